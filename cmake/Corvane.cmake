@@ -1,0 +1,50 @@
+# Helpers shared by every folder of the build.
+
+# corvane_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
+# Builds one GoogleTest program and registers each of its tests with CTest,
+# labelled (unit, integration, gl, gui, net, db).  The tests run in their own
+# scratch folder so they never write into the source tree.
+function(corvane_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(work ${CMAKE_BINARY_DIR}/test-work/${name})
+  file(MAKE_DIRECTORY ${work})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${work}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "CORVANE_HOME=${work}/home")
+endfunction()
+
+# corvane_bench(<name> SOURCES <files...> LIBS <targets...>)
+# A Google Benchmark program, plus a CTest smoke run (label bench) that runs
+# each benchmark once so that none of them rots.
+function(corvane_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+  set_tests_properties(${name}.smoke PROPERTIES LABELS bench)
+endfunction()
+
+# corvane_export_library(<target> <version-script>)
+# Shared libraries export only their C entry points, bind their own symbols
+# first and hide everything else, so several of them can live in one host
+# process without binding to each other's GetData.
+function(corvane_export_library target map)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${map} -Wl,-Bsymbolic -Wl,--no-undefined)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()

@@ -1,0 +1,49 @@
+// Files and per-user folders shared by the program and every library.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// A file operation that failed; what() names the file and the reason.
+class IoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The folder of all per-user state (registry store, logs).  CORVANE_HOME
+// moves it for tests and demos; otherwise $XDG_CONFIG_HOME/corvane or
+// ~/.config/corvane.  The folder is not created here.
+fs::path CorvaneHome();
+
+// Folder of the runtime endpoints (sockets, metadata): $CORVANE_HOME/run when
+// CORVANE_HOME is set, else $XDG_RUNTIME_DIR/corvane, else <home>/run.
+fs::path RuntimeDir();
+
+// Creates a folder and its parents; throws IoError when that fails.
+void MakeDirectories(const fs::path& dir);
+
+// Writes data to a temporary file in the same folder and renames it over the
+// target, so readers see either the old or the new file, never a half one.
+// mode is applied to the new file before the rename.  Throws IoError.
+void WriteFileAtomic(const fs::path& target, std::string_view data,
+                     fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::others_read);
+
+// Whole file as bytes; nullopt when it does not exist or cannot be read.
+std::optional<std::string> ReadFile(const fs::path& file);
+
+// Paths arriving from Windows peers use '\'; inside the program it is '/'.
+std::string NormalizeSeparators(std::string_view path);
+
+// Looks up name inside dir, first exactly, then ignoring ASCII case (files
+// named on case-insensitive systems).  nullopt when no entry matches.
+std::optional<fs::path> FindCaseInsensitive(const fs::path& dir, std::string_view name);
+
+}  // namespace platform

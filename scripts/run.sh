@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs, builds and runs the main program on the bundled sample data.
+# All per-user state goes below run-home/ in the checkout (CORVANE_HOME).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install.sh"
+"$root/scripts/build.sh" "$root/build"
+export CORVANE_HOME=${CORVANE_HOME:-$root/run-home}
+exec "$root/build/bin/tekrin" --demo "$root/data/samples"

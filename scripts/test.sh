@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test: the normal build (all labels, then a
+# smoke run of each benchmark), then an ASan+UBSan build running the unit tests.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${CORVANE_JOBS:-$(nproc)}
+"$root/scripts/install.sh"
+
+echo "== build"
+"$root/scripts/build.sh" "$root/build"
+echo "== tests"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" -LE bench)
+echo "== benchmark smoke runs"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" -L bench)
+
+echo "== sanitizer build"
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
+echo "== unit tests under ASan+UBSan"
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$jobs" -L unit)
