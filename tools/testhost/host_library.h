@@ -1,0 +1,76 @@
+// The design host's side of a companion library: load it, call an export by
+// name with UTF-8 texts and 32-bit integers, and fetch the kept result or
+// error text through GetData / GetError as the exchange protocol says.
+// Used by the testhost program and, as a small class, by tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace testhost {
+
+// A library that cannot be loaded, an export that is missing, or a fetch
+// that does not keep to the protocol.
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One argument of an export: a text (passed as a zero-terminated UTF-8
+// pointer) or a signed 32-bit integer.
+using Arg = std::variant<std::string, int32_t>;
+
+// What an export answered: its return value and the text fetched for it
+// (the result for a positive value, the error text for a negative one).
+struct CallResult {
+    int32_t code = 0;
+    std::string text;
+    bool IsError() const { return code < 0; }
+};
+
+class HostLibrary {
+public:
+    // dlopen with local symbols; throws HostError naming the dlerror text.
+    explicit HostLibrary(const std::filesystem::path& file);
+    ~HostLibrary();
+    HostLibrary(const HostLibrary&) = delete;
+    HostLibrary& operator=(const HostLibrary&) = delete;
+
+    bool HasExport(std::string_view name) const;
+
+    // Calls the export `int32_t name(args...)`.  Throws HostError when the
+    // export is missing.
+    int32_t Call(std::string_view name, const std::vector<Arg>& args = {}) const;
+
+    // The raw copy exports: at most size bytes into dest, full length back.
+    int32_t GetData(char* dest, int32_t size) const;
+    int32_t GetError(char* dest, int32_t size) const;
+
+    // Fetches the text that code announced: GetData with a buffer of code
+    // bytes after a positive code, GetError with -code bytes after a negative
+    // one, nothing for 0.  Throws HostError when the library reports another
+    // length than it announced.
+    std::string Fetch(int32_t code) const;
+
+    // Call followed by Fetch.
+    CallResult CallAndFetch(std::string_view name, const std::vector<Arg>& args = {}) const;
+
+private:
+    void* Symbol(std::string_view name) const;
+
+    void* handle_ = nullptr;
+    std::string file_;
+};
+
+// Reads one command-line argument the way the testhost program does: "int:N"
+// and "str:TEXT" say the kind; otherwise a decimal number in the 32-bit range
+// is an integer and anything else a text.  Throws HostError for "int:" with
+// no valid number.
+Arg ParseArg(std::string_view text);
+
+}  // namespace testhost
