@@ -1,0 +1,38 @@
+// The line sink behind the libraries' trace channel.  By default lines go to
+// stderr; when the environment variable CORVANE_TRACE_FILE names a file, they
+// are appended there instead; while a MemoryTraceSink is alive they are kept
+// in memory for a test to inspect.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Sends one finished line to the current sink.  A trailing "\n" or "\r\n" on
+// the line is dropped; stderr and the file always get exactly one '\n' after
+// each line.  Safe to call from any thread: lines never interleave.  When the
+// trace file cannot be opened the line goes to stderr, so it is never lost.
+void TraceWrite(std::string_view line);
+
+// While alive, every TraceWrite (from any thread) is captured here instead of
+// going to stderr or the file.  Sinks nest: the newest one captures.  Lines
+// are stored without their line end.
+class MemoryTraceSink {
+public:
+    MemoryTraceSink();
+    ~MemoryTraceSink();
+    MemoryTraceSink(const MemoryTraceSink&) = delete;
+    MemoryTraceSink& operator=(const MemoryTraceSink&) = delete;
+
+    std::vector<std::string> Lines() const;
+    void Clear();
+
+private:
+    friend void TraceWrite(std::string_view line);
+    std::vector<std::string> lines_;  // guarded by the sink's global mutex
+    MemoryTraceSink* previous_;
+};
+
+}  // namespace platform
