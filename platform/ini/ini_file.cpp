@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/base/files.h"
-#include "platform/ini/ini_text.h"
+#include "platform/base/text.h"
 
 namespace platform {
 
@@ -139,7 +139,7 @@ IniFile::Line IniFile::MakeLine(std::string text) {
 
 void IniFile::Parse(std::string_view bytes) {
     bom_ = bytes.starts_with("\xEF\xBB\xBF");
-    const std::string text = ini_detail::DecodeIniText(bytes);
+    const std::string text = DecodeText(bytes);
     std::string_view rest = text;
     lines_.clear();
     crlf_ = false;
