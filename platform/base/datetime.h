@@ -97,9 +97,10 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value,
                            const FormatSettings& settings = InvariantFormatSettings());
 
 // Strict parsers of the exchange forms: "yyyy-mm-dd" (one- or two-digit month
-// and day accepted), and that date followed by ' ' or 'T', "hh:nn", optional
-// ":ss" and ".zzz", optional 'Z'.  nullopt when the text is not such a date
-// or names a day that does not exist.
+// and day accepted); ParseIsoDateTime also takes that date followed by ' ' or
+// 'T', "hh:nn", optional ":ss" and ".zzz", optional 'Z' (ignored: the time is
+// kept as written).  Blanks around the text are allowed.  nullopt when the
+// text is not such a date or names a day or time that does not exist.
 std::optional<TDateTime> ParseIsoDate(std::string_view text);
 std::optional<TDateTime> ParseIsoDateTime(std::string_view text);
 

@@ -62,13 +62,14 @@ public:
         c.raw_ = tenThousandths;
         return c;
     }
-    // Nearest ten-thousandth, exact halves to even (the conversion rule of the
-    // floating-point unit).  Throws FormatError for NaN, infinities and
-    // values outside the range.
+    // Nearest ten-thousandth of the double's exact value, exact halves to
+    // even (the conversion rule of the floating-point unit).  Throws
+    // FormatError for NaN, infinities and values outside the range.
     static Currency FromDouble(double value);
-    // Text like "12.5", "-0.0001", "3" ('.' point, up to four decimals,
-    // optional sign and blanks around).  More than four decimals round to
-    // the nearest ten-thousandth, halves away from zero.
+    // Text like "12.5", "-0.0001", "3" ('.' point, optional sign, exponent
+    // and blanks around).  More decimals than four round to the nearest
+    // ten-thousandth like FromDouble.  nullopt for anything else or when the
+    // amount is outside the range.
     static std::optional<Currency> Parse(std::string_view text);
 
     constexpr int64_t Raw() const { return raw_; }

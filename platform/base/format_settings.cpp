@@ -1,0 +1,10 @@
+#include "platform/base/format_settings.h"
+
+namespace platform {
+
+const FormatSettings& InvariantFormatSettings() {
+    static const FormatSettings settings;
+    return settings;
+}
+
+}  // namespace platform
