@@ -104,8 +104,10 @@ std::optional<int32_t> ParseDelphiInt(std::string_view s) {
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
-    auto bytes = ReadFile(path_);
+    const auto status = std::filesystem::status(path_, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    auto bytes = status.type() == std::filesystem::file_type::regular ? ReadFile(path_)
+                                                                      : std::nullopt;
     if (!bytes) throw IniError("cannot read INI file " + path_.string());
     Parse(*bytes);
 }

@@ -1,0 +1,136 @@
+#include "app/shell/demo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/base/files.h"
+#include "platform/registry/profile.h"
+#include "platform/registry/registry.h"
+
+namespace tekrin_shell {
+
+namespace fs = std::filesystem;
+using platform::Hive;
+using platform::Registry;
+
+namespace {
+
+constexpr const char* kNotSet = "(not set)";
+
+void PrintTree(const std::string& title, const fs::path& root, std::ostream& out) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        out << title << ": " << root.string() << " (folder missing)\n";
+        return;
+    }
+    const auto entries = ListTree(root);
+    out << title << ": " << root.string() << " (" << entries.size()
+        << (entries.size() == 1 ? " entry)\n" : " entries)\n");
+    for (const std::string& entry : entries) out << "  " << entry << '\n';
+}
+
+// On first use the install tree is made from the template and its path is
+// stored, as the installer of the utility library would.
+void EnsureInstallTree(std::ostream& out) {
+    if (Registry::KindOf(Hive::CurrentUser, kSettingsKey, "InstallPath2020")) {
+        out << "install path: stored in the registry, reused\n";
+        return;
+    }
+    const fs::path from = DataDir() / "install";
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+        throw platform::IoError("install template " + from.string() + " is missing");
+    const fs::path target = platform::CorvaneHome() / "install";
+    CopyTemplate(from, target);
+    Registry::WriteString(kSettingsKey, "InstallPath2020", target.string());
+    out << "install path: created " << target.string() << " from the template "
+        << from.string() << '\n';
+}
+
+}  // namespace
+
+StartSettings ReadStartSettings() {
+    StartSettings s;
+    if (Registry::KeyExists(Hive::CurrentUser, kSettingsKey)) {
+        s.install_path = Registry::ReadString(Hive::CurrentUser, kSettingsKey, "InstallPath2020");
+        if (s.install_path) {
+            s.source = "current user, InstallPath2020";
+            s.sqlite_name =
+                Registry::ReadString(Hive::CurrentUser, kSettingsKey, "CorVaneSqliteName");
+            s.mode = Registry::ReadDword(Hive::CurrentUser, kSettingsKey, "CorVaneMode");
+        }
+    } else {
+        s.install_path = Registry::ReadString(Hive::LocalMachine, kSettingsKey, "InstallPath");
+        if (s.install_path) s.source = "local machine, InstallPath";
+    }
+    return s;
+}
+
+fs::path DataDir() {
+    if (const char* env = std::getenv("CORVANE_DATA_DIR"); env && *env) return fs::path(env);
+    return fs::path(TEKRIN_DEFAULT_DATA_DIR);
+}
+
+void CopyTemplate(const fs::path& from, const fs::path& target) {
+    platform::MakeDirectories(target);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(from, ec), end; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::path rel = fs::relative(it->path(), from);
+        const fs::path to = target / rel;
+        if (it->is_directory()) {
+            platform::MakeDirectories(to);
+        } else if (it->path().filename() != ".keep") {
+            fs::copy_file(it->path(), to, fs::copy_options::skip_existing, ec);
+            if (ec)
+                throw platform::IoError("cannot copy " + it->path().string() + " to " +
+                                        to.string() + ": " + ec.message());
+        }
+    }
+    if (ec) throw platform::IoError("cannot read template " + from.string() + ": " + ec.message());
+}
+
+std::vector<std::string> ListTree(const fs::path& root) {
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string rel = fs::relative(it->path(), root).generic_string();
+        if (it->is_directory()) rel += '/';
+        entries.push_back(std::move(rel));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+int RunDemo(const fs::path& samples, std::ostream& out, std::ostream& err) {
+    try {
+        const fs::path home = platform::CorvaneHome();
+        platform::MakeDirectories(home);
+        Registry::EnsureStore();
+        out << "home: " << home.string() << '\n';
+        out << "registry store: " << Registry::StoreFile(Hive::CurrentUser).string() << '\n';
+        EnsureInstallTree(out);
+
+        const StartSettings s = ReadStartSettings();
+        out << "settings key: " << kSettingsKey << '\n';
+        out << "  install path      : " << s.install_path.value_or(kNotSet);
+        if (!s.source.empty()) out << "  [" << s.source << ']';
+        out << '\n';
+        out << "  database file name: " << s.sqlite_name.value_or(kNotSet) << '\n';
+        out << "  mode              : " << (s.mode ? std::to_string(*s.mode) : kNotSet) << '\n';
+        const platform::Profile profile("Brannholt Software", "TEKRIN");
+        out << "profile: " << profile.AppKey() << ", maximized = "
+            << profile.GetProfileInt("", "maximized", 1) << '\n';
+
+        if (s.install_path) PrintTree("install tree", fs::path(*s.install_path), out);
+        PrintTree("samples", samples, out);
+        out << "rigging is not available yet: nothing was rigged\n";
+        return 0;
+    } catch (const std::exception& e) {
+        err << "tekrin: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace tekrin_shell

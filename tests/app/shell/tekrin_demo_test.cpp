@@ -1,0 +1,136 @@
+// Runs the built program's demonstration run against a temporary home.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/base/files.h"
+#include "platform/registry/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Hive;
+using platform::Registry;
+
+constexpr const char* kSettings = "Software\\Fernwald\\corvane\\Settings";
+
+struct RunResult {
+    int exit_code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+class TekrinDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::current_path() /
+                ("demo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        home_ = root_ / "home";
+        fs::create_directories(home_);
+        const char* old = getenv("CORVANE_HOME");
+        old_home_ = old ? old : "";
+        // The test reads the same store the program writes.
+        setenv("CORVANE_HOME", home_.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("CORVANE_HOME", old_home_.c_str(), 1);
+        fs::remove_all(root_);
+    }
+
+    RunResult Tekrin(const std::string& env_prefix = "") const {
+        const std::string cmd = env_prefix + " CORVANE_HOME='" + home_.string() + "' '" +
+                                TEKRIN_EXE + "' --demo '" + CORVANE_SOURCE_DIR +
+                                "/data/samples' 2>&1";
+        RunResult run;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return run;
+        char buf[4096];
+        size_t n = 0;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
+        const int status = pclose(pipe);
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    static bool Has(const RunResult& run, const std::string& text) {
+        return run.output.find(text) != std::string::npos;
+    }
+
+    fs::path root_;
+    fs::path home_;
+
+private:
+    std::string old_home_;
+};
+
+TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
+    const RunResult first = Tekrin();
+    ASSERT_EQ(first.exit_code, 0) << first.output;
+    const fs::path install = home_ / "install";
+    for (const char* folder : {"Designer", "Import", "Export", "control"})
+        EXPECT_TRUE(fs::is_directory(install / folder)) << folder;
+    EXPECT_FALSE(fs::exists(install / "Designer" / ".keep"));
+    EXPECT_EQ(Registry::ReadString(Hive::CurrentUser, kSettings, "InstallPath2020"),
+              install.string());
+    EXPECT_TRUE(Has(first, "created " + install.string())) << first.output;
+    EXPECT_TRUE(Has(first, "install path      : " + install.string())) << first.output;
+    EXPECT_TRUE(Has(first, "database file name: (not set)")) << first.output;
+    EXPECT_TRUE(Has(first, "mode              : (not set)")) << first.output;
+    EXPECT_TRUE(Has(first, "  Designer/\n")) << first.output;
+    EXPECT_TRUE(Has(first, "rigging is not available yet: nothing was rigged")) << first.output;
+
+    // Work left in the tree survives the second run, which copies nothing.
+    std::ofstream(install / "Import" / "mine.tkp") << "kept";
+    fs::remove_all(install / "Export");
+    const RunResult second = Tekrin();
+    ASSERT_EQ(second.exit_code, 0) << second.output;
+    EXPECT_TRUE(Has(second, "stored in the registry, reused")) << second.output;
+    EXPECT_TRUE(Has(second, "  Import/mine.tkp\n")) << second.output;
+    EXPECT_FALSE(fs::exists(install / "Export"));
+    EXPECT_EQ(*platform::ReadFile(install / "Import" / "mine.tkp"), "kept");
+}
+
+TEST_F(TekrinDemo, StoredSettingsAreReportedAndNoTreeIsMade) {
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directories(elsewhere / "Designer");
+    Registry::WriteString(kSettings, "InstallPath2020", elsewhere.string());
+    Registry::WriteString(kSettings, "CorVaneSqliteName", "/data/corvane.sqlite");
+    Registry::WriteDword(kSettings, "CorVaneMode", 2);
+
+    const RunResult run = Tekrin();
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_FALSE(fs::exists(home_ / "install"));
+    EXPECT_TRUE(Has(run, "install path      : " + elsewhere.string())) << run.output;
+    EXPECT_TRUE(Has(run, "database file name: /data/corvane.sqlite")) << run.output;
+    EXPECT_TRUE(Has(run, "mode              : 2")) << run.output;
+    EXPECT_TRUE(Has(run, "(1 entry)\n  Designer/\n")) << run.output;
+}
+
+TEST_F(TekrinDemo, TemplateFromTheDataOverrideIsCopiedWhole) {
+    const fs::path data = root_ / "data";
+    fs::create_directories(data / "install" / "control");
+    std::ofstream(data / "install" / "LIFTS.INI") << "[Lifts]\nCount=0\n";
+    std::ofstream(data / "install" / "control" / ".keep");
+
+    const RunResult run = Tekrin("CORVANE_DATA_DIR='" + data.string() + "'");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(*platform::ReadFile(home_ / "install" / "LIFTS.INI"), "[Lifts]\nCount=0\n");
+    EXPECT_TRUE(fs::is_directory(home_ / "install" / "control"));
+}
+
+TEST_F(TekrinDemo, MissingTemplateFailsWithoutStoringAnInstallPath) {
+    const RunResult run = Tekrin("CORVANE_DATA_DIR='" + (root_ / "nowhere").string() + "'");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_TRUE(Has(run, "install template")) << run.output;
+    EXPECT_EQ(Registry::KindOf(Hive::CurrentUser, kSettings, "InstallPath2020"), std::nullopt);
+    // The next run with the template present still sets things up.
+    EXPECT_EQ(Tekrin().exit_code, 0);
+    EXPECT_TRUE(fs::is_directory(home_ / "install" / "Import"));
+}
+
+}  // namespace
