@@ -347,6 +347,7 @@ Database& Database::operator=(Database&& o) noexcept {
     return *this;
 }
 
+Database::Database() = default;
 Database::~Database() { Close(); }
 
 void Database::Close() {

@@ -179,7 +179,7 @@ private:
 // An open SQLite connection; closing is automatic.
 class Database {
 public:
-    Database() = default;  // closed
+    Database();  // closed
     Database(Database&&) noexcept;
     Database& operator=(Database&&) noexcept;
     Database(const Database&) = delete;
