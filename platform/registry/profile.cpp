@@ -37,4 +37,33 @@ void Profile::WriteProfileInt(std::string_view section, std::string_view entry, 
     Registry::WriteDword(SectionKey(section), entry, static_cast<uint32_t>(value));
 }
 
+void Profile::Update(const std::function<void(ProfileEditor&)>& edit) const {
+    Registry::Update([&](RegistryEditor& registry) {
+        ProfileEditor editor(*this, registry);
+        edit(editor);
+    });
+}
+
+std::string ProfileEditor::GetProfileString(std::string_view section, std::string_view entry,
+                                            std::string_view default_value) const {
+    auto v = registry_.ReadString(profile_.SectionKey(section), entry);
+    return v ? *v : std::string(default_value);
+}
+
+int ProfileEditor::GetProfileInt(std::string_view section, std::string_view entry,
+                                 int default_value) const {
+    auto v = registry_.ReadDword(profile_.SectionKey(section), entry);
+    return v ? static_cast<int>(*v) : default_value;
+}
+
+void ProfileEditor::WriteProfileString(std::string_view section, std::string_view entry,
+                                       std::string_view value) {
+    registry_.WriteString(profile_.SectionKey(section), entry, value);
+}
+
+void ProfileEditor::WriteProfileInt(std::string_view section, std::string_view entry,
+                                    int value) {
+    registry_.WriteDword(profile_.SectionKey(section), entry, static_cast<uint32_t>(value));
+}
+
 }  // namespace platform

@@ -5,10 +5,15 @@
 // rules: docs/stores.md.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/registry/registry.h"
+
 namespace platform {
+
+class ProfileEditor;
 
 class Profile {
 public:
@@ -30,6 +35,11 @@ public:
                             std::string_view value) const;
     void WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
 
+    // Several reads and writes as one step under one lock and one save (a
+    // record of many entries loaded with its defaults written back, or
+    // saved at shutdown).  Nothing is saved when edit throws.
+    void Update(const std::function<void(ProfileEditor&)>& edit) const;
+
     // Software\<company key>\<application name>
     const std::string& AppKey() const { return app_key_; }
     // The key of a section (the application key for an empty section).
@@ -37,6 +47,24 @@ public:
 
 private:
     std::string app_key_;
+};
+
+// The profile operations inside Profile::Update; same rules as Profile.
+class ProfileEditor {
+public:
+    ProfileEditor(const Profile& profile, RegistryEditor& registry)
+        : profile_(profile), registry_(registry) {}
+
+    std::string GetProfileString(std::string_view section, std::string_view entry,
+                                 std::string_view default_value = {}) const;
+    int GetProfileInt(std::string_view section, std::string_view entry, int default_value) const;
+    void WriteProfileString(std::string_view section, std::string_view entry,
+                            std::string_view value);
+    void WriteProfileInt(std::string_view section, std::string_view entry, int value);
+
+private:
+    const Profile& profile_;
+    RegistryEditor& registry_;
 };
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include "platform/base/files.h"
 #include "platform/registry/registry_store.h"
@@ -121,12 +123,12 @@ void EnsureFolder() {
     fs::permissions(dir, fs::perms::owner_all, ec);
 }
 
-// Runs change on the hive under an exclusive lock of the hive's lock file:
-// read the current file, change it, save it with an atomic rename.  The
-// lock makes concurrent writers (threads or processes) take turns, so no
-// writer's change is lost.  change returns false when it changed nothing;
-// the file is then left alone.
-bool Mutate(Hive hive, const std::function<bool(RegKey&)>& change) {
+// Runs edit on the hive under an exclusive lock of the hive's lock file:
+// read the current file, let edit change it, save it with an atomic rename.
+// The lock makes concurrent writers (threads or processes) take turns, so
+// no writer's change is lost.  A hive that edit did not change is not
+// rewritten.
+void Mutate(Hive hive, const std::function<void(RegistryEditor&)>& edit, bool save_always = false) {
     EnsureFolder();
     const fs::path file = Registry::StoreFile(hive);
     fs::path lock_file = file;
@@ -139,13 +141,14 @@ bool Mutate(Hive hive, const std::function<bool(RegKey&)>& change) {
             throw RegistryError("cannot lock " + lock_file.string() + ": " + Errno());
     }
     RegKey root = *Load(file);
-    if (!change(root)) return false;
+    RegistryEditor editor(root);
+    edit(editor);
+    if (!editor.Changed() && !save_always) return;
     try {
         WriteFileAtomic(file, registry_detail::Serialize(root), kPrivateFile);
     } catch (const IoError& e) {
         throw RegistryError(e.what());
     }
-    return true;
 }
 
 std::vector<std::string> PartsForWrite(std::string_view key) {
@@ -154,63 +157,118 @@ std::vector<std::string> PartsForWrite(std::string_view key) {
     return *parts;
 }
 
-void Put(Hive hive, std::string_view key, std::string_view name, const RegValue& value) {
-    const auto parts = PartsForWrite(key);
-    Mutate(hive, [&](RegKey& root) {
-        RegValue& slot = registry_detail::WalkOrCreate(root, parts).FindOrCreate(name);
-        slot.kind = value.kind;
-        slot.text = value.text;
-        slot.number = value.number;
-        return true;
-    });
-}
-
 void RefuseMachineWrite(Hive hive, std::string_view key) {
     if (hive == Hive::LocalMachine)
         throw RegistryError("access denied: the local-machine hive is read-only (key '" +
                             std::string(key) + "')");
 }
 
-RegValue TextValue(std::string_view text) {
-    RegValue v;
-    v.kind = ValueKind::String;
-    v.text = std::string(text);
-    return v;
-}
-
-RegValue NumberValue(uint32_t number) {
-    RegValue v;
-    v.kind = ValueKind::Dword;
-    v.number = number;
-    return v;
-}
-
-bool RemoveKey(Hive hive, std::string_view key) {
-    const auto parts = registry_detail::SplitKeyPath(key);
-    if (!parts || parts->empty()) return false;
-    return Mutate(hive, [&](RegKey& root) {
-        const std::vector<std::string> parent_parts(parts->begin(), parts->end() - 1);
-        RegKey* parent = registry_detail::Walk(root, parent_parts);
-        return parent && parent->RemoveChild(parts->back());
-    });
-}
-
 // The value, or null when the key path is invalid or the key or value is
-// missing.  The snapshot keeps the tree alive while the caller copies.
-const RegValue* Lookup(const std::shared_ptr<const RegKey>& root, std::string_view key,
-                       std::string_view name) {
+// missing.
+const RegValue* Lookup(const RegKey& root, std::string_view key, std::string_view name) {
     const auto parts = registry_detail::SplitKeyPath(key);
     if (!parts) return nullptr;
-    const RegKey* k = registry_detail::Walk(*root, *parts);
+    const RegKey* k = registry_detail::Walk(root, *parts);
     return k ? k->Find(name) : nullptr;
 }
 
-const RegKey* LookupKey(const std::shared_ptr<const RegKey>& root, std::string_view key) {
+const RegKey* LookupKey(const RegKey& root, std::string_view key) {
     const auto parts = registry_detail::SplitKeyPath(key);
-    return parts ? registry_detail::Walk(*root, *parts) : nullptr;
+    return parts ? registry_detail::Walk(root, *parts) : nullptr;
+}
+
+std::optional<std::string> TextOf(const RegValue* v) {
+    if (!v || v->kind != ValueKind::String) return std::nullopt;
+    return v->text;
+}
+
+std::optional<uint32_t> NumberOf(const RegValue* v) {
+    if (!v || v->kind != ValueKind::Dword) return std::nullopt;
+    return v->number;
+}
+
+// Runs edit on a hive through a RegistryEditor; returns what edit returns.
+template <typename Edit>
+auto Edit_(Hive hive, Edit&& edit) {
+    using Result = decltype(edit(std::declval<RegistryEditor&>()));
+    if constexpr (std::is_void_v<Result>) {
+        Mutate(hive, [&](RegistryEditor& editor) { edit(editor); });
+    } else {
+        Result result{};
+        Mutate(hive, [&](RegistryEditor& editor) { result = edit(editor); });
+        return result;
+    }
 }
 
 }  // namespace
+
+// --- RegistryEditor ---------------------------------------------------------
+
+std::optional<std::string> RegistryEditor::ReadString(std::string_view key,
+                                                      std::string_view name) const {
+    return TextOf(Lookup(root_, key, name));
+}
+
+std::optional<uint32_t> RegistryEditor::ReadDword(std::string_view key,
+                                                  std::string_view name) const {
+    return NumberOf(Lookup(root_, key, name));
+}
+
+std::optional<ValueKind> RegistryEditor::KindOf(std::string_view key,
+                                                std::string_view name) const {
+    const RegValue* v = Lookup(root_, key, name);
+    if (!v) return std::nullopt;
+    return v->kind;
+}
+
+bool RegistryEditor::KeyExists(std::string_view key) const {
+    return LookupKey(root_, key) != nullptr;
+}
+
+void RegistryEditor::WriteString(std::string_view key, std::string_view name,
+                                 std::string_view value) {
+    RegValue& slot = registry_detail::WalkOrCreate(root_, PartsForWrite(key)).FindOrCreate(name);
+    slot.kind = ValueKind::String;
+    slot.text = std::string(value);
+    slot.number = 0;
+    changed_ = true;
+}
+
+void RegistryEditor::WriteDword(std::string_view key, std::string_view name, uint32_t value) {
+    RegValue& slot = registry_detail::WalkOrCreate(root_, PartsForWrite(key)).FindOrCreate(name);
+    slot.kind = ValueKind::Dword;
+    slot.text.clear();
+    slot.number = value;
+    changed_ = true;
+}
+
+void RegistryEditor::CreateKey(std::string_view key) {
+    const auto parts = PartsForWrite(key);
+    if (registry_detail::Walk(std::as_const(root_), parts)) return;
+    registry_detail::WalkOrCreate(root_, parts);
+    changed_ = true;
+}
+
+bool RegistryEditor::DeleteValue(std::string_view key, std::string_view name) {
+    const auto parts = registry_detail::SplitKeyPath(key);
+    if (!parts) return false;
+    RegKey* k = registry_detail::Walk(root_, *parts);
+    if (!k || !k->RemoveValue(name)) return false;
+    changed_ = true;
+    return true;
+}
+
+bool RegistryEditor::DeleteKey(std::string_view key) {
+    const auto parts = registry_detail::SplitKeyPath(key);
+    if (!parts || parts->empty()) return false;
+    const std::vector<std::string> parent_parts(parts->begin(), parts->end() - 1);
+    RegKey* parent = registry_detail::Walk(root_, parent_parts);
+    if (!parent || !parent->RemoveChild(parts->back())) return false;
+    changed_ = true;
+    return true;
+}
+
+// --- Registry ---------------------------------------------------------------
 
 fs::path Registry::StoreFolder() { return CorvaneHome() / "registry"; }
 
@@ -219,37 +277,35 @@ fs::path Registry::StoreFile(Hive hive) {
 }
 
 void Registry::EnsureStore() {
-    Mutate(Hive::CurrentUser, [&](RegKey&) {
-        std::error_code ec;
-        return !fs::exists(StoreFile(Hive::CurrentUser), ec);
-    });
+    std::error_code ec;
+    if (fs::exists(StoreFile(Hive::CurrentUser), ec)) return;
+    // Saving an untouched editor would be skipped; the empty file is wanted.
+    Mutate(Hive::CurrentUser, [](RegistryEditor&) {}, /*save_always=*/true);
+}
+
+void Registry::Update(const std::function<void(RegistryEditor&)>& edit) {
+    Mutate(Hive::CurrentUser, edit);
 }
 
 std::optional<std::string> Registry::ReadString(Hive hive, std::string_view key,
                                                 std::string_view name) {
-    const auto root = Load(StoreFile(hive));
-    const RegValue* v = Lookup(root, key, name);
-    if (!v || v->kind != ValueKind::String) return std::nullopt;
-    return v->text;
+    return TextOf(Lookup(*Load(StoreFile(hive)), key, name));
 }
 
 std::optional<uint32_t> Registry::ReadDword(Hive hive, std::string_view key,
                                             std::string_view name) {
-    const auto root = Load(StoreFile(hive));
-    const RegValue* v = Lookup(root, key, name);
-    if (!v || v->kind != ValueKind::Dword) return std::nullopt;
-    return v->number;
+    return NumberOf(Lookup(*Load(StoreFile(hive)), key, name));
 }
 
 std::optional<ValueKind> Registry::KindOf(Hive hive, std::string_view key, std::string_view name) {
     const auto root = Load(StoreFile(hive));
-    const RegValue* v = Lookup(root, key, name);
+    const RegValue* v = Lookup(*root, key, name);
     if (!v) return std::nullopt;
     return v->kind;
 }
 
 bool Registry::KeyExists(Hive hive, std::string_view key) {
-    return LookupKey(Load(StoreFile(hive)), key) != nullptr;
+    return LookupKey(*Load(StoreFile(hive)), key) != nullptr;
 }
 
 std::optional<std::string> Registry::ReadStringAnyHive(std::string_view key,
@@ -264,11 +320,13 @@ std::optional<uint32_t> Registry::ReadDwordAnyHive(std::string_view key, std::st
 }
 
 void Registry::WriteString(std::string_view key, std::string_view name, std::string_view value) {
-    Put(Hive::CurrentUser, key, name, TextValue(value));
+    PartsForWrite(key);  // a bad path is refused before the store is touched
+    Edit_(Hive::CurrentUser, [&](RegistryEditor& e) { e.WriteString(key, name, value); });
 }
 
 void Registry::WriteDword(std::string_view key, std::string_view name, uint32_t value) {
-    Put(Hive::CurrentUser, key, name, NumberValue(value));
+    PartsForWrite(key);
+    Edit_(Hive::CurrentUser, [&](RegistryEditor& e) { e.WriteDword(key, name, value); });
 }
 
 void Registry::WriteString(Hive hive, std::string_view key, std::string_view name,
@@ -284,30 +342,23 @@ void Registry::WriteDword(Hive hive, std::string_view key, std::string_view name
 }
 
 void Registry::CreateKey(std::string_view key) {
-    const auto parts = PartsForWrite(key);
+    PartsForWrite(key);
     if (KeyExists(Hive::CurrentUser, key)) return;
-    Mutate(Hive::CurrentUser, [&](RegKey& root) {
-        if (registry_detail::Walk(root, parts)) return false;
-        registry_detail::WalkOrCreate(root, parts);
-        return true;
-    });
+    Edit_(Hive::CurrentUser, [&](RegistryEditor& e) { e.CreateKey(key); });
 }
 
 bool Registry::DeleteValue(std::string_view key, std::string_view name) {
-    const auto parts = registry_detail::SplitKeyPath(key);
-    if (!parts) return false;
-    return Mutate(Hive::CurrentUser, [&](RegKey& root) {
-        RegKey* k = registry_detail::Walk(root, *parts);
-        return k && k->RemoveValue(name);
-    });
+    return Edit_(Hive::CurrentUser, [&](RegistryEditor& e) { return e.DeleteValue(key, name); });
 }
 
-bool Registry::DeleteKey(std::string_view key) { return RemoveKey(Hive::CurrentUser, key); }
+bool Registry::DeleteKey(std::string_view key) {
+    return Edit_(Hive::CurrentUser, [&](RegistryEditor& e) { return e.DeleteKey(key); });
+}
 
 std::vector<std::string> Registry::SubKeys(Hive hive, std::string_view key) {
     const auto root = Load(StoreFile(hive));
     std::vector<std::string> names;
-    if (const RegKey* k = LookupKey(root, key))
+    if (const RegKey* k = LookupKey(*root, key))
         for (const RegKey& sub : k->subkeys) names.push_back(sub.name);
     return names;
 }
@@ -315,22 +366,30 @@ std::vector<std::string> Registry::SubKeys(Hive hive, std::string_view key) {
 std::vector<std::string> Registry::ValueNames(Hive hive, std::string_view key) {
     const auto root = Load(StoreFile(hive));
     std::vector<std::string> names;
-    if (const RegKey* k = LookupKey(root, key))
+    if (const RegKey* k = LookupKey(*root, key))
         for (const RegValue& v : k->values) names.push_back(v.name);
     return names;
 }
 
+// --- MachineStoreSetup --------------------------------------------------------
+
 void MachineStoreSetup::WriteString(std::string_view key, std::string_view name,
                                     std::string_view value) {
-    Put(Hive::LocalMachine, key, name, TextValue(value));
+    PartsForWrite(key);
+    Edit_(Hive::LocalMachine, [&](RegistryEditor& e) { e.WriteString(key, name, value); });
 }
 
 void MachineStoreSetup::WriteDword(std::string_view key, std::string_view name, uint32_t value) {
-    Put(Hive::LocalMachine, key, name, NumberValue(value));
+    PartsForWrite(key);
+    Edit_(Hive::LocalMachine, [&](RegistryEditor& e) { e.WriteDword(key, name, value); });
 }
 
 bool MachineStoreSetup::DeleteKey(std::string_view key) {
-    return RemoveKey(Hive::LocalMachine, key);
+    return Edit_(Hive::LocalMachine, [&](RegistryEditor& e) { return e.DeleteKey(key); });
+}
+
+void MachineStoreSetup::Update(const std::function<void(RegistryEditor&)>& edit) {
+    Mutate(Hive::LocalMachine, edit);
 }
 
 }  // namespace platform

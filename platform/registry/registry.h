@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,11 @@ enum class Hive { CurrentUser, LocalMachine };
 
 // The two kinds of value: text (REG_SZ) and 32-bit number (REG_DWORD).
 enum class ValueKind { String, Dword };
+
+namespace registry_detail {
+struct RegKey;
+}
+class RegistryEditor;
 
 // A store that cannot be read or written (unreadable or malformed file, a
 // write to the read-only hive, a key path with an empty part).  what() names
@@ -85,12 +91,46 @@ public:
     // Value names in the order they were first written; empty when missing.
     static std::vector<std::string> ValueNames(Hive hive, std::string_view key);
 
+    // Runs edit on the current-user hive as one step (see RegistryEditor).
+    // Throws RegistryError when the store cannot be read or written, and
+    // passes on what edit throws; in both cases nothing is saved.
+    static void Update(const std::function<void(RegistryEditor&)>& edit);
+
     // The store file of a hive below CorvaneHome()/registry, and the folder.
     static std::filesystem::path StoreFile(Hive hive);
     static std::filesystem::path StoreFolder();
     // Creates the store folder (0700) and an empty current-user file (0600)
     // when they are missing.
     static void EnsureStore();
+};
+
+// Several reads and changes of one hive made as one step: Registry::Update
+// runs the edit under the hive's lock on the current contents and saves
+// once at the end.  When the edit throws, nothing is saved.  Reads see the
+// changes made earlier in the same edit.  Path rules as for Registry.
+class RegistryEditor {
+public:
+    std::optional<std::string> ReadString(std::string_view key, std::string_view name) const;
+    std::optional<uint32_t> ReadDword(std::string_view key, std::string_view name) const;
+    std::optional<ValueKind> KindOf(std::string_view key, std::string_view name) const;
+    bool KeyExists(std::string_view key) const;
+
+    void WriteString(std::string_view key, std::string_view name, std::string_view value);
+    void WriteDword(std::string_view key, std::string_view name, uint32_t value);
+    void CreateKey(std::string_view key);
+    bool DeleteValue(std::string_view key, std::string_view name);
+    bool DeleteKey(std::string_view key);
+
+    bool Changed() const { return changed_; }
+
+    // Made by Registry::Update over the hive's contents.
+    explicit RegistryEditor(registry_detail::RegKey& root) : root_(root) {}
+    RegistryEditor(const RegistryEditor&) = delete;
+    RegistryEditor& operator=(const RegistryEditor&) = delete;
+
+private:
+    registry_detail::RegKey& root_;
+    bool changed_ = false;
 };
 
 // Writes into the local-machine hive, which the program itself only reads:
@@ -101,6 +141,7 @@ public:
     static void WriteString(std::string_view key, std::string_view name, std::string_view value);
     static void WriteDword(std::string_view key, std::string_view name, uint32_t value);
     static bool DeleteKey(std::string_view key);
+    static void Update(const std::function<void(RegistryEditor&)>& edit);
 };
 
 }  // namespace platform

@@ -76,4 +76,26 @@ TEST_F(ProfileTest, ProfilesOfDifferentProgramsAreApart) {
     EXPECT_EQ(a.GetProfileString("s", "E", "none"), "a");
 }
 
+
+// The load pattern of a settings record: read each entry with its default
+// text and write the default back when it was missing, all in one step.
+TEST_F(ProfileTest, UpdateLoadsDefaultsAndWritesThemBackOnce) {
+    const Profile profile("Brannholt Software", "TEKRIN");
+    profile.WriteProfileString("GL_Settings", "m_wall.height", "3.5");
+    std::vector<std::string> loaded;
+    profile.Update([&](platform::ProfileEditor& e) {
+        for (const char* entry : {"m_wall.height", "m_wall.thickness"}) {
+            const std::string v = e.GetProfileString("GL_Settings", entry, "0.24");
+            if (v == "0.24") e.WriteProfileString("GL_Settings", entry, v);
+            loaded.push_back(v);
+        }
+        if (e.GetProfileInt("GL_Settings", "m_tv.lineGrid", -1) < 0)
+            e.WriteProfileInt("GL_Settings", "m_tv.lineGrid", 1);
+    });
+    EXPECT_EQ(loaded, (std::vector<std::string>{"3.5", "0.24"}));
+    EXPECT_EQ(Registry::ValueNames(Hive::CurrentUser, profile.SectionKey("GL_Settings")),
+              (std::vector<std::string>{"m_wall.height", "m_wall.thickness", "m_tv.lineGrid"}));
+    EXPECT_EQ(profile.GetProfileInt("GL_Settings", "m_tv.lineGrid", -1), 1);
+}
+
 }  // namespace

@@ -285,4 +285,34 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     EXPECT_EQ(files, (std::vector<std::string>{"hkcu.reg", "hkcu.reg.lock"}));
 }
 
+
+TEST_F(RegistryTest, UpdateIsOneStepAndAllOrNothing) {
+    Registry::WriteString(kSettings, "Language", "de");
+    Registry::Update([](platform::RegistryEditor& e) {
+        e.WriteDword(kSettings, "CorVaneMode", 1);
+        // Reads inside the step see its own earlier changes.
+        EXPECT_EQ(e.ReadDword(kSettings, "corvanemode"), 1u);
+        EXPECT_TRUE(e.DeleteValue(kSettings, "Language"));
+        EXPECT_FALSE(e.KeyExists("Software\\New"));
+        e.CreateKey("Software\\New");
+        EXPECT_TRUE(e.KeyExists("Software\\New"));
+    });
+    EXPECT_EQ(Registry::ReadDword(Hive::CurrentUser, kSettings, "CorVaneMode"), 1u);
+    EXPECT_EQ(Registry::ReadString(Hive::CurrentUser, kSettings, "Language"), std::nullopt);
+
+    const std::string before = Raw(Hive::CurrentUser);
+    EXPECT_THROW(Registry::Update([](platform::RegistryEditor& e) {
+                     e.WriteDword(kSettings, "CorVaneMode", 2);
+                     e.WriteString("Bad\\\\Path", "v", "x");  // throws: nothing is saved
+                 }),
+                 RegistryError);
+    EXPECT_THROW(Registry::Update([](platform::RegistryEditor& e) {
+                     e.DeleteKey("Software");
+                     throw std::runtime_error("caller gave up");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(Raw(Hive::CurrentUser), before);
+    EXPECT_EQ(Registry::ReadDword(Hive::CurrentUser, kSettings, "CorVaneMode"), 1u);
+}
+
 }  // namespace
