@@ -44,8 +44,8 @@ void EnsureInstallTree(std::ostream& out) {
     const fs::path target = platform::CorvaneHome() / "install";
     CopyTemplate(from, target);
     Registry::WriteString(kSettingsKey, "InstallPath2020", target.string());
-    out << "install path: created " << target.string() << " from the template "
-        << from.string() << '\n';
+    out << "install path: created " << target.string() << " from the template " << from.string()
+        << '\n';
 }
 
 }  // namespace
@@ -120,8 +120,8 @@ int RunDemo(const fs::path& samples, std::ostream& out, std::ostream& err) {
         out << "  database file name: " << s.sqlite_name.value_or(kNotSet) << '\n';
         out << "  mode              : " << (s.mode ? std::to_string(*s.mode) : kNotSet) << '\n';
         const platform::Profile profile("Brannholt Software", "TEKRIN");
-        out << "profile: " << profile.AppKey() << ", maximized = "
-            << profile.GetProfileInt("", "maximized", 1) << '\n';
+        out << "profile: " << profile.AppKey()
+            << ", maximized = " << profile.GetProfileInt("", "maximized", 1) << '\n';
 
         if (s.install_path) PrintTree("install tree", fs::path(*s.install_path), out);
         PrintTree("samples", samples, out);

@@ -33,14 +33,17 @@ std::string Fold(std::string_view name) {
             out[i] = static_cast<char>(c + 32);
         } else if (c == 0xC3 && i + 1 < out.size()) {
             const auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97)
+                out[i + 1] = static_cast<char>(next + 0x20);
             ++i;
         }
     }
     return out;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }
+bool SameName(std::string_view a, std::string_view b) {
+    return Fold(a) == Fold(b);
+}
 
 // The value part of an entry line as the profile functions return it:
 // blanks trimmed, then one pair of matching surrounding quotes removed.
@@ -53,7 +56,9 @@ std::string ValueOf(std::string_view line) {
     return std::string(v);
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 void CheckSection(std::string_view section) {
     if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
@@ -106,8 +111,8 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
     std::error_code ec;
     const auto status = std::filesystem::status(path_, ec);
     if (status.type() == std::filesystem::file_type::not_found) return;
-    auto bytes = status.type() == std::filesystem::file_type::regular ? ReadFile(path_)
-                                                                      : std::nullopt;
+    auto bytes =
+        status.type() == std::filesystem::file_type::regular ? ReadFile(path_) : std::nullopt;
     if (!bytes) throw IniError("cannot read INI file " + path_.string());
     Parse(*bytes);
 }
@@ -250,8 +255,7 @@ std::vector<std::string> IniFile::Keys(std::string_view section) const {
     return names;
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key,
-                          std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     section = Trim(section);
     key = Trim(key);
     CheckSection(section);

@@ -79,9 +79,9 @@ public:
 
 private:
     struct Line {
-        std::string text;      // the line as read, without its line end
-        std::string section;   // for a header: its name; else empty
-        std::string key;       // for an entry: its trimmed name; else empty
+        std::string text;     // the line as read, without its line end
+        std::string section;  // for a header: its name; else empty
+        std::string key;      // for an entry: its trimmed name; else empty
         bool header = false;
         bool entry = false;
     };

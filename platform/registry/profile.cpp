@@ -61,8 +61,7 @@ void ProfileEditor::WriteProfileString(std::string_view section, std::string_vie
     registry_.WriteString(profile_.SectionKey(section), entry, value);
 }
 
-void ProfileEditor::WriteProfileInt(std::string_view section, std::string_view entry,
-                                    int value) {
+void ProfileEditor::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
     registry_.WriteDword(profile_.SectionKey(section), entry, static_cast<uint32_t>(value));
 }
 

@@ -26,7 +26,9 @@ namespace {
 
 constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
 
-std::string Errno() { return std::strerror(errno); }
+std::string Errno() {
+    return std::strerror(errno);
+}
 
 // Closes a descriptor when leaving scope (and with it any flock held on it).
 class FileDescriptor {
@@ -214,8 +216,7 @@ std::optional<uint32_t> RegistryEditor::ReadDword(std::string_view key,
     return NumberOf(Lookup(root_, key, name));
 }
 
-std::optional<ValueKind> RegistryEditor::KindOf(std::string_view key,
-                                                std::string_view name) const {
+std::optional<ValueKind> RegistryEditor::KindOf(std::string_view key, std::string_view name) const {
     const RegValue* v = Lookup(root_, key, name);
     if (!v) return std::nullopt;
     return v->kind;
@@ -270,7 +271,9 @@ bool RegistryEditor::DeleteKey(std::string_view key) {
 
 // --- Registry ---------------------------------------------------------------
 
-fs::path Registry::StoreFolder() { return CorvaneHome() / "registry"; }
+fs::path Registry::StoreFolder() {
+    return CorvaneHome() / "registry";
+}
 
 fs::path Registry::StoreFile(Hive hive) {
     return StoreFolder() / (hive == Hive::CurrentUser ? "hkcu.reg" : "hklm.reg");
@@ -280,7 +283,8 @@ void Registry::EnsureStore() {
     std::error_code ec;
     if (fs::exists(StoreFile(Hive::CurrentUser), ec)) return;
     // Saving an untouched editor would be skipped; the empty file is wanted.
-    Mutate(Hive::CurrentUser, [](RegistryEditor&) {}, /*save_always=*/true);
+    Mutate(
+        Hive::CurrentUser, [](RegistryEditor&) {}, /*save_always=*/true);
 }
 
 void Registry::Update(const std::function<void(RegistryEditor&)>& edit) {
@@ -335,8 +339,7 @@ void Registry::WriteString(Hive hive, std::string_view key, std::string_view nam
     WriteString(key, name, value);
 }
 
-void Registry::WriteDword(Hive hive, std::string_view key, std::string_view name,
-                          uint32_t value) {
+void Registry::WriteDword(Hive hive, std::string_view key, std::string_view name, uint32_t value) {
     RefuseMachineWrite(hive, key);
     WriteDword(key, name, value);
 }

@@ -110,7 +110,8 @@ std::string FoldName(std::string_view name) {
             // U+00C0..U+00DE (without U+00D7, the multiplication sign) are the
             // upper-case Latin-1 letters; their lower case is 0x20 further.
             const auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97)
+                out[i + 1] = static_cast<char>(next + 0x20);
             ++i;
         }
     }

@@ -28,7 +28,8 @@ class TekrinDemo : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = fs::current_path() /
-                ("demo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("demo-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         home_ = root_ / "home";
         fs::create_directories(home_);

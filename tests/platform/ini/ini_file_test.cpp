@@ -76,9 +76,9 @@ TEST(IniFileRead, LookupsFollowTheProfileFunctions) {
     }
     EXPECT_EQ(ini.Sections(),
               (std::vector<std::string>{"Lifts", "Spaced Section", "W\xC3\xA4hrung"}));
-    EXPECT_EQ(ini.Keys("lifts"), (std::vector<std::string>{"Count", "Name1", "Name2", "Name3",
-                                                           "Name4", "Name5", "Empty", "Quoted",
-                                                           "Eq"}));
+    EXPECT_EQ(ini.Keys("lifts"),
+              (std::vector<std::string>{"Count", "Name1", "Name2", "Name3", "Name4", "Name5",
+                                        "Empty", "Quoted", "Eq"}));
     EXPECT_TRUE(ini.Keys("Nowhere").empty());
     EXPECT_TRUE(ini.SectionExists("SPACED SECTION"));
 }
@@ -111,9 +111,9 @@ TEST(IniFileRead, NumbersBoolsAndFloats) {
         int32_t value;  // ReadInteger with default -99
     };
     const IntCase ints[] = {
-        {"dec", 42},          {"neg", -17},   {"hex", 31},     {"hex0x", 31},
-        {"allbits", -1},      {"big", -99},   {"low", INT32_MIN}, {"trail", -99},
-        {"blank", -99},       {"word", -99},  {"missing", -99},
+        {"dec", 42},     {"neg", -17},  {"hex", 31},        {"hex0x", 31},
+        {"allbits", -1}, {"big", -99},  {"low", INT32_MIN}, {"trail", -99},
+        {"blank", -99},  {"word", -99}, {"missing", -99},
     };
     for (const IntCase& c : ints) EXPECT_EQ(ini.ReadInteger("N", c.key, -99), c.value) << c.key;
 
@@ -126,17 +126,17 @@ TEST(IniFileRead, NumbersBoolsAndFloats) {
         const char* key;
         double value;  // ReadFloat with default 9.5
     };
-    const FloatCase floats[] = {{"f1", 2.75}, {"f2", -1500}, {"f3", 9.5}, {"f4", 9.5},
-                                {"f5", 0.125}, {"f6", 1.0}, {"blank", 9.5}, {"missing", 9.5}};
+    const FloatCase floats[] = {{"f1", 2.75},  {"f2", -1500}, {"f3", 9.5},    {"f4", 9.5},
+                                {"f5", 0.125}, {"f6", 1.0},   {"blank", 9.5}, {"missing", 9.5}};
     for (const FloatCase& c : floats) EXPECT_EQ(ini.ReadFloat("N", c.key, 9.5), c.value) << c.key;
 }
 
 class IniFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::current_path() / ("ini-" + std::string(::testing::UnitTest::GetInstance()
-                                                               ->current_test_info()
-                                                               ->name()));
+        dir_ =
+            fs::current_path() /
+            ("ini-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -159,7 +159,7 @@ TEST_F(IniFileOnDisk, WritingBackKeepsEverythingElse) {
                               "[Other]\r\n"
                               "A=1\r\n");
     IniFile ini(file);
-    ini.WriteString("rates", "HOUR", "50");   // first entry replaced, spelling kept
+    ini.WriteString("rates", "HOUR", "50");  // first entry replaced, spelling kept
     ini.WriteString("Rates", "Km", "0.30");  // new key at the end of its section
     ini.WriteInteger("New", "Count", -3);    // new section at the end of the file
     ini.WriteFloat("New", "Ratio", 0.1);
@@ -208,9 +208,9 @@ TEST_F(IniFileOnDisk, NamesAndValuesThatWouldBreakTheFileAreRefused) {
         const char* value;
     };
     const Case cases[] = {
-        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"},      {"A", "a=b", "v"},
-        {"A", "", "v"},           {"A", "[k", "v"},        {"A", ";k", "v"},
-        {"", "k", "v"},           {"Sec]x", "k", "v"},     {"Sec\n", "k", "v"},
+        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"},  {"A", "a=b", "v"},
+        {"A", "", "v"},           {"A", "[k", "v"},    {"A", ";k", "v"},
+        {"", "k", "v"},           {"Sec]x", "k", "v"}, {"Sec\n", "k", "v"},
     };
     for (const Case& c : cases) {
         EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), IniError)
@@ -232,8 +232,8 @@ TEST_F(IniFileOnDisk, FreeFunctionsAndMissingFiles) {
         const char* key;
         int value;  // GetPrivateProfileInt with default 7
     };
-    const Case cases[] = {{"n", 12},   {"neg", -5},  {"hex", 16}, {"word", 0},
-                          {"empty", 7}, {"big", 1}, {"none", 7}};
+    const Case cases[] = {{"n", 12},    {"neg", -5}, {"hex", 16}, {"word", 0},
+                          {"empty", 7}, {"big", 1},  {"none", 7}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::GetPrivateProfileInt("l", c.key, 7, file), c.value) << c.key;
 

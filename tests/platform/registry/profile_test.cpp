@@ -16,18 +16,19 @@ class ProfileTest : public testsupport::FreshHome {};
 TEST_F(ProfileTest, SectionsLieBelowCompanyAndApplication) {
     const Profile profile("Brannholt Software", "TEKRIN");
     EXPECT_EQ(profile.AppKey(), "Software\\Brannholt Software\\TEKRIN");
-    EXPECT_EQ(profile.SectionKey("GL_Settings"), "Software\\Brannholt Software\\TEKRIN\\GL_Settings");
+    EXPECT_EQ(profile.SectionKey("GL_Settings"),
+              "Software\\Brannholt Software\\TEKRIN\\GL_Settings");
     EXPECT_EQ(profile.SectionKey(""), profile.AppKey());
 
     profile.WriteProfileInt("", "maximized", 0);
     profile.WriteProfileString("Font", "FaceName", "Arial");
     profile.WriteProfileInt("MainFrame-Bars\\Tool-Summary", "Bars", 3);
 
-    EXPECT_EQ(Registry::ReadDword(Hive::CurrentUser, "Software\\Brannholt Software\\TEKRIN",
-                                  "maximized"),
-              0u);
-    EXPECT_EQ(Registry::ReadString(Hive::CurrentUser,
-                                   "software\\brannholt software\\tekrin\\font", "facename"),
+    EXPECT_EQ(
+        Registry::ReadDword(Hive::CurrentUser, "Software\\Brannholt Software\\TEKRIN", "maximized"),
+        0u);
+    EXPECT_EQ(Registry::ReadString(Hive::CurrentUser, "software\\brannholt software\\tekrin\\font",
+                                   "facename"),
               "Arial");
     EXPECT_EQ(Registry::SubKeys(Hive::CurrentUser, "Software\\Brannholt Software\\TEKRIN"),
               (std::vector<std::string>{"Font", "MainFrame-Bars"}));
@@ -75,7 +76,6 @@ TEST_F(ProfileTest, ProfilesOfDifferentProgramsAreApart) {
     EXPECT_EQ(b.GetProfileString("S", "e", "none"), "none");
     EXPECT_EQ(a.GetProfileString("s", "E", "none"), "a");
 }
-
 
 // The load pattern of a settings record: read each entry with its default
 // text and write the default back when it was missing, all in one step.

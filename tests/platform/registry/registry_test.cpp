@@ -84,8 +84,8 @@ TEST_F(RegistryTest, KeyPathForms) {
         {"\\software\\fernwald\\corvane\\settings", true},
         {"Software\\Fernwald\\corvane\\Settings\\", true},
         {"Software\\\\Fernwald\\corvane\\Settings", false},  // empty part
-        {"Software/Fernwald/corvane/Settings", false},         // '/' is part of a name
-        {"Software\\Fernwald\\corvane", false},                // the value is one level down
+        {"Software/Fernwald/corvane/Settings", false},       // '/' is part of a name
+        {"Software\\Fernwald\\corvane", false},              // the value is one level down
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Registry::ReadString(Hive::CurrentUser, c.path, "Language").has_value(), c.found)
@@ -226,8 +226,9 @@ TEST_F(RegistryTest, MalformedStoreIsReportedAndNeverOverwritten) {
 
 TEST_F(RegistryTest, HandEditedFileIsAccepted) {
     // CR LF line ends, comments, blank lines, values of the root key.
-    WriteRaw(Hive::CurrentUser,
-             "; edited by hand\r\n\r\n[]\r\nroot=sz:r\r\n# note\r\n[Software\\X]\r\nn=dword:42\r\n");
+    WriteRaw(
+        Hive::CurrentUser,
+        "; edited by hand\r\n\r\n[]\r\nroot=sz:r\r\n# note\r\n[Software\\X]\r\nn=dword:42\r\n");
     EXPECT_EQ(Registry::ReadString(Hive::CurrentUser, "", "root"), "r");
     EXPECT_EQ(Registry::ReadDword(Hive::CurrentUser, "software\\x", "N"), 42u);
     // A later edit of the file is seen even by a reader that read it before.
@@ -284,7 +285,6 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"hkcu.reg", "hkcu.reg.lock"}));
 }
-
 
 TEST_F(RegistryTest, UpdateIsOneStepAndAllOrNothing) {
     Registry::WriteString(kSettings, "Language", "de");
