@@ -43,7 +43,10 @@ std::string FormatInt(int64_t value) { return std::to_string(value); }
 std::optional<double> ParseDouble(std::string_view text, char decimalSeparator) {
     text = TrimBlanks(text);
     std::string s(text);
-    if (!s.empty() && s.front() == '+') s.erase(0, 1);
+    if (!s.empty() && s.front() == '+') {
+        s.erase(0, 1);
+        if (!s.empty() && s.front() == '-') return std::nullopt;
+    }
     // Only digits may follow the sign: no "inf", "nan" or hexadecimal.
     const size_t start = !s.empty() && s.front() == '-' ? 1 : 0;
     if (start >= s.size() || !(IsDigit(s[start]) || s[start] == decimalSeparator)) {

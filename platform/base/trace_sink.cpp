@@ -18,25 +18,6 @@ std::mutex& SinkMutex() {
 
 MemoryTraceSink* g_memory = nullptr;  // guarded by SinkMutex()
 
-// The trace file stays open between lines; it is reopened when the variable
-// names another file.  Guarded by SinkMutex().
-struct TraceFile {
-    std::string path;
-    int fd = -1;
-
-    ~TraceFile() {
-        if (fd >= 0) ::close(fd);
-    }
-
-    int Get(const std::string& wanted) {
-        if (fd >= 0 && wanted == path) return fd;
-        if (fd >= 0) ::close(fd);
-        path = wanted;
-        fd = ::open(wanted.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        return fd;
-    }
-};
-
 // One write() per line: with O_APPEND, lines from several processes sharing
 // the file do not interleave either.
 bool WriteAll(int fd, const std::string& data) {
@@ -69,9 +50,14 @@ void TraceWrite(std::string_view line) {
     data += '\n';
     const char* file = std::getenv("CORVANE_TRACE_FILE");
     if (file && *file) {
-        static TraceFile traceFile;
-        const int fd = traceFile.Get(file);
-        if (fd >= 0 && WriteAll(fd, data)) return;
+        // Opened per line, so a file that was moved or deleted in between is
+        // simply created again, and no descriptor stays open.
+        const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const bool written = WriteAll(fd, data);
+            ::close(fd);
+            if (written) return;
+        }
     }
     WriteAll(STDERR_FILENO, data);
 }
