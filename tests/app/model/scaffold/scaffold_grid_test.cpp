@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct LevelKindCase {
     int gHeightMm;
     std::string expected;  // kinds bottom first
 };
+
+void PrintTo(const LevelKindCase& c, std::ostream* os) { *os << c.name; }
 
 class UpdateLevelKindsTest : public ::testing::TestWithParam<LevelKindCase> {};
 
