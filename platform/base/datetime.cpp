@@ -40,7 +40,9 @@ DateParts CivilFromDays(int64_t z) {
     return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // The value on a continuous day axis: the whole days plus the time of day
 // counted forwards, so -1.25 (1899-12-29 06:00) becomes -0.75.
@@ -73,8 +75,12 @@ std::string Pad(int64_t n, int digits) {
     return n < 0 ? "-" + s : s;
 }
 
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithLower(std::string_view s, size_t i, std::string_view what) {
     if (s.size() - i < what.size()) return false;
@@ -153,14 +159,20 @@ private:
                 out += count <= 2 ? Pad(date_.year % 100, 2) : Pad(date_.year, 4);
                 break;
             case 'm':
-                if (count <= 2) out += Pad(date_.month, count);
-                else out += (count == 3 ? s.shortMonthNames : s.longMonthNames)[date_.month - 1];
+                if (count <= 2)
+                    out += Pad(date_.month, count);
+                else
+                    out += (count == 3 ? s.shortMonthNames : s.longMonthNames)[date_.month - 1];
                 break;
             case 'd':
-                if (count <= 2) out += Pad(date_.day, count);
-                else if (count == 3) out += s.shortDayNames[dayOfWeek_];
-                else if (count == 4) out += s.longDayNames[dayOfWeek_];
-                else Nested(count == 5 ? s.shortDateFormat : s.longDateFormat, out, depth);
+                if (count <= 2)
+                    out += Pad(date_.day, count);
+                else if (count == 3)
+                    out += s.shortDayNames[dayOfWeek_];
+                else if (count == 4)
+                    out += s.longDayNames[dayOfWeek_];
+                else
+                    Nested(count == 5 ? s.shortDateFormat : s.longDateFormat, out, depth);
                 break;
             case 'h': {
                 int h = hour_;
@@ -269,7 +281,9 @@ std::function<TDateTime()> CurrentTestClock() {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -328,15 +342,21 @@ int DayOfWeek(TDateTime value) {
     return static_cast<int>(((day % 7) + 13) % 7) + 1;
 }
 
-TDateTime DateOf(TDateTime value) { return static_cast<double>(SplitValue(value).day); }
+TDateTime DateOf(TDateTime value) {
+    return static_cast<double>(SplitValue(value).day);
+}
 
 TDateTime TimeOf(TDateTime value) {
     return static_cast<double>(SplitValue(value).ms) / kMsPerDay;
 }
 
-TDateTime IncDay(TDateTime value, int days) { return FromLinear(Linear(value) + days); }
+TDateTime IncDay(TDateTime value, int days) {
+    return FromLinear(Linear(value) + days);
+}
 
-double DateTimeToJulianDate(TDateTime value) { return Linear(value) + 2415018.5; }
+double DateTimeToJulianDate(TDateTime value) {
+    return Linear(value) + 2415018.5;
+}
 
 std::optional<TDateTime> TryJulianDateToDateTime(double julianDate) {
     const double linear = julianDate - 2415018.5;
@@ -348,11 +368,14 @@ std::optional<TDateTime> TryJulianDateToDateTime(double julianDate) {
 
 TDateTime JulianDateToDateTime(double julianDate) {
     const auto v = TryJulianDateToDateTime(julianDate);
-    if (!v) throw DateTimeError(CFormat("%f Julian cannot be represented as a DateTime", julianDate));
+    if (!v)
+        throw DateTimeError(CFormat("%f Julian cannot be represented as a DateTime", julianDate));
     return *v;
 }
 
-int64_t JulianDayNumber(TDateTime value) { return SplitValue(value).day + kJulianDayOfZero; }
+int64_t JulianDayNumber(TDateTime value) {
+    return SplitValue(value).day + kJulianDayOfZero;
+}
 
 TDateTime JulianDayNumberToDate(int64_t julianDayNumber) {
     const int64_t day = julianDayNumber - kJulianDayOfZero;
@@ -447,9 +470,13 @@ ScopedTestClock::ScopedTestClock(TDateTime now) : now_(std::make_shared<std::ato
     SetClockForTest([shared] { return shared->load(); });
 }
 
-ScopedTestClock::~ScopedTestClock() { SetClockForTest({}); }
+ScopedTestClock::~ScopedTestClock() {
+    SetClockForTest({});
+}
 
-void ScopedTestClock::Set(TDateTime now) { now_->store(now); }
+void ScopedTestClock::Set(TDateTime now) {
+    now_->store(now);
+}
 
 void ScopedTestClock::AdvanceSeconds(double seconds) {
     now_->store(FromLinear(Linear(now_->load()) + seconds / 86400.0));

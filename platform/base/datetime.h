@@ -108,8 +108,8 @@ std::optional<TDateTime> ParseIsoDateTime(std::string_view text);
 // replace it with SetClockForTest or a ScopedTestClock.
 class Clock {
 public:
-    static TDateTime Now();      // local time
-    static TDateTime NowUtc();   // UTC
+    static TDateTime Now();     // local time
+    static TDateTime NowUtc();  // UTC
     static TDateTime Today() { return DateOf(Now()); }
 };
 

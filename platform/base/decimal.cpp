@@ -60,7 +60,9 @@ Decimal ScaledDecimal(int64_t value, int decimals) {
     return FromDigitString(negative, s, static_cast<int>(s.size()) - decimals);
 }
 
-Decimal IntegerDecimal(int64_t value) { return ScaledDecimal(value, 0); }
+Decimal IntegerDecimal(int64_t value) {
+    return ScaledDecimal(value, 0);
+}
 
 void RoundDigits(Decimal& d, int keep, Ties ties) {
     if (keep >= static_cast<int>(d.digits.size())) return;

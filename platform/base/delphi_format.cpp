@@ -65,7 +65,8 @@ std::string HexDigits(uint64_t v, int minDigits) {
 }
 
 std::string ZeroFill(bool negative, std::string digits, int minDigits) {
-    if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, minDigits - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, minDigits - digits.size(), '0');
     return negative ? "-" + digits : digits;
 }
 
@@ -186,7 +187,8 @@ private:
                 const int minDigits = std::max(precision, 0);
                 if (type == 'x') return HexDigits(bits, minDigits);
                 if (type == 'u' || a.isUnsigned() || v >= 0) {
-                    return ZeroFill(false, std::to_string(type == 'u' ? bits : static_cast<uint64_t>(v)),
+                    return ZeroFill(false,
+                                    std::to_string(type == 'u' ? bits : static_cast<uint64_t>(v)),
                                     minDigits);
                 }
                 return ZeroFill(true, std::to_string(0 - static_cast<uint64_t>(v)), minDigits);
@@ -233,8 +235,7 @@ private:
         const char point = settings_.decimalSeparator;
         if (type == 'g' || type == 'e') {
             const int digits = precision < 0 ? 15 : std::clamp(precision, 1, kMaxPrecision);
-            return type == 'g' ? RenderGeneral(d, digits, point)
-                               : RenderExponent(d, digits, point);
+            return type == 'g' ? RenderGeneral(d, digits, point) : RenderExponent(d, digits, point);
         }
         const int decimals = precision < 0 ? 2 : std::min(precision, kMaxPrecision);
         detail::RoundDecimals(d, decimals, Ties::AwayFromZero);

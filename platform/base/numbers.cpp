@@ -20,7 +20,9 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The C locale, made once; uselocale() switches only the calling thread.
 locale_t CLocale() {
@@ -38,7 +40,9 @@ std::string FormatDouble(double value) {
     return std::string(buf, r.ptr);
 }
 
-std::string FormatInt(int64_t value) { return std::to_string(value); }
+std::string FormatInt(int64_t value) {
+    return std::to_string(value);
+}
 
 std::optional<double> ParseDouble(std::string_view text, char decimalSeparator) {
     text = TrimBlanks(text);
@@ -194,6 +198,8 @@ std::string Currency::ToString() const {
     return detail::RenderFixed(d, decimals, '.', 0);
 }
 
-Currency Currency::MultipliedBy(double factor) const { return FromDouble(ToDouble() * factor); }
+Currency Currency::MultipliedBy(double factor) const {
+    return FromDouble(ToDouble() * factor);
+}
 
 }  // namespace platform

@@ -115,8 +115,7 @@ public:
     enum class Kind { Int, Float, Money, Text, Pointer };
 
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    FormatArg(T v)
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T v)
         : kind_(Kind::Int),
           int_(static_cast<int64_t>(v)),
           wide_(sizeof(T) > 4),

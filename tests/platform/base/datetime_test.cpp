@@ -17,10 +17,9 @@ TEST(DateTime, EncodesTheDayCountFromTheEpoch) {
         int y, m, d;
         double value;
     } cases[] = {
-        {1899, 12, 30, 0},     {1899, 12, 31, 1},        {1900, 1, 1, 2},
-        {1899, 12, 29, -1},    {2000, 1, 1, 36526},      {1970, 1, 1, 25569},
-        {2022, 7, 25, 44767},  {1, 1, 1, -693593},       {9999, 12, 31, 2958465},
-        {2024, 2, 29, 45351},  {2000, 2, 29, 36585},
+        {1899, 12, 30, 0},       {1899, 12, 31, 1},    {1900, 1, 1, 2},      {1899, 12, 29, -1},
+        {2000, 1, 1, 36526},     {1970, 1, 1, 25569},  {2022, 7, 25, 44767}, {1, 1, 1, -693593},
+        {9999, 12, 31, 2958465}, {2024, 2, 29, 45351}, {2000, 2, 29, 36585},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.value) << c.y << "-" << c.m << "-" << c.d;
@@ -67,8 +66,8 @@ TEST(DateTime, RoundTripsOverTheWholeRange) {
     const TimeParts times[] = {{0, 0, 0, 0}, {23, 59, 59, 999}, {12, 34, 56, 789}, {8, 0, 0, 1}};
     for (const double day : {-693593.0, -2.0, 0.0, 44767.0, 2958465.0}) {
         for (const auto& t : times) {
-            const TDateTime v = CombineDateTime(day, EncodeTime(t.hour, t.minute, t.second,
-                                                                t.millisecond));
+            const TDateTime v =
+                CombineDateTime(day, EncodeTime(t.hour, t.minute, t.second, t.millisecond));
             EXPECT_EQ(DecodeTime(v), t) << day;
             EXPECT_EQ(DateOf(v), day);
         }
@@ -106,8 +105,9 @@ TEST(DateTime, JulianDayNumberNamesTheCalendarDayAtAnyTime) {
     EXPECT_EQ(JulianDayNumberToDate(2459786), day);
     // An integer Julian date is the day's noon; hours are placed from there.
     EXPECT_EQ(JulianDateToDateTime(2459786), day + 0.5);
-    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", JulianDateToDateTime(2459786 + (8 - 12) / 24.0)),
-              "2022-07-25 08:00:00.000");
+    EXPECT_EQ(
+        FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", JulianDateToDateTime(2459786 + (8 - 12) / 24.0)),
+        "2022-07-25 08:00:00.000");
     EXPECT_EQ(JulianDayNumber(JulianDayNumberToDate(1721426)), 1721426);  // 0001-01-01
 }
 

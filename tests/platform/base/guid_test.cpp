@@ -26,10 +26,9 @@ TEST(Guid, NewTextsAreUpperCaseUniqueAndWellFormed) {
 TEST(Guid, RecognisesOnlyTheBareForm) {
     EXPECT_TRUE(IsGuidText("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
     EXPECT_TRUE(IsGuidText("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
-    for (const char* bad : {"{6F9619FF-8B86-D011-B42D-00C04FC964FF}",
-                            "6F9619FF-8B86-D011-B42D-00C04FC964F",
-                            "6F9619FF8B86-D011-B42D-00C04FC964FF0",
-                            "6F9619FG-8B86-D011-B42D-00C04FC964FF", ""}) {
+    for (const char* bad :
+         {"{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "6F9619FF-8B86-D011-B42D-00C04FC964F",
+          "6F9619FF8B86-D011-B42D-00C04FC964FF0", "6F9619FG-8B86-D011-B42D-00C04FC964FF", ""}) {
         EXPECT_FALSE(IsGuidText(bad)) << bad;
     }
 }

@@ -146,10 +146,9 @@ TEST(DelphiFormat, ExponentFormAndSpecialValues) {
 
 TEST(DelphiFormat, MismatchedArgumentsAndBadFormatsThrow) {
     const std::vector<FormatCase> bad = {
-        {"%d", {2.5}, ""},        {"%x", {"1"}, ""},       {"%s", {1}, ""},
-        {"%f", {"1.5"}, ""},      {"%d %d", {1}, ""},      {"%k", {1}, ""},
-        {"trailing %", {1}, ""},  {"%5", {1}, ""},         {"%*d", {1.5, 2}, ""},
-        {"%3:d", {1, 2}, ""},
+        {"%d", {2.5}, ""},     {"%x", {"1"}, ""},    {"%s", {1}, ""},         {"%f", {"1.5"}, ""},
+        {"%d %d", {1}, ""},    {"%k", {1}, ""},      {"trailing %", {1}, ""}, {"%5", {1}, ""},
+        {"%*d", {1.5, 2}, ""}, {"%3:d", {1, 2}, ""},
     };
     for (const auto& c : bad) {
         EXPECT_THROW(DelphiFormat(c.format, c.args), FormatError) << c.format;
@@ -170,9 +169,18 @@ TEST(DelphiRound, HalvesGoToTheEvenNeighbour) {
         double in;
         int64_t out;
     } cases[] = {
-        {0.5, 0},          {1.5, 2},   {2.5, 2},   {3.5, 4},    {-0.5, 0},
-        {-1.5, -2},        {-2.5, -2}, {2.4999999, 2}, {2.5000001, 3}, {-2.5000001, -3},
-        {1e15 + 0.5, 1000000000000000}, {4503599627370497.0, 4503599627370497},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999999, 2},
+        {2.5000001, 3},
+        {-2.5000001, -3},
+        {1e15 + 0.5, 1000000000000000},
+        {4503599627370497.0, 4503599627370497},
         {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
     };
     for (const auto& c : cases) EXPECT_EQ(DelphiRound(c.in), c.out) << c.in;
@@ -186,12 +194,11 @@ TEST(Currency, ConvertsFromDoublesToTheNearestTenThousandth) {
         double in;
         int64_t raw;
     } cases[] = {
-        {1.23456, 12346},  {-1.23456, -12346}, {0.1, 1000},   {1234.5678, 12345678},
-        {0.00005, 1},      // the double lies just above the half
-        {0.03125, 312},    // an exact half goes to even ...
-        {0.09375, 938},    // ... in both directions
-        {-0.03125, -312},  {0.0, 0},
-        {922337203685477.0, 9223372036854770000},
+        {1.23456, 12346},      {-1.23456, -12346}, {0.1, 1000},
+        {1234.5678, 12345678}, {0.00005, 1},  // the double lies just above the half
+        {0.03125, 312},                       // an exact half goes to even ...
+        {0.09375, 938},                       // ... in both directions
+        {-0.03125, -312},      {0.0, 0},           {922337203685477.0, 9223372036854770000},
     };
     for (const auto& c : cases) EXPECT_EQ(Currency::FromDouble(c.in).Raw(), c.raw) << c.in;
     for (const double v : {kNaN, kInf, 1e15, -1e15}) {
@@ -209,7 +216,7 @@ TEST(Currency, TextRoundTrips) {
         {"-0.0001", -1, "-0.0001"},
         {" 3 ", 30000, "3"},
         {"+1e3", 10000000, "1000"},
-        {"0.00005", 0, "0"},       // a decimal half goes to even
+        {"0.00005", 0, "0"},  // a decimal half goes to even
         {"0.00015", 2, "0.0002"},
         {"922337203685477.5807", INT64_MAX, "922337203685477.5807"},
         {"-922337203685477.5808", INT64_MIN, "-922337203685477.5808"},
@@ -245,12 +252,24 @@ TEST(PlainNumbers, ParseDoubleAcceptsOnlyWholeNumbers) {
         char separator;
         std::optional<double> value;
     } cases[] = {
-        {"1.5", '.', 1.5},     {" -2.25 ", '.', -2.25}, {"+3", '.', 3.0},
-        {"1e3", '.', 1000.0},  {".5", '.', 0.5},        {"1,5", ',', 1.5},
-        {"", '.', std::nullopt},     {"  ", '.', std::nullopt},   {"1,5", '.', std::nullopt},
-        {"1.5", ',', std::nullopt},  {"abc", '.', std::nullopt},  {"1.5x", '.', std::nullopt},
-        {"inf", '.', std::nullopt},  {"nan", '.', std::nullopt},  {"0x10", '.', std::nullopt},
-        {"1e400", '.', std::nullopt}, {"--1", '.', std::nullopt}, {"+-1", '.', std::nullopt},
+        {"1.5", '.', 1.5},
+        {" -2.25 ", '.', -2.25},
+        {"+3", '.', 3.0},
+        {"1e3", '.', 1000.0},
+        {".5", '.', 0.5},
+        {"1,5", ',', 1.5},
+        {"", '.', std::nullopt},
+        {"  ", '.', std::nullopt},
+        {"1,5", '.', std::nullopt},
+        {"1.5", ',', std::nullopt},
+        {"abc", '.', std::nullopt},
+        {"1.5x", '.', std::nullopt},
+        {"inf", '.', std::nullopt},
+        {"nan", '.', std::nullopt},
+        {"0x10", '.', std::nullopt},
+        {"1e400", '.', std::nullopt},
+        {"--1", '.', std::nullopt},
+        {"+-1", '.', std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseDouble(c.text, c.separator), c.value) << c.text;
 }
@@ -293,8 +312,8 @@ TEST(CFormat, ProcessLocaleWithDecimalCommaChangesNothing) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "corvane_locale_test";
     fs::create_directories(dir);
-    const std::string cmd = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() +
-                            " >/dev/null 2>&1";
+    const std::string cmd =
+        "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
     if (!fs::exists(dir / "de_DE.UTF-8") && std::system(cmd.c_str()) != 0) {
         GTEST_SKIP() << "cannot build a German locale here";
     }

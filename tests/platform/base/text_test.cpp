@@ -25,13 +25,17 @@ TEST(Text, InvalidUtf8BecomesOneReplacementPerBadSequence) {
         std::u16string out;
     };
     const Case cases[] = {
-        {"x\xC3", u"x\uFFFD"},                            // truncated at the end
-        {"\xE2\x82" "a", u"\uFFFDa"},                     // truncated before ASCII
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},                    // overlong '/'
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},          // overlong, three bytes
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},          // encoded surrogate
+        {"x\xC3", u"x\uFFFD"},  // truncated at the end
+        {"\xE2\x82"
+         "a",
+         u"\uFFFDa"},                                       // truncated before ASCII
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong, three bytes
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\x80" "b", u"\uFFFDb"},                         // lone continuation byte
+        {"\x80"
+         "b",
+         u"\uFFFDb"},  // lone continuation byte
         {"\xFF", u"\uFFFD"},
     };
     for (const auto& c : cases) {
@@ -46,8 +50,8 @@ TEST(Text, UnpairedSurrogatesInUtf16BecomeReplacement) {
 }
 
 TEST(Text, ValidUtf8IsRecognised) {
-    for (const std::string s : {"", "plain", "\xC3\xA4", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF",
-                                "\xF0\x9F\x98\x80 ok"}) {
+    for (const std::string s :
+         {"", "plain", "\xC3\xA4", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF0\x9F\x98\x80 ok"}) {
         EXPECT_TRUE(IsValidUtf8(s)) << s;
     }
 }
@@ -90,19 +94,27 @@ TEST(Text, DecodeTextPrefersUtf8AndFallsBackToCp1252) {
         std::string text;
     };
     const Case cases[] = {
-        {"M\xC3\xBCller", "M\xC3\xBCller"},                       // valid UTF-8 stays
-        {"\xEF\xBB\xBFM\xC3\xBCller", "M\xC3\xBCller"},           // BOM dropped
-        {"M\xFCller", "M\xC3\xBCller"},                           // Windows-1252
-        {"\x80 5", "\xE2\x82\xAC 5"},                             // euro sign
-        {"\xEF\xBB\xBF" "caf\xE9", "caf\xC3\xA9"},                // BOM, then 1252 bytes
+        {"M\xC3\xBCller", "M\xC3\xBCller"},              // valid UTF-8 stays
+        {"\xEF\xBB\xBFM\xC3\xBCller", "M\xC3\xBCller"},  // BOM dropped
+        {"M\xFCller", "M\xC3\xBCller"},                  // Windows-1252
+        {"\x80 5", "\xE2\x82\xAC 5"},                    // euro sign
+        {"\xEF\xBB\xBF"
+         "caf\xE9",
+         "caf\xC3\xA9"},  // BOM, then 1252 bytes
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeText(c.bytes), c.text) << c.bytes;
 }
 
 TEST(Text, AsciiCaseHelpersLeaveOtherBytesAlone) {
-    EXPECT_EQ(ToLowerAscii("\xC3\x84" "BC-x"), "\xC3\x84" "bc-x");
-    EXPECT_EQ(ToUpperAscii("\xC3\xA4" "bc-X"), "\xC3\xA4" "BC-X");
+    EXPECT_EQ(ToLowerAscii("\xC3\x84"
+                           "BC-x"),
+              "\xC3\x84"
+              "bc-x");
+    EXPECT_EQ(ToUpperAscii("\xC3\xA4"
+                           "bc-X"),
+              "\xC3\xA4"
+              "BC-X");
     EXPECT_TRUE(EqualsNoCase("Settings", "SETTINGS"));
     EXPECT_FALSE(EqualsNoCase("\xC3\xA4", "\xC3\x84"));
     EXPECT_FALSE(EqualsNoCase("abc", "abcd"));
