@@ -20,7 +20,8 @@ namespace {
 std::string Tid() { return std::to_string(::syscall(SYS_gettid)); }
 
 // Registry writes land under CORVANE_HOME; keep a direct run of the test
-// program away from the user's own store.
+// program away from the user's own store.  Only the silence test touches the
+// registry, so tests running side by side in one home do not disturb it.
 class TraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,9 +29,7 @@ protected:
             const auto home = std::filesystem::temp_directory_path() / "common_trace_test_home";
             setenv("CORVANE_HOME", home.c_str(), 1);
         }
-        platform::Registry::DeleteKey(common::kDebugOutputKey);
     }
-    void TearDown() override { platform::Registry::DeleteKey(common::kDebugOutputKey); }
 };
 
 TEST_F(TraceTest, LinesHaveTheirExactLayout) {
@@ -169,6 +168,9 @@ TEST_F(TraceTest, SilenceComesFromTheRegistryValue) {
         {"value 1", true, 1u, std::nullopt, true},
         {"value 0 as text", true, std::nullopt, "0", true},
     };
+    struct Cleanup {
+        ~Cleanup() { platform::Registry::DeleteKey(common::kDebugOutputKey); }
+    } cleanup;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         platform::Registry::DeleteKey(common::kDebugOutputKey);
