@@ -63,6 +63,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::cipher {
@@ -147,7 +148,7 @@ struct Session::State {
 
     void Fail(std::string why) {
         std::lock_guard lock(mutex);
-        if (failure.empty()) failure = std::move(why);
+        failure = std::move(why);
     }
     ~State() { OPENSSL_cleanse(password.data(), password.size()); }
 };
@@ -190,11 +191,13 @@ Session::~Session() {
     g_sessions.erase(token_);
 }
 
-const char* Session::UriParameter() { return kUriParameter; }
+const char* Session::UriParameter() {
+    return kUriParameter;
+}
 
-std::string Session::Failure() const {
+std::string Session::TakeFailure() {
     std::lock_guard lock(state_->mutex);
-    return state_->failure;
+    return std::exchange(state_->failure, std::string());
 }
 
 // ---------------------------------------------------------------------------
@@ -226,8 +229,12 @@ struct CipherFile {
 
 constexpr size_t kFileOffset = (sizeof(CipherFile) + 15) / 16 * 16;
 
-CipherFile* AsCipher(sqlite3_file* f) { return reinterpret_cast<CipherFile*>(f); }
-sqlite3_vfs* BaseVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+CipherFile* AsCipher(sqlite3_file* f) {
+    return reinterpret_cast<CipherFile*>(f);
+}
+sqlite3_vfs* BaseVfs(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
 
 int RealRead(CipherFile& f, void* buf, int amt, sqlite3_int64 off) {
     return f.real->pMethods->xRead(f.real, buf, amt, off);
@@ -304,8 +311,8 @@ int ReadMain(CipherFile& f, void* buf, int amt, sqlite3_int64 off) {
         return ReadUnits(f, static_cast<unsigned char*>(buf), off, size_t(amt));
     }
     const sqlite3_int64 start = off / sqlite3_int64(kUnit) * sqlite3_int64(kUnit);
-    const sqlite3_int64 end = (off + amt + sqlite3_int64(kUnit) - 1) / sqlite3_int64(kUnit) *
-                              sqlite3_int64(kUnit);
+    const sqlite3_int64 end =
+        (off + amt + sqlite3_int64(kUnit) - 1) / sqlite3_int64(kUnit) * sqlite3_int64(kUnit);
     f.scratch.resize(size_t(end - start));
     int rc = ReadUnits(f, f.scratch.data(), start, f.scratch.size());
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
@@ -319,8 +326,8 @@ int ReadMain(CipherFile& f, void* buf, int amt, sqlite3_int64 off) {
 
 int WriteMain(CipherFile& f, const void* buf, int amt, sqlite3_int64 off) {
     const sqlite3_int64 start = off / sqlite3_int64(kUnit) * sqlite3_int64(kUnit);
-    const sqlite3_int64 end = (off + amt + sqlite3_int64(kUnit) - 1) / sqlite3_int64(kUnit) *
-                              sqlite3_int64(kUnit);
+    const sqlite3_int64 end =
+        (off + amt + sqlite3_int64(kUnit) - 1) / sqlite3_int64(kUnit) * sqlite3_int64(kUnit);
     f.scratch.resize(size_t(end - start));
     if (start != off || end != off + amt) {
         // Not unit aligned (SQLite does not do this to a database file, but
@@ -381,10 +388,13 @@ int xClose(sqlite3_file* file) {
 int xRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
     CipherFile& f = *AsCipher(file);
     switch (f.kind) {
-        case FileKind::MainDb: return ReadMain(f, buf, amt, off);
+        case FileKind::MainDb:
+            return ReadMain(f, buf, amt, off);
         case FileKind::Journal:
-        case FileKind::Ephemeral: return ReadStream(f, buf, amt, off);
-        case FileKind::Plain: break;
+        case FileKind::Ephemeral:
+            return ReadStream(f, buf, amt, off);
+        case FileKind::Plain:
+            break;
     }
     return RealRead(f, buf, amt, off);
 }
@@ -392,10 +402,13 @@ int xRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
 int xWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
     CipherFile& f = *AsCipher(file);
     switch (f.kind) {
-        case FileKind::MainDb: return WriteMain(f, buf, amt, off);
+        case FileKind::MainDb:
+            return WriteMain(f, buf, amt, off);
         case FileKind::Journal:
-        case FileKind::Ephemeral: return WriteStream(f, buf, amt, off);
-        case FileKind::Plain: break;
+        case FileKind::Ephemeral:
+            return WriteStream(f, buf, amt, off);
+        case FileKind::Plain:
+            break;
     }
     return RealWrite(f, buf, amt, off);
 }
@@ -476,9 +489,25 @@ int xDeviceCharacteristics(sqlite3_file* file) {
 // Version 1: no shared memory (so no WAL) and no memory mapping (so no page
 // is ever read around the cipher).
 const sqlite3_io_methods kMethods = {
-    1,         xClose,        xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
-    xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
-    nullptr,   nullptr,       nullptr, nullptr, nullptr, nullptr,
+    1,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 bool InitCipher(CipherFile& f) {
@@ -487,8 +516,7 @@ bool InitCipher(CipherFile& f) {
     if (f.kind == FileKind::MainDb) {
         f.dec = EVP_CIPHER_CTX_new();
         return f.dec &&
-               EVP_CipherInit_ex(f.enc, EVP_aes_128_xts(), nullptr, f.keys->xts, nullptr, 1) ==
-                   1 &&
+               EVP_CipherInit_ex(f.enc, EVP_aes_128_xts(), nullptr, f.keys->xts, nullptr, 1) == 1 &&
                EVP_CipherInit_ex(f.dec, EVP_aes_128_xts(), nullptr, f.keys->xts, nullptr, 0) == 1;
     }
     return EVP_EncryptInit_ex(f.enc, EVP_aes_128_ctr(), nullptr, f.keys->ctr, nullptr) == 1;
@@ -522,8 +550,8 @@ int OpenMainDb(CipherFile& f) {
         int rc = RealWrite(f, block.data(), int(block.size()), 0);
         if (rc != SQLITE_OK) return rc;
     } else {
-        int rc = size < kHeaderSize ? SQLITE_IOERR_SHORT_READ
-                                    : RealRead(f, header, int(kHeaderUsed), 0);
+        int rc =
+            size < kHeaderSize ? SQLITE_IOERR_SHORT_READ : RealRead(f, header, int(kHeaderUsed), 0);
         const std::uint32_t rounds = GetBe32(header + 12);
         if (rc != SQLITE_OK || std::memcmp(header, kDbMagic, 8) != 0 || rounds == 0 ||
             rounds > kMaxIterations) {
@@ -619,10 +647,17 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
     if (rc == SQLITE_OK) rc = BaseVfs(vfs)->xOpen(BaseVfs(vfs), name, f->real, flags, outFlags);
     if (rc == SQLITE_OK) {
         switch (f->kind) {
-            case FileKind::MainDb: rc = OpenMainDb(*f); break;
-            case FileKind::Journal: rc = OpenJournal(*f); break;
-            case FileKind::Ephemeral: rc = OpenEphemeral(*f); break;
-            case FileKind::Plain: break;
+            case FileKind::MainDb:
+                rc = OpenMainDb(*f);
+                break;
+            case FileKind::Journal:
+                rc = OpenJournal(*f);
+                break;
+            case FileKind::Ephemeral:
+                rc = OpenEphemeral(*f);
+                break;
+            case FileKind::Plain:
+                break;
         }
     }
     if (rc == SQLITE_OK && f->kind != FileKind::Plain && !InitCipher(*f)) rc = SQLITE_IOERR;
@@ -659,7 +694,9 @@ void Register() {
     g_vfs.xFullPathname = [](sqlite3_vfs* v, const char* n, int size, char* out) {
         return BaseVfs(v)->xFullPathname(BaseVfs(v), n, size, out);
     };
-    g_vfs.xDlOpen = [](sqlite3_vfs* v, const char* n) { return BaseVfs(v)->xDlOpen(BaseVfs(v), n); };
+    g_vfs.xDlOpen = [](sqlite3_vfs* v, const char* n) {
+        return BaseVfs(v)->xDlOpen(BaseVfs(v), n);
+    };
     g_vfs.xDlError = [](sqlite3_vfs* v, int n, char* m) { BaseVfs(v)->xDlError(BaseVfs(v), n, m); };
     g_vfs.xDlSym = [](sqlite3_vfs* v, void* h, const char* s) {
         return BaseVfs(v)->xDlSym(BaseVfs(v), h, s);
@@ -698,7 +735,9 @@ void Register() {
 
 }  // namespace
 
-const char* VfsName() { return kVfsName; }
+const char* VfsName() {
+    return kVfsName;
+}
 
 void EnsureRegistered() {
     static std::once_flag once;

@@ -28,8 +28,9 @@ public:
     const std::string& Token() const { return token_; }
     static const char* UriParameter();
 
-    // Why the VFS refused to open the file, empty when it did not.
-    std::string Failure() const;
+    // Why the VFS last refused a file of this database, empty when it did
+    // not; reading it clears it.
+    std::string TakeFailure();
 
     struct State;
 

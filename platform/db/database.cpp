@@ -29,8 +29,8 @@ std::string FileUri(const fs::path& file) {
     if (!name.empty() && name[0] == '/') out += "//";
     for (unsigned char c : name) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' ||
-                           c == '-' || c == '~';
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' || c == '-' ||
+                           c == '~';
         if (plain) {
             out += char(c);
         } else {
@@ -83,7 +83,15 @@ bool ParseWholeDouble(std::string_view text, double& out) {
     return ec == std::errc() && p == text.data() + text.size();
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+std::string_view StripPrefix(std::string_view name) {
+    if (!name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$'))
+        name.remove_prefix(1);
+    return name;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 std::string LowerAscii(std::string_view s) {
     std::string out(s);
@@ -119,9 +127,13 @@ Statement& Statement::operator=(Statement&& o) noexcept {
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
-void Statement::Fail(const std::string& what) const { throw DbError(what, file_); }
+void Statement::Fail(const std::string& what) const {
+    throw DbError(what, file_);
+}
 
 void Statement::FailSqlite(int rc) const {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -135,9 +147,15 @@ void Statement::Bind(int index, const DbValue& value) {
     }
     int rc = SQLITE_OK;
     switch (value.kind()) {
-        case DbValue::Kind::Null: rc = sqlite3_bind_null(stmt_, index); break;
-        case DbValue::Kind::Integer: rc = sqlite3_bind_int64(stmt_, index, value.AsInteger()); break;
-        case DbValue::Kind::Real: rc = sqlite3_bind_double(stmt_, index, value.AsReal()); break;
+        case DbValue::Kind::Null:
+            rc = sqlite3_bind_null(stmt_, index);
+            break;
+        case DbValue::Kind::Integer:
+            rc = sqlite3_bind_int64(stmt_, index, value.AsInteger());
+            break;
+        case DbValue::Kind::Real:
+            rc = sqlite3_bind_double(stmt_, index, value.AsReal());
+            break;
         case DbValue::Kind::Text: {
             const std::string& t = value.AsText();
             rc = sqlite3_bind_text64(stmt_, index, t.data(), t.size(), SQLITE_TRANSIENT,
@@ -180,12 +198,37 @@ void Statement::BindAll(const Params& values) {
 }
 
 void Statement::BindAll(const NamedParams& values) {
-    for (const auto& [name, value] : values) Bind(name, value);
+    std::vector<bool> used(values.size(), false);
+    BindNamed(values, used);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!used[i]) Fail("no parameter named " + values[i].first + " in: " + Sql());
+    }
 }
 
-int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+void Statement::BindNamed(const NamedParams& values, std::vector<bool>& used) {
+    // Every marker needs a value: an unbound one would quietly run as NULL.
+    for (int i = 1, n = sqlite3_bind_parameter_count(stmt_); i <= n; ++i) {
+        const char* marker = sqlite3_bind_parameter_name(stmt_, i);
+        if (!marker) Fail("positional marker in a statement given named values: " + Sql());
+        const std::string_view wanted = StripPrefix(marker);
+        size_t found = values.size();
+        for (size_t v = 0; v < values.size() && found == values.size(); ++v) {
+            if (StripPrefix(values[v].first) == wanted) found = v;
+        }
+        if (found == values.size())
+            Fail("no value for parameter " + std::string(marker) + " in: " + Sql());
+        Bind(i, values[found].second);
+        used[found] = true;
+    }
+}
 
-void Statement::ClearBindings() { sqlite3_clear_bindings(stmt_); }
+int Statement::ParameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
+
+void Statement::ClearBindings() {
+    sqlite3_clear_bindings(stmt_);
+}
 
 bool Statement::Step() {
     const int rc = sqlite3_step(stmt_);
@@ -200,9 +243,13 @@ void Statement::Run() {
     }
 }
 
-void Statement::Reset() { sqlite3_reset(stmt_); }
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+}
 
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 void Statement::CheckColumn(int column) const {
     if (column < 0 || column >= sqlite3_column_count(stmt_)) {
@@ -236,21 +283,30 @@ int Statement::ColumnIndex(std::string_view name) const {
 DbValue::Kind Statement::Kind(int column) const {
     CheckColumn(column);
     switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_INTEGER: return DbValue::Kind::Integer;
-        case SQLITE_FLOAT: return DbValue::Kind::Real;
-        case SQLITE_TEXT: return DbValue::Kind::Text;
-        case SQLITE_BLOB: return DbValue::Kind::Blob;
-        default: return DbValue::Kind::Null;
+        case SQLITE_INTEGER:
+            return DbValue::Kind::Integer;
+        case SQLITE_FLOAT:
+            return DbValue::Kind::Real;
+        case SQLITE_TEXT:
+            return DbValue::Kind::Text;
+        case SQLITE_BLOB:
+            return DbValue::Kind::Blob;
+        default:
+            return DbValue::Kind::Null;
     }
 }
 
-bool Statement::IsNull(int column) const { return Kind(column) == DbValue::Kind::Null; }
+bool Statement::IsNull(int column) const {
+    return Kind(column) == DbValue::Kind::Null;
+}
 
 std::int64_t Statement::Int64(int column) const {
     switch (Kind(column)) {
-        case DbValue::Kind::Null: return 0;
+        case DbValue::Kind::Null:
+            return 0;
         case DbValue::Kind::Integer:
-        case DbValue::Kind::Real: return sqlite3_column_int64(stmt_, column);
+        case DbValue::Kind::Real:
+            return sqlite3_column_int64(stmt_, column);
         case DbValue::Kind::Text: {
             std::int64_t v = 0;
             const std::string t = Text(column);
@@ -259,7 +315,8 @@ std::int64_t Statement::Int64(int column) const {
             if (ParseWholeDouble(t, d)) return sqlite3_column_int64(stmt_, column);
             Fail("column " + ColumnName(column) + " holds no integer: '" + t + "'");
         }
-        case DbValue::Kind::Blob: break;
+        case DbValue::Kind::Blob:
+            break;
     }
     Fail("column " + ColumnName(column) + " holds a blob, not an integer");
 }
@@ -275,16 +332,19 @@ int Statement::Int(int column) const {
 
 double Statement::Double(int column) const {
     switch (Kind(column)) {
-        case DbValue::Kind::Null: return 0.0;
+        case DbValue::Kind::Null:
+            return 0.0;
         case DbValue::Kind::Integer:
-        case DbValue::Kind::Real: return sqlite3_column_double(stmt_, column);
+        case DbValue::Kind::Real:
+            return sqlite3_column_double(stmt_, column);
         case DbValue::Kind::Text: {
             double d = 0;
             const std::string t = Text(column);
             if (ParseWholeDouble(t, d)) return d;
             Fail("column " + ColumnName(column) + " holds no number: '" + t + "'");
         }
-        case DbValue::Kind::Blob: break;
+        case DbValue::Kind::Blob:
+            break;
     }
     Fail("column " + ColumnName(column) + " holds a blob, not a number");
 }
@@ -306,11 +366,16 @@ Blob Statement::Bytes(int column) const {
 
 DbValue Statement::Value(int column) const {
     switch (Kind(column)) {
-        case DbValue::Kind::Null: return {};
-        case DbValue::Kind::Integer: return sqlite3_column_int64(stmt_, column);
-        case DbValue::Kind::Real: return sqlite3_column_double(stmt_, column);
-        case DbValue::Kind::Text: return Text(column);
-        case DbValue::Kind::Blob: return Bytes(column);
+        case DbValue::Kind::Null:
+            return {};
+        case DbValue::Kind::Integer:
+            return sqlite3_column_int64(stmt_, column);
+        case DbValue::Kind::Real:
+            return sqlite3_column_double(stmt_, column);
+        case DbValue::Kind::Text:
+            return Text(column);
+        case DbValue::Kind::Blob:
+            return Bytes(column);
     }
     return {};
 }
@@ -348,7 +413,9 @@ Database& Database::operator=(Database&& o) noexcept {
 }
 
 Database::Database() = default;
-Database::~Database() { Close(); }
+Database::~Database() {
+    Close();
+}
 
 void Database::Close() {
     if (db_) {
@@ -385,8 +452,8 @@ Database Database::OpenWith(const fs::path& file, OpenMode mode, std::string_vie
     if (enciphered) {
         cipher::EnsureRegistered();
         db.cipher_ = std::make_unique<CipherLease>(password);
-        uri += std::string("?") + cipher::Session::UriParameter() + "=" +
-               db.cipher_->session.Token();
+        uri +=
+            std::string("?") + cipher::Session::UriParameter() + "=" + db.cipher_->session.Token();
         vfs = cipher::VfsName();
     }
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE;
@@ -415,7 +482,7 @@ void Database::CheckOpen() const {
 
 void Database::Fail(int rc, const std::string& context) const {
     std::string message;
-    if (cipher_) message = cipher_->session.Failure();
+    if (cipher_) message = cipher_->session.TakeFailure();
     if (message.empty()) message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     if (!context.empty()) message = context + ": " + message;
     const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
@@ -491,6 +558,7 @@ int Database::ExecScript(std::string_view sql, const Params& params) {
 
 int Database::ExecScript(std::string_view sql, const NamedParams& params) {
     CheckOpen();
+    std::vector<bool> used(params.size(), false);
     int count = 0;
     const char* p = sql.data();
     const char* end = sql.data() + sql.size();
@@ -503,16 +571,17 @@ int Database::ExecScript(std::string_view sql, const NamedParams& params) {
         if (!raw) continue;
         Statement s(db_, raw, path_.string());
         ++count;
-        for (const auto& [name, value] : params) {
-            std::string key = name;
-            if (key.empty() || (key[0] != ':' && key[0] != '@' && key[0] != '$')) key = ":" + key;
-            if (sqlite3_bind_parameter_index(raw, key.c_str()) > 0) s.Bind(key, value);
-        }
+        s.BindNamed(params, used);
         try {
             s.Run();
         } catch (const DbError& e) {
             throw DbError("statement " + std::to_string(count) + ": " + e.message(), e.file(),
                           e.code());
+        }
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (!used[i]) {
+            throw DbError("no statement of the script uses " + params[i].first, path_.string());
         }
     }
     return count;

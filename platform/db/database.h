@@ -61,8 +61,7 @@ public:
     DbValue(std::nullptr_t) {}
     DbValue(bool v) : v_(std::int64_t(v ? 1 : 0)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    DbValue(T v) : v_(CheckedInt(v)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) DbValue(T v) : v_(CheckedInt(v)) {}
     DbValue(double v) : v_(v) {}
     DbValue(float v) : v_(double(v)) {}
     DbValue(const char* v) : v_(std::string(v)) {}
@@ -120,7 +119,8 @@ public:
     // does not have throws.
     void Bind(int index, const DbValue& value);
     void Bind(std::string_view name, const DbValue& value);
-    // Binds all markers at once; the number of values must match exactly.
+    // Binds all markers at once: every marker needs a value and every value
+    // a marker.
     void BindAll(const Params& values);
     void BindAll(const NamedParams& values);
     int ParameterCount() const;
@@ -170,6 +170,7 @@ private:
     [[noreturn]] void Fail(const std::string& what) const;
     [[noreturn]] void FailSqlite(int rc) const;
     void CheckColumn(int column) const;
+    void BindNamed(const NamedParams& values, std::vector<bool>& used);
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     std::string file_;

@@ -95,9 +95,8 @@ std::string DatabasePassword() {
     if (!g_password) {
         std::string where;
         for (const auto& f : looked) where += (where.empty() ? "" : ", ") + f.string();
-        throw DbError("no database password is set (looked in CORVANE_DB_PASSWORD_FILE, " + where +
-                          ")",
-                      "");
+        throw DbError(
+            "no database password is set (looked in CORVANE_DB_PASSWORD_FILE, " + where + ")", "");
     }
     return *g_password;
 }

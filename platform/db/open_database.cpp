@@ -52,11 +52,13 @@ Database OpenPlainOrEnciphered(const fs::path& plainFile, OpenMode mode) {
     // vanishes in between is reported instead of silently recreated.
     const OpenMode existing = mode == OpenMode::ReadWriteCreate ? OpenMode::ReadWrite : mode;
     switch (FindStoredForm(plainFile)) {
-        case StoredForm::Plain: return Database::Open(plainFile, existing);
+        case StoredForm::Plain:
+            return Database::Open(plainFile, existing);
         case StoredForm::Enciphered:
             return Database::OpenEnciphered(EncipheredTwinPath(plainFile), existing,
                                             DatabasePassword());
-        case StoredForm::Missing: break;
+        case StoredForm::Missing:
+            break;
     }
     if (mode != OpenMode::ReadWriteCreate) throw DbError("file not found", plainFile.string());
     return Database::Open(plainFile, OpenMode::ReadWriteCreate);
@@ -70,8 +72,8 @@ void EncipherDatabase(const fs::path& plainSource, const fs::path& twinFile,
     const fs::path tempJournal = fs::path(temp.string() + "-journal");
     try {
         Database target = Database::OpenEnciphered(temp, OpenMode::ReadWriteCreate, password);
-        sqlite3_backup* backup = sqlite3_backup_init(target.Handle(), "main", source.Handle(),
-                                                     "main");
+        sqlite3_backup* backup =
+            sqlite3_backup_init(target.Handle(), "main", source.Handle(), "main");
         if (!backup) {
             throw DbError(std::string("cannot copy: ") + sqlite3_errmsg(target.Handle()),
                           twinFile.string());
@@ -85,7 +87,8 @@ void EncipherDatabase(const fs::path& plainSource, const fs::path& twinFile,
         target.Close();
         std::error_code ec;
         fs::rename(temp, twinFile, ec);
-        if (ec) throw DbError("cannot rename the copy into place: " + ec.message(), twinFile.string());
+        if (ec)
+            throw DbError("cannot rename the copy into place: " + ec.message(), twinFile.string());
     } catch (...) {
         RemoveQuietly(temp);
         RemoveQuietly(tempJournal);

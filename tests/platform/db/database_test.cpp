@@ -81,11 +81,28 @@ TEST_F(DatabaseTest, PositionalAndNamedMarkers) {
     EXPECT_TRUE(s.IsNull("c"));
 
     // Mismatched values never run half bound.
-    ExpectDbError([&] { db.Exec("INSERT INTO t VALUES (?, ?, ?)", {1, 2}); },
-                  {"3 parameters but 2 values"});
-    ExpectDbError([&] { db.Exec("INSERT INTO t VALUES (:a, 1, 2)", platform::NamedParams{{"x", 1}}); },
-                  {"no parameter named x"});
+    ExpectDbError(
+        [&] {
+            db.Exec("INSERT INTO t VALUES (?, ?, ?)", {1, 2});
+        },
+        {"3 parameters but 2 values"});
+    ExpectDbError(
+        [&] {
+            db.Exec("INSERT INTO t VALUES (:a, 1, 2)", platform::NamedParams{{"x", 1}});
+        },
+        {"no value for parameter :a"});
+    ExpectDbError(
+        [&] {
+            db.Exec("INSERT INTO t VALUES (:a, 1, 2)", platform::NamedParams{{"a", 1}, {"x", 1}});
+        },
+        {"no parameter named x"});
     EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t")->AsInteger(), 2);
+
+    // In a script, each statement takes the named values it mentions.
+    db.ExecScript("INSERT INTO t VALUES (:a, :b, 0); UPDATE t SET c = :a WHERE b = :b;",
+                  platform::NamedParams{{"a", 8}, {":b", "k"}});
+    EXPECT_EQ(db.QueryValue("SELECT c FROM t WHERE b = 'k'")->AsInteger(), 8);
+    EXPECT_THROW(db.ExecScript("SELECT :a; SELECT :b;", platform::NamedParams{{"a", 1}}), DbError);
 }
 
 TEST_F(DatabaseTest, TypedReadsConvertWithoutLocaleAndRefuseNonsense) {
@@ -234,8 +251,7 @@ TEST_F(DatabaseTest, InsertIdsChangesAndTableNamesFromData) {
     db.Exec("INSERT INTO " + platform::QuoteIdentifier(table) + " (a) VALUES (1), (2), (3)");
     EXPECT_EQ(db.Changes(), 3);
     EXPECT_EQ(db.LastInsertId(), 3);
-    EXPECT_EQ(db.Exec("UPDATE " + platform::QuoteIdentifier(table) + " SET a = 0 WHERE id > 1"),
-              2);
+    EXPECT_EQ(db.Exec("UPDATE " + platform::QuoteIdentifier(table) + " SET a = 0 WHERE id > 1"), 2);
 
     EXPECT_EQ(platform::QuoteIdentifier("plain"), "\"plain\"");
     EXPECT_EQ(platform::QuoteIdentifier("a\"b"), "\"a\"\"b\"");

@@ -62,8 +62,9 @@ protected:
 
     // A database (plain or enciphered) with one row naming its form.
     void MakeDatabase(const path& file, bool enciphered, const std::string& form) {
-        Database db = enciphered ? Database::OpenEnciphered(file, OpenMode::ReadWriteCreate, kPassword)
-                                 : Database::Open(file, OpenMode::ReadWriteCreate);
+        Database db = enciphered
+                          ? Database::OpenEnciphered(file, OpenMode::ReadWriteCreate, kPassword)
+                          : Database::Open(file, OpenMode::ReadWriteCreate);
         db.ExecScript("CREATE TABLE form (name TEXT); INSERT INTO form VALUES (?);", {form});
     }
     static std::string FormOf(Database& db) {
@@ -114,8 +115,9 @@ TEST_F(EncipheredTest, WrongPasswordOrPlainFileIsRefusedAndLeftUntouched) {
 
     const std::string expected = "wrong password or not an enciphered database";
     for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite, OpenMode::ReadWriteCreate}) {
-        EXPECT_NE(ErrorOf([&] { Database::OpenEnciphered(twin, mode, "12345678901234567891"); })
-                      .find(expected),
+        EXPECT_NE(ErrorOf([&] {
+                      Database::OpenEnciphered(twin, mode, "12345678901234567891");
+                  }).find(expected),
                   std::string::npos);
         EXPECT_NE(ErrorOf([&] { Database::OpenEnciphered(plain, mode, kPassword); }).find(expected),
                   std::string::npos);
@@ -154,8 +156,9 @@ TEST_F(EncipheredTest, JournalDoesNotLeakPlainText) {
         const path dir = Path(enciphered ? "twin" : "plain");
         fs::create_directories(dir);
         const path file = dir / "Data.sqlite";
-        Database db = enciphered ? Database::OpenEnciphered(file, OpenMode::ReadWriteCreate, kPassword)
-                                 : Database::Open(file, OpenMode::ReadWriteCreate);
+        Database db = enciphered
+                          ? Database::OpenEnciphered(file, OpenMode::ReadWriteCreate, kPassword)
+                          : Database::Open(file, OpenMode::ReadWriteCreate);
         db.Exec("PRAGMA journal_mode = DELETE");
         db.Exec("CREATE TABLE t (a TEXT)");
         {
@@ -198,8 +201,10 @@ TEST_F(EncipheredTest, HotJournalOfACrashIsRolledBack) {
         fs::copy_file(twin, Path("data/Crash.sqlitex"));
         fs::copy_file(path(twin.string() + "-journal"), Path("data/Crash.sqlitex-journal"));
     }
-    Database db = Database::OpenEnciphered(Path("data/Crash.sqlitex"), OpenMode::ReadWrite, kPassword);
-    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t WHERE v LIKE 'committed %'")->AsInteger(), 2000);
+    Database db =
+        Database::OpenEnciphered(Path("data/Crash.sqlitex"), OpenMode::ReadWrite, kPassword);
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t WHERE v LIKE 'committed %'")->AsInteger(),
+              2000);
     EXPECT_EQ(db.QueryValue("PRAGMA integrity_check")->AsText(), "ok");
 }
 
@@ -207,8 +212,9 @@ TEST_F(EncipheredTest, JournalModesThatReuseKeyStreamAreRefused) {
     const path twin = Path("data/Data.sqlitex");
     Database db = Database::OpenEnciphered(twin, OpenMode::ReadWriteCreate, kPassword);
     for (const char* mode : {"WAL", "persist"}) {
-        EXPECT_NE(ErrorOf([&] { db.QueryValue(std::string("PRAGMA journal_mode = ") + mode); })
-                      .find("not available for an enciphered database"),
+        EXPECT_NE(ErrorOf([&] {
+                      db.QueryValue(std::string("PRAGMA journal_mode = ") + mode);
+                  }).find("not available for an enciphered database"),
                   std::string::npos)
             << mode;
     }
@@ -275,7 +281,8 @@ TEST_F(EncipheredTest, PlainWinsThenTwinThenNothing) {
         if (c.twin) MakeDatabase(platform::EncipheredTwinPath(plain), true, "twin");
         const std::string expected = c.expected;
         if (expected == "file not found") {
-            const std::string error = ErrorOf([&] { platform::OpenPlainOrEnciphered(plain, c.mode); });
+            const std::string error =
+                ErrorOf([&] { platform::OpenPlainOrEnciphered(plain, c.mode); });
             EXPECT_NE(error.find(expected), std::string::npos) << error;
             EXPECT_TRUE(fs::is_empty(dir)) << "no stray file";
             continue;
@@ -296,8 +303,9 @@ TEST_F(EncipheredTest, TwinNeedsThePasswordSetting) {
     MakeDatabase(platform::EncipheredTwinPath(plain), true, "twin");
     fs::remove(Path("home/db_password"));
     platform::ResetDatabasePasswordForTest();
-    EXPECT_NE(ErrorOf([&] { platform::OpenPlainOrEnciphered(plain, OpenMode::ReadOnly); })
-                  .find("no database password is set"),
+    EXPECT_NE(ErrorOf([&] {
+                  platform::OpenPlainOrEnciphered(plain, OpenMode::ReadOnly);
+              }).find("no database password is set"),
               std::string::npos);
     // A plain file opens without any password.
     MakeDatabase(plain, false, "plain");
