@@ -108,7 +108,8 @@ enum class OpenMode {
 
 class Database;
 
-// One prepared statement.  It must not outlive its Database.
+// One prepared statement.  It should not outlive its Database; if it does,
+// the connection closes only once the statement is gone, so nothing dangles.
 class Statement {
 public:
     Statement(Statement&&) noexcept;
