@@ -4,6 +4,7 @@
 #include <ffi.h>
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 namespace testhost {
@@ -78,24 +79,32 @@ int32_t HostLibrary::Call(std::string_view name, const std::vector<Arg>& args) c
     return static_cast<int32_t>(result);
 }
 
+int32_t HostLibrary::CopyWith(std::string_view copyExport, char* dest, int32_t size) const {
+    return reinterpret_cast<CopyExport>(Symbol(copyExport))(dest, size);
+}
+
 int32_t HostLibrary::GetData(char* dest, int32_t size) const {
-    return reinterpret_cast<CopyExport>(Symbol("GetData"))(dest, size);
+    return CopyWith("GetData", dest, size);
 }
 
 int32_t HostLibrary::GetError(char* dest, int32_t size) const {
-    return reinterpret_cast<CopyExport>(Symbol("GetError"))(dest, size);
+    return CopyWith("GetError", dest, size);
 }
 
 std::string HostLibrary::Fetch(int32_t code) const {
     if (code == 0) return {};
-    const bool error = code < 0;
-    const int64_t length = error ? -static_cast<int64_t>(code) : code;
+    if (code > 0) return FetchWith("GetData", code);
+    if (code == INT32_MIN) throw HostError("error length out of range");
+    return FetchWith("GetError", -code);
+}
+
+std::string HostLibrary::FetchWith(std::string_view copyExport, int32_t length) const {
+    if (length <= 0) return {};
     std::string text(static_cast<size_t>(length), '\0');
-    const int32_t size = static_cast<int32_t>(length);
-    const int32_t full = error ? GetError(text.data(), size) : GetData(text.data(), size);
+    const int32_t full = CopyWith(copyExport, text.data(), length);
     if (full != length) {
-        throw HostError("the library announced " + std::to_string(length) + " bytes but holds " +
-                        std::to_string(full));
+        throw HostError("the library announced " + std::to_string(length) + " bytes but " +
+                        std::string(copyExport) + " holds " + std::to_string(full));
     }
     return text;
 }

@@ -50,12 +50,19 @@ public:
     // The raw copy exports: at most size bytes into dest, full length back.
     int32_t GetData(char* dest, int32_t size) const;
     int32_t GetError(char* dest, int32_t size) const;
+    // The same through any copy export of that form (GetProjectID, ...).
+    int32_t CopyWith(std::string_view copyExport, char* dest, int32_t size) const;
 
     // Fetches the text that code announced: GetData with a buffer of code
     // bytes after a positive code, GetError with -code bytes after a negative
     // one, nothing for 0.  Throws HostError when the library reports another
     // length than it announced.
     std::string Fetch(int32_t code) const;
+
+    // For exports with a buffer of their own: copies length bytes through
+    // the copy export named (int32_t name(char*, int32_t)), checking the
+    // length it reports.
+    std::string FetchWith(std::string_view copyExport, int32_t length) const;
 
     // Call followed by Fetch.
     CallResult CallAndFetch(std::string_view name, const std::vector<Arg>& args = {}) const;
