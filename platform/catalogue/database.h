@@ -1,0 +1,87 @@
+// The catalogue database file, opened read-only through SQLite's C API, and a
+// small pool that keeps a file open between table openings: callers open and
+// close tables many times per operation.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::catalogue {
+
+class Statement;
+
+class Database {
+public:
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    // Opens `path` read-only; nullptr when it is no readable SQLite database.
+    static std::unique_ptr<Database> Open(const std::string& path);
+
+    bool HasTable(std::string_view name);
+    // Prepares `sql`; an empty statement (Valid() false) when it does not
+    // compile, for example because a column is missing.
+    Statement Prepare(const std::string& sql);
+
+private:
+    explicit Database(sqlite3* handle) : handle_(handle) {}
+    sqlite3* handle_;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    ~Statement();
+
+    bool Valid() const { return stmt_ != nullptr; }
+    void Bind(int index, std::int64_t value);
+    void Bind(int index, std::string_view text);
+    // Steps to the next row: true when there is one.  Throws on errors.
+    bool Step();
+
+    std::int32_t Int(int column) const;
+    double Real(int column) const;
+    std::string_view Text(int column) const;
+    // The first byte of a text column, ' ' when it is empty or NULL.
+    char Letter(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The open files by path.  A file is reused as long as it is still the same
+// file (device, inode, size, modification time); a replaced or changed file
+// is opened anew.
+class DatabasePool {
+public:
+    // The database of `path`; a directory stands for its "catalogue.db".
+    std::shared_ptr<Database> Acquire(const std::string& path);
+
+private:
+    struct Identity {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified_ns = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    struct Entry {
+        Identity identity;
+        std::shared_ptr<Database> db;
+        std::uint64_t last_use = 0;
+    };
+    static constexpr std::size_t kMaxEntries = 8;
+
+    std::map<std::string, Entry> entries_;
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace platform::catalogue
