@@ -7,7 +7,9 @@ std::string TArticle::MakeKey(int32_t manufactNo, std::string_view articleId) {
     return key;
 }
 
-std::string TArticle::GetKey() const { return MakeKey(Manufact_No, Article_ID); }
+std::string TArticle::GetKey() const {
+    return MakeKey(Manufact_No, Article_ID);
+}
 
 TArticle* TArticleList::Add(std::unique_ptr<TArticle> article) {
     if (!article) return nullptr;

@@ -11,7 +11,9 @@ ModelLogSink& Sink() {
 
 }  // namespace
 
-ModelLogSink SetModelLogSink(ModelLogSink sink) { return std::exchange(Sink(), std::move(sink)); }
+ModelLogSink SetModelLogSink(ModelLogSink sink) {
+    return std::exchange(Sink(), std::move(sink));
+}
 
 void ModelLog(std::string_view line) {
     if (Sink()) Sink()(line);

@@ -56,7 +56,9 @@ int32_t Pieces(float rest, float h) {
     return static_cast<int32_t>(q);
 }
 
-float Product(int32_t count, float h) { return static_cast<float>(count) * h; }
+float Product(int32_t count, float h) {
+    return static_cast<float>(count) * h;
+}
 
 }  // namespace
 

@@ -108,8 +108,8 @@ public:
     TOptimiseArticle* FindAvailable(float height) const;
 
     OptArticlesArray Articles;
-    float Height = 0.0f;   // the height to split
-    float Rest = 0.0f;     // what the split leaves uncovered
+    float Height = 0.0f;     // the height to split
+    float Rest = 0.0f;       // what the split leaves uncovered
     int32_t KindsUsed = -1;  // number of articles used; -1 when no split was found
     bool Found = false;
     std::string Label;  // the side this optimiser works for

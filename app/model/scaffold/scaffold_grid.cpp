@@ -108,7 +108,8 @@ void TScaffold::Resize(int depthCount, int columnCount, int levelCount) {
         if (!depth) continue;
         depth->Columns.Resize(columnCount, [] { return std::make_unique<TColumn>(); });
         for (const auto& column : depth->Columns) {
-            if (column) column->Levels.Resize(levelCount, [] { return std::make_unique<TLevel>(); });
+            if (column)
+                column->Levels.Resize(levelCount, [] { return std::make_unique<TLevel>(); });
         }
     }
 }

@@ -8,7 +8,9 @@ TSection::TSection(std::string name, bool erection)
       Begin_Date(static_cast<int64_t>(std::time(nullptr))),
       End_Date(Begin_Date) {}
 
-TSection::~TSection() { Clear(); }
+TSection::~TSection() {
+    Clear();
+}
 
 void TSection::CopySettings(const TSection& other) {
     Status = other.Status;

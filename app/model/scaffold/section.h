@@ -25,9 +25,7 @@ public:
     virtual ~TSection();
 
     bool IsFirstErection() const { return IsErection && Section_No == kFirstErectionNo; }
-    bool IsLastDismantlement() const {
-        return !IsErection && Section_No == kLastDismantlementNo;
-    }
+    bool IsLastDismantlement() const { return !IsErection && Section_No == kLastDismantlementNo; }
 
     // Copies the status, the kind and the costing settings; not the number,
     // the name or the dates.

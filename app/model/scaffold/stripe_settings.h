@@ -103,8 +103,8 @@ public:
 
     std::string Name;
     char Kind;
-    char EmptyFlag;   // '1' means on
-    char MirrorFlag;  // '1' means on
+    char EmptyFlag;       // '1' means on
+    char MirrorFlag;      // '1' means on
     bool Enabled = true;  // the kind applies to the current field selection
     OwningArray<TE_Extension_Entry> Entries;
 };

@@ -34,7 +34,8 @@ void MergeMaterialLists(TSection& summary, const SectionsArray& sections) {
         if (!section || section.get() == &summary) continue;
         const TMaterialList& list = section->MaterialList;
         for (int i = 0; i < list.GetCount(); ++i) {
-            if (const TMaterialListObject* row = list.GetObject(i)) MergeRow(summary.MaterialList, *row);
+            if (const TMaterialListObject* row = list.GetObject(i))
+                MergeRow(summary.MaterialList, *row);
         }
     }
 }

@@ -23,8 +23,10 @@ public:
         Clear();
         Rows = rows > 0 ? rows : 0;
         Cols = cols > 0 ? cols : 0;
-        texts_.assign(static_cast<size_t>(Rows), std::vector<std::string>(static_cast<size_t>(Cols)));
-        objects_.assign(static_cast<size_t>(Rows), std::vector<T*>(static_cast<size_t>(Cols), nullptr));
+        texts_.assign(static_cast<size_t>(Rows),
+                      std::vector<std::string>(static_cast<size_t>(Cols)));
+        objects_.assign(static_cast<size_t>(Rows),
+                        std::vector<T*>(static_cast<size_t>(Cols), nullptr));
     }
 
     // Empties every row and sets the size to 0; the cell objects are not deleted.
@@ -35,7 +37,9 @@ public:
         Cols = 0;
     }
 
-    bool Contains(int row, int col) const { return row >= 0 && row < Rows && col >= 0 && col < Cols; }
+    bool Contains(int row, int col) const {
+        return row >= 0 && row < Rows && col >= 0 && col < Cols;
+    }
 
     // Cell access; outside the grid the text is empty, the object null, and
     // writes are ignored (returning false).

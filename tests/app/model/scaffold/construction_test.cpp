@@ -22,6 +22,7 @@ TEST(CompareConstructionKeys, FieldsDecideInTheirOrder) {
         void (*change)(TConstruction&);
         int expected;  // compare(Key(), changed)
     };
+    // clang-format off
     const Row rows[] = {
         {"Manufact_No", [](TConstruction& k) { k.Manufact_No = 2; k.System_No = 0; }, -1},
         {"System_No", [](TConstruction& k) { k.System_No = 1; k.Ext_Kind = 'Z'; }, 1},
@@ -37,6 +38,7 @@ TEST(CompareConstructionKeys, FieldsDecideInTheirOrder) {
         {"Height by 0.0001 m", [](TConstruction& k) { k.Height = 2.0001f; }, -1},
         {"equal", [](TConstruction&) {}, 0},
     };
+    // clang-format on
     for (const Row& row : rows) {
         TConstruction changed = Key();
         row.change(changed);
@@ -85,7 +87,7 @@ TEST_F(ConstructionListTest, FindGivesIndexOrInsertPosition) {
         int insertPos;
     };
     const Row rows[] = {
-        {0.5f, -1, 0}, {1.0f, 0, -1}, {1.5f, -1, 1}, {2.0f, 1, -1},
+        {0.5f, -1, 0},    {1.0f, 0, -1}, {1.5f, -1, 1}, {2.0f, 1, -1},
         {2.0001f, -1, 2}, {3.0f, 2, -1}, {4.0f, -1, 3},  // greater than all: the count
     };
     for (const Row& row : rows) {
@@ -155,10 +157,8 @@ TEST(MakeConstructionKey, FoldsKindsAndTakesSpecialSizes) {
     };
     const Row rows[] = {
         {'u', 'H', 'U', 1.25f, 'I', 0.73f},  // special measure 1250 mm, L_Kind from W_Kind
-        {'U', 'H', 'U', 1.25f, 'I', 0.73f},
-        {'l', 'H', 'L', 2.57f, 'S', 0.73f},
-        {'m', 'H', 'M', 2.57f, 'S', 0.73f},
-        {'y', 'H', 'Y', 2.57f, 'S', 0.73f},
+        {'U', 'H', 'U', 1.25f, 'I', 0.73f}, {'l', 'H', 'L', 2.57f, 'S', 0.73f},
+        {'m', 'H', 'M', 2.57f, 'S', 0.73f}, {'y', 'H', 'Y', 2.57f, 'S', 0.73f},
         {'r', 'H', 'r', 2.57f, 'S', 0.73f},  // other lower-case kinds stay
         {'M', 'A', 'M', 2.57f, 'S', 0.36f},  // outer console
         {'M', 'I', 'M', 2.57f, 'S', 0.25f},  // inner console
@@ -184,8 +184,8 @@ TEST(FindForComponent, FindsTheConstructionOfAPlacedComponent) {
     p.component.Special_Measure = 1250;
     TConstructionList list;
     EXPECT_EQ(list.FindForComponent(p.column, p.level, p.component), -1);
-    list.InsertAt(0, std::make_unique<TConstruction>(1, 2, 12, 3, 1.25f, 0.73f, 2.0f, 'U', 'H',
-                                                     'H', 'H', ' '));
+    list.InsertAt(0, std::make_unique<TConstruction>(1, 2, 12, 3, 1.25f, 0.73f, 2.0f, 'U', 'H', 'H',
+                                                     'H', ' '));
     EXPECT_EQ(list.FindForComponent(p.column, p.level, p.component), 0);
     p.component.Ext_Kind = 'U';  // upper and lower case meet in one construction
     EXPECT_EQ(list.FindForComponent(p.column, p.level, p.component), 0);

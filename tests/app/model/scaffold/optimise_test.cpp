@@ -37,7 +37,9 @@ struct SplitCase {
     std::vector<int> counts;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CalculateTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -64,17 +66,24 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"no piece fits", {1.0f}, 0.35f, false, -1, {0}},
         // Abandoned candidates (1 x 2.0 m, 2 x 1.0 m) must not stay counted:
         // the split is 5 x 0.5 m, not 3.5 m of posts.
-        SplitCase{"abandoned candidates are dropped", {3.0f, 2.0f, 1.0f, 0.5f}, 2.5f, true, 1,
+        SplitCase{"abandoned candidates are dropped",
+                  {3.0f, 2.0f, 1.0f, 0.5f},
+                  2.5f,
+                  true,
+                  1,
                   {0, 0, 0, 5}},
         // With the default post heights: 4.0 + 3 x 1.5, not 10.5 m with a stale 2.0 m.
-        SplitCase{"first kind lowered, stale candidate dropped", {4.0f, 3.0f, 2.0f, 1.5f}, 8.5f,
-                  true, 2, {1, 0, 0, 3}},
+        SplitCase{"first kind lowered, stale candidate dropped",
+                  {4.0f, 3.0f, 2.0f, 1.5f},
+                  8.5f,
+                  true,
+                  2,
+                  {1, 0, 0, 3}},
         SplitCase{"three kinds", {4.0f, 3.0f, 2.0f, 1.5f}, 9.0f, true, 3, {1, 1, 1, 0}},
         SplitCase{"four kinds", {3.0f, 2.0f, 1.0f, 0.5f}, 6.5f, true, 4, {1, 1, 1, 1}},
         // The search gives up on 3.5 m here (3.0 + 0.5 is never tried): no
         // split, and no counts left behind.
-        SplitCase{"search without result", {4.0f, 3.0f, 2.0f, 1.5f}, 3.5f, false, -1,
-                  {0, 0, 0, 0}},
+        SplitCase{"search without result", {4.0f, 3.0f, 2.0f, 1.5f}, 3.5f, false, -1, {0, 0, 0, 0}},
         SplitCase{"within the tolerance", {2.0f}, 4.05f, true, 1, {2}},
         SplitCase{"nothing to split", {2.0f}, 0.05f, false, 0, {0}},
         SplitCase{"no articles", {}, 2.0f, false, -1, {}},
@@ -86,7 +95,7 @@ TEST(Calculate, CountsOfAnEarlierSplitAreNotCarriedOver) {
     optimiser.Calculate(5.0f);
     ASSERT_TRUE(optimiser.Found);
     EXPECT_EQ(optimiser.KindsUsed, 2);  // 3.0 + 2.0
-    optimiser.Calculate(3.0f);  // without Reset in between
+    optimiser.Calculate(3.0f);          // without Reset in between
     EXPECT_TRUE(optimiser.Found);
     EXPECT_EQ(optimiser.KindsUsed, 1);
     EXPECT_EQ(optimiser.Articles[0]->count, 1);

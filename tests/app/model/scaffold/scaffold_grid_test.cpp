@@ -62,7 +62,9 @@ struct LevelKindCase {
     std::string expected;  // kinds bottom first
 };
 
-void PrintTo(const LevelKindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LevelKindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpdateLevelKindsTest : public ::testing::TestWithParam<LevelKindCase> {};
 
@@ -72,7 +74,8 @@ TEST_P(UpdateLevelKindsTest, GivesKindsTopDownThenMarksTheSpecialHeight) {
     // Two depths with the same column: every column of every depth is handled.
     for (int d = 0; d < 2; ++d) {
         TColumn* column = AddColumn(*AddDepth(scaffold), 2.57f, 'S');
-        for (const LevelSpec& spec : c.levels) AddLevel(*column, spec.kind, spec.height, spec.components);
+        for (const LevelSpec& spec : c.levels)
+            AddLevel(*column, spec.kind, spec.height, spec.components);
     }
     scaffold.UpdateLevelKinds(c.gHeightMm);
     for (int d = 0; d < 2; ++d) {
@@ -84,25 +87,42 @@ const float k2070 = static_cast<float>(2070 / 1000.0);  // as the project reader
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateLevelKindsTest,
-    ::testing::Values(
-        LevelKindCase{"no components: all empty, nothing special",
-                      {{'Z', false, 2.0f}, {'A', false, 2.0f}, {0, false, 2.0f}}, 2000, "XXX"},
-        LevelKindCase{"top with components; first special from the bottom only",
-                      {{'X', true, 2.0f}, {'X', true, 2.0f}, {'A', true, 2.0f}, {'A', false, 2.0f},
-                       {'X', false, 2.0f}},
-                      2000, "GZAXX"},
-        LevelKindCase{"empty level below the top still becomes Z",
-                      {{'X', false, 2.0f}, {'X', true, 2.0f}}, 3000, "ZA"},
-        LevelKindCase{"a G below stops the top-down pass",
-                      {{'X', true, 2.5f}, {'G', true, 2.5f}, {'X', true, 2.5f}}, 2000, "XGA"},
-        LevelKindCase{"any other kind below stops it too",
-                      {{'X', true, 2.0f}, {'Z', true, 2.0f}, {'X', true, 2.0f}}, 3000, "XZA"},
-        LevelKindCase{"a G of the special height ends the bottom-up pass",
-                      {{'G', true, 2.0f}, {'X', true, 2.0f}, {'X', true, 2.0f}}, 2000, "GZA"},
-        LevelKindCase{"height other than the special one stays Z",
-                      {{'X', true, 2.0f}, {'X', true, 2.0f}}, 2070, "ZA"},
-        LevelKindCase{"special height not in whole metres",
-                      {{'X', true, 2.0f}, {'X', true, k2070}, {'X', true, 2.0f}}, 2070, "ZGA"}));
+    ::testing::Values(LevelKindCase{"no components: all empty, nothing special",
+                                    {{'Z', false, 2.0f}, {'A', false, 2.0f}, {0, false, 2.0f}},
+                                    2000,
+                                    "XXX"},
+                      LevelKindCase{"top with components; first special from the bottom only",
+                                    {{'X', true, 2.0f},
+                                     {'X', true, 2.0f},
+                                     {'A', true, 2.0f},
+                                     {'A', false, 2.0f},
+                                     {'X', false, 2.0f}},
+                                    2000,
+                                    "GZAXX"},
+                      LevelKindCase{"empty level below the top still becomes Z",
+                                    {{'X', false, 2.0f}, {'X', true, 2.0f}},
+                                    3000,
+                                    "ZA"},
+                      LevelKindCase{"a G below stops the top-down pass",
+                                    {{'X', true, 2.5f}, {'G', true, 2.5f}, {'X', true, 2.5f}},
+                                    2000,
+                                    "XGA"},
+                      LevelKindCase{"any other kind below stops it too",
+                                    {{'X', true, 2.0f}, {'Z', true, 2.0f}, {'X', true, 2.0f}},
+                                    3000,
+                                    "XZA"},
+                      LevelKindCase{"a G of the special height ends the bottom-up pass",
+                                    {{'G', true, 2.0f}, {'X', true, 2.0f}, {'X', true, 2.0f}},
+                                    2000,
+                                    "GZA"},
+                      LevelKindCase{"height other than the special one stays Z",
+                                    {{'X', true, 2.0f}, {'X', true, 2.0f}},
+                                    2070,
+                                    "ZA"},
+                      LevelKindCase{"special height not in whole metres",
+                                    {{'X', true, 2.0f}, {'X', true, k2070}, {'X', true, 2.0f}},
+                                    2070,
+                                    "ZGA"}));
 
 // --- selection -------------------------------------------------------------
 
@@ -177,7 +197,8 @@ TEST(CountSelectedFields, ScaffoldWithoutDepths) {
 
 TEST(CountSelectedFields, VisitsTheLastDepthFirst) {
     TScaffold scaffold;
-    TLevel* inFirstDepth = AddLevel(*AddColumn(*AddDepth(scaffold), 2.57f, 'R'), 'A', 2.0f, true, true);
+    TLevel* inFirstDepth =
+        AddLevel(*AddColumn(*AddDepth(scaffold), 2.57f, 'R'), 'A', 2.0f, true, true);
     AddLevel(*AddColumn(*AddDepth(scaffold), 0.73f, 'K'), 'A', 2.0f, true, true);
     int frames, decks;
     char levelKind, lengthKind;

@@ -18,7 +18,7 @@ TEST(Section, FirstErectionAndLastDismantlementNeedTheirKind) {
         bool last;
     };
     const Row rows[] = {
-        {true, 1, true, false},   {false, 1, false, false}, {true, 100, false, false},
+        {true, 1, true, false},    {false, 1, false, false}, {true, 100, false, false},
         {false, 100, false, true}, {true, 2, false, false},
     };
     for (const Row& row : rows) {
@@ -67,10 +67,10 @@ TEST(Section, CopySettingsLeavesNumberNameAndDates) {
     EXPECT_FALSE(target.IsErection);
     EXPECT_EQ(target.Travelling_time, 1.5f);
     EXPECT_EQ(target.Horizontal_time_per_t, 0.8f);
-    const int32_t ints[] = {target.Distance_in_km, target.Assembly_persons,
+    const int32_t ints[] = {target.Distance_in_km,  target.Assembly_persons,
                             target.Carrier_persons, target.Lift_No,
-                            target.Lift_persons, target.Rail_count,
-                            target.Lift_erections, target.Lift_dismantlements};
+                            target.Lift_persons,    target.Rail_count,
+                            target.Lift_erections,  target.Lift_dismantlements};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(ints[i], i + 1);
     EXPECT_EQ(target.Assembly_working_days, 2.5f);
     EXPECT_EQ(target.V_average_capacity_in_t, 7.5f);

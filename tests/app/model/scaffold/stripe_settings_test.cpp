@@ -18,7 +18,8 @@ TLengthKind* AddLengths(TStripeSettings& s, char kind, std::initializer_list<int
     TLengthKind* lk = s.LengthKinds.Add(std::make_unique<TLengthKind>(kind));
     int priority = 1;
     for (const int length : lengths) {
-        lk->Lengths.Add(std::make_unique<TMeasurement>(length, 2000 + length, 100 + priority, priority));
+        lk->Lengths.Add(
+            std::make_unique<TMeasurement>(length, 2000 + length, 100 + priority, priority));
         ++priority;
     }
     return lk;
@@ -29,12 +30,27 @@ TEST(StripeSettings, ConstructionGivesNumbersAndZeroEverywhereElse) {
     EXPECT_EQ(s.Stripe_No, 7);
     EXPECT_EQ(s.Wall_No, 7);
     EXPECT_EQ(s.Layer_No, 3);
-    const int32_t values[] = {s.Manufact_No, s.System_No, s.Wrench_Size, s.Y_Abs,
-                              s.Wall_Distance, s.Circle_Distance, s.Eaves_Distance,
-                              s.Roof_Distance, s.Ladder_Access_Distance, s.Ladder_Access_Offset,
-                              s.Angle_Mode, s.Circle_Mode, s.Main_Service_No, s.WandLaenge,
-                              s.DurchWandHoehe, s.DurchWandNiveau, s.MaxWandDistanz,
-                              s.MaxWandHoehe, s.MinWandNiveau, s.LeftOverstand, s.RightOverstand};
+    const int32_t values[] = {s.Manufact_No,
+                              s.System_No,
+                              s.Wrench_Size,
+                              s.Y_Abs,
+                              s.Wall_Distance,
+                              s.Circle_Distance,
+                              s.Eaves_Distance,
+                              s.Roof_Distance,
+                              s.Ladder_Access_Distance,
+                              s.Ladder_Access_Offset,
+                              s.Angle_Mode,
+                              s.Circle_Mode,
+                              s.Main_Service_No,
+                              s.WandLaenge,
+                              s.DurchWandHoehe,
+                              s.DurchWandNiveau,
+                              s.MaxWandDistanz,
+                              s.MaxWandHoehe,
+                              s.MinWandNiveau,
+                              s.LeftOverstand,
+                              s.RightOverstand};
     for (const int32_t v : values) EXPECT_EQ(v, 0);
     for (const int32_t v : s.SystemValues) EXPECT_EQ(v, 0);
     EXPECT_FALSE(s.OverstandsRead);

@@ -47,9 +47,7 @@ TEST(ServiceData, KeepsAtMostEightCharactersOfTheCode) {
 
 class MergeTest : public ::testing::Test {
 protected:
-    TSection* AddSection() {
-        return sections.Add(std::make_unique<TSection>("s", true));
-    }
+    TSection* AddSection() { return sections.Add(std::make_unique<TSection>("s", true)); }
     TArticle post{1, "2603.200"};
     TArticle deck7{7, "3812.257"};
     TArticle deck70{70, "3812.257"};
