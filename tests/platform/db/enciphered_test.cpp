@@ -256,6 +256,25 @@ TEST_F(EncipheredTest, JournalKeyStreamIsFreshForEachTransaction) {
     EXPECT_LT(equal, (seen[0].size() - 8192) / 10);
 }
 
+// Temporary storage lives in memory, but a script may move it to disk; the
+// temporary files are then enciphered under a throw-away key and must still
+// read back what was written.
+TEST_F(EncipheredTest, TemporaryFilesOnDiskStillWork) {
+    Database db =
+        Database::OpenEnciphered(Path("data/Data.sqlitex"), OpenMode::ReadWriteCreate, kPassword);
+    db.ExecScript(
+        "PRAGMA temp_store = FILE; PRAGMA temp.cache_size = 5;"
+        "CREATE TEMP TABLE tt (i INTEGER, v TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO tt SELECT i, printf('%05d', i) || printf('%.300c', '.') FROM n;");
+    EXPECT_EQ(db.QueryValue("SELECT sum(i) FROM tt")->AsInteger(), 3000 * 3001 / 2);
+    EXPECT_EQ(db.QueryValue("SELECT substr(group_concat(substr(v, 1, 5), ''), 1, 15) FROM "
+                            "(SELECT v FROM tt ORDER BY v DESC)")
+                  ->AsText(),
+              "030000299902998");
+    EXPECT_EQ(db.QueryValue("PRAGMA temp.integrity_check")->AsText(), "ok");
+}
+
 TEST_F(EncipheredTest, PlainWinsThenTwinThenNothing) {
     struct Case {
         const char* name;
