@@ -10,9 +10,14 @@ void OpenEncrypt(platform::Database& connection, const std::filesystem::path& fi
     COMMON_TRACE_METHOD("TFDConnectionHelper.OpenEncrypt");
     connection.Close();
     switch (platform::FindStoredForm(fileName)) {
-        case platform::StoredForm::Plain: TheDebugOutput().SendMsg("-- OFFEN --"); break;
-        case platform::StoredForm::Enciphered: TheDebugOutput().SendMsg("-- ENCRYPTED --"); break;
-        case platform::StoredForm::Missing: break;
+        case platform::StoredForm::Plain:
+            TheDebugOutput().SendMsg("-- OFFEN --");
+            break;
+        case platform::StoredForm::Enciphered:
+            TheDebugOutput().SendMsg("-- ENCRYPTED --");
+            break;
+        case platform::StoredForm::Missing:
+            break;
     }
     connection = platform::OpenPlainOrEnciphered(fileName, mode);
 }

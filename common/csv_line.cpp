@@ -43,6 +43,8 @@ char TCSVLine::GetChar() {
     return platform::Utf8ToCp1252(field).front();
 }
 
-bool TCSVLine::GetBool() { return GetInt() != 0; }
+bool TCSVLine::GetBool() {
+    return GetInt() != 0;
+}
 
 }  // namespace common

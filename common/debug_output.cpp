@@ -67,7 +67,7 @@ const TThreadDepthList::TThreadDepth* TThreadDepthList::Find(uint32_t threadId) 
 }
 
 TThreadDepthList::TThreadDepth& TThreadDepthList::FindOrAdd(uint32_t threadId,
-                                                           int32_t initialDepth) {
+                                                            int32_t initialDepth) {
     if (auto* item = Find(threadId)) return *item;
     items_.push_back({threadId, initialDepth});
     return items_.back();
@@ -92,7 +92,9 @@ std::string TThreadDepthList::Delimiter(uint32_t threadId) const {
     return std::string(3 * static_cast<size_t>(item->Depth), '.');
 }
 
-int32_t TThreadDepthList::GetDepth(uint32_t threadId) { return FindOrAdd(threadId, 0).Depth; }
+int32_t TThreadDepthList::GetDepth(uint32_t threadId) {
+    return FindOrAdd(threadId, 0).Depth;
+}
 
 void TThreadDepthList::SetDepth(uint32_t threadId, int32_t value) {
     FindOrAdd(threadId, value).Depth = value;
@@ -167,8 +169,7 @@ void TDebugOutput::EnterMethod(std::string_view methodName) {
     });
 }
 
-void TDebugOutput::EnterMethod(std::string_view methodName, std::string_view fmt,
-                               FormatArgs args) {
+void TDebugOutput::EnterMethod(std::string_view methodName, std::string_view fmt, FormatArgs args) {
     WriteLine(Step::Enter, Bar::Normal, {}, [&](std::string& line) {
         const std::string values = platform::DelphiFormat(fmt, args);
         line += " > ";
@@ -185,8 +186,7 @@ void TDebugOutput::ExitMethod(std::string_view methodName) {
     });
 }
 
-void TDebugOutput::ExitMethod(std::string_view methodName, std::string_view fmt,
-                              FormatArgs args) {
+void TDebugOutput::ExitMethod(std::string_view methodName, std::string_view fmt, FormatArgs args) {
     WriteLine(Step::Exit, Bar::Normal, {}, [&](std::string& line) {
         const std::string values = platform::DelphiFormat(fmt, args);
         line += " < ";

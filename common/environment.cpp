@@ -18,7 +18,9 @@ namespace {
 
 // Names the system hands over are taken as UTF-8 when they are, else as the
 // single-byte text of older systems, so the JSON is always well formed.
-std::string AsText(std::string_view bytes) { return platform::DecodeText(bytes); }
+std::string AsText(std::string_view bytes) {
+    return platform::DecodeText(bytes);
+}
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -52,7 +54,9 @@ std::string GetUserDomain() {
     return GetWindowsComputerName();
 }
 
-std::string GetAppDataPath() { return Variable("APPDATA"); }
+std::string GetAppDataPath() {
+    return Variable("APPDATA");
+}
 
 std::string EnvironmentJson() {
     nlohmann::ordered_json json;

@@ -9,9 +9,13 @@
 
 extern "C" {
 
-COMMON_EXPORT int32_t GetData(char* dest, int32_t size) { return common::CopyData(dest, size); }
+COMMON_EXPORT int32_t GetData(char* dest, int32_t size) {
+    return common::CopyData(dest, size);
+}
 
-COMMON_EXPORT int32_t GetError(char* dest, int32_t size) { return common::CopyError(dest, size); }
+COMMON_EXPORT int32_t GetError(char* dest, int32_t size) {
+    return common::CopyError(dest, size);
+}
 
 COMMON_EXPORT int32_t GetEnvironment() {
     return common::GuardExport([] { return common::EnvironmentJson(); });

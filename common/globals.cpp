@@ -31,20 +31,47 @@ std::string PatternOfStrftime(std::string_view format) {
             continue;
         }
         switch (format[++i]) {
-            case 'd': pattern += "dd"; break;
-            case 'e': pattern += "d"; break;
-            case 'm': pattern += "mm"; break;
-            case 'Y': pattern += "yyyy"; break;
-            case 'y': pattern += "yy"; break;
-            case 'H': pattern += "hh"; break;
-            case 'M': pattern += "nn"; break;
-            case 'S': pattern += "ss"; break;
-            case 'D': pattern += "mm/dd/yy"; break;
-            case 'T': pattern += "hh:nn:ss"; break;
-            case 'R': pattern += "hh:nn"; break;
-            case 'F': pattern += "yyyy-mm-dd"; break;
-            case '%': pattern += '%'; break;
-            default: break;
+            case 'd':
+                pattern += "dd";
+                break;
+            case 'e':
+                pattern += "d";
+                break;
+            case 'm':
+                pattern += "mm";
+                break;
+            case 'Y':
+                pattern += "yyyy";
+                break;
+            case 'y':
+                pattern += "yy";
+                break;
+            case 'H':
+                pattern += "hh";
+                break;
+            case 'M':
+                pattern += "nn";
+                break;
+            case 'S':
+                pattern += "ss";
+                break;
+            case 'D':
+                pattern += "mm/dd/yy";
+                break;
+            case 'T':
+                pattern += "hh:nn:ss";
+                break;
+            case 'R':
+                pattern += "hh:nn";
+                break;
+            case 'F':
+                pattern += "yyyy-mm-dd";
+                break;
+            case '%':
+                pattern += '%';
+                break;
+            default:
+                break;
         }
     }
     return pattern;
@@ -91,7 +118,9 @@ std::string& ResourceRegistryPathStore() {
 
 }  // namespace
 
-const platform::FormatSettings& EnUsFormatSettings() { return platform::InvariantFormatSettings(); }
+const platform::FormatSettings& EnUsFormatSettings() {
+    return platform::InvariantFormatSettings();
+}
 
 platform::FormatSettings FormatSettingsOfLocale(const char* localeName) {
     platform::FormatSettings settings = platform::InvariantFormatSettings();
@@ -142,11 +171,19 @@ const platform::FormatSettings& DotFormatSettings() {
     return settings;
 }
 
-const std::string& ResourcePath() { return ResourcePathStore(); }
-void SetResourcePath(std::string_view path) { ResourcePathStore() = path; }
+const std::string& ResourcePath() {
+    return ResourcePathStore();
+}
+void SetResourcePath(std::string_view path) {
+    ResourcePathStore() = path;
+}
 
-const std::string& ResourceRegistryPath() { return ResourceRegistryPathStore(); }
-void SetResourceRegistryPath(std::string_view path) { ResourceRegistryPathStore() = path; }
+const std::string& ResourceRegistryPath() {
+    return ResourceRegistryPathStore();
+}
+void SetResourceRegistryPath(std::string_view path) {
+    ResourceRegistryPathStore() = path;
+}
 
 TLanguage& TheLanguage() {
     static TLanguage language;

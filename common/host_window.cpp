@@ -69,9 +69,9 @@ WindowHandle WindowFromProcessID(int32_t processId) {
 IconHandle GetWindowIcon(WindowHandle window) {
     const auto provider = Provider();
     if (!provider || window == 0) return 0;
-    for (const auto query : {IconQuery::SmallIcon2, IconQuery::SmallIcon, IconQuery::BigIcon,
-                             IconQuery::ClassSmallIcon, IconQuery::ClassIcon,
-                             IconQuery::DragIcon}) {
+    for (const auto query :
+         {IconQuery::SmallIcon2, IconQuery::SmallIcon, IconQuery::BigIcon,
+          IconQuery::ClassSmallIcon, IconQuery::ClassIcon, IconQuery::DragIcon}) {
         if (const IconHandle icon = provider->QueryIcon(window, query, kIconTimeoutMs)) {
             return icon;
         }

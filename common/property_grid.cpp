@@ -16,8 +16,8 @@ namespace common {
 
 namespace {
 
-std::vector<std::string> Resized(std::vector<std::string> cells, int oldCols, int oldRows,
-                                 int cols, int rows) {
+std::vector<std::string> Resized(std::vector<std::string> cells, int oldCols, int oldRows, int cols,
+                                 int rows) {
     std::vector<std::string> resized(static_cast<size_t>(cols) * static_cast<size_t>(rows));
     for (int r = 0; r < std::min(rows, oldRows); ++r) {
         for (int c = 0; c < std::min(cols, oldCols); ++c) {
@@ -64,7 +64,9 @@ size_t TStringGrid::Index(int col, int row) const {
     return static_cast<size_t>(row) * colCount_ + col;
 }
 
-const std::string& TStringGrid::Cell(int col, int row) const { return cells_[Index(col, row)]; }
+const std::string& TStringGrid::Cell(int col, int row) const {
+    return cells_[Index(col, row)];
+}
 
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
     cells_[Index(col, row)] = text;
@@ -72,8 +74,7 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
 
 // ---- sizing and drawing -----------------------------------------------------
 
-void SetGridSize(TStringGrid& grid, int rowCount, int colCount,
-                 std::initializer_list<int> widths) {
+void SetGridSize(TStringGrid& grid, int rowCount, int colCount, std::initializer_list<int> widths) {
     grid.SetRowCount(rowCount);
     grid.SetColCount(colCount);
     int col = 0;
@@ -98,14 +99,18 @@ void DrawGridCell(const TStringGrid& grid, GridCanvas& canvas, GridRect rect, in
 
 namespace {
 
-const platform::FormatSettings& Local() { return LocalFormatSettings(); }
+const platform::FormatSettings& Local() {
+    return LocalFormatSettings();
+}
 
 void SetRow(TStringGrid& grid, int row, std::string_view caption, std::string_view value) {
     grid.SetCell(0, row, caption);
     grid.SetCell(1, row, value);
 }
 
-std::string FloatText(double value) { return platform::FloatToStr(value, Local()); }
+std::string FloatText(double value) {
+    return platform::FloatToStr(value, Local());
+}
 
 std::string DateText(platform::TDateTime value) {
     return platform::FormatDateTime("ddddd", value, Local());

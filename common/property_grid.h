@@ -75,8 +75,7 @@ void DrawGridCell(const TStringGrid& grid, GridCanvas& canvas, GridRect rect, in
                   GridAlignment alignment, bool wordBreak, bool fixedCell);
 
 // Column 0 := caption, column 1 := the value as text.
-void SetGridRowString(TStringGrid& grid, int row, std::string_view caption,
-                      std::string_view value);
+void SetGridRowString(TStringGrid& grid, int row, std::string_view caption, std::string_view value);
 void SetGridRowChar(TStringGrid& grid, int row, std::string_view caption, char value);
 void SetGridRowInt(TStringGrid& grid, int row, std::string_view caption, int32_t value);
 // The shortest form (15 significant digits).

@@ -56,7 +56,9 @@ void TDataBaseSqlStringList::AddValue(double value) {
     params_.emplace_back(*rounded);
 }
 
-void TDataBaseSqlStringList::Add(std::string_view line) { lines_.emplace_back(line); }
+void TDataBaseSqlStringList::Add(std::string_view line) {
+    lines_.emplace_back(line);
+}
 
 std::string TDataBaseSqlStringList::Text() const {
     std::string text;

@@ -12,7 +12,9 @@ namespace common {
 
 namespace {
 
-[[noreturn]] void InvalidLiftData() { throw Exception("invalid lift data"); }
+[[noreturn]] void InvalidLiftData() {
+    throw Exception("invalid lift data");
+}
 
 }  // namespace
 
@@ -45,9 +47,13 @@ double CalcLiftTime(int32_t weight, int32_t decelerationPerLevel, int32_t person
     return result;
 }
 
-double RoundDownToMinute(double hours) { return std::trunc(hours * 60.0) / 60.0; }
+double RoundDownToMinute(double hours) {
+    return std::trunc(hours * 60.0) / 60.0;
+}
 
-std::string NewGuidText() { return platform::NewGuidText(platform::LetterCase::Upper); }
+std::string NewGuidText() {
+    return platform::NewGuidText(platform::LetterCase::Upper);
+}
 
 std::string GetOwnModuleFileName() {
     // The mapping that holds this very function names the file absolutely,

@@ -43,12 +43,18 @@ int32_t IntOrZero(std::string_view text) {
 TValueArt ArtOf(std::string_view letter) {
     if (letter.size() != 1) return TValueArt::vaUnknown;
     switch (letter.front()) {
-        case 'S': return TValueArt::vaString;
-        case 'C': return TValueArt::vaChar;
-        case 'I': return TValueArt::vaInteger;
-        case 'F': return TValueArt::vaFloat;
-        case 'X': return TValueArt::vaComboBox;
-        default: return TValueArt::vaUnknown;
+        case 'S':
+            return TValueArt::vaString;
+        case 'C':
+            return TValueArt::vaChar;
+        case 'I':
+            return TValueArt::vaInteger;
+        case 'F':
+            return TValueArt::vaFloat;
+        case 'X':
+            return TValueArt::vaComboBox;
+        default:
+            return TValueArt::vaUnknown;
     }
 }
 

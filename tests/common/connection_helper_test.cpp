@@ -75,9 +75,9 @@ TEST_F(OpenEncryptTest, PlainFileOnly) {
     Database db = common::OpenEncrypt(plain_);
     EXPECT_FALSE(db.IsEnciphered());
     EXPECT_EQ(FormOf(db), "plain");
-    EXPECT_EQ(Bodies(sink), (std::vector<std::string>{"> TFDConnectionHelper.OpenEncrypt",
-                                                      "-- OFFEN --",
-                                                      "< TFDConnectionHelper.OpenEncrypt"}));
+    EXPECT_EQ(Bodies(sink),
+              (std::vector<std::string>{"> TFDConnectionHelper.OpenEncrypt", "-- OFFEN --",
+                                        "< TFDConnectionHelper.OpenEncrypt"}));
 }
 
 TEST_F(OpenEncryptTest, TwinOnly) {

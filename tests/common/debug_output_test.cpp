@@ -17,7 +17,9 @@
 
 namespace {
 
-std::string Tid() { return std::to_string(::syscall(SYS_gettid)); }
+std::string Tid() {
+    return std::to_string(::syscall(SYS_gettid));
+}
 
 // Registry writes land under CORVANE_HOME; keep a direct run of the test
 // program away from the user's own store.  Only the silence test touches the
@@ -175,8 +177,10 @@ TEST_F(TraceTest, SilenceComesFromTheRegistryValue) {
         SCOPED_TRACE(c.what);
         platform::Registry::DeleteKey(common::kDebugOutputKey);
         if (c.createKey) platform::Registry::CreateKey(common::kDebugOutputKey);
-        if (c.dword) platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_Quorsql", *c.dword);
-        if (c.text) platform::Registry::WriteString(common::kDebugOutputKey, "IsSilent_Quorsql", *c.text);
+        if (c.dword)
+            platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_Quorsql", *c.dword);
+        if (c.text)
+            platform::Registry::WriteString(common::kDebugOutputKey, "IsSilent_Quorsql", *c.text);
         // Another library's value has no say.
         platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_Nelobridge", 0);
 

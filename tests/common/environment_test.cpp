@@ -30,8 +30,9 @@ CommandRun RunCommand(const std::string& command) {
 }
 
 TEST(Environment, ThroughTheTestHostProgram) {
-    const CommandRun run = RunCommand(std::string("env USERDOMAIN=FIRMA 'APPDATA=/home/j\xC3\xBCrgen/data' ") +
-                               TESTHOST_PROGRAM + " " + PROBE_LIBRARY_A + " GetEnvironment");
+    const CommandRun run =
+        RunCommand(std::string("env USERDOMAIN=FIRMA 'APPDATA=/home/j\xC3\xBCrgen/data' ") +
+                   TESTHOST_PROGRAM + " " + PROBE_LIBRARY_A + " GetEnvironment");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto newline = run.out.find('\n');
     ASSERT_NE(newline, std::string::npos);
@@ -44,7 +45,8 @@ TEST(Environment, ThroughTheTestHostProgram) {
     const auto parsed = nlohmann::ordered_json::parse(json);
     std::vector<std::string> names;
     for (const auto& [name, value] : parsed.items()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"DomainName", "ComputerName", "UserName", "Appdata"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"DomainName", "ComputerName", "UserName", "Appdata"}));
     EXPECT_EQ(parsed["ComputerName"], common::GetWindowsComputerName());
     EXPECT_EQ(parsed["UserName"], common::GetWindowsUserName());
 }

@@ -54,10 +54,10 @@ TEST_F(HostWindowTest, FirstUnownedTitledAfxWindowOfTheProcess) {
         const auto body = line.find("   | ");
         traced.push_back(line.substr(line.find_first_not_of(". ", body + 5)));
     }
-    EXPECT_EQ(traced, (std::vector<std::string>{"> WindowFromProcessID", "ClassName: ToolWindow",
-                                                "ClassName: Afx:Proxy",
-                                                "ClassName: Afx:400000:8:10003",
-                                                "FoundHandle=300 12C", "< WindowFromProcessID"}));
+    EXPECT_EQ(traced,
+              (std::vector<std::string>{"> WindowFromProcessID", "ClassName: ToolWindow",
+                                        "ClassName: Afx:Proxy", "ClassName: Afx:400000:8:10003",
+                                        "FoundHandle=300 12C", "< WindowFromProcessID"}));
     EXPECT_EQ(common::WindowFromProcessID(7), 0u);
 }
 

@@ -44,12 +44,18 @@ COMMON_EXPORT int32_t ProbeThrow(int32_t kind, const char* message) {
     return common::GuardExport([&]() -> std::string {
         const std::string text = common::ArgText(message);
         switch (kind) {
-            case 1: throw common::Exception(text);
-            case 2: throw std::out_of_range(text);
-            case 3: throw std::bad_alloc();
-            case 4: throw 42;
-            case 5: throw NotAnException{7};
-            default: return "OK";
+            case 1:
+                throw common::Exception(text);
+            case 2:
+                throw std::out_of_range(text);
+            case 3:
+                throw std::bad_alloc();
+            case 4:
+                throw 42;
+            case 5:
+                throw NotAnException{7};
+            default:
+                return "OK";
         }
     });
 }

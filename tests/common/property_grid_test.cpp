@@ -125,11 +125,10 @@ TEST_F(PropertyGrid, DrawingFixedAndNormalCells) {
     RecordingCanvas canvas;
     common::DrawGridCell(grid_, canvas, {10, 20, 90, 40}, 0, 0, common::GridAlignment::Left, false,
                          true);
-    common::DrawGridCell(grid_, canvas, {90, 20, 210, 40}, 1, 0, common::GridAlignment::Right,
-                         true, false);
-    EXPECT_EQ(canvas.calls,
-              (std::vector<std::string>{"gradient 1 2", "text Caption 12,22,88,38 0", "fill",
-                                        "text Value 92,22,208,38 1 wrap"}));
+    common::DrawGridCell(grid_, canvas, {90, 20, 210, 40}, 1, 0, common::GridAlignment::Right, true,
+                         false);
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"gradient 1 2", "text Caption 12,22,88,38 0",
+                                                      "fill", "text Value 92,22,208,38 1 wrap"}));
 }
 
 }  // namespace

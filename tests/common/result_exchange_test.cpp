@@ -38,7 +38,9 @@ TEST(ResultExchange, FreshLibraryHoldsNothing) {
 
 TEST(ResultExchange, LengthsCountUtf8BytesAndTextsCanBeFetchedAgain) {
     const HostLibrary lib(PROBE_LIBRARY_A);
-    const std::string text = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC";  // "Größe €": 7 characters
+    const std::string text =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e \xE2\x82\xAC";  // "Größe €": 7 characters
     const int32_t code = lib.Call("ProbeData", {text});
     EXPECT_EQ(code, 11);
     EXPECT_EQ(lib.Fetch(code), text);

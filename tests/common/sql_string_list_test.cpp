@@ -48,8 +48,10 @@ TEST(SqlStringList, FloatingValuesAreBoundRoundedToTwoDecimals) {
         double bound;
     };
     const Case cases[] = {
-        {12.3456, 12.35}, {2.5, 2.5},     {0.125, 0.13},  // the text rounds halves away from zero
-        {-0.125, -0.13},  {44000.999, 44001.0}, {1e-9, 0.0},
+        {12.3456, 12.35}, {2.5, 2.5},
+        {0.125, 0.13},  // the text rounds halves away from zero
+        {-0.125, -0.13},  {44000.999, 44001.0},
+        {1e-9, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
