@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the normal build (all labels, then a
-# smoke run of each benchmark), then an ASan+UBSan build running the unit tests.
+# smoke run of each benchmark), then an ASan+UBSan build running the unit tests,
+# then each libFuzzer target for a few seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${CORVANE_JOBS:-$(nproc)}
@@ -18,3 +19,6 @@ echo "== sanitizer build"
 echo "== unit tests under ASan+UBSan"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L unit)
+
+echo "== fuzz targets, briefly"
+"$root/scripts/fuzz.sh" "${CORVANE_FUZZ_SECONDS:-10}"
