@@ -1,0 +1,3 @@
+#include "app/model/gl_settings.h"
+
+GL_Settings g_GLSettings;
