@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/export_guard.h"
 #include "common/result_exchange.h"
 #include "platform/base/trace_sink.h"
 #include "tools/testhost/host_library.h"
@@ -125,6 +126,18 @@ TEST(ResultExchangeUnit, ErrorsAreTracedAndBadBytesReplaced) {
     common::ClearExchange();
     EXPECT_EQ(common::CopyData(buffer, 4), 0);
     EXPECT_EQ(common::CopyError(buffer, 4), 0);
+}
+
+TEST(ResultExchangeUnit, NamedGuardLeavesTheTraceOnEveryWayOut) {
+    platform::MemoryTraceSink sink;
+    const int32_t code =
+        common::GuardExport("Broken", []() -> std::string { throw std::runtime_error("no"); });
+    EXPECT_EQ(code, -2);
+    std::vector<std::string> bodies;
+    for (const auto& line : sink.Lines()) bodies.push_back(line.substr(line.find("   | ") + 5));
+    // The error is written inside the export's scope, one level deep.
+    EXPECT_EQ(bodies, (std::vector<std::string>{" > Broken", "... Error:no", " < Broken"}));
+    EXPECT_EQ(common::TheDebugOutput().CurrentDepth(), 0);
 }
 
 }  // namespace
