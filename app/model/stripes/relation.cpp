@@ -1,0 +1,205 @@
+#include "app/model/stripes/relation.h"
+
+#include <cmath>
+
+#include "app/model/stripes/stripe.h"
+#include "app/model/stripes/stripe_hooks.h"
+#include "app/model/stripes/stripe_host.h"
+#include "app/model/wall.h"
+#include "platform/base/numbers.h"
+
+namespace {
+
+// What the corner computation reads of one stripe, with the defaults of a
+// missing stripe.
+struct Side {
+    t_Point inner;  // inner corner at the meeting end
+    t_Point outer;  // outer corner at the meeting end
+    double innerDistance = 0.1;
+    double width = 0.5;
+    double angle = 0.0;  // normal angle at the meeting end
+};
+
+Side PrimarySide(const TStripe* s) {
+    Side out;
+    if (s == nullptr) return out;
+    out.inner = s->InnerEnd;
+    out.outer = s->OuterEnd;
+    out.innerDistance = s->InnerDistance / 1000.0;
+    out.width = s->Width / 1000.0;
+    out.angle = s->RightEndAngle;
+    return out;
+}
+
+Side SecondarySide(const TStripe* s) {
+    Side out;
+    if (s == nullptr) return out;
+    out.inner = s->InnerStart;
+    out.outer = s->OuterStart;
+    out.innerDistance = s->InnerDistance / 1000.0;
+    out.width = s->Width / 1000.0;
+    out.angle = s->LeftEndAngle;
+    return out;
+}
+
+t_Point Intersection(const t_Point& p, double a1, const t_Point& q, double a2) {
+    t_Point out;
+    calcIntersection(p, a1, q, a2, out);
+    return out;
+}
+
+// The corner angle in degrees, computed in single precision as the stored
+// angle always has been.
+float CornerAngleOf(double primaryAngle, double secondaryAngle) {
+    constexpr float kTwoPi = 6.2831854820251465f;
+    float a = static_cast<float>(secondaryAngle - primaryAngle);
+    while (a >= kTwoPi) a -= kTwoPi;
+    while (a < 0.0f) a += kTwoPi;
+    return static_cast<float>(a * 180.0 / kPiF);
+}
+
+std::string SnapLine(const char* name, const t_IntPoint& mn, const t_IntPoint& in,
+                     const t_IntPoint& mx) {
+    return platform::CFormat("   %s: min(%d, %d), int(%d, %d), max(%d, %d)", name, mn.x, mn.y, in.x,
+                             in.y, mx.x, mx.y);
+}
+
+}  // namespace
+
+TRelation::TRelation(c_Wall* primary, c_Wall* secondary, char primaryKind, char secondaryKind)
+    : Prim_Stripe_No(primary != nullptr ? primary->m_number : 0),
+      Sec_Stripe_No(secondary != nullptr ? secondary->m_number : 0),
+      Prim_Connect_Kind(primaryKind),
+      Sec_Connect_Kind(secondaryKind),
+      Rel_Kind('D'),
+      Document(primary != nullptr ? primary->m_doc : nullptr) {
+    const TStripe* p = Stripe(Prim_Stripe_No);
+    const TStripe* s = Stripe(Sec_Stripe_No);
+    const Side sp = PrimarySide(p);
+    const Side ss = SecondarySide(s);
+
+    CornerAngle = CornerAngleOf(sp.angle, ss.angle);
+    StripeTrace(platform::CFormat("   CornerAngleReal: %5.2f - %5.2f = %5.2f ::> %5.2f", ss.angle,
+                                  sp.angle, ss.angle - sp.angle, double(CornerAngle)));
+    StripeTrace(platform::CFormat("   Circle/Wall_Distance: %5.2f .. %5.2f = %5.2f", sp.innerDistance,
+                                  ss.innerDistance, (sp.innerDistance - ss.innerDistance) / 2.0));
+    StripeTrace(platform::CFormat("   Winkel: %5.2f .. %5.2f",
+                                  primary != nullptr ? primary->GetNormalAngle(1.0) : 0.0,
+                                  secondary != nullptr ? secondary->GetNormalAngle(0.0) : 0.0));
+
+    const t_Point i = Intersection(sp.inner, sp.angle, ss.inner, ss.angle);
+    const t_Point o = Intersection(sp.outer, sp.angle, ss.outer, ss.angle);
+    const t_Point l = Intersection(sp.outer, sp.angle, ss.inner, ss.angle);
+    const t_Point r = Intersection(sp.inner, sp.angle, ss.outer, ss.angle);
+    Inner_Int = ToIntPoint(i);
+    Outer_Int = ToIntPoint(o);
+    StripeTrace(platform::CFormat(
+        "   Intersect: i(%5.2f, %5.2f), o(%5.2f, %5.2f), l(%5.2f, %5.2f), r(%5.2f, %5.2f)", i.x, i.y,
+        o.x, o.y, l.x, l.y, r.x, r.y));
+
+    // Across each stripe, outward, over its full width.
+    const t_Point dP{sp.width * std::cos(sp.angle), sp.width * std::sin(sp.angle), 0.0};
+    const t_Point dS{ss.width * std::cos(ss.angle), ss.width * std::sin(ss.angle), 0.0};
+    const float a = CornerAngle;
+    t_Point pMin, pInt, pMax, sMin, sInt, sMax;
+    if (a <= 90.0f) {
+        pMin = l - dP, pInt = i, pMax = r;
+        sMin = r - dS, sInt = i, sMax = l;
+    } else if (a <= 180.0f) {
+        pMin = i, pInt = i, pMax = r;
+        sMin = i, sInt = i, sMax = l;
+    } else if (a <= 270.0f) {
+        pMin = o - dP, pInt = o - dP, pMax = l - dP;
+        sMin = o - dS, sInt = o - dS, sMax = r - dS;
+    } else {
+        // Reflex corner: each end may shrink to where the other stripe's
+        // inner edge, moved out by its width, crosses its own inner edge.
+        pMin = Intersection(i + dS, sp.angle + kHalfPiF, sp.inner, sp.angle);
+        pInt = o - dP, pMax = i;
+        sMin = Intersection(i + dP, ss.angle + kHalfPiF, ss.inner, ss.angle);
+        sInt = o - dS, sMax = i;
+    }
+    PrimSnapMin = ToIntPoint(pMin), PrimSnapInt = ToIntPoint(pInt), PrimSnapMax = ToIntPoint(pMax);
+    SecSnapMin = ToIntPoint(sMin), SecSnapInt = ToIntPoint(sInt), SecSnapMax = ToIntPoint(sMax);
+    StripeTrace(SnapLine("snap1", PrimSnapMin, PrimSnapInt, PrimSnapMax));
+    StripeTrace(SnapLine("snap2", SecSnapMin, SecSnapInt, SecSnapMax));
+}
+
+c_StripeHost* TRelation::Host() const { return StripeHostOf(Document); }
+
+TStripe* TRelation::Stripe(int32_t number) const {
+    const c_StripeHost* host = Host();
+    return host != nullptr ? host->GetStripe(number) : nullptr;
+}
+
+bool TRelation::stripesCross() const {
+    StripeTrace("TRelation::stripesCross()");
+    TStripe* p = Stripe(Prim_Stripe_No);
+    TStripe* s = Stripe(Sec_Stripe_No);
+    if (p == nullptr || s == nullptr || Prim_Connect_Kind != 'E' || Sec_Connect_Kind != 'B') {
+        return false;
+    }
+
+    // Where each meeting end lies between its minimum and maximum snap point.
+    struct Reach {
+        double a, b, c;  // |min-max|^2, |end-min|^2, |end-max|^2
+    };
+    const auto reach = [](const t_IntPoint& end, const t_IntPoint& mn, const t_IntPoint& mx) {
+        return Reach{SquaredDistance(mn, mx), SquaredDistance(end, mn), SquaredDistance(end, mx)};
+    };
+    const Reach rp = reach(p->RightEndPoint, PrimSnapMin, PrimSnapMax);
+    const Reach rs = reach(s->LeftEndPoint, SecSnapMin, SecSnapMax);
+    // An end on its minimum side never crosses.
+    if (rp.c >= rp.b && rp.c >= rp.a) return false;
+    if (rs.c >= rs.b && rs.c >= rs.a) return false;
+    // An end at or beyond its maximum always does.
+    if (rp.b > rp.c && rp.b >= rp.a) return true;
+    if (rs.b > rs.c && rs.b >= rs.a) return true;
+
+    const bool pFar = SquaredDistance(PrimSnapInt, PrimSnapMax) <= rp.a;
+    const bool sFar = SquaredDistance(SecSnapInt, SecSnapMax) <= rs.a;
+    if (pFar && sFar) return false;
+    if (!pFar && !sFar) return true;
+
+    const t_Point pe = p->RightEndPoint.Metres();
+    const t_Point se = s->LeftEndPoint.Metres();
+    if (pFar) {
+        const double w = p->Width / 1000.0;
+        const t_Point across{pe.x + w * std::cos(p->RightEndAngle),
+                             pe.y + w * std::sin(p->RightEndAngle), 0.0};
+        return intersect(pe, across, se, s->InnerStart);
+    }
+    const double w = s->Width / 1000.0;
+    const t_Point across{se.x + w * std::cos(s->LeftEndAngle), se.y + w * std::sin(s->LeftEndAngle),
+                         0.0};
+    return intersect(se, across, pe, p->InnerEnd);
+}
+
+int32_t TRelation::modify(int32_t n) {
+    if (n != Prim_Stripe_No && n != Sec_Stripe_No) return -1;
+    StripeTrace("TRelation::modify()");
+    if (Rel_Kind != 'D') return -1;
+
+    // Pulls the other stripe's meeting end back to its minimum snap point,
+    // as a drag of that end through its wall would.
+    const auto pullBack = [](TStripe* other, StripeSide side, const t_IntPoint& minimum) {
+        c_Wall* wall = other->Wall;
+        const int dragEnd = DragEndOf(side);
+        if (wall != nullptr) BeginStripeDrag(*wall, dragEnd);
+        other->EndPoint(side) = minimum;
+        other->BasePoint(side) = minimum;
+        other->Overstand(side) = kOverstandAtMin;
+        if (wall != nullptr) EndStripeDrag(*wall, dragEnd);
+    };
+    if (n == Prim_Stripe_No && Prim_Connect_Kind == 'E' && stripesCross()) {
+        TStripe* s = Stripe(Sec_Stripe_No);
+        pullBack(s, StripeSide::Left, SecSnapMin);
+        return 2;
+    }
+    if (n == Sec_Stripe_No && Sec_Connect_Kind == 'B' && stripesCross()) {
+        TStripe* p = Stripe(Prim_Stripe_No);
+        pullBack(p, StripeSide::Right, PrimSnapMin);
+        return 2;
+    }
+    return 1;
+}
