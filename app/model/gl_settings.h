@@ -11,12 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 class Profile;
-}
+class ProfileEditor;
+}  // namespace platform
 
 using GL_Rgba = std::array<float, 4>;  // red, green, blue, alpha in 0..1
 using GL_Vec3 = std::array<float, 3>;
@@ -28,6 +30,8 @@ struct GL_CommonSettings {
     int modeUpdateOnIddle = 0;
     int modeUseDrawLists = 1;
     int modeKeyboardInput = 1;
+
+    bool operator==(const GL_CommonSettings&) const = default;
 };
 
 struct GL_PlanSettings {
@@ -36,6 +40,8 @@ struct GL_PlanSettings {
     GL_Vec3 sceneMargins = {0.25f, 0.25f, 0.0f};
     int modeDynamicSize = 0;
     float sceneMilimetersPerUnit = 1000.0f;
+
+    bool operator==(const GL_PlanSettings&) const = default;
 };
 
 struct GL_WallSettings {
@@ -51,6 +57,8 @@ struct GL_WallSettings {
     GL_Rgba wallRoofOverstandColor = {0.5f, 0.05f, 0.0f, 1.0f};
     int wallShowBalcony = 1;
     GL_Rgba wallBalconyColor = {0.6f, 0.54f, 0.32f, 1.0f};
+
+    bool operator==(const GL_WallSettings&) const = default;
 };
 
 struct GL_GridSettings {
@@ -62,6 +70,8 @@ struct GL_GridSettings {
     int gridSnapToAngle = 0;
     int gridSnapToObject = 0;
     uint32_t rulerStipple = 0x0000AAAA;  // OpenGL line stipple pattern
+
+    bool operator==(const GL_GridSettings&) const = default;
 };
 
 struct GL_TopViewSettings {
@@ -80,6 +90,8 @@ struct GL_TopViewSettings {
     uint32_t ruler_text = 0xFF7F7F7F;
     float contourLineThickness = 2.0f;
     bool lineGrid = false;
+
+    bool operator==(const GL_TopViewSettings&) const = default;
 };
 
 struct GL_SideViewSettings {
@@ -97,6 +109,8 @@ struct GL_SideViewSettings {
     uint32_t ruler_text = 0xFF7F7F7F;
     float contourLineThickness = 2.0f;
     bool lineGrid = false;
+
+    bool operator==(const GL_SideViewSettings&) const = default;
 };
 
 struct GL_3DSceneSettings {
@@ -109,6 +123,8 @@ struct GL_3DSceneSettings {
     GL_Rgba L1_ColorAmbient = {0.5f, 0.5f, 0.5f, 1.0f};
     GL_Rgba L1_ColorDiffuse = {0.5f, 0.5f, 0.5f, 1.0f};
     GL_Rgba L1_ColorSpecular = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    bool operator==(const GL_3DSceneSettings&) const = default;
 };
 
 struct GL_3DWallSettings {
@@ -123,6 +139,8 @@ struct GL_3DWallSettings {
     int modeDrawBackWalls = 1;
     int modeShowAllNormals = 0;
     float sideTickness = 0.02f;
+
+    bool operator==(const GL_3DWallSettings&) const = default;
 };
 
 struct GL_3DGroundSettings {
@@ -134,6 +152,8 @@ struct GL_3DGroundSettings {
     GL_Rgba Material_ColorSpecular = {0.0f, 0.0f, 0.0f, 1.0f};
     int modeShowGroundGrid = 1;
     GL_Rgba GroundGridBackColor = {0.25f, 0.25f, 0.25f, 1.0f};
+
+    bool operator==(const GL_3DGroundSettings&) const = default;
 };
 
 struct GL_3DTextureSettings {
@@ -150,6 +170,8 @@ struct GL_3DTextureSettings {
     std::string groundTexFile = "grass.bmp";
     float groundTexZoom = 1.0f;
     GL_Rgba groundTexColor = {0.1f, 0.8f, 0.0f, 1.0f};
+
+    bool operator==(const GL_3DTextureSettings&) const = default;
 };
 
 // The record.  Fields start at their defaults (the first load writes the
@@ -172,25 +194,43 @@ public:
     GL_3DTextureSettings m_3dtexture;
     std::string m_section = "GL_Settings";
 
+    bool operator==(const GL_Settings&) const = default;
+
     // kLoad reads every field from the profile section (writing the default
-    // of each missing key), kSave writes every field; other modes do nothing.
-    void Exchange(platform::Profile& profile, int mode);
+    // of each key whose text is missing or equal to the default), kSave
+    // writes every field; other modes do nothing.  One profile step: a
+    // failed write (platform::RegistryError) saves nothing.
+    void Exchange(const platform::Profile& profile, int mode);
 
     // One exchange per value type: (profile, mode, key, field, default).
-    void ExchangeBool(platform::Profile& p, int mode, std::string_view key, bool& field, bool def);
-    void ExchangeInt(platform::Profile& p, int mode, std::string_view key, int& field, int def);
-    void ExchangeUInt(platform::Profile& p, int mode, std::string_view key, uint32_t& field,
+    // Texts in the profile:
+    //   int "%d" (read like atoi), unsigned "%ud" (200d), hex "%x" (lower
+    //   case, no prefix), float "%f", 4 floats "%.2f %.2f %.2f %.2f",
+    //   3 floats "%.4f %.4f %.4f", text as it is; bool as a profile integer.
+    // An empty stored text loads as 0, (0, 0, 0) or (0, 0, 0, 1).
+    void ExchangeBool(platform::ProfileEditor& p, int mode, std::string_view key, bool& field,
+                      bool def);
+    void ExchangeInt(platform::ProfileEditor& p, int mode, std::string_view key, int& field,
+                     int def);
+    void ExchangeUInt(platform::ProfileEditor& p, int mode, std::string_view key, uint32_t& field,
                       uint32_t def);
-    void ExchangeHex(platform::Profile& p, int mode, std::string_view key, uint32_t& field,
+    void ExchangeHex(platform::ProfileEditor& p, int mode, std::string_view key, uint32_t& field,
                      uint32_t def);
-    void ExchangeFloat(platform::Profile& p, int mode, std::string_view key, float& field,
+    void ExchangeFloat(platform::ProfileEditor& p, int mode, std::string_view key, float& field,
                        double def);
-    void ExchangeString(platform::Profile& p, int mode, std::string_view key, std::string& field,
-                        std::string_view def);
-    void ExchangeColor(platform::Profile& p, int mode, std::string_view key, GL_Rgba& field,
+    void ExchangeString(platform::ProfileEditor& p, int mode, std::string_view key,
+                        std::string& field, std::string_view def);
+    void ExchangeColor(platform::ProfileEditor& p, int mode, std::string_view key, GL_Rgba& field,
                        const GL_Rgba& def);
-    void ExchangeVector(platform::Profile& p, int mode, std::string_view key, GL_Vec3& field,
+    void ExchangeVector(platform::ProfileEditor& p, int mode, std::string_view key, GL_Vec3& field,
                         const GL_Vec3& def);
+
+private:
+    void ExchangeAll(platform::ProfileEditor& p, int mode);
+    // The load rule of the text types: the stored text, or nullopt when it is
+    // missing or equal to the default text (which is then written back).
+    std::optional<std::string> LoadText(platform::ProfileEditor& p, std::string_view key,
+                                        const std::string& defText);
 };
 
 // The program-wide record.  Only the user-interface thread touches it.
