@@ -44,6 +44,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // <0, 0, >0 like strcmp, comparing bytes after folding A-Z to a-z.
 int CompareNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+// Folds A-Z and the upper-case Latin-1 letters (U+00C0..U+00DE but the
+// multiplication sign, written in UTF-8) to lower case: names of registry
+// keys and INI sections compare like this, so "ÄNDERUNG" finds "änderung".
+std::string FoldCaseLatin1(std::string_view s);
 bool EndsWithNoCase(std::string_view s, std::string_view suffix);
 
 }  // namespace platform

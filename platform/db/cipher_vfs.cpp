@@ -165,6 +165,9 @@ std::shared_ptr<Session::State> FindSession(const char* token) {
     return it == g_sessions.end() ? nullptr : it->second;
 }
 
+
+}  // namespace
+
 std::string RandomHex(size_t bytes) {
     std::vector<unsigned char> raw(bytes);
     if (RAND_bytes(raw.data(), int(bytes)) != 1) throw std::runtime_error("no random bytes");
@@ -176,8 +179,6 @@ std::string RandomHex(size_t bytes) {
     }
     return out;
 }
-
-}  // namespace
 
 Session::Session(std::string_view password)
     : token_(RandomHex(16)), state_(std::make_shared<State>()) {

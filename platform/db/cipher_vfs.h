@@ -15,6 +15,10 @@ const char* VfsName();
 // Registers the VFS once per process; thread-safe.
 void EnsureRegistered();
 
+// bytes random bytes from OpenSSL as lower-case hex (names of sessions and
+// temporary files); throws when the generator fails.
+std::string RandomHex(size_t bytes);
+
 // The key material of one open enciphered database.  The database file and
 // its journal find it through the URI parameter UriParameter() whose value is
 // Token(); it stays registered while the Session lives.

@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "platform/db/cipher_vfs.h"
 #include "platform/db/db_password.h"
 
 namespace platform {
@@ -21,17 +22,6 @@ void RemoveQuietly(const fs::path& file) {
     fs::remove(file, ec);
 }
 
-std::string RandomSuffix() {
-    unsigned char raw[6];
-    if (RAND_bytes(raw, sizeof raw) != 1) throw DbError("no random bytes for a temporary name", "");
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : raw) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -68,7 +58,7 @@ void EncipherDatabase(const fs::path& plainSource, const fs::path& twinFile,
                       std::string_view password) {
     Database source = Database::Open(plainSource, OpenMode::ReadOnly);
     fs::path temp = twinFile;
-    temp += ".tmp-" + RandomSuffix();
+    temp += ".tmp-" + cipher::RandomHex(6);
     const fs::path tempJournal = fs::path(temp.string() + "-journal");
     try {
         Database target = Database::OpenEnciphered(temp, OpenMode::ReadWriteCreate, password);

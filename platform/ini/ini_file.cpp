@@ -25,21 +25,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Section and key names compare without regard to ASCII and Latin-1 case.
-std::string Fold(std::string_view name) {
-    std::string out(name);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97)
-                out[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
+std::string Fold(std::string_view name) { return platform::FoldCaseLatin1(name); }
 
 bool SameName(std::string_view a, std::string_view b) {
     return Fold(a) == Fold(b);

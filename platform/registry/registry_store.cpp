@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/base/text.h"
+
 namespace platform::registry_detail {
 
 namespace {
@@ -100,23 +102,7 @@ void WriteKey(const RegKey& key, const std::string& path, std::string& out) {
 
 }  // namespace
 
-std::string FoldName(std::string_view name) {
-    std::string out(name);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            // U+00C0..U+00DE (without U+00D7, the multiplication sign) are the
-            // upper-case Latin-1 letters; their lower case is 0x20 further.
-            const auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97)
-                out[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
+std::string FoldName(std::string_view name) { return FoldCaseLatin1(name); }
 
 const RegKey* RegKey::Child(std::string_view part) const {
     const std::string folded = FoldName(part);
