@@ -99,7 +99,9 @@ std::optional<float> ParseMinutesAsHours(std::string_view text) {
     return v;
 }
 
-std::optional<std::string> AsText(const std::string& text) { return text; }
+std::optional<std::string> AsText(const std::string& text) {
+    return text;
+}
 
 }  // namespace
 

@@ -12,19 +12,19 @@
 
 struct TCalcDefaults {
     std::string Company;
-    std::string Company_currency;         // UTF-8, e.g. "€"
+    std::string Company_currency;             // UTF-8, e.g. "€"
     std::int32_t BasicAvailabilityWeeks = 0;  // rent weeks included in an item price
-    float Erection_Factor = 0.0f;         // percent of assembly time falling to erection
-    float Time_decrease = 0.0f;           // percent off the summed article times
-    float Rent_per_week = 0.0f;           // percent of the new price per week
-    float Horizontal_time_per_t = 0.0f;   // hours per tonne (the file gives minutes)
+    float Erection_Factor = 0.0f;             // percent of assembly time falling to erection
+    float Time_decrease = 0.0f;               // percent off the summed article times
+    float Rent_per_week = 0.0f;               // percent of the new price per week
+    float Horizontal_time_per_t = 0.0f;       // hours per tonne (the file gives minutes)
     platform::Currency Assembly_Wage_per_hour;
     platform::Currency Carrier_wage_per_hour;
     float Daily_working_hours = 0.0f;
     std::int32_t Assembly_persons = 0;
     std::int32_t Carrier_persons = 0;
     platform::Currency V_transport_price_per_t_km;
-    float V_loading_time_per_t = 0.0f;    // hours per tonne (the file gives minutes)
+    float V_loading_time_per_t = 0.0f;  // hours per tonne (the file gives minutes)
     float V_average_capacity_in_t = 0.0f;
 
     // Every field to its default (the values a missing file leaves).

@@ -46,7 +46,7 @@ public:
     // then empty).  False, with the item left to the caller, when the number
     // is outside 0..10000 or its slot is taken.
     template <class U>
-        requires std::is_base_of_v<T, U>
+    requires std::is_base_of_v<T, U>
     bool Add(std::unique_ptr<U>& item) {
         if (!item) return false;
         const auto number = static_cast<std::uint32_t>(IdNumberOf(*item));
@@ -101,7 +101,8 @@ public:
 
     // The last element numbered below n; null when none.
     T* PrevBefore(int n) const {
-        for (std::int64_t i = std::min<std::int64_t>(std::int64_t{n} - 1, GetSize() - 1); i >= 0; --i) {
+        for (std::int64_t i = std::min<std::int64_t>(std::int64_t{n} - 1, GetSize() - 1); i >= 0;
+             --i) {
             if (auto* e = m_slots[static_cast<std::size_t>(i)].get()) return e;
         }
         return nullptr;
@@ -125,7 +126,9 @@ private:
     int m_count = 0;
 };
 
-inline int IdNumberOf(const TStripeSettings& settings) { return settings.Stripe_No; }
+inline int IdNumberOf(const TStripeSettings& settings) {
+    return settings.Stripe_No;
+}
 
 using c_StripeSettingsArray = t_IdArray<TStripeSettings>;
 

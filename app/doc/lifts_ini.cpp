@@ -69,13 +69,13 @@ void AppendBuiltIns(TLiftArray& lifts) {
 
 std::vector<TLift> BuiltInLifts() {
     std::vector<TLift> lifts(4);
-    lifts[0] = {1, GetTranslatedString(169, "Manual Transport"), 3, 12, 20.0f, 0.0f, 0.0f, 0.0f,
-                15, 1, 0};
+    lifts[0] = {
+        1, GetTranslatedString(169, "Manual Transport"), 3, 12, 20.0f, 0.0f, 0.0f, 0.0f, 15, 1, 0};
     lifts[1] = {2, "Geda Mini 60 S", 2, 25, 30.0f, 2.0f, 52.0f / 60.0f, 0.0f, 54, 0, 0};
-    lifts[2] = {3, "Layher Gerüst-Lift 200", 2, 40, 200.0f, 7.0f, 200.0f / 60.0f, 10.0f / 60.0f,
-                20, 0, 2};
-    lifts[3] = {4, "Layher Multi-Lift 300", 2, 100, 300.0f, 10.0f, 265.0f / 60.0f, 15.0f / 60.0f,
-                32, 0, 4};
+    lifts[2] = {
+        3, "Layher Gerüst-Lift 200", 2, 40, 200.0f, 7.0f, 200.0f / 60.0f, 10.0f / 60.0f, 20, 0, 2};
+    lifts[3] = {
+        4, "Layher Multi-Lift 300", 2, 100, 300.0f, 10.0f, 265.0f / 60.0f, 15.0f / 60.0f, 32, 0, 4};
     return lifts;
 }
 

@@ -9,15 +9,19 @@ using platform::FormatArg;
 
 namespace {
 
-bool IsFlag(char c) { return std::strchr("-+ #0", c) != nullptr && c != '\0'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsFlag(char c) {
+    return std::strchr("-+ #0", c) != nullptr && c != '\0';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool IsConversionLetter(char c) {
     return c != '\0' && std::strchr("diouxXeEfFgGaAcCsSp", c) != nullptr;
 }
 
 std::string_view LengthAt(std::string_view f, std::size_t i) {
-    static constexpr std::string_view kLengths[] = {"hh", "ll", "I64", "I32", "h",
-                                                    "l",  "L",  "z",   "j",   "t", "I"};
+    static constexpr std::string_view kLengths[] = {"hh", "ll", "I64", "I32", "h", "l",
+                                                    "L",  "z",  "j",   "t",   "I"};
     for (auto l : kLengths) {
         if (f.substr(i, l.size()) == l) return l;
     }
@@ -80,11 +84,15 @@ std::string ArgAsText(const FormatArg& a) {
         case FormatArg::Kind::Int:
             return a.isUnsigned() ? CFormat("%llu", static_cast<unsigned long long>(a.intValue()))
                                   : CFormat("%lld", static_cast<long long>(a.intValue()));
-        case FormatArg::Kind::Float: return CFormat("%g", a.floatValue());
-        case FormatArg::Kind::Money: return platform::Currency::FromRaw(a.intValue()).ToString();
-        case FormatArg::Kind::Text: return a.text();
+        case FormatArg::Kind::Float:
+            return CFormat("%g", a.floatValue());
+        case FormatArg::Kind::Money:
+            return platform::Currency::FromRaw(a.intValue()).ToString();
+        case FormatArg::Kind::Text:
+            return a.text();
         case FormatArg::Kind::Pointer:
-            return CFormat("%p", reinterpret_cast<void*>(static_cast<std::uintptr_t>(a.intValue())));
+            return CFormat("%p",
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(a.intValue())));
     }
     return {};
 }
@@ -144,8 +152,8 @@ private:
         return s;
     }
 
-    std::string Convert(const FormatPiece& p, const std::string& flags, int width,
-                        int precision, const FormatArg& a) const {
+    std::string Convert(const FormatPiece& p, const std::string& flags, int width, int precision,
+                        const FormatArg& a) const {
         using K = FormatArg::Kind;
         const char c = p.letter;
         const bool isInt = a.kind() == K::Int;
@@ -191,8 +199,9 @@ private:
                 if (a.kind() == K::Float) {
                     v = a.floatValue();
                 } else if (isInt) {
-                    v = a.isUnsigned() ? static_cast<double>(static_cast<std::uint64_t>(a.intValue()))
-                                       : static_cast<double>(a.intValue());
+                    v = a.isUnsigned()
+                            ? static_cast<double>(static_cast<std::uint64_t>(a.intValue()))
+                            : static_cast<double>(a.intValue());
                 } else if (a.kind() == K::Money) {
                     v = static_cast<double>(a.intValue()) / platform::Currency::kScale;
                 } else {
@@ -208,7 +217,8 @@ private:
                 if (a.kind() != K::Pointer && !isInt) break;
                 return CFormat(Spec(flags, width, -1, "", 'p').c_str(),
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(a.intValue())));
-            default: break;
+            default:
+                break;
         }
         // The argument does not fit the conversion: show it as text.
         const std::string left = flags.find('-') != std::string::npos ? "-" : "";
@@ -240,8 +250,8 @@ std::vector<FormatPiece> SplitFormat(std::string_view format) {
         const std::size_t percent = format.find('%', i);
         if (percent != i) {
             FormatPiece lit;
-            lit.text = format.substr(i, percent == std::string_view::npos ? std::string_view::npos
-                                                                            : percent - i);
+            lit.text = format.substr(
+                i, percent == std::string_view::npos ? std::string_view::npos : percent - i);
             pieces.push_back(lit);
             if (percent == std::string_view::npos) break;
         }
@@ -279,9 +289,15 @@ std::string FormatCText(std::string_view format, std::span<const FormatArg> args
     for (const auto& p : SplitFormat(format)) {
         switch (p.kind) {
             case FormatPiece::Kind::Literal:
-            case FormatPiece::Kind::Invalid: out += p.text; break;
-            case FormatPiece::Kind::Percent: out += '%'; break;
-            case FormatPiece::Kind::Conversion: out += renderer.Render(p); break;
+            case FormatPiece::Kind::Invalid:
+                out += p.text;
+                break;
+            case FormatPiece::Kind::Percent:
+                out += '%';
+                break;
+            case FormatPiece::Kind::Conversion:
+                out += renderer.Render(p);
+                break;
         }
         if (out.size() > maxBytes) break;
     }

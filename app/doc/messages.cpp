@@ -84,8 +84,7 @@ void TranslatedMessageBoxV(std::uint32_t number, std::string_view english,
     MessageBoxService::Show(text, caption, platform::MB_ICONERROR | platform::MB_OK);
 }
 
-bool ConfirmBoxV(std::uint32_t number, std::string_view english,
-                 std::span<const FormatArg> args) {
+bool ConfirmBoxV(std::uint32_t number, std::string_view english, std::span<const FormatArg> args) {
     const MessageHooks hooks = Hooks();
     const std::string caption = GetTranslatedString(157, "Please Confirm");
     const std::string text =

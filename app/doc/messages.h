@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxWarningText = 2047;
 struct MessageHooks {
     std::function<bool()> mainFrameMinimised;  // the main frame exists and is minimised
     std::function<platform::WindowHandle()> mainFrameWindow;  // 0 without a main frame
-    std::function<bool()> renderingContextCurrent;  // on the calling thread
+    std::function<bool()> renderingContextCurrent;            // on the calling thread
 };
 void SetMessageHooks(MessageHooks hooks);
 
@@ -55,8 +55,7 @@ void WarningBoxV(std::string_view format, std::span<const platform::FormatArg> a
 
 // The translated text of `number`, formatted with the arguments.
 template <class... A>
-std::string GetTranslatedString(std::uint32_t number, std::string_view english,
-                                const A&... args) {
+std::string GetTranslatedString(std::uint32_t number, std::string_view english, const A&... args) {
     CORVANE_FORMAT_ARGS(args);
     return GetTranslatedStringV(number, english, {list, sizeof...(A)});
 }

@@ -70,8 +70,9 @@ std::string FormatLocale(double value, bool grouped) {
     } else {
         fraction.append(decimals - fraction.size(), '0');
     }
-    const bool zero = std::all_of(whole.begin(), whole.end(), [](char c) { return c == '0'; }) &&
-                      std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; });
+    const bool zero =
+        std::all_of(whole.begin(), whole.end(), [](char c) { return c == '0'; }) &&
+        std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; });
     std::string out = negative && !zero ? "-" : "";
     out += grouped ? Group(whole, format.thousandSeparator, format.groupSize) : whole;
     if (decimals > 0) out += format.decimalSeparator + fraction;
@@ -110,15 +111,19 @@ UserNumberFormat SetUserNumberFormat(UserNumberFormat format) {
     return format;
 }
 
-std::string FormatLocaleNumber(double value) { return FormatLocale(value, true); }
+std::string FormatLocaleNumber(double value) {
+    return FormatLocale(value, true);
+}
 
-std::string FormatLocaleNumberUngrouped(double value) { return FormatLocale(value, false); }
+std::string FormatLocaleNumberUngrouped(double value) {
+    return FormatLocale(value, false);
+}
 
 std::string FormatAmount(std::int64_t amount) {
     const bool negative = amount < 0;
     // Magnitude in unsigned arithmetic, so INT64_MIN has one too.
-    std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+    std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(amount)
+                                       : static_cast<std::uint64_t>(amount);
     magnitude = (magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0)) * 100;
     const std::uint64_t whole = magnitude / 10000;
     const unsigned hundredths = static_cast<unsigned>((magnitude % 10000) / 100);
@@ -147,15 +152,17 @@ double ParseDecimalComma(std::string_view text) {
         negative = s[i] == '-';
         ++i;
     }
-    if (i < s.size() && !(std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) return 0.0;
+    if (i < s.size() && !(std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.'))
+        return 0.0;
     double value = 0.0;
     const auto result = std::from_chars(s.data() + i, s.data() + s.size(), value,
                                         std::chars_format::fixed | std::chars_format::scientific);
     if (result.ec == std::errc::invalid_argument) return 0.0;
     if (result.ec == std::errc::result_out_of_range) {
-        const std::string_view rest(s.data() + i, static_cast<std::size_t>(result.ptr - s.data()) - i);
-        const bool tiny = rest.find("e-") != std::string_view::npos ||
-                          rest.find("E-") != std::string_view::npos;
+        const std::string_view rest(s.data() + i,
+                                    static_cast<std::size_t>(result.ptr - s.data()) - i);
+        const bool tiny =
+            rest.find("e-") != std::string_view::npos || rest.find("E-") != std::string_view::npos;
         value = tiny ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;

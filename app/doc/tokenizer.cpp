@@ -32,8 +32,12 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 }
 constexpr auto kClasses = MakeClasses();
 
-std::uint8_t Entry(char c) { return kClasses[static_cast<std::uint8_t>(c)]; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+std::uint8_t Entry(char c) {
+    return kClasses[static_cast<std::uint8_t>(c)];
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Value of a digit of any base up to 36; 99 for everything else.
 int DigitValue(char c) {
@@ -64,43 +68,75 @@ c_Lexic::c_Lexic() = default;
 
 std::string c_Lexic::ErrorText(int number) {
     switch (number) {
-        case ERR_EXPECTING_DIGITS: return "expecting digits";
-        case ERR_GARBAGE_IN_DIGITS: return "extra garbadge on line (collecting digits)";
-        case ERR_STRING_TOO_LARGE: return "string too large";
-        case ERR_STRING_EXCEEDS_LINES: return "string exceeds lines";
-        case ERR_SYMBOL_EXPECTED: return "some symbol expected";
-        case ERR_DESCRIPTION: return "error in description";
-        case ERR_ALREADY_DEFINED: return "this value is already defined";
-        case ERR_EXPECTING_T_OR_F: return "expecting T or F";
-        case ERR_EMPTY_STRING: return "expecting non empty string";
-        case ERR_CHARACTER_CONST: return "expecting character const";
-        case ERR_INTEGER_TOO_LARGE: return "integer constant too large";
-        case ERR_EOF_EXPECTED: return "extra garbage (EOF expected)";
-        case ERR_UNIMPLEMENTED: return "unimplemented";
-        default: return {};
+        case ERR_EXPECTING_DIGITS:
+            return "expecting digits";
+        case ERR_GARBAGE_IN_DIGITS:
+            return "extra garbadge on line (collecting digits)";
+        case ERR_STRING_TOO_LARGE:
+            return "string too large";
+        case ERR_STRING_EXCEEDS_LINES:
+            return "string exceeds lines";
+        case ERR_SYMBOL_EXPECTED:
+            return "some symbol expected";
+        case ERR_DESCRIPTION:
+            return "error in description";
+        case ERR_ALREADY_DEFINED:
+            return "this value is already defined";
+        case ERR_EXPECTING_T_OR_F:
+            return "expecting T or F";
+        case ERR_EMPTY_STRING:
+            return "expecting non empty string";
+        case ERR_CHARACTER_CONST:
+            return "expecting character const";
+        case ERR_INTEGER_TOO_LARGE:
+            return "integer constant too large";
+        case ERR_EOF_EXPECTED:
+            return "extra garbage (EOF expected)";
+        case ERR_UNIMPLEMENTED:
+            return "unimplemented";
+        default:
+            return {};
     }
 }
 
 std::string c_Lexic::TokenName(int token) {
     switch (token) {
-        case SY_IDENT: return "identifier";
-        case SY_STRING: return "string constant";
-        case SY_INTEGER: return "integer constant";
-        case SY_LPAREN: return "'('";
-        case SY_RPAREN: return "')'";
-        case SY_LBRACE: return "'{'";
-        case SY_RBRACE: return "'}'";
-        case SY_LBRACKET: return "'['";
-        case SY_RBRACKET: return "']'";
-        case SY_COMMA: return "','";
-        case SY_SEMICOLON: return "';'";
-        case SY_EQUAL: return "'='";
-        case SY_PLUS: return "'+'";
-        case SY_MINUS: return "'-'";
-        case SY_COLON: return "':'";
-        case SY_PERIOD: return "'.'";
-        case SY_EOF: return "EOF";
-        default: return "(??? sy = " + std::to_string(token) + ")";
+        case SY_IDENT:
+            return "identifier";
+        case SY_STRING:
+            return "string constant";
+        case SY_INTEGER:
+            return "integer constant";
+        case SY_LPAREN:
+            return "'('";
+        case SY_RPAREN:
+            return "')'";
+        case SY_LBRACE:
+            return "'{'";
+        case SY_RBRACE:
+            return "'}'";
+        case SY_LBRACKET:
+            return "'['";
+        case SY_RBRACKET:
+            return "']'";
+        case SY_COMMA:
+            return "','";
+        case SY_SEMICOLON:
+            return "';'";
+        case SY_EQUAL:
+            return "'='";
+        case SY_PLUS:
+            return "'+'";
+        case SY_MINUS:
+            return "'-'";
+        case SY_COLON:
+            return "':'";
+        case SY_PERIOD:
+            return "'.'";
+        case SY_EOF:
+            return "EOF";
+        default:
+            return "(??? sy = " + std::to_string(token) + ")";
     }
 }
 
@@ -191,20 +227,35 @@ int c_Lexic::NextToken() {
         }
         switch (first) {
             case '"':
-            case '\'': ReadString(first); return m_token;
-            case '(': return m_token = SY_LPAREN;
-            case ')': return m_token = SY_RPAREN;
-            case '{': return m_token = SY_LBRACE;
-            case '}': return m_token = SY_RBRACE;
-            case '[': return m_token = SY_LBRACKET;
-            case ']': return m_token = SY_RBRACKET;
-            case ',': return m_token = SY_COMMA;
-            case ';': return m_token = SY_SEMICOLON;
-            case '=': return m_token = SY_EQUAL;
-            case '+': return m_token = SY_PLUS;
-            case '-': return m_token = SY_MINUS;
-            case ':': return m_token = SY_COLON;
-            case '.': return m_token = SY_PERIOD;
+            case '\'':
+                ReadString(first);
+                return m_token;
+            case '(':
+                return m_token = SY_LPAREN;
+            case ')':
+                return m_token = SY_RPAREN;
+            case '{':
+                return m_token = SY_LBRACE;
+            case '}':
+                return m_token = SY_RBRACE;
+            case '[':
+                return m_token = SY_LBRACKET;
+            case ']':
+                return m_token = SY_RBRACKET;
+            case ',':
+                return m_token = SY_COMMA;
+            case ';':
+                return m_token = SY_SEMICOLON;
+            case '=':
+                return m_token = SY_EQUAL;
+            case '+':
+                return m_token = SY_PLUS;
+            case '-':
+                return m_token = SY_MINUS;
+            case ':':
+                return m_token = SY_COLON;
+            case '.':
+                return m_token = SY_PERIOD;
             case '/':
                 if (m_cursor < m_windowEnd && m_window[m_cursor] == '/') {
                     SkipComment();
@@ -277,18 +328,30 @@ void c_Lexic::ReadString(char quote) {
             switch (e) {
                 case '"':
                 case '\'':
-                case '\\': m_textValue += e; break;
-                case '0': break;
-                case 'b': m_textValue += '\b'; break;
-                case 'n': m_textValue += '\n'; break;
-                case 'r': m_textValue += '\r'; break;
-                case 't': m_textValue += '\t'; break;
+                case '\\':
+                    m_textValue += e;
+                    break;
+                case '0':
+                    break;
+                case 'b':
+                    m_textValue += '\b';
+                    break;
+                case 'n':
+                    m_textValue += '\n';
+                    break;
+                case 'r':
+                    m_textValue += '\r';
+                    break;
+                case 't':
+                    m_textValue += '\t';
+                    break;
                 case '\r':
                 case '\n':
                     m_textValue += e;
                     Error(ERR_STRING_EXCEEDS_LINES);
                     break;
-                default: break;  // unknown escapes are dropped
+                default:
+                    break;  // unknown escapes are dropped
             }
             continue;
         }
@@ -307,12 +370,19 @@ void c_Lexic::ReadNumber() {
     if (first == '0' && HaveAt(1)) {
         switch (At(1)) {
             case 'x':
-            case 'X': ReadPrefixedNumber(16, 2); return;
+            case 'X':
+                ReadPrefixedNumber(16, 2);
+                return;
             case 'o':
-            case 'O': ReadPrefixedNumber(8, 2); return;
+            case 'O':
+                ReadPrefixedNumber(8, 2);
+                return;
             case 'i':
-            case 'I': ReadPrefixedNumber(2, 2); return;
-            default: break;
+            case 'I':
+                ReadPrefixedNumber(2, 2);
+                return;
+            default:
+                break;
         }
     }
     ReadDecimalNumber();
@@ -393,7 +463,7 @@ void c_Lexic::ReadDecimalNumber() {
             // Only an exponent can leave the range (the window bounds the
             // digits); from_chars leaves the value alone then.
             value = text.find("e-") != std::string::npos ? 0.0
-                                                          : std::numeric_limits<double>::infinity();
+                                                         : std::numeric_limits<double>::infinity();
         }
         m_realValue = value;
         m_token = SY_REAL;

@@ -28,11 +28,20 @@ bool Unescape(const std::string& in, std::string& out) {
         }
         if (++i == in.size()) return false;
         switch (in[i]) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case '\\': out += '\\'; break;
-            default: return false;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -145,7 +154,8 @@ int main(int argc, char** argv) {
         }
     }
     std::ostringstream out;
-    out << "// Generated from " << "the string table source by make_string_table; do not edit.\n"
+    out << "// Generated from "
+        << "the string table source by make_string_table; do not edit.\n"
         << "#include \"app/doc/string_table.h\"\n\n"
         << "const StringTableEntry g_StringTableEntries[] = {\n";
     for (const auto& e : entries) {

@@ -113,7 +113,8 @@ public:
 
     // Installs a backend and returns the previous one.  nullptr restores the
     // built-in headless backend (no queued answers).
-    static std::shared_ptr<MessageBoxBackend> SetBackend(std::shared_ptr<MessageBoxBackend> backend);
+    static std::shared_ptr<MessageBoxBackend> SetBackend(
+        std::shared_ptr<MessageBoxBackend> backend);
 
     static void SetUnattended(bool unattended);
     static bool Unattended();

@@ -16,7 +16,9 @@ struct Item {
     int number;
     int* deleted;
 };
-int IdNumberOf(const Item& item) { return item.number; }
+int IdNumberOf(const Item& item) {
+    return item.number;
+}
 
 struct Relation {
     std::int32_t Prim_Stripe_No;
@@ -92,8 +94,8 @@ TEST(IdArray, FirstFreeIndex) {
         int expected;
     };
     const Case cases[] = {
-        {{-1, 1, 2}, 1, 3},     {{-1, 1, -1, 3}, 1, 2}, {{}, 1, 1},  {{0, 1, 2}, 5, 5},
-        {{-1, 1, 2}, 0, 0},     {{0, 1, -1, 3}, -4, 2},
+        {{-1, 1, 2}, 1, 3}, {{-1, 1, -1, 3}, 1, 2}, {{}, 1, 1},
+        {{0, 1, 2}, 5, 5},  {{-1, 1, 2}, 0, 0},     {{0, 1, -1, 3}, -4, 2},
     };
     for (const auto& c : cases) {
         Array array;
@@ -112,8 +114,8 @@ TEST(IdArray, NextAfterAndPrevBefore) {
         int prev;
     };
     const Case cases[] = {
-        {-5, 1, -99},     {0, 1, -99},      {1, 3, -99},  {3, 4, 1},
-        {4, -99, 3},      {100, -99, 4},    {INT_MAX, -99, 4}, {INT_MIN, 1, -99},
+        {-5, 1, -99}, {0, 1, -99},   {1, 3, -99},       {3, 4, 1},
+        {4, -99, 3},  {100, -99, 4}, {INT_MAX, -99, 4}, {INT_MIN, 1, -99},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(number(array.NextAfter(c.n)), c.next) << c.n;

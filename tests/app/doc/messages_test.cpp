@@ -157,7 +157,8 @@ TEST_F(Messages, MessageBoxUsesGermanTextAndCaption) {
     TranslatedMessageBox(213, "GetStripe: can't find stripeNo %s", "7");  // mismatch
     const auto shown = boxes->Shown();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].text, "Es gibt fehlende oder unzulässige Feldangaben in der Datei LIFTS.INI");
+    EXPECT_EQ(shown[0].text,
+              "Es gibt fehlende oder unzulässige Feldangaben in der Datei LIFTS.INI");
     EXPECT_EQ(shown[0].caption, "Warnung!");
     EXPECT_EQ(shown[0].flags, unsigned(platform::MB_ICONERROR | platform::MB_OK));
     EXPECT_NE(shown[1].text.find("Translared string = 'GetStripe: kann"), std::string::npos);

@@ -37,7 +37,7 @@ TEST(NumberTexts, FormatHours) {
         const char* expected;
     };
     const Case cases[] = {
-        {1.75, "1:45"}, {0.999, "1:00"}, {0.0, "0:00"}, {12.5, "12:30"},
+        {1.75, "1:45"},   {0.999, "1:00"},  {0.0, "0:00"},          {12.5, "12:30"},
         {-1.75, "-1:45"}, {-0.001, "0:00"}, {std::nan(""), "0:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatHours(c.hours), c.expected) << c.hours;
@@ -49,9 +49,8 @@ TEST(NumberTexts, ParseDecimalComma) {
         double expected;
     };
     const Case cases[] = {
-        {"1,5", 1.5},   {"1.000,5", 1.0}, {"  -2,25kg", -2.25}, {"abc", 0.0},
-        {"", 0.0},      {",5", 0.5},      {"+3", 3.0},          {"1e3", 1000.0},
-        {"1e-400", 0.0},
+        {"1,5", 1.5}, {"1.000,5", 1.0}, {"  -2,25kg", -2.25}, {"abc", 0.0},    {"", 0.0},
+        {",5", 0.5},  {"+3", 3.0},      {"1e3", 1000.0},      {"1e-400", 0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseDecimalComma(c.text), c.expected) << c.text;
 }

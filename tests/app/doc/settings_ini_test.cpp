@@ -65,16 +65,16 @@ TEST(LiftsIni, BuiltInLiftsWhenTheFileCannotBeUsed) {
     ReadLiftsIni(empty, fromEmpty);
     EXPECT_EQ(fromEmpty.size(), 4u);
 
-    EXPECT_EQ(Texts(*boxes), (std::vector<std::string>{CannotOpen(missing), Missing(hoist),
-                                                       Missing(empty)}));
+    EXPECT_EQ(Texts(*boxes),
+              (std::vector<std::string>{CannotOpen(missing), Missing(hoist), Missing(empty)}));
 }
 
 TEST(LiftsIni, LiftsFromTheFile) {
     platform::ScopedHeadlessMessageBoxes boxes;
     std::string many;
     for (int i = 0; i < 80; ++i) {  // far more section names than 500 characters hold
-        many += "[Lift_with_a_rather_long_section_name_" + std::to_string(i) + "]\nLift_No=" +
-                std::to_string(i) + "\n";
+        many += "[Lift_with_a_rather_long_section_name_" + std::to_string(i) +
+                "]\nLift_No=" + std::to_string(i) + "\n";
     }
     const fs::path file = WriteFile("lifts.ini",
                                     "[Lift1]\r\nLift_No=7\r\n"
@@ -109,8 +109,8 @@ TEST(LiftsIni, LiftsFromTheFile) {
 
 TEST(LiftsIni, EmptyValueGivesZeroAndOneMessageAfterAllLifts) {
     platform::ScopedHeadlessMessageBoxes boxes;
-    const fs::path file = WriteFile("lifts-empty.ini",
-                                    "[Lift1]\nLift_persons=\n[Lift2]\nLift_Name=\nRail_length=\n");
+    const fs::path file =
+        WriteFile("lifts-empty.ini", "[Lift1]\nLift_persons=\n[Lift2]\nLift_Name=\nRail_length=\n");
     TLiftArray lifts;
     ReadLiftsIni(file, lifts);
     ASSERT_EQ(lifts.size(), 2u);
@@ -131,22 +131,36 @@ TEST(LanguagesIni, FromFileOrBuiltIn) {
     };
     const Case cases[] = {
         {"none", "", "\u20ac", {"US=$", "DE=\u20ac", "UK=\u00a3"}, "DE", "\u20ac", 1},
-        {"no keys", "[Languages]\n[Other]\nDE=x\n", "$", {"US=$", "DE=\u20ac", "UK=\u00a3"},
-         "US", "$", 1},
-        {"windows code page", "[Languages]\r\nAT=\x80\r\nGB=\xa3\r\n", "\u00a3",
-         {"AT=\u20ac", "GB=\u00a3"}, "GB", "\u00a3", 0},
+        {"no keys",
+         "[Languages]\n[Other]\nDE=x\n",
+         "$",
+         {"US=$", "DE=\u20ac", "UK=\u00a3"},
+         "US",
+         "$",
+         1},
+        {"windows code page",
+         "[Languages]\r\nAT=\x80\r\nGB=\xa3\r\n",
+         "\u00a3",
+         {"AT=\u20ac", "GB=\u00a3"},
+         "GB",
+         "\u00a3",
+         0},
         {"utf-8", "[Languages]\nAT=\u20ac\n", "\u20ac", {"AT=\u20ac"}, "AT", "\u20ac", 0},
-        {"first match wins", "[Languages]\nUS=$\nCA=$\nXX=\n", "$", {"US=$", "CA=$", "XX="}, "US",
-         "$", 0},
+        {"first match wins",
+         "[Languages]\nUS=$\nCA=$\nXX=\n",
+         "$",
+         {"US=$", "CA=$", "XX="},
+         "US",
+         "$",
+         0},
         {"no match", "[Languages]\nCH=CHF\n", "\u20ac", {"CH=CHF"}, "keep", "keep", 0},
         {"case ignored", "[languages]\nCH=chf\n", "CHF", {"CH=chf"}, "CH", "chf", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ScopedHeadlessMessageBoxes boxes;
-        const fs::path path = c.content.empty()
-                                  ? fs::current_path() / "no-LANGUAGE.INI"
-                                  : WriteFile("language.ini", c.content);
+        const fs::path path = c.content.empty() ? fs::current_path() / "no-LANGUAGE.INI"
+                                                : WriteFile("language.ini", c.content);
         TLanguageArray languages;
         std::string country = "keep";
         std::string symbol = "keep";
@@ -212,7 +226,9 @@ TEST_F(CalculationIni, FullFileInEitherEncoding) {
         std::string company;
     };
     const Encoding encodings[] = {{"utf-8", "\u20ac", "Gerüstbau Nord"},
-                                  {"windows-1252", "\x80", "Ger\xfc" "stbau Nord"}};
+                                  {"windows-1252", "\x80",
+                                   "Ger\xfc"
+                                   "stbau Nord"}};
     for (const auto& e : encodings) {
         SCOPED_TRACE(e.name);
         std::string text = body;
@@ -265,8 +281,8 @@ TEST_F(CalculationIni, AmountsInTheUsersOwnNotation) {
     german.decimalSeparator = ",";
     german.thousandSeparator = ".";
     const UserNumberFormat previous = SetUserNumberFormat(german);
-    const fs::path file = WriteFile("calc-amount.ini",
-                                    "[Calculation]\nAssembly_Wage_per_hour=1.234,50\n");
+    const fs::path file =
+        WriteFile("calc-amount.ini", "[Calculation]\nAssembly_Wage_per_hour=1.234,50\n");
     TCalcDefaults calc;
     calc.ReadCalculationIni(file);
     SetUserNumberFormat(previous);

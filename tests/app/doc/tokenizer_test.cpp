@@ -28,13 +28,20 @@ public:
 
 std::string Describe(const c_Lexic& lex) {
     switch (lex.Token()) {
-        case c_Token::SY_IDENT: return "id:" + lex.TextValue();
-        case c_Token::SY_STRING: return "str:" + lex.TextValue();
-        case c_Token::SY_INTEGER: return "int:" + std::to_string(lex.IntValue());
-        case c_Token::SY_REAL: return "real:" + platform::CFormat("%.10g", lex.RealValue());
-        case c_Token::SY_NONE: return "none";
-        case c_Token::SY_EOF: return "eof";
-        default: return c_Lexic::TokenName(lex.Token()).substr(1, 1);  // the punctuation mark
+        case c_Token::SY_IDENT:
+            return "id:" + lex.TextValue();
+        case c_Token::SY_STRING:
+            return "str:" + lex.TextValue();
+        case c_Token::SY_INTEGER:
+            return "int:" + std::to_string(lex.IntValue());
+        case c_Token::SY_REAL:
+            return "real:" + platform::CFormat("%.10g", lex.RealValue());
+        case c_Token::SY_NONE:
+            return "none";
+        case c_Token::SY_EOF:
+            return "eof";
+        default:
+            return c_Lexic::TokenName(lex.Token()).substr(1, 1);  // the punctuation mark
     }
 }
 
@@ -198,10 +205,18 @@ TEST(Tokenizer, ValueReaders) {
             lex.NextToken();
             double got = 0;
             switch (c.op) {
-                case Op::Integer: got = lex.ReadInteger(); break;
-                case Op::Real: got = lex.ReadReal(); break;
-                case Op::Character: got = lex.ReadCharacter(); break;
-                case Op::Bracket: got = lex.ReadBracketCount(); break;
+                case Op::Integer:
+                    got = lex.ReadInteger();
+                    break;
+                case Op::Real:
+                    got = lex.ReadReal();
+                    break;
+                case Op::Character:
+                    got = lex.ReadCharacter();
+                    break;
+                case Op::Bracket:
+                    got = lex.ReadBracketCount();
+                    break;
             }
             EXPECT_EQ(got, c.expected);
             EXPECT_EQ(lex.errors, c.errors);
@@ -256,9 +271,9 @@ TEST(Tokenizer, HexBytes) {
     }
     const HexCase cases[] = {
         {",0a1bFF;", 3, {0x0a, 0x1b, 0xff}, ";"},
-        {",0a1bFF;", 2, {0x0a, 0x1b}, ";"},         // further pairs read and dropped
-        {",abc;", 5, {0xab}, ";"},                  // a lone digit is dropped
-        {",0a1b;", 0, {}, ";"},                     // nothing kept
+        {",0a1bFF;", 2, {0x0a, 0x1b}, ";"},  // further pairs read and dropped
+        {",abc;", 5, {0xab}, ";"},           // a lone digit is dropped
+        {",0a1b;", 0, {}, ";"},              // nothing kept
         {",4000000000000040;", 8, {0x40, 0, 0, 0, 0, 0, 0, 0x40}, ";"},  // no overflow error
         {"," + longHex + ";", 1000, longBytes, ";"},
         {",;", 4, {}, ";"},

@@ -1,5 +1,7 @@
 #include "platform/ui/message_box.h"
 
+#include "platform/base/trace_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,11 +67,13 @@ TEST(MessageBox, UnattendedWritesLineAndTakesDefault) {
 
 TEST(MessageBox, ScopeRestoresPreviousBackendAndMode) {
     ScopedHeadlessMessageBoxes outer;
+    MemoryTraceSink trace;
     {
         ScopedHeadlessMessageBoxes inner;
         MessageBoxService::SetUnattended(true);
-        MessageBoxService::Show("inner", "c");
+        MessageBoxService::Show("inner", "c");  // no line sink: the trace gets it
     }
+    EXPECT_EQ(trace.Lines(), std::vector<std::string>{"statt MessageBox: inner"});
     EXPECT_FALSE(MessageBoxService::Unattended());
     MessageBoxService::Show("outer", "c");
     ASSERT_EQ(outer->Shown().size(), 1u);
