@@ -1,0 +1,31 @@
+// Where the kernel keeps its own copy of every bay and component it reports,
+// before the program sees them.  The field and component storage with its
+// files plugs in here; until then the kernel keeps nothing (NullResultStore).
+#pragma once
+
+#include "rigging/bravik.h"
+
+namespace bravik {
+
+class ResultStore {
+public:
+    virtual ~ResultStore() = default;
+    // Called by the PutField and PutComp wrappers before the program's
+    // callback.
+    virtual void AddField(const TFieldRec& rec) = 0;
+    virtual void AddComp(const TCompRec& rec) = 0;
+    // Empties both stores (the wall reset outside a bracket, BeginRuesten).
+    virtual void Clear() = 0;
+    // The end of a bracket of runs: writes the collected results.
+    virtual void WriteBracketResults() = 0;
+};
+
+class NullResultStore final : public ResultStore {
+public:
+    void AddField(const TFieldRec&) override {}
+    void AddComp(const TCompRec&) override {}
+    void Clear() override {}
+    void WriteBracketResults() override {}
+};
+
+}  // namespace bravik
