@@ -428,3 +428,147 @@ bool c_CircWall::GetEndSegment(int which, t_Point& out1, t_Point& out2) const {
     out2 = which == 1 ? m_surfacePoints[k + 1] : m_surfacePoints[k];
     return true;
 }
+
+// ------------------------------------------------------------- tessellation
+
+void c_CircWall::MergeCuts(c_Varray& cuts) {
+    for (uint32_t k = cuts.Count(); k-- > 1;) {
+        const double gap = cuts[k] - cuts[k - 1];
+        if (gap < 0.001) {
+            cuts.RemoveAt(k);
+            if (k - 1 != 0) cuts[k - 1] += gap / 2.0;
+        }
+    }
+}
+
+void c_CircWall::SubdivideCuts(c_Varray& cuts, double r) {
+    constexpr double kTenDegrees = 0.1745329350233078;
+    if (!(r > 0.0)) return;
+    for (uint32_t k = cuts.Count(); k-- > 1;) {
+        const double lo = cuts[k - 1];
+        const double gap = cuts[k] - lo;
+        if (!(gap > r * kTenDegrees)) continue;
+        const double parts = std::ceil(gap / kTenDegrees / r);
+        // A gap can be split at most into as many parts as an array may
+        // hold; walls are far below that.
+        if (parts > 1.0e6) continue;
+        const uint32_t n = static_cast<uint32_t>(parts);
+        double* slots = static_cast<double*>(cuts.InsertAt(k, n - 1));
+        if (slots == nullptr) continue;
+        for (uint32_t j = 1; j < n; ++j) slots[j - 1] = lo + gap * j / n;
+    }
+}
+
+void c_CircWall::BuildCutList(c_Varray& cuts) const {
+    cuts.Clear();
+    const int contours = int(ContourCount());
+    int first = 0;
+    int end = 0;
+    int last = 0;
+    if (contours > 0 && ContourRange(contours - 1, first, last)) end = last;
+    cuts.Reserve(uint32_t(end) + 40);
+    for (int k = 0; k < end; ++k) {
+        const double x = m_facadePoints[k].x;
+        cuts.Add(&x, nullptr, true);  // distinct values only
+    }
+    MergeCuts(cuts);
+    if (!Degenerate()) SubdivideCuts(cuts, m_radius);
+}
+
+void c_CircWall::RiseFromChord() {
+    const double r = m_radius;
+    const double length =
+        ValidCorner(m_bottomRightIndex) ? m_facadePoints[m_bottomRightIndex].x : 0.0;
+    const double a1 = m_startAngle - length / r;
+    const t_Point s(m_centreX + r * std::cos(m_startAngle), m_centreY + r * std::sin(m_startAngle),
+                    0.0);
+    const t_Point e(m_centreX + r * std::cos(a1), m_centreY + r * std::sin(a1), 0.0);
+    m_planStart = {s.x, s.y, 0.0};
+    m_planEnd = {e.x, e.y, 0.0};
+    const double c = s.PlanDistance(e);
+    if (c <= 0.0001) return;
+    const double d =
+        ((s.y - e.y) * m_centreX - (s.x - e.x) * m_centreY + s.x * e.y - e.x * s.y) / c;
+    m_rise = r < m_surfaceRadius ? d + r : -(d + r);
+}
+
+void c_CircWall::Tessellate() {
+    if (!m_tessVertices.Empty() || m_tessFailed) return;
+    CalcSurfaceRadius();
+    if (m_rise == 0.0 && m_radius > 0.0001) RiseFromChord();
+    TessellateFace();
+
+    m_arcContourCounts.Clear();
+    m_arcPoints.Clear();
+    m_surfacePoints.Clear();
+    m_arcPrimitives.Clear();
+    m_tessArcPoints.Clear();
+    m_tessSurfacePoints.Clear();
+    m_pointMap.Clear();
+    const uint32_t points = PointCount();
+    if (points > 0) {
+        int32_t* map = m_pointMap.InsertN(0, points);
+        if (map == nullptr) return;
+        std::fill(map, map + points, -1);  // no image yet
+    }
+    if (ContourCount() == 0) return;
+
+    c_Varray cuts;
+    BuildCutList(cuts);
+    if (cuts.Empty()) return;
+    if (Degenerate()) {
+        // Laid out straight from the top-left point towards the bottom-right.
+        const bool corners = ValidCorner(m_topLeftIndex) && ValidCorner(m_bottomRightIndex);
+        m_straightBase = corners ? m_worldPoints[m_topLeftIndex] : m_worldPoints[0];
+        const double length = corners ? m_facadePoints[m_bottomRightIndex].x : 0.0;
+        if (length > 1e-9) {
+            m_straightDirection = (m_worldPoints[m_bottomRightIndex] - m_straightBase) / length;
+        } else {
+            // No length to divide by: the facade x axis in the world.
+            m_straightDirection = {m_facadeToWorld[0], m_facadeToWorld[1], m_facadeToWorld[2]};
+        }
+    }
+
+    // Every point sits on the cut value nearest to its x, so outline,
+    // crossing lists and strips agree exactly even where close values were
+    // merged.
+    std::vector<double> xs(points);
+    for (uint32_t k = 0; k < points; ++k) {
+        const double x = m_facadePoints[k].x;
+        const double* lo = std::lower_bound(cuts.begin(), cuts.end(), x);
+        double best = lo == cuts.end() ? cuts[cuts.Count() - 1] : *lo;
+        if (lo != cuts.begin() && (lo == cuts.end() || x - *(lo - 1) < *lo - x)) best = *(lo - 1);
+        xs[k] = best;
+    }
+
+    for (int c = 0; c < int(ContourCount()); ++c) {
+        m_arcContourCounts.Append(0);
+        int first = 0;
+        int end = 0;
+        ContourRange(c, first, end);
+        for (int i = first, p = end - 1; i < end; p = i, ++i) {
+            SplitEdgeAt(xs[p], m_facadePoints[p].y, xs[i], m_facadePoints[i].y, i, cuts, 0.0);
+        }
+    }
+
+    c_Varray left;
+    c_Varray right;
+    c_Varray previousRight;
+    CrossingHeights(xs, cuts[0], 0.0, left, previousRight);
+    for (uint32_t k = 1; k < cuts.Count(); ++k) {
+        CrossingHeights(xs, cuts[k], 0.0, left, right);
+        AddQuadStrip(previousRight, left, cuts[k - 1], cuts[k]);
+        std::swap(previousRight, right);
+    }
+}
+
+void c_CircWall::CalcBoundingBox() {
+    Tessellate();
+    if (Degenerate() || m_arcContourCounts.Empty()) {
+        c_Wall::CalcBoundingBox();
+        return;
+    }
+    const uint32_t n = std::min<uint32_t>(std::max(0, m_arcContourCounts[0]), m_arcPoints.Count());
+    m_boxMax.SetMaxOf(m_arcPoints.begin(), n);
+    m_boxMin.SetMinOf(m_arcPoints.begin(), n);
+}

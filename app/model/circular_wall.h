@@ -69,7 +69,25 @@ public:
     // serves the strip ending at x, right the strip starting there.
     void CutHeights(c_Varray& leftHeights, c_Varray& rightHeights, double x) const;
 
+    // Sorted, distinct facade x values of every point, neighbours closer than
+    // 0.001 merged, and (radius above 0.001) gaps wider than ten degrees
+    // split evenly.
+    void BuildCutList(c_Varray& cuts) const;
+    // Merging from the last value down: a value less than 0.001 above its
+    // predecessor is removed and the predecessor (unless it is the first
+    // value) moves up by half the gap.
+    static void MergeCuts(c_Varray& cuts);
+    // Splits every gap wider than ten degrees on a circle of radius r into
+    // equal parts.
+    static void SubdivideCuts(c_Varray& cuts, double r);
+    // The rise of the arc between the front points at both ends (also sets
+    // the plan start and end to them); left at 0 for a chord of 0.0001 or
+    // less.
+    void RiseFromChord();
+
     // ------------------------------------------------------------- slots
+    void Tessellate() override;
+    void CalcBoundingBox() override;
     void Translate(double dx, double dy, double dz) override;
     void UpdatePlacement(const Matrix4d& m) override;
     t_Point GetBackPoint(const t_Darray<t_Point>& points, uint32_t index) const override;

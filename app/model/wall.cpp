@@ -178,6 +178,7 @@ bool c_Wall::NormalFromFirstPoints(bool swapped) {
 
 void c_Wall::Recalc() {
     m_tessVertices.Clear();
+    m_tessFailed = false;
 }
 
 void c_Wall::TranslatePoints(double dx, double dy, double dz) {

@@ -157,6 +157,10 @@ public:
     virtual void CalcCornerPoints();
     // Plan direction of the normal in radians at position t (0..1).
     virtual double GetNormalAngle(double t) const;
+    // Builds the tessellation of the face when it is stale, then derives the
+    // placement again.  A wall whose face cannot be tessellated keeps an empty
+    // tessellation and is not tried again until its geometry changes.
+    virtual void Tessellate();
     // Copies another wall's attributes and points.
     virtual void Assign(const c_Wall& src);
     // Index of the point at p (world points when world != 0), -1 when none.
@@ -221,6 +225,23 @@ protected:
     // Straight-wall bodies that the circular wall reuses.
     void TranslatePoints(double dx, double dy, double dz);
     void TransformPointsAndNormal(const Matrix4d& m);
+    // The straight wall's tessellation (all contours; the outer contour
+    // alone; its first three points), used by both kinds.
+    void TessellateFace();
+
+    // Start (32-bit) of the primitive the tessellator has open.
+    uint32_t m_tessOpenStart = 0;
+    // The last tessellation failed; cleared by Recalc.
+    bool m_tessFailed = false;
+
+public:
+    // Tessellator callbacks with the wall as polygon data; all three ignore a
+    // null wall.  A primitive of more than kMaxPrimitiveVertices vertices is
+    // stored as several triangle records.
+    static void TessBegin(uint32_t type, void* wall);
+    static void TessVertex(void* vertex, void* wall);
+    static void TessEnd(void* wall);
+    bool TessellationFailed() const { return m_tessFailed; }
 };
 
 // A straight wall.
