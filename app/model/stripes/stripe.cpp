@@ -22,6 +22,12 @@ int32_t ConsoleWidth(const TStripeSettings& settings, char fieldKind) {
     return kind != nullptr && kind->FindExtension('M') == nullptr ? kind->Width : 0;
 }
 
+// Distance of two points truncated to whole millimetres (a long way off
+// saturates short of the end markers).
+int32_t WholeMillimetres(const t_IntPoint& a, const t_IntPoint& b) {
+    return static_cast<int32_t>(std::min(PointDistance(a, b), double(kOverstandAtMax - 1)));
+}
+
 t_Point Moved(const t_Point& p, double angle, double d) {
     return {p.x + d * std::cos(angle), p.y + d * std::sin(angle), p.z};
 }
@@ -84,7 +90,7 @@ void TStripe::SetupGeometry(const TStripeSettings& settings) {
     const t_Point& start = Wall->m_planStart;
     const t_Point& end = Wall->m_planEnd;
     const t_Point& n = Wall->m_normal;
-    TopHeight = static_cast<int32_t>((start.z - settings.Eaves_Distance / 1000.0) * 1000.0);
+    TopHeight = TruncMillimetres(start.z - settings.Eaves_Distance / 1000.0);
 
     const double d = InnerDistance / 1000.0;
     const double dOuter = (Width + InnerDistance) / 1000.0;
@@ -342,7 +348,9 @@ int32_t TStripe::CalcEndOffset(StripeSide side) {
             }
         }
     }
-    const int32_t result = static_cast<int32_t>(std::floor(offset * 1000.0 + 0.5));
+    // Never let a computed offset read as one of the two end markers.
+    const int32_t result =
+        std::clamp(RoundMillimetres(offset), kOverstandAtMin + 1, kOverstandAtMax - 1);
     Overstand(side) = result;
     return result;
 }
@@ -356,11 +364,9 @@ void TStripe::ToggleFixedEnd(StripeSide side) {
         const int32_t v = Overstand(side);
         const bool joined = Joined(side);
         if (v == kOverstandAtMax && !joined) {
-            const auto d = static_cast<int32_t>(PointDistance(SnapInt(side), SnapMax(side)));
-            SetEndPosition(side, std::max(d, 10));
+            SetEndPosition(side, std::max(WholeMillimetres(SnapInt(side), SnapMax(side)), 10));
         } else if (v == kOverstandAtMin && !joined) {
-            const auto d = static_cast<int32_t>(PointDistance(SnapMin(side), SnapInt(side)));
-            SetEndPosition(side, -std::max(d, 10));
+            SetEndPosition(side, -std::max(WholeMillimetres(SnapMin(side), SnapInt(side)), 10));
         } else if (v == 0) {
             SetEndPosition(side, joined && side == StripeSide::Left ? 10 : -10);
         }

@@ -1,6 +1,7 @@
 #include "app/model/stripes/stripe_geometry.h"
 
 #include <cmath>
+#include <limits>
 
 #include "app/model/scaffold/model_log.h"
 
@@ -44,13 +45,29 @@ bool PointBetween(const t_IntPoint& p, const t_IntPoint& a, const t_IntPoint& b)
     return SquaredDistance(p, a) <= ab && SquaredDistance(p, b) <= ab;
 }
 
-t_IntPoint ToIntPoint(const t_Point& p) {
-    return {static_cast<int32_t>(std::floor(p.x * 1000.0 + 0.5)),
-            static_cast<int32_t>(std::floor(p.y * 1000.0 + 0.5))};
+namespace {
+
+int32_t Saturated(double whole) {
+    if (std::isnan(whole)) return 0;
+    if (whole <= double(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (whole >= double(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(whole);
 }
 
+}  // namespace
+
+int32_t RoundMillimetres(double metres) { return Saturated(std::floor(metres * 1000.0 + 0.5)); }
+
+int32_t TruncMillimetres(double metres) { return Saturated(std::trunc(metres * 1000.0)); }
+
+t_IntPoint ToIntPoint(const t_Point& p) { return {RoundMillimetres(p.x), RoundMillimetres(p.y)}; }
+
 t_IntPoint ToIntPointTruncated(const t_Point& p) {
-    return {static_cast<int32_t>(p.x * 1000.0), static_cast<int32_t>(p.y * 1000.0)};
+    return {TruncMillimetres(p.x), TruncMillimetres(p.y)};
 }
 
 void calcIntersection(const t_Point& p, double a1, const t_Point& q, double a2, t_Point& out) {
@@ -59,8 +76,9 @@ void calcIntersection(const t_Point& p, double a1, const t_Point& q, double a2, 
     const double uy = 10.0 * std::sin(a1 + kHalfPiF);
     const double vx = 10.0 * std::cos(a2 + kHalfPiF);
     const double vy = 10.0 * std::sin(a2 + kHalfPiF);
+    // |u| = |v| = 10, so det = 100 sin(angle between the lines).
     const double det = ux * vy - uy * vx;
-    if (std::fabs(det) <= 1e-5) {
+    if (std::fabs(det) <= 1e-4) {
         out.x = p.x;
         out.y = p.y;
         return;

@@ -64,14 +64,22 @@ double PointDistance(const t_IntPoint& p, const t_IntPoint& q);
 // test that p lies on the line through a and b.
 bool PointBetween(const t_IntPoint& p, const t_IntPoint& a, const t_IntPoint& b);
 
-// A point in metres to millimetres, rounded half up: floor(v * 1000 + 0.5).
+// Metres to whole millimetres, rounded half up (floor(v * 1000 + 0.5)) or
+// truncated toward zero.  Values beyond the 32-bit range saturate and NaN
+// gives 0, so a degenerate computation never turns into undefined integers.
+int32_t RoundMillimetres(double metres);
+int32_t TruncMillimetres(double metres);
+// A point in metres to millimetres, rounded half up.
 t_IntPoint ToIntPoint(const t_Point& p);
 // The same, truncated toward zero.
 t_IntPoint ToIntPointTruncated(const t_Point& p);
 
 // Intersection of the line through p with direction a1 + pi/2 and the line
-// through q with direction a2 + pi/2.  Parallel lines give p.  Only x and y
-// of out are written.
+// through q with direction a2 + pi/2.  Parallel lines give p; lines less
+// than 1e-6 radians apart count as parallel, because angles carried in
+// single precision leave two opposite directions that much askew, and their
+// "intersection" would lie hundreds of kilometres away.  Only x and y of
+// out are written.
 void calcIntersection(const t_Point& p, double a1, const t_Point& q, double a2, t_Point& out);
 
 // Whether segment p1-p2 crosses segment p3-p4 (plan, metres; ends included

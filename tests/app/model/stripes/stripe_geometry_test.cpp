@@ -54,6 +54,9 @@ TEST(StripeGeometry, MillimetreConversions) {
         EXPECT_EQ(ToIntPointTruncated({c.v, 0, 0}).x, c.truncated) << c.v;
     }
     EXPECT_EQ((t_IntPoint{1500, -250}.Metres()), (t_Point{1.5, -0.25, 0.0}));
+    // Out of range and NaN saturate instead of wrapping.
+    EXPECT_EQ(ToIntPoint({1e10, -1e10, 0}), (t_IntPoint{INT32_MAX, INT32_MIN}));
+    EXPECT_EQ(ToIntPointTruncated({std::nan(""), 3e9, 0}), (t_IntPoint{0, INT32_MAX}));
 }
 
 TEST(StripeGeometry, LineIntersection) {
@@ -68,9 +71,14 @@ TEST(StripeGeometry, LineIntersection) {
     calcIntersection({2, 5, 0}, 1.0, {9, 9, 0}, 1.0, out);
     EXPECT_EQ(out.x, 2.0);
     EXPECT_EQ(out.y, 5.0);
-    calcIntersection({2, 5, 0}, 1.0, {9, 9, 0}, 1.0 + kPiF, out);
-    EXPECT_NEAR(out.x, 2.0, 1e-12);
-    EXPECT_NEAR(out.y, 5.0, 1e-12);
+    // Opposite directions whose angles went through single precision are a
+    // few 1e-7 radians askew: still parallel, not a point 300 km away.
+    calcIntersection({5, -0.27, 0}, 4.71238915523025, {5, 0.27, 0}, kPiF / 2, out);
+    EXPECT_EQ(out.x, 5.0);
+    EXPECT_EQ(out.y, -0.27);
+    // Lines a hundredth of a degree apart do meet.
+    calcIntersection({0, 0, 0}, kPiF / 2, {0, 1, 0}, kPiF / 2 + 0.0001745, out);
+    EXPECT_NEAR(out.x, -1.0 / std::tan(0.0001745), 0.01);
 }
 
 TEST(StripeGeometry, SegmentsCross) {
