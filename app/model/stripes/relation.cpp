@@ -81,8 +81,9 @@ TRelation::TRelation(c_Wall* primary, c_Wall* secondary, char primaryKind, char 
     CornerAngle = CornerAngleOf(sp.angle, ss.angle);
     StripeTrace(platform::CFormat("   CornerAngleReal: %5.2f - %5.2f = %5.2f ::> %5.2f", ss.angle,
                                   sp.angle, ss.angle - sp.angle, double(CornerAngle)));
-    StripeTrace(platform::CFormat("   Circle/Wall_Distance: %5.2f .. %5.2f = %5.2f", sp.innerDistance,
-                                  ss.innerDistance, (sp.innerDistance - ss.innerDistance) / 2.0));
+    StripeTrace(platform::CFormat("   Circle/Wall_Distance: %5.2f .. %5.2f = %5.2f",
+                                  sp.innerDistance, ss.innerDistance,
+                                  (sp.innerDistance - ss.innerDistance) / 2.0));
     StripeTrace(platform::CFormat("   Winkel: %5.2f .. %5.2f",
                                   primary != nullptr ? primary->GetNormalAngle(1.0) : 0.0,
                                   secondary != nullptr ? secondary->GetNormalAngle(0.0) : 0.0));
@@ -94,8 +95,8 @@ TRelation::TRelation(c_Wall* primary, c_Wall* secondary, char primaryKind, char 
     Inner_Int = ToIntPoint(i);
     Outer_Int = ToIntPoint(o);
     StripeTrace(platform::CFormat(
-        "   Intersect: i(%5.2f, %5.2f), o(%5.2f, %5.2f), l(%5.2f, %5.2f), r(%5.2f, %5.2f)", i.x, i.y,
-        o.x, o.y, l.x, l.y, r.x, r.y));
+        "   Intersect: i(%5.2f, %5.2f), o(%5.2f, %5.2f), l(%5.2f, %5.2f), r(%5.2f, %5.2f)", i.x,
+        i.y, o.x, o.y, l.x, l.y, r.x, r.y));
 
     // Across each stripe, outward, over its full width.
     const t_Point dP{sp.width * std::cos(sp.angle), sp.width * std::sin(sp.angle), 0.0};
@@ -125,7 +126,9 @@ TRelation::TRelation(c_Wall* primary, c_Wall* secondary, char primaryKind, char 
     StripeTrace(SnapLine("snap2", SecSnapMin, SecSnapInt, SecSnapMax));
 }
 
-c_StripeHost* TRelation::Host() const { return StripeHostOf(Document); }
+c_StripeHost* TRelation::Host() const {
+    return StripeHostOf(Document);
+}
 
 TStripe* TRelation::Stripe(int32_t number) const {
     const c_StripeHost* host = Host();

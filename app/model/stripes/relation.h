@@ -43,11 +43,12 @@ public:
     char Rel_Kind = 'D';
     t_IntPoint Inner_Int;  // intersection of the two inner edge lines, mm
     t_IntPoint Outer_Int;  // intersection of the two outer edge lines, mm
-    float CornerAngle = 0.0f;  // degrees in [0, 360): primary's end angle to secondary's start angle
+    float CornerAngle =
+        0.0f;  // degrees in [0, 360): primary's end angle to secondary's start angle
     t_IntPoint PrimSnapMin, PrimSnapInt, PrimSnapMax;  // primary stripe's right end
     t_IntPoint SecSnapMin, SecSnapInt, SecSnapMax;     // secondary stripe's left end
-    CVELMDoc* Document = nullptr;  // where the stripes are looked up; not owned
-    bool Joined = false;           // set by the document from the corner angle
+    CVELMDoc* Document = nullptr;                      // where the stripes are looked up; not owned
+    bool Joined = false;                               // set by the document from the corner angle
 
 private:
     c_StripeHost* Host() const;

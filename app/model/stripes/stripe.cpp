@@ -6,8 +6,8 @@
 #include "app/model/circular_wall.h"
 #include "app/model/scaffold/stripe_settings.h"
 #include "app/model/stripes/relation.h"
-#include "app/model/stripes/stripe_host.h"
 #include "app/model/stripes/stripe_hooks.h"
+#include "app/model/stripes/stripe_host.h"
 #include "app/model/wall.h"
 #include "platform/base/numbers.h"
 
@@ -47,7 +47,9 @@ c_CircWall* TStripe::CircularWall() const {
     return dynamic_cast<c_CircWall*>(Wall);
 }
 
-c_StripeHost* TStripe::Host() const { return Wall != nullptr ? StripeHostOf(Wall->m_doc) : nullptr; }
+c_StripeHost* TStripe::Host() const {
+    return Wall != nullptr ? StripeHostOf(Wall->m_doc) : nullptr;
+}
 
 double TStripe::CircleRadius(const c_CircWall& wall) const {
     return wall.m_radius <= wall.m_surfaceRadius ? wall.m_radius - CircleDistance / 1000.0
@@ -103,10 +105,10 @@ void TStripe::SetupGeometry(const TStripeSettings& settings) {
         const t_IntPoint ws = ToIntPointTruncated(start);
         const t_IntPoint we = ToIntPointTruncated(end);
         StraightLineCoefficients(ws.x, ws.y, we.x, we.y, WallLine[0], WallLine[1], WallLine[2]);
-        StraightLineCoefficients(InnerLineStart.x, InnerLineStart.y, InnerLineEnd.x,
-                                 InnerLineEnd.y, InnerLine[0], InnerLine[1], InnerLine[2]);
-        StraightLineCoefficients(OuterLineStart.x, OuterLineStart.y, OuterLineEnd.x,
-                                 OuterLineEnd.y, OuterLine[0], OuterLine[1], OuterLine[2]);
+        StraightLineCoefficients(InnerLineStart.x, InnerLineStart.y, InnerLineEnd.x, InnerLineEnd.y,
+                                 InnerLine[0], InnerLine[1], InnerLine[2]);
+        StraightLineCoefficients(OuterLineStart.x, OuterLineStart.y, OuterLineEnd.x, OuterLineEnd.y,
+                                 OuterLine[0], OuterLine[1], OuterLine[2]);
     } else {
         std::fill(std::begin(WallLine), std::end(WallLine), 0.0f);
         std::fill(std::begin(InnerLine), std::end(InnerLine), 0.0f);
@@ -121,7 +123,8 @@ void TStripe::SetupGeometry(const TStripeSettings& settings) {
     const double a1 = Wall->GetNormalAngle(1.0);
     double across = Width / 1000.0;
     double out = InnerDistance / 1000.0;
-    if (const c_CircWall* circ = CircularWall(); circ != nullptr && circ->m_radius < circ->m_surfaceRadius) {
+    if (const c_CircWall* circ = CircularWall();
+        circ != nullptr && circ->m_radius < circ->m_surfaceRadius) {
         out = -CircleDistance / 1000.0;
         across = -across;
     }
@@ -223,8 +226,12 @@ void TStripe::begin_Drag(int /*end*/) {
     RightDragStart = RightEndPoint;
 }
 
-void TStripe::DragLeftEnd(float dx, float dy) { DragEnd(StripeSide::Left, dx, dy); }
-void TStripe::DragRightEnd(float dx, float dy) { DragEnd(StripeSide::Right, dx, dy); }
+void TStripe::DragLeftEnd(float dx, float dy) {
+    DragEnd(StripeSide::Left, dx, dy);
+}
+void TStripe::DragRightEnd(float dx, float dy) {
+    DragEnd(StripeSide::Right, dx, dy);
+}
 
 void TStripe::DragEnd(StripeSide side, double dx, double dy) {
     const double length = Length;
@@ -252,7 +259,9 @@ void TStripe::DragEnd(StripeSide side, double dx, double dy) {
     BasePoint(side) = q;
 }
 
-void TStripe::end_Drag(int side) { EndDrag(SideFromDragEnd(side)); }
+void TStripe::end_Drag(int side) {
+    EndDrag(SideFromDragEnd(side));
+}
 
 void TStripe::EndDrag(StripeSide side) {
     StripeTrace("TStripe::end_Drag()");
@@ -313,7 +322,9 @@ void TStripe::SetEndPosition(StripeSide side, int32_t overstand) {
     BasePoint(side) = EndPoint(side) = ToIntPoint(result);
 }
 
-int32_t TStripe::CalcEndOffset(int end) { return CalcEndOffset(SideFromEndNumber(end)); }
+int32_t TStripe::CalcEndOffset(int end) {
+    return CalcEndOffset(SideFromEndNumber(end));
+}
 
 int32_t TStripe::CalcEndOffset(StripeSide side) {
     const bool left = side == StripeSide::Left;
@@ -342,9 +353,11 @@ int32_t TStripe::CalcEndOffset(StripeSide side) {
             const double b = PolarAngle(e, c);
             const double gap = std::fabs(a - b);
             if ((side == StripeSide::Right) == (r2 < r1)) {
-                offset = (b < a || gap < kHalfPiF) ? -(a - b) * radius : -(a + kTwoPiF - b) * radius;
+                offset =
+                    (b < a || gap < kHalfPiF) ? -(a - b) * radius : -(a + kTwoPiF - b) * radius;
             } else {
-                offset = (b <= a && gap >= kHalfPiF) ? -(b + kTwoPiF - a) * radius : -(b - a) * radius;
+                offset =
+                    (b <= a && gap >= kHalfPiF) ? -(b + kTwoPiF - a) * radius : -(b - a) * radius;
             }
         }
     }
@@ -355,7 +368,9 @@ int32_t TStripe::CalcEndOffset(StripeSide side) {
     return result;
 }
 
-void TStripe::ToggleFixedEnd(int end) { ToggleFixedEnd(SideFromEndNumber(end)); }
+void TStripe::ToggleFixedEnd(int end) {
+    ToggleFixedEnd(SideFromEndNumber(end));
+}
 
 void TStripe::ToggleFixedEnd(StripeSide side) {
     bool& locked = Locked(side);

@@ -81,7 +81,9 @@ public:
     }
     bool& Joined(StripeSide s) { return Pick(s, LeftJoined, RightJoined); }
     bool& Locked(StripeSide s) { return Pick(s, LeftLocked, RightLocked); }
-    double EndAngle(StripeSide s) const { return s == StripeSide::Left ? LeftEndAngle : RightEndAngle; }
+    double EndAngle(StripeSide s) const {
+        return s == StripeSide::Left ? LeftEndAngle : RightEndAngle;
+    }
     const t_IntPoint& SnapMax(StripeSide s) const { return Pick(s, LeftSnapMax, RightSnapMax); }
     const t_IntPoint& SnapInt(StripeSide s) const { return Pick(s, LeftSnapInt, RightSnapInt); }
     const t_IntPoint& SnapMin(StripeSide s) const { return Pick(s, LeftSnapMin, RightSnapMin); }
@@ -95,9 +97,9 @@ public:
     // --------------------------------------------------------------- fields
     int32_t Wall_No = 0;
     int32_t Layer = 0;  // the settings' Layer_No; -1 after the geometry is cleared
-    t_IntPoint LeftSnapMax, RightSnapMax;  // farthest position of each end
-    t_IntPoint LeftSnapInt, RightSnapInt;  // where the end meets its neighbour
-    t_IntPoint LeftSnapMin, RightSnapMin;  // shortest position of each end
+    t_IntPoint LeftSnapMax, RightSnapMax;      // farthest position of each end
+    t_IntPoint LeftSnapInt, RightSnapInt;      // where the end meets its neighbour
+    t_IntPoint LeftSnapMin, RightSnapMin;      // shortest position of each end
     t_IntPoint LeftBasePoint, RightBasePoint;  // what the overstand is measured from
     t_IntPoint LeftEndPoint, RightEndPoint;    // current position of each end
     int32_t LeftOverstand = 0;
@@ -118,8 +120,8 @@ public:
     int32_t RightSavedOverstand = 0;
     bool LeftJoined = false;  // meets its neighbour without a gap
     bool RightJoined = false;
-    t_IntPoint InnerLineStart, InnerLineEnd;  // wall line moved out by the inner distance
-    t_IntPoint OuterLineStart, OuterLineEnd;  // ... by inner distance + width
+    t_IntPoint InnerLineStart, InnerLineEnd;   // wall line moved out by the inner distance
+    t_IntPoint OuterLineStart, OuterLineEnd;   // ... by inner distance + width
     t_IntPoint LeftDragStart, RightDragStart;  // end points when the drag began
     bool RightLocked = false;
     bool LeftLocked = false;

@@ -5,7 +5,9 @@
 
 #include "app/model/scaffold/model_log.h"
 
-void StripeTrace(std::string_view line) { ModelLog(line); }
+void StripeTrace(std::string_view line) {
+    ModelLog(line);
+}
 
 bool StraightLineCoefficients(double x1, double y1, double x2, double y2, float& a, float& b,
                               float& c) {
@@ -60,11 +62,17 @@ int32_t Saturated(double whole) {
 
 }  // namespace
 
-int32_t RoundMillimetres(double metres) { return Saturated(std::floor(metres * 1000.0 + 0.5)); }
+int32_t RoundMillimetres(double metres) {
+    return Saturated(std::floor(metres * 1000.0 + 0.5));
+}
 
-int32_t TruncMillimetres(double metres) { return Saturated(std::trunc(metres * 1000.0)); }
+int32_t TruncMillimetres(double metres) {
+    return Saturated(std::trunc(metres * 1000.0));
+}
 
-t_IntPoint ToIntPoint(const t_Point& p) { return {RoundMillimetres(p.x), RoundMillimetres(p.y)}; }
+t_IntPoint ToIntPoint(const t_Point& p) {
+    return {RoundMillimetres(p.x), RoundMillimetres(p.y)};
+}
 
 t_IntPoint ToIntPointTruncated(const t_Point& p) {
     return {TruncMillimetres(p.x), TruncMillimetres(p.y)};

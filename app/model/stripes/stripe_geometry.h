@@ -39,13 +39,17 @@ inline StripeSide OtherSide(StripeSide s) {
 inline StripeSide SideFromEndNumber(int end) {
     return end == 1 ? StripeSide::Left : StripeSide::Right;
 }
-inline int EndNumberOf(StripeSide s) { return s == StripeSide::Left ? 1 : 0; }
+inline int EndNumberOf(StripeSide s) {
+    return s == StripeSide::Left ? 1 : 0;
+}
 // Drags count 0 as the left end (the start of a circular stripe) and any
 // other value as the right end.
 inline StripeSide SideFromDragEnd(int end) {
     return end == 0 ? StripeSide::Left : StripeSide::Right;
 }
-inline int DragEndOf(StripeSide s) { return s == StripeSide::Left ? 0 : 1; }
+inline int DragEndOf(StripeSide s) {
+    return s == StripeSide::Left ? 0 : 1;
+}
 
 // Writes one trace line of the stripe model to the model log.
 void StripeTrace(std::string_view line);

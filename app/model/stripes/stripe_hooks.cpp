@@ -19,7 +19,9 @@ c_CircWall* AsCircle(c_Wall& wall) {
 
 // The front face lies on the inner side of the wall (its other face is the
 // larger circle): the stripe runs inside the circle.
-bool RunsInside(const c_CircWall& wall) { return wall.m_radius <= wall.m_surfaceRadius; }
+bool RunsInside(const c_CircWall& wall) {
+    return wall.m_radius <= wall.m_surfaceRadius;
+}
 
 // Radius of the stripe's wall-side edge.
 double NearRadius(const c_CircWall& wall, const TStripe& stripe) {
@@ -27,7 +29,9 @@ double NearRadius(const c_CircWall& wall, const TStripe& stripe) {
                             : wall.m_radius + stripe.InnerDistance / 1000.0;
 }
 
-t_Point Centre(const c_CircWall& wall) { return {wall.m_centreX, wall.m_centreY, 0.0}; }
+t_Point Centre(const c_CircWall& wall) {
+    return {wall.m_centreX, wall.m_centreY, 0.0};
+}
 
 t_Point OnCircle(const t_Point& c, double radius, double angle, double z) {
     return {c.x + radius * std::cos(angle), c.y + radius * std::sin(angle), z};

@@ -16,11 +16,15 @@ using namespace stripetest;
 const t_Point kCentre{8, 2, 0};
 const double kNear = 2.0 * std::sqrt(2.0) + 0.27;
 
-double Deg(double d) { return d * kPi / 180.0; }
+double Deg(double d) {
+    return d * kPi / 180.0;
+}
 t_Point OnCircle(double radius, double angle) {
     return {kCentre.x + radius * std::cos(angle), kCentre.y + radius * std::sin(angle), 0.0};
 }
-double Dist(const t_Point& a, const t_Point& b) { return a.PlanDistance(b); }
+double Dist(const t_Point& a, const t_Point& b) {
+    return a.PlanDistance(b);
+}
 
 class CircularStripe : public ::testing::Test {
 protected:

@@ -11,7 +11,9 @@ namespace {
 
 using namespace stripetest;
 
-t_IntPoint P(int32_t x, int32_t y) { return {x, y}; }
+t_IntPoint P(int32_t x, int32_t y) {
+    return {x, y};
+}
 
 struct Snaps {
     t_IntPoint min, in, max;
@@ -68,13 +70,21 @@ TEST(Relation, StraightOnAndTurningBack) {
         t_IntPoint innerInt, outerInt;
     } cases[] = {
         // Collinear: parallel edges, every intersection is the primary's corner.
-        {"collinear", {10, 0, 6}, 0.0f,
+        {"collinear",
+         {10, 0, 6},
+         0.0f,
          {P(5000, -270), P(5000, -270), P(5000, -270)},
-         {P(5000, 462), P(5000, -270), P(5000, -1002)}, P(5000, -270), P(5000, -1002)},
+         {P(5000, 462), P(5000, -270), P(5000, -1002)},
+         P(5000, -270),
+         P(5000, -1002)},
         // Turning back on itself: 180 degrees exactly, the second row.
-        {"reverse", {0, 0, 6}, 180.0f,
+        {"reverse",
+         {0, 0, 6},
+         180.0f,
          {P(5000, -270), P(5000, -270), P(5000, -270)},
-         {P(5000, -270), P(5000, -270), P(5000, -1002)}, P(5000, -270), P(5000, -1002)},
+         {P(5000, -270), P(5000, -270), P(5000, -1002)},
+         P(5000, -270),
+         P(5000, -1002)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,11 +186,11 @@ TEST_F(RelationEdit, StripesCross) {
         t_IntPoint primEnd, secEnd;
         bool cross;
     } cases[] = {
-        {P(10270, -270), P(10270, -270), false},   // both at the minimum
-        {P(11002, -270), P(10270, -270), false},   // the secondary on its minimum side
-        {P(11002, -270), P(10270, -1002), true},   // both at their maximum
-        {P(11400, -270), P(10270, -800), true},    // the primary beyond its maximum
-        {P(10636, -270), P(10270, -636), false},   // both half way (maxima beyond the ints)
+        {P(10270, -270), P(10270, -270), false},  // both at the minimum
+        {P(11002, -270), P(10270, -270), false},  // the secondary on its minimum side
+        {P(11002, -270), P(10270, -1002), true},  // both at their maximum
+        {P(11400, -270), P(10270, -800), true},   // the primary beyond its maximum
+        {P(10636, -270), P(10270, -636), false},  // both half way (maxima beyond the ints)
     };
     for (const auto& c : cases) {
         p().RightEndPoint = c.primEnd;

@@ -11,8 +11,8 @@ TEST(StripeGeometry, LineCoefficients) {
         double x1, y1, x2, y2;
         float a, b, c;
     } cases[] = {
-        {250, 100, 250, 900, 1, 0, -250},   // vertical
-        {100, -40, 700, -40, 0, 1, 40},     // horizontal
+        {250, 100, 250, 900, 1, 0, -250},    // vertical
+        {100, -40, 700, -40, 0, 1, 40},      // horizontal
         {0, 0, 1000, 1000, 1000, -1000, 0},  // diagonal through the origin
         {1000, 0, 0, 2000, 2000, 1000, -2000000},
     };
@@ -46,8 +46,8 @@ TEST(StripeGeometry, MillimetreConversions) {
         double v;
         int32_t rounded, truncated;
     } cases[] = {
-        {1.0007, 1001, 1000}, {1.0004, 1000, 1000}, {-1.0007, -1001, -1000},
-        {-1.0005, -1000, -1000}, {0.0, 0, 0},      {2147483.0, 2147483000, 2147483000},
+        {1.0007, 1001, 1000},    {1.0004, 1000, 1000}, {-1.0007, -1001, -1000},
+        {-1.0005, -1000, -1000}, {0.0, 0, 0},          {2147483.0, 2147483000, 2147483000},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ToIntPoint({c.v, 0, 0}).x, c.rounded) << c.v;

@@ -13,7 +13,9 @@ using namespace stripetest;
 constexpr StripeSide kLeft = StripeSide::Left;
 constexpr StripeSide kRight = StripeSide::Right;
 
-t_IntPoint P(int32_t x, int32_t y) { return {x, y}; }
+t_IntPoint P(int32_t x, int32_t y) {
+    return {x, y};
+}
 
 // ------------------------------------------------------------------ geometry
 
@@ -75,7 +77,8 @@ TEST(StripeGeometryFromSettings, ConsolesWidenTheStripe) {
         TStripeSettings& s = m.Settings(1);
         if (c.outer) s.LF_Kinds.Add(std::make_unique<TLF_Kind>('Z', 'A', 'S', 'S', c.outer, 0));
         if (c.inner) {
-            TLF_Kind* k = s.LF_Kinds.Add(std::make_unique<TLF_Kind>('Z', 'I', 'S', 'S', c.inner, 0));
+            TLF_Kind* k =
+                s.LF_Kinds.Add(std::make_unique<TLF_Kind>('Z', 'I', 'S', 'S', c.inner, 0));
             if (c.innerSwitchedOff) k->Extensions.Add(std::make_unique<TExtension>('M', 0, 0, 0));
         }
         m.Rebuild();
@@ -202,7 +205,8 @@ protected:
         m.AddStraight(1, {0, 0, 6}, {10, 0, 6});
         m.Rebuild();
         s = &m.Stripe(1);
-        s->LeftSnapMax = P(-1000, -270), s->LeftSnapInt = P(0, -270), s->LeftSnapMin = P(1000, -270);
+        s->LeftSnapMax = P(-1000, -270), s->LeftSnapInt = P(0, -270),
+        s->LeftSnapMin = P(1000, -270);
         s->RightSnapMax = P(11000, -270), s->RightSnapInt = P(10000, -270);
         s->RightSnapMin = P(9000, -270);
         s->LeftEndPoint = s->LeftBasePoint = s->LeftSnapInt;
@@ -225,12 +229,11 @@ TEST_F(StripeDrag, SnapsWithinTwentyCentimetres) {
         int32_t x;
         bool snapped;
     } cases[] = {
-        {kLeft, -0.19f, 0, true},      {kLeft, 0.19f, 0, true},
-        {kLeft, -0.21f, -210, false},  {kLeft, -0.85f, -1000, true},  // maximum
-        {kLeft, 0.81f, 1000, true},    {kLeft, 0.79f, 790, false},    // minimum
-        {kRight, 0.19f, 10000, true},  {kRight, 0.21f, 10210, false},
-        {kRight, 0.9f, 11000, true},   {kRight, -1.1f, 9000, true},
-        {kRight, -3.0f, 7000, false},
+        {kLeft, -0.19f, 0, true},     {kLeft, 0.19f, 0, true},       {kLeft, -0.21f, -210, false},
+        {kLeft, -0.85f, -1000, true},                              // maximum
+        {kLeft, 0.81f, 1000, true},   {kLeft, 0.79f, 790, false},  // minimum
+        {kRight, 0.19f, 10000, true}, {kRight, 0.21f, 10210, false}, {kRight, 0.9f, 11000, true},
+        {kRight, -1.1f, 9000, true},  {kRight, -3.0f, 7000, false},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -324,9 +327,12 @@ TEST_F(StripeDrag, EndPositions) {
         int32_t overstand;
         t_IntPoint point;
     } cases[] = {
-        {1, 500, P(-500, -270)},           {1, -500, P(500, -270)},
-        {0, 500, P(10500, -270)},          {0, -2500, P(7500, -270)},
-        {1, kOverstandAtMax, P(-1000, -270)}, {0, kOverstandAtMin, P(9000, -270)},
+        {1, 500, P(-500, -270)},
+        {1, -500, P(500, -270)},
+        {0, 500, P(10500, -270)},
+        {0, -2500, P(7500, -270)},
+        {1, kOverstandAtMax, P(-1000, -270)},
+        {0, kOverstandAtMin, P(9000, -270)},
         {1, 0, P(0, -270)},
     };
     for (const auto& c : cases) {
@@ -413,8 +419,8 @@ TEST(StripeTrace, OperationsNameThemselves) {
     TestModel m;
     LogCapture log;
     BuildRectangle(m);
-    for (const char* line : {"TStripe::calcSnapPoints()", "TStripe::calc_Rectangle()",
-                             "StraightLineCoefficients()"}) {
+    for (const char* line :
+         {"TStripe::calcSnapPoints()", "TStripe::calc_Rectangle()", "StraightLineCoefficients()"}) {
         EXPECT_TRUE(log.Has(line)) << line;
     }
     log.lines.clear();

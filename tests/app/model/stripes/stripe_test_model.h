@@ -48,8 +48,8 @@ public:
     // A convex circular wall on the circle (centre, r), running
     // counter-clockwise from angle `from` to angle `to`, height h, other
     // face `thickness` inside.
-    c_CircWall& AddConvexCircle(int n, t_Point centre, double r, double from, double to,
-                                double h, double thickness = 0.3) {
+    c_CircWall& AddConvexCircle(int n, t_Point centre, double r, double from, double to, double h,
+                                double thickness = 0.3) {
         auto wall = std::make_unique<c_CircWall>(n, Doc());
         const double length = r * (to - from);
         // The developed facade: a rectangle length x h.
