@@ -3,6 +3,7 @@
 // of the band, kept in the model so that runs without drawing see it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "stripe_test_model.h"
@@ -32,16 +33,13 @@ protected:
     c_CircWall& wall() { return static_cast<c_CircWall&>(*m.walls.at(2)); }
     TStripe& stripe() { return m.Stripe(2); }
 
-    // Drags an end (0 start, 1 end) to the plan point target and finishes.
+    // Drags an end (0 start, 1 end) to the plan point target, and finishes
+    // the drag when asked.
     void DragTo(int end, const t_Point& target, bool finish) {
         BeginStripeDrag(wall(), end);
         const t_Point from = stripe().DragStart(SideFromDragEnd(end)).Metres();
         DragStripe(wall(), end, float(target.x - from.x), float(target.y - from.y));
         if (finish) EndStripeDrag(wall(), end);
-    }
-    // Length of the band's wall side without its last straight piece.
-    static double ArcPart(const t_StripeBand& b) {
-        return b.length - Dist(b.near[b.near.size() - 2], b.near.back());
     }
 
     TestModel m;
