@@ -1,0 +1,308 @@
+#include "rigging/storage/field_store.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "platform/base/numbers.h"
+
+namespace bravik {
+
+// ---- TIsSchutzServiceNo --------------------------------------------------------------
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The item of a delimited list that starts with a quote: up to the closing
+// quote, a doubled quote standing for one; the rest of the text when the
+// closing quote is missing.  pos ends after the closing quote.
+std::string QuotedItem(std::string_view text, size_t& pos) {
+    std::string item;
+    ++pos;  // the opening quote
+    while (pos < text.size()) {
+        if (text[pos] == '"') {
+            if (pos + 1 < text.size() && text[pos + 1] == '"') {
+                item.push_back('"');
+                pos += 2;
+                continue;
+            }
+            ++pos;
+            return item;
+        }
+        item.push_back(text[pos++]);
+    }
+    return item;
+}
+
+// Items of a comma-delimited list in which only commas split: a trailing
+// comma gives one more (empty) item, text after a closing quote starts an
+// item of its own.
+std::vector<std::string> SplitStrict(std::string_view text) {
+    std::vector<std::string> items;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == '"') {
+            items.push_back(QuotedItem(text, pos));
+        } else {
+            const size_t end = std::min(text.find(',', pos), text.size());
+            items.emplace_back(text.substr(pos, end - pos));
+            pos = end;
+        }
+        if (pos < text.size() && text[pos] == ',') {
+            if (pos + 1 == text.size()) items.emplace_back();
+            ++pos;
+        }
+    }
+    return items;
+}
+
+int32_t ItemNumber(std::string_view item) {
+    const std::string_view trimmed = Trim(item);
+    if (trimmed.find_first_of(" \t") != std::string_view::npos) return -2;
+    const auto value = platform::ParseInt(trimmed);
+    if (!value || *value < std::numeric_limits<int32_t>::min() ||
+        *value > std::numeric_limits<int32_t>::max()) {
+        return -2;
+    }
+    return static_cast<int32_t>(*value);
+}
+
+}  // namespace
+
+std::string TIsSchutzServiceNo::AsString() const {
+    std::string text;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (i > 0) text.push_back(',');
+        text += platform::FormatInt(values_[i]);
+    }
+    return text;
+}
+
+void TIsSchutzServiceNo::SetAsString(std::string_view text) {
+    values_.clear();
+    for (const std::string& item : SplitStrict(text)) values_.push_back(ItemNumber(item));
+}
+
+bool TIsSchutzServiceNo::IsSchutz(int32_t value) const {
+    return std::find(values_.begin(), values_.end(), value) != values_.end();
+}
+
+// ---- TCompRecStorage -------------------------------------------------------------------
+
+void TCompRecStorage::Add(std::unique_ptr<TCompRecC> cr) {
+    if (!cr) throw std::invalid_argument("TCompRecStorage.Add: no record");
+    items_.push_back(std::move(cr));
+}
+
+TCompRecC& TCompRecStorage::Add(const TCompRec& rec) {
+    auto copy = std::make_unique<TCompRecC>();
+    copy->CopyFrom(rec);
+    items_.push_back(std::move(copy));
+    return *items_.back();
+}
+
+void TCompRecStorage::SetItems(size_t i, std::unique_ptr<TCompRecC> value) {
+    if (!value) throw std::invalid_argument("TCompRecStorage.SetItems: no record");
+    items_.at(i) = std::move(value);
+}
+
+void TCompRecStorage::SortByKeys() {
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+        if (a->StripeNo != b->StripeNo) return a->StripeNo < b->StripeNo;
+        if (a->DepthNo != b->DepthNo) return a->DepthNo < b->DepthNo;
+        if (a->ColumnNo != b->ColumnNo) return a->ColumnNo < b->ColumnNo;
+        return a->LevelNo < b->LevelNo;
+    });
+}
+
+// ---- TFieldRecStorage: records ---------------------------------------------------------
+
+size_t TFieldRecStorage::KeyHash::operator()(const Key& k) const {
+    uint64_t h = static_cast<uint32_t>(k.StripeNo);
+    h = h * 1000003u ^ static_cast<uint32_t>(k.DepthNo);
+    h = h * 1000003u ^ static_cast<uint32_t>(k.ColumnNo);
+    h = h * 1000003u ^ static_cast<uint32_t>(k.LevelNo);
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+TFieldRecStorage::TFieldRecStorage()
+    : ownComps_(std::make_unique<TCompRecStorage>()), comps_(ownComps_.get()) {}
+
+TFieldRecStorage::TFieldRecStorage(TCompRecStorage& comps) : comps_(&comps) {}
+
+void TFieldRecStorage::RebuildIndex() {
+    index_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) index_.emplace(KeyOf(*items_[i]), i);
+    indexValid_ = true;
+}
+
+int TFieldRecStorage::FindIndex(const Key& key) {
+    if (!indexValid_) RebuildIndex();
+    auto hit = index_.find(key);
+    // A key changed behind the store's back (through GetItems) shows as a
+    // hit on another key: rebuild once and look again.
+    if (hit != index_.end() && !(KeyOf(*items_[hit->second]) == key)) {
+        RebuildIndex();
+        hit = index_.find(key);
+    }
+    return hit == index_.end() ? -1 : static_cast<int>(hit->second);
+}
+
+TFieldRecC& TFieldRecStorage::Append(std::unique_ptr<TFieldRecC> fr) {
+    items_.push_back(std::move(fr));
+    if (indexValid_) index_.emplace(KeyOf(*items_.back()), items_.size() - 1);
+    return *items_.back();
+}
+
+TFieldRecC& TFieldRecStorage::Add(const TFieldRec& rec) {
+    TFieldRecC* target = nullptr;
+    if (rec.DepthNo == 1) {
+        target = FindFieldRec(rec.StripeNo, 1);
+        if (target != nullptr) {
+            // The stripe is reported again: it loses the columns beyond its
+            // new column count (with all their levels up to the old count).
+            target->CompCount = -1;
+            DeleteFields(rec.StripeNo, 0, rec.ColumnNo, rec.LevelNo, target->ColumnNo,
+                         target->LevelNo);
+        }
+    } else {
+        target = FindFieldRec(rec.StripeNo, rec.DepthNo, rec.ColumnNo, rec.LevelNo);
+    }
+    if (target == nullptr) target = &Append(std::make_unique<TFieldRecC>());
+    const Key before = KeyOf(*target);
+    target->CopyFrom(rec);
+    if (!(KeyOf(*target) == before)) indexValid_ = false;
+    return *target;
+}
+
+void TFieldRecStorage::Add(std::unique_ptr<TFieldRecC> fr) {
+    if (!fr) throw std::invalid_argument("TFieldRecStorage.Add: no record");
+    Append(std::move(fr));
+}
+
+void TFieldRecStorage::PutComp(const TCompRec& rec) {
+    comps_->Add(rec);
+    if (TFieldRecC* field = FindFieldRec(rec.StripeNo, rec.DepthNo, rec.ColumnNo, rec.LevelNo)) {
+        ++field->CompCount;
+    }
+}
+
+TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo) {
+    for (const auto& r : items_) {
+        if (r->StripeNo == stripeNo && r->DepthNo == depthNo) return r.get();
+    }
+    return nullptr;
+}
+
+TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo, int32_t columnNo,
+                                           int32_t levelNo) {
+    const int i = FindIndex({stripeNo, depthNo, columnNo, levelNo});
+    return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+}
+
+TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t columnNo, int32_t levelNo) {
+    for (const auto& r : items_) {
+        if (r->StripeNo == stripeNo && r->ColumnNo == columnNo && r->LevelNo == levelNo) {
+            return r.get();
+        }
+    }
+    return nullptr;
+}
+
+int TFieldRecStorage::FindFieldRecI(int32_t stripeNo, int32_t depthNo, int32_t columnNo,
+                                    int32_t levelNo) {
+    return FindIndex({stripeNo, depthNo, columnNo, levelNo});
+}
+
+void TFieldRecStorage::DeleteFields(int32_t stripeNo, int32_t depthNo, int32_t aColumnNo,
+                                    int32_t /*aLevelNo*/, int32_t bColumnNo, int32_t bLevelNo) {
+    if (bColumnNo <= aColumnNo || bLevelNo <= -1) return;
+    // One pass over the store instead of one search per (column, level): the
+    // counts come from reported records and may be large.
+    std::unordered_set<Key, KeyHash> seen;
+    std::vector<bool> drop(items_.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const TFieldRecC& r = *items_[i];
+        if (r.StripeNo != stripeNo || r.DepthNo != depthNo) continue;
+        if (r.ColumnNo < aColumnNo || r.ColumnNo >= bColumnNo) continue;
+        if (r.LevelNo < -1 || r.LevelNo >= bLevelNo) continue;
+        if (seen.insert(KeyOf(r)).second) drop[i] = any = true;
+    }
+    if (!any) return;
+    size_t out = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (!drop[i]) items_[out++] = std::move(items_[i]);
+    }
+    items_.resize(out);
+    indexValid_ = false;
+}
+
+void TFieldRecStorage::SetItems(size_t i, std::unique_ptr<TFieldRecC> value) {
+    if (!value) throw std::invalid_argument("TFieldRecStorage.SetItems: no record");
+    items_.at(i) = std::move(value);
+    indexValid_ = false;
+}
+
+void TFieldRecStorage::Clear() {
+    items_.clear();
+    index_.clear();
+    indexValid_ = true;
+}
+
+// ---- service numbers ---------------------------------------------------------------------
+
+void TFieldRecStorage::AddServiceNo(int32_t serviceNo) {
+    if (!serviceList_) serviceList_.emplace();
+    if (std::find(serviceList_->begin(), serviceList_->end(), serviceNo) == serviceList_->end()) {
+        serviceList_->push_back(serviceNo);
+    }
+}
+
+int TFieldRecStorage::ServiceNoCount() const {
+    return serviceList_ ? static_cast<int>(serviceList_->size()) : 0;
+}
+
+int32_t TFieldRecStorage::GetService(int i) const {
+    if (!serviceList_) return -1;
+    if (i < 0 || static_cast<size_t>(i) >= serviceList_->size()) {
+        throw std::out_of_range("service list index " + std::to_string(i) + " out of bounds");
+    }
+    return (*serviceList_)[static_cast<size_t>(i)];
+}
+
+// ---- protective parts ------------------------------------------------------------------
+
+void TFieldRecStorage::UpdateIsSchutz() {
+    for (size_t s = 0; s < items_.size(); ++s) {
+        TFieldRecC& stripe = *items_[s];
+        if (stripe.DepthNo != 1) continue;
+        for (size_t j = s + 1; j < items_.size(); ++j) {
+            const TFieldRecC& r = *items_[j];
+            if (r.DepthNo == 0 && r.StripeNo == stripe.StripeNo && r.IsSchutz) {
+                stripe.IsSchutz = true;
+                break;
+            }
+        }
+    }
+}
+
+// ---- the process's stores --------------------------------------------------------------
+
+ResultStores& GlobalResultStores() {
+    static ResultStores stores;
+    return stores;
+}
+
+TFieldRecStorage& GlobalFieldRecStorage() { return GlobalResultStores().Fields; }
+TCompRecStorage& GlobalCompRecStorage() { return GlobalResultStores().Comps; }
+
+}  // namespace bravik

@@ -1,0 +1,151 @@
+#include "rigging/storage/result_files.h"
+
+#include <optional>
+#include <utility>
+
+#include "common/debug_output.h"
+#include "platform/base/files.h"
+#include "platform/registry/registry.h"
+
+namespace bravik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+common::TDebugOutput& Trace() { return common::TheDebugOutput(); }
+
+std::string ReadSetting(std::string_view name) {
+    return platform::Registry::ReadString(platform::Hive::CurrentUser, kSettingsKey, name)
+        .value_or(std::string());
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+}
+
+}  // namespace
+
+fs::path GetPollingBasePath() {
+    COMMON_TRACE_METHOD("GetPollingBasePath");
+    const std::string path = ReadSetting("InstallPath2020");
+    Trace().SendFmtMsg("InstallPath2020=\"%s\"", {path});
+    if (path.empty()) {
+        throw StorageError("the install path (InstallPath2020) is not set");
+    }
+    return fs::path(platform::NormalizeSeparators(path));
+}
+
+std::string GetLocalTitle() {
+    COMMON_TRACE_METHOD("GetLocalTitle");
+    std::string title = ReadSetting("Language");
+    Trace().SendFmtMsg("LocalTitle=\"%s\"", {title});
+    return title;
+}
+
+std::string GetIsSchutzServiceNo() {
+    COMMON_TRACE_METHOD("GetIsSchutzServiceNo");
+    std::string numbers = ReadSetting("IsSchutz");
+    Trace().SendFmtMsg("IsSchutzServiceNo=%s", {numbers});
+    return numbers;
+}
+
+std::string ChangeFileExt(std::string_view name, std::string_view extension) {
+    const size_t dot = name.rfind('.');
+    std::string result(dot == std::string_view::npos ? name : name.substr(0, dot));
+    result.append(extension);
+    return result;
+}
+
+void CheckPlainFileName(std::string_view name) {
+    const auto refuse = [&](std::string_view why) {
+        throw StorageError("refused file name \"" + std::string(name) + "\": " + std::string(why));
+    };
+    if (name.empty()) refuse("empty");
+    if (name.size() > 255) refuse("longer than 255 bytes");
+    if (name == "." || name == "..") refuse("not a file");
+    for (const char c : name) {
+        if (c == '/' || c == '\\') refuse("holds a folder separator");
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) refuse("holds a control character");
+    }
+}
+
+std::string GetFileName(const fs::path& base) {
+    const fs::path designer = base / "Designer";
+    const fs::path file = platform::FindCaseInsensitive(designer, "Polling_export.txt")
+                              .value_or(designer / "Polling_export.txt");
+    const std::optional<std::string> bytes = platform::ReadFile(file);
+    if (!bytes) throw platform::IoError("cannot open " + file.string());
+    const std::string text = DecodeReadText(*bytes);
+    if (text.empty()) throw StorageError(file.string() + " is empty: no project name");
+    const std::string_view project = Trim(FirstLine(text));
+    CheckPlainFileName(project);
+    std::string name = ChangeFileExt(project, "_FRS.csv");
+    CheckPlainFileName(name);
+    Trace().SendMsg("FileName " + name);
+    return name;
+}
+
+WallLookup WallsOf(const InputModel& model) {
+    return [&model](int32_t wallNo) -> std::optional<WallLine> {
+        for (const auto& wall : model.WallList) {
+            if (wall->Wall_No != wallNo) continue;
+            return WallLine{{wall->Wall_Begin.X, wall->Wall_Begin.Y},
+                            {wall->Wall_End.X, wall->Wall_End.Y},
+                            {wall->Wall_Centre.X, wall->Wall_Centre.Y}};
+        }
+        return std::nullopt;
+    };
+}
+
+void WriteRunResultFiles(TFieldRecStorage& store, const fs::path& base, const WallLookup& walls) {
+    const std::string name = GetFileName(base);
+    const fs::path import = base / "Import";
+    store.SaveToFile(import / ChangeFileExt(name, "_Space.csv"), true);
+    store.Analyse(walls);
+    store.SaveToFile(import / name, false);
+    store.SaveToFile(import / ChangeFileExt(name, "_Space_Analyse.csv"), true);
+}
+
+BracketSettings ReadBracketSettings() {
+    BracketSettings settings;
+    settings.Base = GetPollingBasePath();
+    settings.IsSchutz = GetIsSchutzServiceNo();
+    settings.LocalTitle = GetLocalTitle();
+    return settings;
+}
+
+void WriteBracketResultFiles(TFieldRecStorage& store, const BracketSettings& settings,
+                             const WallLookup& walls, const ArticleSources& sources) {
+    store.Analyse(walls);
+    store.UpdateWeightTimePrice(settings.Base, settings.LocalTitle, settings.IsSchutz, sources);
+    store.UpdateIsSchutz();
+    store.SaveToFile(settings.Base / "Import" / GetFileName(settings.Base), false);
+}
+
+// ---- KernelResultStore -------------------------------------------------------------
+
+KernelResultStore::KernelResultStore(const InputModel& model, ArticleSources sources,
+                                     ResultStores& stores, SettingsReader settings)
+    : model_(model),
+      sources_(std::move(sources)),
+      stores_(stores),
+      settings_(settings ? std::move(settings) : SettingsReader(ReadBracketSettings)) {}
+
+void KernelResultStore::WriteBracketResults() {
+    WriteBracketResultFiles(stores_.Fields, settings_(), WallsOf(model_), sources_);
+}
+
+void KernelResultStore::WriteRunResults() {
+    WriteRunResultFiles(stores_.Fields, settings_().Base, WallsOf(model_));
+}
+
+}  // namespace bravik

@@ -1,0 +1,112 @@
+// The kernel's result files and the bracket of runs.
+//
+// Folders below the install path (registry value InstallPath2020):
+//   Designer/Polling_export.txt  first line: the polled project's file name
+//   Import/<name>_FRS.csv        field file after Analyse (plain layout)
+//   Import/<name>_FRS_Space.csv, Import/<name>_FRS_Space_Analyse.csv
+//                                padded layouts before and after Analyse
+//                                (only outside a bracket)
+//   Import/Polling.xml           the program's export: parts on each bay
+//   control/CorVaneData_system.sqlite  the article table
+//   Export/Artcles.csv, Export/MissingArtcles.txt  (only at a bracket's end)
+//
+// Outside a bracket the final pass writes the field file and both padded
+// files after every run (WriteRunResultFiles).  BeginRuesten empties the
+// stores and opens a bracket for the rest of the library's life: results of
+// several runs then accumulate and EndRuesten writes them once
+// (WriteBracketResultFiles).  Every file is written atomically; a failure is
+// thrown (and traced by the callers that may not throw).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "rigging/model/input_model.h"
+#include "rigging/model/result_store.h"
+#include "rigging/storage/article_sources.h"
+#include "rigging/storage/field_store.h"
+
+namespace bravik {
+
+// The registry key of the values below (current user).
+inline constexpr std::string_view kSettingsKey = "Software\\Fernwald\\corvane\\Settings";
+
+// The install folder (InstallPath2020, '\' read as '/').  Throws
+// StorageError when the value is missing or empty: the files would
+// otherwise land below the file system's root.
+std::filesystem::path GetPollingBasePath();
+// The language of the article texts (value "Language"; empty when missing).
+std::string GetLocalTitle();
+// The protective service numbers (value "IsSchutz"; empty when missing).
+std::string GetIsSchutzServiceNo();
+
+// name with its extension (from the last dot) replaced by extension, or
+// extension appended when it has none: ("Haus12.xml", "_FRS.csv") gives
+// "Haus12_FRS.csv".
+std::string ChangeFileExt(std::string_view name, std::string_view extension);
+// Throws StorageError unless name is a plain file name: not empty, no '/'
+// or '\', not "." or "..", no control characters, at most 255 bytes.
+void CheckPlainFileName(std::string_view name);
+
+// The project's field-file name: the first line of
+// base/Designer/Polling_export.txt, trimmed, with its extension replaced by
+// "_FRS.csv".  Throws platform::IoError when the file cannot be read and
+// StorageError when it is empty or names no plain file.
+std::string GetFileName(const std::filesystem::path& base);
+
+// The walls of the kernel's input model (first wall of each number).
+WallLookup WallsOf(const InputModel& model);
+
+// Outside a bracket, after the last stripe of a run: the padded file as
+// reported, Analyse, the plain file, the padded file after Analyse.
+void WriteRunResultFiles(TFieldRecStorage& store, const std::filesystem::path& base,
+                         const WallLookup& walls);
+
+// What the end of a bracket reads besides the stores.
+struct BracketSettings {
+    std::filesystem::path Base;  // the install folder
+    std::string LocalTitle;      // language of the article texts
+    std::string IsSchutz;        // protective service numbers, comma-separated
+};
+// Base, Language and IsSchutz from the registry.
+BracketSettings ReadBracketSettings();
+
+// The end of a bracket: Analyse, weights, times and prices with the article
+// lists, protective stripes, then the plain field file.  The first failing
+// step ends the sequence and is thrown; the stores keep their content.
+void WriteBracketResultFiles(TFieldRecStorage& store, const BracketSettings& settings,
+                             const WallLookup& walls, const ArticleSources& sources);
+
+// The kernel's result store: what the PutField and PutComp wrappers report
+// goes into a pair of stores (the process's by default), and the ends of a
+// run and of a bracket write the files.
+class KernelResultStore final : public ResultStore {
+public:
+    using SettingsReader = std::function<BracketSettings()>;
+
+    // model: the kernel's input model (its walls); it must outlive this.
+    KernelResultStore(const InputModel& model, ArticleSources sources,
+                      ResultStores& stores = GlobalResultStores(),
+                      SettingsReader settings = ReadBracketSettings);
+
+    void AddField(const TFieldRec& rec) override { stores_.Fields.Add(rec); }
+    void AddComp(const TCompRec& rec) override { stores_.Fields.PutComp(rec); }
+    void Clear() override { stores_.Clear(); }
+    // EndRuesten: WriteBracketResultFiles; throws what it throws.
+    void WriteBracketResults() override;
+    // The final pass outside a bracket: WriteRunResultFiles into the
+    // settings' base folder; throws.
+    void WriteRunResults();
+
+    ResultStores& Stores() { return stores_; }
+
+private:
+    const InputModel& model_;
+    ArticleSources sources_;
+    ResultStores& stores_;
+    SettingsReader settings_;
+};
+
+}  // namespace bravik
