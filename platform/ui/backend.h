@@ -1,0 +1,67 @@
+// The interfaces a user-interface backend implements.  The model (windows,
+// documents, dialogs, bars) never includes a toolkit header; a backend maps
+// it onto real windows, or, headless, onto nothing at all with scripted
+// answers for whatever would wait for a user.
+//
+// Backends: headless_backend.h (tests, the hidden program, libraries
+// without a display) and one per window toolkit below platform/ui/<toolkit>/.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+
+namespace platform {
+
+class Application;
+class Dialog;
+class PropertySheet;
+class Window;
+struct FileDialogRequest;
+struct ColorDialogRequest;
+
+// Mirrors one model window on screen.  The model calls these after its own
+// state changed; the peer never changes the model except through the
+// model's event hooks.
+class WindowPeer {
+public:
+    virtual ~WindowPeer() = default;
+    virtual void StateChanged() = 0;  // title, rectangle, style or visibility
+    virtual void Invalidate(bool erase) = 0;
+    virtual void UpdateNow() = 0;
+    virtual std::optional<Point> ClientToScreen(Point p) const = 0;
+};
+
+class UiBackend {
+public:
+    virtual ~UiBackend() = default;
+
+    // Null when the backend shows nothing for this window.
+    virtual std::unique_ptr<WindowPeer> CreatePeer(Window& window) = 0;
+
+    // Modal loops; each returns the id of the button that ended it.
+    virtual int RunModalDialog(Dialog& dialog) = 0;
+    virtual int RunPropertySheet(PropertySheet& sheet) = 0;
+    // The chosen paths (several only with multi-select), or nothing when
+    // the user cancelled.
+    virtual std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& request) = 0;
+    // The chosen colour as 0x00BBGGRR, or nothing when cancelled.
+    virtual std::optional<std::uint32_t> RunColorDialog(const ColorDialogRequest& request) = 0;
+
+    // Whether a key (VK_SHIFT, VK_CONTROL, ...) is held at this moment.
+    virtual bool IsKeyDown(unsigned virtualKey) const = 0;
+    virtual Point CursorPos() const = 0;
+
+    // The event loop.  RunLoop returns the exit code once the application
+    // quits; WakeUp may be called from any thread after work was posted.
+    virtual int RunLoop(Application& app) = 0;
+    virtual void WakeUp() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+// Frames: the windows that hold views and bars.  A MainFrame is the one
+// top-level window of the program and holds child frames (one per open
+// editor window); a child frame holds the views of one document.
+//
+// Command routing: a child frame passes a command to its active view (and
+// so to the view's document), then handles it itself; the main frame passes
+// it to its active child, then handles it itself, then gives it to the
+// application.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/doc_template.h"
+#include "platform/ui/window.h"
+
+namespace platform {
+
+class ControlBar;
+class Document;
+class Menu;
+class MainFrame;
+class View;
+
+// What a template hands to a new frame: the document and how to make the
+// view(s).
+struct CreateContext {
+    Document* document = nullptr;
+    DocTemplate* docTemplate = nullptr;
+    DocTemplate::ViewFactory makeView;
+    Frame* lastFrame = nullptr;  // the frame a further frame was opened from
+};
+
+class Frame : public Window {
+public:
+    Frame();
+    ~Frame() override;
+
+    // Creates the window: `parent` is the main frame for a child frame,
+    // null for the main frame itself.  resourceId names the frame's menu,
+    // bars and title in the program's resources.
+    virtual bool LoadFrame(int resourceId, unsigned style, Frame* parent, CreateContext* context);
+    int GetResourceId() const { return resourceId_; }
+
+    // --- views -------------------------------------------------------------
+    View* GetActiveView() const { return activeView_; }
+    void SetActiveView(View* view, bool notify = true);
+    Document* GetActiveDocument() const;
+    // A view made from the context and owned by this frame (created as a
+    // child window, added to the context's document).
+    View* CreateView(CreateContext& context, int id = 0);
+    // Takes a view made elsewhere (a form inside a bar).
+    View& AdoptView(std::unique_ptr<View> view);
+    std::vector<View*> GetViews() const;
+
+    // The active child frame of a main frame; the frame itself otherwise.
+    virtual Frame* GetActiveFrame() { return this; }
+    // The main frame of a child frame; null for a top-level frame.
+    MainFrame* GetMainFrame() const { return mainFrame_; }
+    bool IsChildFrame() const { return mainFrame_ != nullptr; }
+
+    virtual void ActivateFrame(int showCommand = -1);
+    virtual void InitialUpdateFrame(Document* document, bool makeVisible);
+    // Sets the title from the document (FWS_ADDTOTITLE).  A child frame
+    // shows "title" or "title:n" when the document has several frames.
+    virtual void OnUpdateFrameTitle(bool addToTitle);
+    // The number shown after the title when a document has several frames;
+    // 0 when it has one.
+    int GetWindowNumber() const { return windowNumber_; }
+    void SetWindowNumber(int n) { windowNumber_ = n; }
+
+    // --- bars ----------------------------------------------------------------
+    // Bars register themselves with their frame; the frame does not own them.
+    void AddControlBar(ControlBar& bar);
+    void RemoveControlBar(ControlBar& bar);
+    const std::vector<ControlBar*>& GetControlBars() const { return bars_; }
+    ControlBar* GetControlBar(int id) const;
+    void ShowControlBar(ControlBar& bar, bool show);
+    // Sends update-UI to the buttons and panes of the visible bars.
+    void UpdateBarsCommandUI();
+    virtual void RecalcLayout() {}
+
+    // --- menu -------------------------------------------------------------
+    // The frame's own menu; a child frame's menu replaces the main frame's
+    // while the child is active.
+    void SetMenu(std::shared_ptr<Menu> menu) { menu_ = std::move(menu); }
+    Menu* GetMenu() const { return menu_.get(); }
+
+    // --- creation and closing ------------------------------------------------
+    // Creates the client area: the default makes one view from the context.
+    virtual bool OnCreateClient(const CreateStruct& cs, CreateContext* context);
+    int OnCreate(const CreateStruct& cs) override;
+    // Closing asks the document (CanCloseFrame); the last frame of a document
+    // closes the document.
+    void OnClose() override;
+    void OnDestroy() override;
+
+    // active view, own table; a top-level frame goes on to the application.
+    bool OnCmdMsg(CmdMsg& msg) override;
+
+protected:
+    // Called once the window is destroyed; the owner releases the object.
+    virtual void OnFrameDestroyed();
+
+private:
+    friend class MainFrame;
+    int resourceId_ = 0;
+    MainFrame* mainFrame_ = nullptr;
+    View* activeView_ = nullptr;
+    std::vector<std::unique_ptr<View>> views_;
+    std::vector<ControlBar*> bars_;
+    std::shared_ptr<Menu> menu_;
+    int windowNumber_ = 0;
+};
+
+// The top-level window with its child frames.
+class MainFrame : public Frame {
+public:
+    MainFrame();
+    ~MainFrame() override;
+
+    // Takes a child frame created with this frame as parent.
+    Frame& AddChild(std::unique_ptr<Frame> child);
+    std::vector<Frame*> GetChildren() const;
+    // Activates a child (deactivating the previous one's view); null
+    // activates none.
+    void MDIActivate(Frame* child);
+    Frame* MDIGetActive(bool* maximized = nullptr) const;
+    void MDIMaximize(Frame* child);
+    void MDIRestore(Frame* child);
+    bool IsChildMaximized(const Frame& child) const { return maximized_ == &child; }
+    // The area the child frames share, in the main frame's client
+    // coordinates; the client area below tool bars and above the status bar.
+    Rect GetMdiClientRect() const;
+    void SetMdiClientRect(const Rect& rect) { mdiClient_ = rect; }
+
+    Frame* GetActiveFrame() override;
+    // The menu shown now: the active child's when it has one, else our own.
+    Menu* GetCurrentMenu() const;
+
+    // Active child's chain, own table, application.
+    bool OnCmdMsg(CmdMsg& msg) override;
+    void OnDestroy() override;
+
+private:
+    friend class Frame;
+    void ReleaseChild(Frame& child);
+
+    std::vector<std::unique_ptr<Frame>> children_;
+    Frame* active_ = nullptr;
+    Frame* maximized_ = nullptr;
+    Rect mdiClient_;
+};
+
+}  // namespace platform

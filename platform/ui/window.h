@@ -1,0 +1,195 @@
+// The base of every window of the user-interface model: frames, views,
+// bars, dialogs and their controls.
+//
+// A Window holds its own state (title, rectangle, visibility, enabled, the
+// timers it set) and receives events through virtual hooks named as the
+// program's classes expect them (OnCreate, OnSize, OnLButtonDown, OnTimer,
+// ...).  It draws nothing.  A toolkit backend attaches a peer that mirrors
+// the state on screen and feeds the hooks; the headless backend attaches
+// none, and tests call the hooks directly.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/command.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/message_box.h"
+
+namespace platform {
+
+class WindowPeer;
+
+// Window styles that the model itself looks at.
+enum WindowStyle : unsigned {
+    WS_CHILD = 0x40000000u,
+    WS_VISIBLE = 0x10000000u,
+    WS_DISABLED = 0x08000000u,
+    WS_BORDER = 0x00800000u,
+    WS_OVERLAPPEDWINDOW = 0x00CF0000u,
+    FWS_ADDTOTITLE = 0x00008000u,
+};
+
+// Key flags of mouse events.
+enum MouseKeyFlags : unsigned {
+    MK_LBUTTON = 0x01,
+    MK_RBUTTON = 0x02,
+    MK_SHIFT = 0x04,
+    MK_CONTROL = 0x08,
+    MK_MBUTTON = 0x10,
+};
+
+// Virtual key codes the program reads.
+enum VirtualKey : unsigned {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+    VK_F2 = 0x71,
+    VK_F3 = 0x72,
+    VK_F4 = 0x73,
+    VK_F5 = 0x74,
+    VK_F6 = 0x75,
+};
+
+struct CreateStruct {
+    std::string title;
+    Rect rect;        // in the parent's client coordinates (screen for top-level windows)
+    unsigned style = 0;
+    int id = 0;       // control or bar id
+    class Window* parent = nullptr;
+    void* params = nullptr;  // frames: their CreateContext
+};
+
+struct MinMaxInfo {
+    Point minTrackSize{0, 0};
+    Point maxTrackSize{1 << 15, 1 << 15};
+};
+
+class Window : public CommandTarget {
+public:
+    Window();
+    ~Window() override;
+
+    // The handle other threads and posted tasks use to find a window that
+    // may have gone meanwhile.
+    WindowHandle Handle() const { return handle_; }
+    static Window* FromHandle(WindowHandle handle);
+
+    // Creation: PreCreateWindow may adjust the values, OnCreate returns 0 to
+    // go on or -1 to fail (the window is destroyed again).
+    bool Create(CreateStruct cs);
+    bool IsCreated() const { return created_; }
+    // Calls OnDestroy once, detaches the peer and kills the timers.  The
+    // owner releases the object afterwards.
+    void DestroyWindow();
+
+    Window* GetParent() const { return parent_; }
+    void SetParent(Window* parent) { parent_ = parent; }
+    int GetDlgCtrlID() const { return id_; }
+    unsigned GetStyle() const { return style_; }
+    void ModifyStyle(unsigned remove, unsigned add);
+
+    void SetWindowText(std::string_view text);
+    const std::string& GetWindowText() const { return title_; }
+
+    // Rectangle in the parent's client coordinates; the client area is the
+    // whole window (the model keeps no non-client borders).
+    const Rect& GetWindowRect() const { return rect_; }
+    Rect GetClientRect() const { return {0, 0, rect_.Width(), rect_.Height()}; }
+    void MoveWindow(const Rect& rect, bool repaint = true);
+    Point ClientToScreen(Point p) const;
+    Point ScreenToClient(Point p) const;
+
+    void ShowWindow(bool show);
+    bool IsWindowVisible() const;  // visible itself and all its parents
+    bool IsShown() const { return (style_ & WS_VISIBLE) != 0; }
+    void EnableWindow(bool enable);
+    bool IsWindowEnabled() const { return (style_ & WS_DISABLED) == 0; }
+
+    // Asks for a repaint; the headless backend only counts the requests.
+    void Invalidate(bool erase = true);
+    void UpdateWindow();
+    int InvalidateCount() const { return invalidateCount_; }
+    bool LastInvalidateErased() const { return lastErase_; }
+
+    // Timers fire OnTimer on the UI thread, from the application's loop.
+    bool SetTimer(unsigned id, unsigned elapseMs);
+    void KillTimer(unsigned id);
+
+    // Posts a close request to the UI queue; it runs later when the window
+    // still exists then.
+    void PostClose();
+
+    WindowPeer* Peer() const { return peer_.get(); }
+
+    // Event hooks.
+    virtual bool PreCreateWindow(CreateStruct& cs);
+    virtual int OnCreate(const CreateStruct& cs);
+    virtual void OnDestroy() {}
+    virtual void OnClose() { DestroyWindow(); }
+    virtual void OnSetText(std::string_view text);
+    virtual void OnSize(unsigned /*type*/, int /*cx*/, int /*cy*/) {}
+    virtual void OnGetMinMaxInfo(MinMaxInfo& /*info*/) {}
+    virtual void OnPaint() {}
+    virtual void OnTimer(unsigned /*id*/) {}
+    virtual void OnSetFocus() {}
+    virtual void OnKillFocus() {}
+    virtual void OnMouseMove(unsigned /*flags*/, Point /*p*/) {}
+    virtual void OnLButtonDown(unsigned /*flags*/, Point /*p*/) {}
+    virtual void OnLButtonUp(unsigned /*flags*/, Point /*p*/) {}
+    virtual void OnLButtonDblClk(unsigned /*flags*/, Point /*p*/) {}
+    virtual void OnRButtonDown(unsigned /*flags*/, Point /*p*/) {}
+    virtual void OnRButtonUp(unsigned /*flags*/, Point /*p*/) {}
+    virtual void OnMButtonDown(unsigned /*flags*/, Point /*p*/) {}
+    virtual void OnMButtonUp(unsigned /*flags*/, Point /*p*/) {}
+    virtual bool OnMouseWheel(unsigned /*flags*/, int /*delta*/, Point /*p*/) { return false; }
+    virtual void OnKeyDown(unsigned /*key*/, unsigned /*repeat*/, unsigned /*flags*/) {}
+    virtual void OnKeyUp(unsigned /*key*/, unsigned /*repeat*/, unsigned /*flags*/) {}
+    virtual void OnChar(unsigned /*ch*/, unsigned /*repeat*/, unsigned /*flags*/) {}
+
+private:
+    void AttachPeer();
+
+    WindowHandle handle_;
+    Window* parent_ = nullptr;
+    std::string title_;
+    Rect rect_;
+    unsigned style_ = 0;
+    int id_ = 0;
+    bool created_ = false;
+    bool destroying_ = false;
+    int invalidateCount_ = 0;
+    bool lastErase_ = false;
+    std::unique_ptr<WindowPeer> peer_;
+};
+
+// Keeps an object alive until the UI loop next returns to its top, so a
+// window may close itself from inside one of its own handlers.
+void DeleteLater(std::shared_ptr<void> object);
+template <class T>
+void DeleteLater(std::unique_ptr<T> object) {
+    DeleteLater(std::shared_ptr<void>(std::move(object)));
+}
+// Frees what DeleteLater holds; the application calls it between events.
+void FlushDeleted();
+
+}  // namespace platform
