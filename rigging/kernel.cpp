@@ -53,7 +53,8 @@ void GuardedVoid(Work&& work) {
     });
 }
 
-// The index a put answered, traced when it refused.
+// The index a put answered, traced when it refused.  (Call it with the
+// index computed first: `why` is set by that call.)
 int32_t Answer(std::string_view what, int32_t index, PutResult why) {
     if (why == PutResult::NoTarget) {
         Trace().SendError("%s outside its AskForData question: ignored", {what});
@@ -188,7 +189,8 @@ int32_t Kernel::PutRelations(const TRelationRec* rec) {
         COMMON_TRACE_METHOD("putRelations");
         if (rec == nullptr) return -1;
         PutResult why = PutResult::Done;
-        return Answer("putRelations", model_.PutRelations(*rec, why), why);
+        const int32_t index = model_.PutRelations(*rec, why);
+        return Answer("putRelations", index, why);
     });
 }
 
@@ -196,7 +198,8 @@ int32_t Kernel::PutLengths(int32_t wert, int32_t ankerraster) {
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putLengths");
         PutResult why = PutResult::Done;
-        return Answer("putLengths", model_.PutLengths(wert, ankerraster, why), why);
+        const int32_t index = model_.PutLengths(wert, ankerraster, why);
+        return Answer("putLengths", index, why);
     });
 }
 
@@ -204,8 +207,8 @@ int32_t Kernel::PutExtensions(char extKind, int32_t extTyp, int32_t extNo, int32
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putExtensions");
         PutResult why = PutResult::Done;
-        return Answer("putExtensions", model_.PutExtensions(extKind, extTyp, extNo, serviceNo, why),
-                      why);
+        const int32_t index = model_.PutExtensions(extKind, extTyp, extNo, serviceNo, why);
+        return Answer("putExtensions", index, why);
     });
 }
 
@@ -213,7 +216,8 @@ int32_t Kernel::PutStaircases(int32_t wallOffset) {
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putStaircases");
         PutResult why = PutResult::Done;
-        return Answer("putStaircases", model_.PutStaircases(wallOffset, why), why);
+        const int32_t index = model_.PutStaircases(wallOffset, why);
+        return Answer("putStaircases", index, why);
     });
 }
 
@@ -221,7 +225,8 @@ int32_t Kernel::PutFields(char art, int32_t length, int32_t pos) {
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putFields");
         PutResult why = PutResult::Done;
-        return Answer("putFields", model_.PutFields(art, length, pos, why), why);
+        const int32_t index = model_.PutFields(art, length, pos, why);
+        return Answer("putFields", index, why);
     });
 }
 

@@ -146,13 +146,7 @@ void TFieldRecStorage::RebuildIndex() {
 
 int TFieldRecStorage::FindIndex(const Key& key) {
     if (!indexValid_) RebuildIndex();
-    auto hit = index_.find(key);
-    // A key changed behind the store's back (through GetItems) shows as a
-    // hit on another key: rebuild once and look again.
-    if (hit != index_.end() && !(KeyOf(*items_[hit->second]) == key)) {
-        RebuildIndex();
-        hit = index_.find(key);
-    }
+    const auto hit = index_.find(key);
     return hit == index_.end() ? -1 : static_cast<int>(hit->second);
 }
 

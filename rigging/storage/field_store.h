@@ -5,7 +5,10 @@
 //
 // The process keeps one pair of stores (GlobalResultStores); tests and other
 // hosts make their own.  All searches run from the first record upward and
-// take the first match.  Not thread-safe: the kernel runs on one thread.
+// take the first match.  Records handed out may be changed, except for their
+// four keys (StripeNo, DepthNo, ColumnNo, LevelNo), which index the store:
+// SetItems replaces a record with other keys.  Not thread-safe: the kernel
+// runs on one thread.
 #pragma once
 
 #include <cstddef>
@@ -156,8 +159,7 @@ public:
 
     // ---- items -------------------------------------------------------------------------
     size_t Count() const { return items_.size(); }
-    // Throws std::out_of_range outside the store.  Change a record's four
-    // keys only through SetItems: they index the store.
+    // Throws std::out_of_range outside the store.
     TFieldRecC& GetItems(size_t i) { return *items_.at(i); }
     const TFieldRecC& GetItems(size_t i) const { return *items_.at(i); }
     void SetItems(size_t i, std::unique_ptr<TFieldRecC> value);
