@@ -273,6 +273,7 @@ TEST_F(KernelRun, AnUnwritableWallsFileIsTracedAndChangesNothing) {
     } else {
         ::unsetenv("CORVANE_HOME");
     }
+    std::filesystem::remove(blocker);
     EXPECT_THAT(trace.Lines(), Contains(HasSubstr("walls.txt not written")));
     EXPECT_EQ(session->kernel.Model().WallList.size(), 4u);
 }

@@ -1,6 +1,7 @@
 // libbravik.so as the program loads it: its exports by name, its records, its
 // trace channel and a measuring pass through the exports.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,7 +36,9 @@ const char* const kExports[] = {
     "BeginRuesten",                "EndRuesten",
 };
 
-std::filesystem::path TraceFile() { return std::filesystem::absolute("bravik-trace.txt"); }
+std::filesystem::path TraceFile() {
+    return std::filesystem::absolute("bravik-trace-" + std::to_string(::getpid()) + ".txt");
+}
 
 // The library is loaded once per process, with its trace channel switched on
 // and sent to a file (the library has its own sink, apart from this
@@ -48,6 +51,11 @@ public:
     }
     void* handle = nullptr;
     std::unique_ptr<rigtest::KernelPort> port;
+
+    ~Library() {
+        std::error_code ec;
+        std::filesystem::remove(TraceFile(), ec);
+    }
 
 private:
     Library() {

@@ -1,5 +1,7 @@
 #include "tests/rigging/driver/session.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "common/debug_output.h"
@@ -8,9 +10,19 @@
 namespace rigtest {
 
 std::filesystem::path TestCatalogue() {
-    static const std::filesystem::path folder = MakeCatalogue(
-        std::filesystem::absolute("rig-catalogue"), FixturePath("catalogue.sql"));
-    return folder;
+    // One folder per process: CTest runs the tests of one program in parallel
+    // processes that share their working folder.
+    struct Folder {
+        std::filesystem::path path = MakeCatalogue(
+            std::filesystem::absolute("rig-catalogue-" + std::to_string(::getpid())),
+            FixturePath("catalogue.sql"));
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 KernelSession::KernelSession(Fixture fixture)

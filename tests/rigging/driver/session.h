@@ -15,8 +15,9 @@
 
 namespace rigtest {
 
-// The test catalogue (fixtures/catalogue.sql) built once per process in the
-// working folder; returns its folder.
+// The test catalogue (fixtures/catalogue.sql) built once per process in a
+// folder of its own below the working folder (removed at exit); returns the
+// folder.
 std::filesystem::path TestCatalogue();
 
 class KernelSession {
