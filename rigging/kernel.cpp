@@ -13,7 +13,9 @@ namespace bravik {
 
 namespace {
 
-common::TDebugOutput& Trace() { return common::TheDebugOutput(); }
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
 
 void TraceException(std::string_view what) {
     try {

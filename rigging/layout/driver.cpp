@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::string_view kTableTemplate = "SCAFF_De.db";
 
-common::TDebugOutput& Trace() { return common::TheDebugOutput(); }
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
 
 // Marks a run as in progress for its whole length.
 class InProgressScope {
@@ -59,7 +61,9 @@ private:
     int32_t measures_ = -1;
 };
 
-bool SamePoint(const TPoint& a, const TPoint& b) { return a == b; }
+bool SamePoint(const TPoint& a, const TPoint& b) {
+    return a == b;
+}
 
 }  // namespace
 
@@ -246,8 +250,7 @@ void RiggingDriver::FindNeighbour(Side side) {
     TRelation* relation = ctx_.model.FindRelation(run.StripeRec.Stripe_No, adjoining);
     if (relation == nullptr) return;
     run.NbRelation[side] = relation;
-    const int32_t neighbourNo =
-        side == kLeft ? relation->Prim_Stripe_No : relation->Sec_Stripe_No;
+    const int32_t neighbourNo = side == kLeft ? relation->Prim_Stripe_No : relation->Sec_Stripe_No;
     if (TRuestung* neighbour = ctx_.model.FindStripe(neighbourNo)) {
         run.NbStripe[side] = neighbour;
         ctx_.host.GetStripe(neighbourNo, run.NbRecord[side]);
@@ -274,15 +277,14 @@ void RiggingDriver::SetCurveValues() {
     run.Forced = false;
     stripe.GeruestRadius = 0;
     if (!run.Curved) return;
-    const int32_t radius = Distance(wall->Wall_Centre.X, wall->Wall_Centre.Y, wall->Wall_Begin.X,
-                                    wall->Wall_Begin.Y);
+    const int32_t radius =
+        Distance(wall->Wall_Centre.X, wall->Wall_Centre.Y, wall->Wall_Begin.X, wall->Wall_Begin.Y);
     run.Closed = SamePoint(wall->Wall_Begin, wall->Wall_End);
-    run.Forced = (rec.Manufact_No == 5 || rec.Manufact_No == 6) && wall->RightArc &&
-                 rec.Circle_Distance < 0;
+    run.Forced =
+        (rec.Manufact_No == 5 || rec.Manufact_No == 6) && wall->RightArc && rec.Circle_Distance < 0;
     if (radius == 0) return;
-    stripe.GeruestRadius = wall->RightArc
-                               ? radius + rec.Wall_Distance
-                               : MaxOf(radius - std::abs(rec.Circle_Distance), 0);
+    stripe.GeruestRadius = wall->RightArc ? radius + rec.Wall_Distance
+                                          : MaxOf(radius - std::abs(rec.Circle_Distance), 0);
 }
 
 void RiggingDriver::PrepareEnds() {

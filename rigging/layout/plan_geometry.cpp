@@ -12,7 +12,9 @@ namespace {
 
 // Rounds half to even (the default rounding mode of the floating-point unit,
 // which the kernel never changes).
-int32_t RoundToInt(long double v) { return static_cast<int32_t>(std::nearbyintl(v)); }
+int32_t RoundToInt(long double v) {
+    return static_cast<int32_t>(std::nearbyintl(v));
+}
 
 // The value at x on the line through (x0, y0) and (x1, y1): product before
 // division, truncated toward zero.  Two points at one position give y1.

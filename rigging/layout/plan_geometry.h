@@ -15,8 +15,12 @@ inline constexpr int32_t kMinClearance = 70;
 // Degrees per radian as the kernel's angle rules use it.
 inline constexpr long double kDegreesPerRadian = 57.29578L;
 
-inline int32_t MinOf(int32_t a, int32_t b) { return a < b ? a : b; }
-inline int32_t MaxOf(int32_t a, int32_t b) { return a > b ? a : b; }
+inline int32_t MinOf(int32_t a, int32_t b) {
+    return a < b ? a : b;
+}
+inline int32_t MaxOf(int32_t a, int32_t b) {
+    return a > b ? a : b;
+}
 
 // Direction from (x1, y1) to (x2, y2) in degrees, in [0, 360); 90 for two
 // equal points.

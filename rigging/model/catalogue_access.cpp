@@ -72,10 +72,10 @@ bool ReadSystemRecord(InputModel& model, int32_t manufactNo, int32_t systemNo) {
     std::array<int32_t, 7> values{};
     int32_t scratch = 0;
     std::array<char, 4> letters{};
-    const int32_t rc = DBScaf_X_GetRec(CAT_MODE_EXACT, &manufact, &system, name, &values[0],
-                                       &values[1], &values[2], &values[3], &values[4],
-                                       &values[5], &values[6], &scratch, &scratch, &letters[0],
-                                       &letters[1], &letters[2], &letters[3]);
+    const int32_t rc =
+        DBScaf_X_GetRec(CAT_MODE_EXACT, &manufact, &system, name, &values[0], &values[1],
+                        &values[2], &values[3], &values[4], &values[5], &values[6], &scratch,
+                        &scratch, &letters[0], &letters[1], &letters[2], &letters[3]);
     if (rc != CAT_OK) return false;
     model.SystemRecord.Manufact_No = manufactNo;
     model.SystemRecord.System_No = systemNo;
@@ -116,17 +116,15 @@ void ReadMeasureList(int32_t manufactNo, int32_t systemNo, char kind, char lette
 int32_t MeasureB1(int32_t manufactNo, int32_t systemNo, int32_t width, char letter) {
     int32_t anchorGrid = 0;
     int32_t serviceNo = 0;
-    return ReadWidthRecord(manufactNo, systemNo, width, letter, anchorGrid, serviceNo)
-               ? anchorGrid
-               : 1;
+    return ReadWidthRecord(manufactNo, systemNo, width, letter, anchorGrid, serviceNo) ? anchorGrid
+                                                                                       : 1;
 }
 
 int32_t ServiceOfWidth(int32_t manufactNo, int32_t systemNo, int32_t width, char letter) {
     int32_t anchorGrid = 0;
     int32_t serviceNo = 0;
-    return ReadWidthRecord(manufactNo, systemNo, width, letter, anchorGrid, serviceNo)
-               ? serviceNo
-               : -1;
+    return ReadWidthRecord(manufactNo, systemNo, width, letter, anchorGrid, serviceNo) ? serviceNo
+                                                                                       : -1;
 }
 
 AdaptedType AdaptType(const TStripeRec& stripe, int32_t systemNo, int32_t type, int32_t count,

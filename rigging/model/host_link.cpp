@@ -12,9 +12,7 @@ namespace {
 template <class List>
 class TargetScope {
 public:
-    TargetScope(List*& target, List& list) : target_(target), previous_(target) {
-        target_ = &list;
-    }
+    TargetScope(List*& target, List& list) : target_(target), previous_(target) { target_ = &list; }
     ~TargetScope() { target_ = previous_; }
     TargetScope(const TargetScope&) = delete;
     TargetScope& operator=(const TargetScope&) = delete;
@@ -151,8 +149,7 @@ void HostLink::AskLengths(int32_t stripe, char kind, uint8_t flag, LengthList& l
     AskForData(stripe, 'L', kind, flag);
 }
 
-void HostLink::AskExtensions(int32_t stripe, char levelKind, char fieldKind,
-                             ExtensionList& list) {
+void HostLink::AskExtensions(int32_t stripe, char levelKind, char fieldKind, ExtensionList& list) {
     list.clear();
     const TargetScope scope(model_.ExtensionTarget, list);
     AskForData(stripe, 'E', levelKind, static_cast<uint8_t>(fieldKind));

@@ -36,9 +36,9 @@ public:
     bool AskForData(int32_t stripe, char kind, char subKind, uint8_t flag);
 
     // The questions, each filling the list it names.
-    void AskStripes();                    // "S": StripeList
-    void AskRelations();                  // "R": RelationList
-    void AskStaircases(int32_t stripe);   // "A": StaircaseList
+    void AskStripes();                   // "S": StripeList
+    void AskRelations();                 // "R": RelationList
+    void AskStaircases(int32_t stripe);  // "A": StaircaseList
     // "L" with SubKind kind: the model's list of that kind; false (and no
     // question) for a letter without one.
     bool AskLengths(int32_t stripe, char kind, uint8_t flag);

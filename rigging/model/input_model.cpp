@@ -6,9 +6,13 @@ namespace bravik {
 
 namespace {
 
-TPoint ToPoint(const TRecPoint& p) { return {p.X, p.Y}; }
+TPoint ToPoint(const TRecPoint& p) {
+    return {p.X, p.Y};
+}
 
-bool PointInRange(const TRecPoint& p) { return InRange(p.X) && InRange(p.Y); }
+bool PointInRange(const TRecPoint& p) {
+    return InRange(p.X) && InRange(p.Y);
+}
 
 template <class List>
 int32_t Append(List& list, typename List::value_type item) {
@@ -29,8 +33,7 @@ TRuestung::TRuestung(int32_t pStripe_No, int32_t pLayer_No, int32_t pRight_Offse
 
 PutResult InputModel::PutWall(const TWallRec& rec) {
     if (!PointInRange(rec.Wall_Begin) || !PointInRange(rec.Wall_End) ||
-        !PointInRange(rec.Wall_Centre) ||
-        !InRange(rec.Thickness) || !InRange(rec.Dormer_Offset)) {
+        !PointInRange(rec.Wall_Centre) || !InRange(rec.Thickness) || !InRange(rec.Dormer_Offset)) {
         CurrentWall = nullptr;
         return PutResult::OutOfRange;
     }
@@ -79,8 +82,8 @@ PutResult InputModel::PutWallPoint(const TWallPointRec& rec) {
 
 PutResult InputModel::PutWallRect(const TWallRectRec& rec) {
     if (CurrentWall == nullptr) return PutResult::NoCurrentWall;
-    if (!InRange(rec.Left) || !InRange(rec.Top) || !InRange(rec.Right) ||
-        !InRange(rec.Bottom) || !InRange(rec.Depth)) {
+    if (!InRange(rec.Left) || !InRange(rec.Top) || !InRange(rec.Right) || !InRange(rec.Bottom) ||
+        !InRange(rec.Depth)) {
         return PutResult::OutOfRange;
     }
     TWallRect rect;
@@ -138,8 +141,8 @@ int32_t InputModel::PutLengths(int32_t wert, int32_t ankerraster, PutResult& why
     return Append(*LengthTarget, TMaszWertung(wert, ankerraster, 0));
 }
 
-int32_t InputModel::PutExtensions(char extKind, int32_t extTyp, int32_t extNo,
-                                  int32_t serviceNo, PutResult& why) {
+int32_t InputModel::PutExtensions(char extKind, int32_t extTyp, int32_t extNo, int32_t serviceNo,
+                                  PutResult& why) {
     if (ExtensionTarget == nullptr) {
         why = PutResult::NoTarget;
         return -1;
@@ -249,14 +252,22 @@ const TExtension* InputModel::FindExtension(const ExtensionList& list, char kind
 
 LengthList* InputModel::LengthListOf(char kind) {
     switch (kind) {
-        case 'A': return &LengthListA;
-        case 'U': return &LengthListU;
-        case 'G': return &LengthListG;
-        case 'S': return &LengthListS;
-        case 'R': return &LengthListR;
-        case 'E': return &LengthListE;
-        case 'K': return &LengthListK;
-        default: return nullptr;
+        case 'A':
+            return &LengthListA;
+        case 'U':
+            return &LengthListU;
+        case 'G':
+            return &LengthListG;
+        case 'S':
+            return &LengthListS;
+        case 'R':
+            return &LengthListR;
+        case 'E':
+            return &LengthListE;
+        case 'K':
+            return &LengthListK;
+        default:
+            return nullptr;
     }
 }
 

@@ -236,8 +236,8 @@ public:
     PutResult PutWallRect(const TWallRectRec& rec);
     // Each returns the index of the new entry, or -1 when refused (out of
     // range, or no question pending for the list it fills); `why` tells.
-    int32_t PutScaffolds(int32_t stripeNo, int32_t layerNo, int32_t rightOffset,
-                         int32_t leftOffset, PutResult& why);
+    int32_t PutScaffolds(int32_t stripeNo, int32_t layerNo, int32_t rightOffset, int32_t leftOffset,
+                         PutResult& why);
     int32_t PutRelations(const TRelationRec& rec, PutResult& why);
     int32_t PutLengths(int32_t wert, int32_t ankerraster, PutResult& why);
     int32_t PutExtensions(char extKind, int32_t extTyp, int32_t extNo, int32_t serviceNo,
@@ -285,6 +285,8 @@ public:
 };
 
 // Whether v is a coordinate, height or length the kernel accepts.
-inline bool InRange(int64_t v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
+inline bool InRange(int64_t v) {
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;
+}
 
 }  // namespace bravik

@@ -25,8 +25,9 @@ std::string OneLine(std::string_view text) {
 
 std::string NotFoundMessage(std::string_view what) {
     std::string text(what);
-    text += " nicht gefunden.\r\n\nDie Rüstung wird abgebrochen. (Bitte prüfen Sie die "
-            "Einstellungen)";
+    text +=
+        " nicht gefunden.\r\n\nDie Rüstung wird abgebrochen. (Bitte prüfen Sie die "
+        "Einstellungen)";
     return text;
 }
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-std::string Bool(bool b) { return b ? "TRUE" : "FALSE"; }
+std::string Bool(bool b) {
+    return b ? "TRUE" : "FALSE";
+}
 
 std::string Pair(int32_t x, int32_t y) {
     return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -28,9 +30,8 @@ std::string WallsText(const InputModel& model) {
     for (const auto& wall : model.WallList) {
         out += std::to_string(wall->Wall_No) + " : " + std::to_string(wall->Layer_No) + " " +
                Pair(wall->Wall_Begin.X, wall->Wall_Begin.Y) + " - " +
-               Pair(wall->Wall_End.X, wall->Wall_End.Y) + ", " +
-               std::to_string(wall->Thickness) + ", " + Bool(wall->Surround_by_Scaff) +
-               kLineEnd;
+               Pair(wall->Wall_End.X, wall->Wall_End.Y) + ", " + std::to_string(wall->Thickness) +
+               ", " + Bool(wall->Surround_by_Scaff) + kLineEnd;
         AppendPoints(out, wall->Polyline_1, 1);
         AppendPoints(out, wall->Polyline_2, 2);
         for (const TWallRect& r : wall->Rectangles) {
@@ -42,7 +43,9 @@ std::string WallsText(const InputModel& model) {
     return out;
 }
 
-std::filesystem::path WallsFilePath() { return platform::CorvaneHome() / "log" / "walls.txt"; }
+std::filesystem::path WallsFilePath() {
+    return platform::CorvaneHome() / "log" / "walls.txt";
+}
 
 void WriteWallsFile(const InputModel& model) {
     const std::filesystem::path file = WallsFilePath();

@@ -18,13 +18,13 @@
 namespace bravik {
 namespace {
 
+using rigtest::CallbackEvent;
+using rigtest::KernelSession;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using rigtest::CallbackEvent;
-using rigtest::KernelSession;
 
 // Captures the kernel's trace lines for the life of a test.
 class TraceCapture {
@@ -78,9 +78,9 @@ TEST(Kernel, AnswersOutsideTheirQuestionAreIgnored) {
     EXPECT_EQ(kernel.PutStaircases(3000), -1);
     const auto lines = trace.Lines();
     for (const char* what : {"putLengths", "putExtensions", "putFields", "putStaircases"}) {
-        EXPECT_THAT(lines, Contains(AllOf(HasSubstr(" E | "),
-                                          HasSubstr(std::string(what) +
-                                                    " outside its AskForData question"))));
+        EXPECT_THAT(lines, Contains(AllOf(
+                               HasSubstr(" E | "),
+                               HasSubstr(std::string(what) + " outside its AskForData question"))));
     }
 }
 
@@ -120,9 +120,8 @@ TEST(Kernel, MeasurementOffsetsFollowTheChosenEndVariant) {
         int32_t plan, right, left, wantRight, wantLeft;
     };
     const Case cases[] = {
-        {1, 0, 0, kMaxInt, kMaxInt},  {2, 0, 0, kMinInt, kMaxInt},
-        {3, 0, 0, kMaxInt, kMinInt},  {4, 0, 0, kMinInt, kMinInt},
-        {4, 250, -30, 250, -30},
+        {1, 0, 0, kMaxInt, kMaxInt}, {2, 0, 0, kMinInt, kMaxInt}, {3, 0, 0, kMaxInt, kMinInt},
+        {4, 0, 0, kMinInt, kMinInt}, {4, 250, -30, 250, -30},
     };
     for (const Case& c : cases) {
         kernel.Model().StripeList.clear();
@@ -175,7 +174,8 @@ TEST(Kernel, NoExceptionLeavesAnExport) {
 class KernelRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        session = std::make_unique<KernelSession>(KernelSession::FixtureFile("four_wall_house.txt"));
+        session =
+            std::make_unique<KernelSession>(KernelSession::FixtureFile("four_wall_house.txt"));
         session->Start();
     }
     rigtest::TestHost& Host() { return session->host; }
@@ -252,8 +252,8 @@ TEST_F(KernelRun, WallsFileMatchesTheGoldenFile) {
     const std::filesystem::path file = platform::CorvaneHome() / "log" / "walls.txt";
     EXPECT_EQ(WallsFilePath(), file);
     ASSERT_TRUE(std::filesystem::exists(file));
-    const std::filesystem::path golden =
-        std::filesystem::path(CORVANE_SOURCE_DIR) / "tests/golden/rigging/walls_four_wall_house.txt";
+    const std::filesystem::path golden = std::filesystem::path(CORVANE_SOURCE_DIR) /
+                                         "tests/golden/rigging/walls_four_wall_house.txt";
     EXPECT_EQ(ReadAll(file), ReadAll(golden));
     EXPECT_EQ(session->kernel.Model().WallList.size(), 4u);  // nothing else changes
 }

@@ -16,24 +16,36 @@
 
 namespace {
 
-using ::testing::Contains;
-using ::testing::HasSubstr;
 using rigtest::Fixture;
 using rigtest::KernelSession;
+using ::testing::Contains;
+using ::testing::HasSubstr;
 
 const char* const kExports[] = {
-    "setRuestungCallback",         "Ruesten",
-    "putWall",                     "putWallPoint",
-    "putWallRect",                 "putScaffolds",
-    "putRelations",                "putLengths",
-    "putExtensions",               "putStaircases",
-    "putFields",                   "setMain_Path_Scaf",
-    "GetStripeWallMeasurements",   "ScaffoldSettingsDlg_Show",
-    "ScaffoldSettingsDlg_Refresh", "ExtensionSettingsDlg_Show",
-    "ExtensionSettingsDlg_Refresh", "Transfer_Measurements",
-    "MeasuresSettingsDlg_Show",    "MeasuresSettingsDlg_Refresh",
-    "PictureCoordinatesDlg_Show",  "setDB_Language",
-    "BeginRuesten",                "EndRuesten",
+    "setRuestungCallback",
+    "Ruesten",
+    "putWall",
+    "putWallPoint",
+    "putWallRect",
+    "putScaffolds",
+    "putRelations",
+    "putLengths",
+    "putExtensions",
+    "putStaircases",
+    "putFields",
+    "setMain_Path_Scaf",
+    "GetStripeWallMeasurements",
+    "ScaffoldSettingsDlg_Show",
+    "ScaffoldSettingsDlg_Refresh",
+    "ExtensionSettingsDlg_Show",
+    "ExtensionSettingsDlg_Refresh",
+    "Transfer_Measurements",
+    "MeasuresSettingsDlg_Show",
+    "MeasuresSettingsDlg_Refresh",
+    "PictureCoordinatesDlg_Show",
+    "setDB_Language",
+    "BeginRuesten",
+    "EndRuesten",
 };
 
 std::filesystem::path TraceFile() {
@@ -84,8 +96,9 @@ TEST(Library, ExportsItsFunctionsByNameAndNothingOfItsInside) {
     for (const char* name : kExports) {
         EXPECT_NE(dlsym(Library::Get().handle, name), nullptr) << name;
     }
-    for (const char* inside : {"_ZN6bravik6Kernel7RuestenEi", "_ZN6common14TheDebugOutputEv",
-                               "_ZN6bravik11MeasureWallERNS_9TRuestungERKNS_5TWallEii", "GetData"}) {
+    for (const char* inside :
+         {"_ZN6bravik6Kernel7RuestenEi", "_ZN6common14TheDebugOutputEv",
+          "_ZN6bravik11MeasureWallERNS_9TRuestungERKNS_5TWallEii", "GetData"}) {
         EXPECT_EQ(dlsym(Library::Get().handle, inside), nullptr) << inside;
     }
 }

@@ -81,8 +81,8 @@ public:
             path_ = given;
             return;
         }
-        temporary_ = std::filesystem::temp_directory_path() /
-                     ("rig-fixture-" + std::to_string(::getpid()));
+        temporary_ =
+            std::filesystem::temp_directory_path() / ("rig-fixture-" + std::to_string(::getpid()));
         path_ = rigtest::MakeCatalogue(temporary_, sql).string();
     }
     ~CatalogueFolder() {
@@ -105,10 +105,9 @@ void PrintMeasurements(rigtest::TestHost& host) {
         }
         std::cout << "stripe " << no << ": service " << m.Main_Service_No << ", length "
                   << m.WandLaenge << ", mean height " << m.DurchWandHoehe << ", mean level "
-                  << m.DurchWandNiveau << ", max difference " << m.MaxWandDistanz
-                  << ", highest " << m.MaxWandHoehe << ", lowest " << m.MinWandNiveau
-                  << ", right offset " << m.Right_Offset << ", left offset " << m.Left_Offset
-                  << "\n";
+                  << m.DurchWandNiveau << ", max difference " << m.MaxWandDistanz << ", highest "
+                  << m.MaxWandHoehe << ", lowest " << m.MinWandNiveau << ", right offset "
+                  << m.Right_Offset << ", left offset " << m.Left_Offset << "\n";
     }
 }
 

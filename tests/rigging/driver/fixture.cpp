@@ -66,11 +66,13 @@ std::vector<int32_t> Parser::Ints(std::string_view s, size_t minCount, size_t ma
     size_t start = 0;
     while (true) {
         const size_t comma = s.find(',', start);
-        out.push_back(Int(s.substr(start, comma == std::string_view::npos ? s.npos : comma - start)));
+        out.push_back(
+            Int(s.substr(start, comma == std::string_view::npos ? s.npos : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    if (out.size() < minCount || out.size() > maxCount) Fail("wrong count of values: " + std::string(s));
+    if (out.size() < minCount || out.size() > maxCount)
+        Fail("wrong count of values: " + std::string(s));
     return out;
 }
 
@@ -139,16 +141,26 @@ void Parser::WallHeader(const std::vector<std::string>& t) {
     wall.rec.Surround_by_Scaff = 1;
     bool centreGiven = false;
     for (const auto& [key, value] : Keys(t, 2)) {
-        if (key == "layer") wall.rec.Layer_No = Int(value);
-        else if (key == "begin") wall.rec.Wall_Begin = Point(value);
-        else if (key == "end") wall.rec.Wall_End = Point(value);
-        else if (key == "centre") wall.rec.Wall_Centre = Point(value), centreGiven = true;
-        else if (key == "thickness") wall.rec.Thickness = Int(value);
-        else if (key == "dormer") wall.rec.Dormer_Offset = Int(value);
-        else if (key == "right_arc") wall.rec.RightArc = static_cast<uint8_t>(Int(value) != 0);
-        else if (key == "scaffold") wall.rec.Surround_by_Scaff = static_cast<uint8_t>(Int(value) != 0);
-        else if (key == "next") wall.next = Int(value);
-        else Fail("unknown wall key: " + key);
+        if (key == "layer")
+            wall.rec.Layer_No = Int(value);
+        else if (key == "begin")
+            wall.rec.Wall_Begin = Point(value);
+        else if (key == "end")
+            wall.rec.Wall_End = Point(value);
+        else if (key == "centre")
+            wall.rec.Wall_Centre = Point(value), centreGiven = true;
+        else if (key == "thickness")
+            wall.rec.Thickness = Int(value);
+        else if (key == "dormer")
+            wall.rec.Dormer_Offset = Int(value);
+        else if (key == "right_arc")
+            wall.rec.RightArc = static_cast<uint8_t>(Int(value) != 0);
+        else if (key == "scaffold")
+            wall.rec.Surround_by_Scaff = static_cast<uint8_t>(Int(value) != 0);
+        else if (key == "next")
+            wall.next = Int(value);
+        else
+            Fail("unknown wall key: " + key);
     }
     if (!centreGiven) wall.rec.Wall_Centre = wall.rec.Wall_Begin;
     fx_.walls.push_back(std::move(wall));
@@ -184,10 +196,14 @@ void Parser::Rect(const std::vector<std::string>& t) {
     r.Bottom = v[3];
     r.Consider_for_Scaffold = 1;
     for (const auto& [key, value] : Keys(t, 2)) {
-        if (key == "depth") r.Depth = Int(value);
-        else if (key == "right") r.RightRect = static_cast<uint8_t>(Int(value) != 0);
-        else if (key == "consider") r.Consider_for_Scaffold = static_cast<uint8_t>(Int(value) != 0);
-        else Fail("unknown rect key: " + key);
+        if (key == "depth")
+            r.Depth = Int(value);
+        else if (key == "right")
+            r.RightRect = static_cast<uint8_t>(Int(value) != 0);
+        else if (key == "consider")
+            r.Consider_for_Scaffold = static_cast<uint8_t>(Int(value) != 0);
+        else
+            Fail("unknown rect key: " + key);
     }
     Wall().rects.push_back(r);
 }
@@ -202,10 +218,14 @@ void Parser::Lf(const std::vector<std::string>& t) {
     }
     LfKind lf;
     for (const auto& [k, value] : Keys(t, 3)) {
-        if (k == "height") lf.height = Int(value);
-        else if (k == "width") lf.width = Int(value);
-        else if (k == "wkind") lf.wKind = Letter(value);
-        else Fail("unknown lf key: " + k);
+        if (k == "height")
+            lf.height = Int(value);
+        else if (k == "width")
+            lf.width = Int(value);
+        else if (k == "wkind")
+            lf.wKind = Letter(value);
+        else
+            Fail("unknown lf key: " + k);
     }
     s.lf[key] = lf;
 }
@@ -241,11 +261,16 @@ void Parser::Relation(const std::vector<std::string>& t) {
     r.prim = Int(t[1]);
     r.sec = Int(t[2]);
     for (const auto& [key, value] : Keys(t, 3)) {
-        if (key == "prim_kind") r.primKind = Letter(value);
-        else if (key == "sec_kind") r.secKind = Letter(value);
-        else if (key == "rel_kind") r.relKind = Letter(value);
-        else if (key == "angle") r.angle = Int(value);
-        else Fail("unknown relation key: " + key);
+        if (key == "prim_kind")
+            r.primKind = Letter(value);
+        else if (key == "sec_kind")
+            r.secKind = Letter(value);
+        else if (key == "rel_kind")
+            r.relKind = Letter(value);
+        else if (key == "angle")
+            r.angle = Int(value);
+        else
+            Fail("unknown relation key: " + key);
     }
     fx_.relations.push_back(r);
 }
@@ -331,7 +356,9 @@ const LfKind* StripeSettings::FindLf(char level, char field) const {
     return found == lf.end() ? nullptr : &found->second;
 }
 
-Fixture Fixture::Parse(std::string_view text) { return Parser().Run(text); }
+Fixture Fixture::Parse(std::string_view text) {
+    return Parser().Run(text);
+}
 
 Fixture Fixture::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

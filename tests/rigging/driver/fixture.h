@@ -96,7 +96,7 @@ struct StripeSettings {
     int32_t circle_mode = 0;
     int32_t right_overstand = 0;
     int32_t left_overstand = 0;
-    std::map<std::pair<char, char>, LfKind> lf;  // (level kind, field kind)
+    std::map<std::pair<char, char>, LfKind> lf;                        // (level kind, field kind)
     std::map<char, std::vector<std::pair<int32_t, int32_t>>> lengths;  // value, anchor grid
     std::map<std::pair<char, char>, std::vector<Extension>> extensions;
     std::vector<int32_t> staircases;

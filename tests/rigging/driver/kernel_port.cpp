@@ -68,7 +68,9 @@ public:
         Bind(EndRuesten_, "EndRuesten");
     }
 
-    void setRuestungCallback(int32_t kind, void* proc) override { setRuestungCallback_(kind, proc); }
+    void setRuestungCallback(int32_t kind, void* proc) override {
+        setRuestungCallback_(kind, proc);
+    }
     void Ruesten(int32_t mode) override { Ruesten_(mode); }
     void putWall(const TWallRec* rec) override { putWall_(rec); }
     void putWallPoint(const TWallPointRec* rec) override { putWallPoint_(rec); }

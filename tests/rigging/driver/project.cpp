@@ -14,11 +14,19 @@ struct Vec {
     double x = 0;
     double y = 0;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator*(double s, Vec a) { return {s * a.x, s * a.y}; }
+Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Vec operator*(double s, Vec a) {
+    return {s * a.x, s * a.y};
+}
 
-Vec Metres(const TRecPoint& p) { return {p.X / 1000.0, p.Y / 1000.0}; }
+Vec Metres(const TRecPoint& p) {
+    return {p.X / 1000.0, p.Y / 1000.0};
+}
 
 TRecPoint Rounded(Vec v) {
     return {static_cast<int32_t>(std::floor(v.x * 1000 + 0.5)),
@@ -26,12 +34,13 @@ TRecPoint Rounded(Vec v) {
 }
 
 TRecPoint Truncated(Vec v) {
-    return {static_cast<int32_t>(std::trunc(v.x * 1000)), static_cast<int32_t>(std::trunc(v.y * 1000))};
+    return {static_cast<int32_t>(std::trunc(v.x * 1000)),
+            static_cast<int32_t>(std::trunc(v.y * 1000))};
 }
 
 // The plan geometry of one stripe along a straight wall.
 struct StripeShape {
-    double angle = 0;  // the wall normal's plan direction, radians
+    double angle = 0;          // the wall normal's plan direction, radians
     double innerDistance = 0;  // metres
     double width = 0;          // metres
     Vec start, end;            // the wall's plan points, metres
@@ -235,7 +244,8 @@ Project::Project(Fixture fx) : fixture(std::move(fx)) {
             const TRecPoint p = Truncated(shape.end + shape.innerDistance * dir);
             rec.RightSnapMin = rec.RightSnapInt = rec.RightSnapMax = p;
         }
-        rec.LeftCut2 = EndPoint(s.left_overstand, rec.LeftSnapMin, rec.LeftSnapInt, rec.LeftSnapMax);
+        rec.LeftCut2 =
+            EndPoint(s.left_overstand, rec.LeftSnapMin, rec.LeftSnapInt, rec.LeftSnapMax);
         rec.RightCut2 =
             EndPoint(s.right_overstand, rec.RightSnapMin, rec.RightSnapInt, rec.RightSnapMax);
         rec.LeftCut1 = rec.LeftCut2;

@@ -13,9 +13,9 @@ std::filesystem::path TestCatalogue() {
     // One folder per process: CTest runs the tests of one program in parallel
     // processes that share their working folder.
     struct Folder {
-        std::filesystem::path path = MakeCatalogue(
-            std::filesystem::absolute("rig-catalogue-" + std::to_string(::getpid())),
-            FixturePath("catalogue.sql"));
+        std::filesystem::path path =
+            MakeCatalogue(std::filesystem::absolute("rig-catalogue-" + std::to_string(::getpid())),
+                          FixturePath("catalogue.sql"));
         ~Folder() {
             std::error_code ec;
             std::filesystem::remove_all(path, ec);

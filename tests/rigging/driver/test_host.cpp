@@ -13,7 +13,9 @@ std::vector<TestHost*>& Hosts() {
     return hosts;
 }
 
-TestHost* Active() { return Hosts().empty() ? nullptr : Hosts().back(); }
+TestHost* Active() {
+    return Hosts().empty() ? nullptr : Hosts().back();
+}
 
 std::string Code(uint8_t c) {
     if (c >= 33 && c <= 126) return std::string(1, static_cast<char>(c));
@@ -43,7 +45,9 @@ int32_t MarkerDistance(int32_t offset, TRecPoint min, TRecPoint in, TRecPoint ma
 }
 
 // Kinds 5 and 99: kept by the kernel, never called.
-uint8_t NoOperationProc() { return 1; }
+uint8_t NoOperationProc() {
+    return 1;
+}
 
 }  // namespace
 
@@ -52,7 +56,9 @@ TestHost::TestHost(Project project, KernelPort& kernel)
     Hosts().push_back(this);
 }
 
-TestHost::~TestHost() { std::erase(Hosts(), this); }
+TestHost::~TestHost() {
+    std::erase(Hosts(), this);
+}
 
 void TestHost::RegisterCallbacks() {
     kernel_.setRuestungCallback(BRAVIK_CALLBACK_PUT_FIELD, reinterpret_cast<void*>(&PutFieldProc));

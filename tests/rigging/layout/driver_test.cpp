@@ -11,6 +11,8 @@
 namespace bravik {
 namespace {
 
+using rigtest::Fixture;
+using rigtest::KernelSession;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -18,8 +20,6 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using rigtest::Fixture;
-using rigtest::KernelSession;
 
 constexpr std::string_view kTail =
     " nicht gefunden.\r\n\nDie Rüstung wird abgebrochen. (Bitte prüfen Sie die Einstellungen)";
@@ -110,20 +110,21 @@ protected:
 };
 
 struct Measures {
-    int32_t stripe, service, length, meanHeight, meanLevel, maxDifference, highest, lowest,
-        right, left;
+    int32_t stripe, service, length, meanHeight, meanLevel, maxDifference, highest, lowest, right,
+        left;
     friend bool operator==(const Measures&, const Measures&) = default;
     friend std::ostream& operator<<(std::ostream& out, const Measures& m) {
-        return out << m.stripe << ": " << m.service << " " << m.length << " " << m.meanHeight
-                   << " " << m.meanLevel << " " << m.maxDifference << " " << m.highest << " "
-                   << m.lowest << " " << m.right << " " << m.left;
+        return out << m.stripe << ": " << m.service << " " << m.length << " " << m.meanHeight << " "
+                   << m.meanLevel << " " << m.maxDifference << " " << m.highest << " " << m.lowest
+                   << " " << m.right << " " << m.left;
     }
 };
 
 Measures Read(rigtest::TestHost& host, int32_t stripe) {
     const TStripeMeasureRec r = host.Measurements(stripe);
-    return {r.Stripe_No,      r.Main_Service_No, r.WandLaenge,   r.DurchWandHoehe, r.DurchWandNiveau,
-            r.MaxWandDistanz, r.MaxWandHoehe,    r.MinWandNiveau, r.Right_Offset,   r.Left_Offset};
+    return {r.Stripe_No,       r.Main_Service_No, r.WandLaenge,   r.DurchWandHoehe,
+            r.DurchWandNiveau, r.MaxWandDistanz,  r.MaxWandHoehe, r.MinWandNiveau,
+            r.Right_Offset,    r.Left_Offset};
 }
 
 // ---- measuring pass ------------------------------------------------------------------
@@ -132,19 +133,14 @@ TEST_F(DriverTest, MeasuringPassOfTheFourWallHouse) {
     OpenFile("four_wall_house.txt");
     Host().Rig(-1);
 
-    EXPECT_THAT(Host().Log(), ElementsAre("AskForData 0 S $00 $00",
-                                          "  putScaffolds(0,-1,0,0)=0",
-                                          "  putScaffolds(1,0,0,0)=1",
-                                          "  putScaffolds(2,0,0,0)=2",
-                                          "  putScaffolds(3,0,2147483647,-2147483648)=3",
-                                          "  putScaffolds(4,0,0,0)=4",
-                                          "AskForData 0 R $00 $00",
-                                          "  putRelations(1,2)=0",
-                                          "  putRelations(2,3)=1",
-                                          "  putRelations(3,4)=2",
-                                          "  putRelations(4,1)=3",
-                                          "GetStripe 1", "GetStripe 2", "GetStripe 3",
-                                          "GetStripe 4"));
+    EXPECT_THAT(
+        Host().Log(),
+        ElementsAre("AskForData 0 S $00 $00", "  putScaffolds(0,-1,0,0)=0",
+                    "  putScaffolds(1,0,0,0)=1", "  putScaffolds(2,0,0,0)=2",
+                    "  putScaffolds(3,0,2147483647,-2147483648)=3", "  putScaffolds(4,0,0,0)=4",
+                    "AskForData 0 R $00 $00", "  putRelations(1,2)=0", "  putRelations(2,3)=1",
+                    "  putRelations(3,4)=2", "  putRelations(4,1)=3", "GetStripe 1", "GetStripe 2",
+                    "GetStripe 3", "GetStripe 4"));
     EXPECT_THAT(steps, IsEmpty());  // nothing prepared beyond the measurements
 
     const int32_t max = kMaxInt;
@@ -168,7 +164,7 @@ TEST_F(DriverTest, MeasuringPassOfTheLShapedBuilding) {
         {3, 116, 7000, 6425, -425, 6600, 6000, -600, max, max},   // sloping base
         {4, -1, 5000, 7250, -250, 7250, 7000, -250, max, max},    // system 4 has no 1088 width
         {5, 116, 5000, 7125, -125, 7250, 7000, -250, max, max},
-        {6, 116, 10000, 6500, 0, 7000, 7000, 0, max, max},        // steps down
+        {6, 116, 10000, 6500, 0, 7000, 7000, 0, max, max},  // steps down
     };
     for (const Measures& m : expected) EXPECT_EQ(Read(Host(), m.stripe), m);
 }
@@ -200,17 +196,16 @@ TEST_F(DriverTest, FullRunPreparesEveryStripeWithItsNeighbours) {
     };
     Host().Rig(0);
 
-    EXPECT_THAT(Host().Calls(),
-                ElementsAre("AskForData 0 S $00 $00", "AskForData 0 R $00 $00",  //
-                            "GetStripe 1", "GetStripe 4", "GetStripe 2",        //
-                            "GetStripe 2", "GetStripe 1", "GetStripe 3",        //
-                            "GetStripe 3", "GetStripe 2", "GetStripe 4",        //
-                            "GetStripe 4", "GetStripe 3", "GetStripe 1"));
+    EXPECT_THAT(Host().Calls(), ElementsAre("AskForData 0 S $00 $00", "AskForData 0 R $00 $00",  //
+                                            "GetStripe 1", "GetStripe 4", "GetStripe 2",         //
+                                            "GetStripe 2", "GetStripe 1", "GetStripe 3",         //
+                                            "GetStripe 3", "GetStripe 2", "GetStripe 4",         //
+                                            "GetStripe 4", "GetStripe 3", "GetStripe 1"));
     std::vector<std::string> perStripe;
     for (const char* n : {"1", "2", "3", "4"}) {
-        for (const std::string step : {"CalcEndCorner %s left", "CalcEndCorner %s right",
-                                       "CheckSettings %s", "SetEndClearances %s",
-                                       "PlanLayout %s"}) {
+        for (const std::string step :
+             {"CalcEndCorner %s left", "CalcEndCorner %s right", "CheckSettings %s",
+              "SetEndClearances %s", "PlanLayout %s"}) {
             perStripe.push_back(step.substr(0, step.find('%')) + n +
                                 step.substr(step.find('%') + 2));
         }
@@ -253,8 +248,7 @@ TEST_F(DriverTest, AStripeWithoutUsableBaysGetsNoLayout) {
         steps.clear();
         recorder->layoutStatus = status;
         Host().Rig(0);
-        const bool planned =
-            std::find(steps.begin(), steps.end(), "PlanLayout 1") != steps.end();
+        const bool planned = std::find(steps.begin(), steps.end(), "PlanLayout 1") != steps.end();
         EXPECT_EQ(planned, status == 3) << int(status);
     }
 }
@@ -317,7 +311,8 @@ TEST_F(DriverTest, CornerAnglesMissingOrAtInternalConnectionsAreComputed) {
     EXPECT_EQ(Relation(3, 4)->CornerAngle, 27000);  // the inside corner
     EXPECT_EQ(Relation(5, 6)->CornerAngle, 9000);
     EXPECT_EQ(Relation(1, 2)->CornerAngle, 9000);  // given by the program, kept
-    EXPECT_EQ(internal, (std::map<int32_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 0}}));
+    EXPECT_EQ(internal,
+              (std::map<int32_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 0}}));
 }
 
 TEST_F(DriverTest, CurvedAndClosedWallsSetRadiusAndEnds) {
@@ -385,23 +380,16 @@ wall 3 begin=0,20000 end=0,20000 centre=0,25000 right_arc=1
 TEST_F(DriverTest, ReRiggingOneStripeAsksForItsBaysAndRunsTheFinalPass) {
     OpenFile("four_wall_house.txt");
     Host().Rig(3);
-    EXPECT_THAT(Host().Log(), ElementsAre("AskForData 0 S $00 $00",
-                                          "  putScaffolds(0,-1,0,0)=0",
-                                          "  putScaffolds(1,0,0,0)=1",
-                                          "  putScaffolds(2,0,0,0)=2",
-                                          "  putScaffolds(3,0,732,-10)=3",
-                                          "  putScaffolds(4,0,0,0)=4",
-                                          "AskForData 0 R $00 $00",
-                                          "  putRelations(1,2)=0",
-                                          "  putRelations(2,3)=1",
-                                          "  putRelations(3,4)=2",
-                                          "  putRelations(4,1)=3",
-                                          "GetStripe 3", "GetStripe 2", "GetStripe 4",
-                                          "AskForData 3 F $00 $00",
-                                          "  putFields( ,0,0)=0",
-                                          "  putFields(S,3072,3072)=1",
-                                          "  putFields(S,3072,6144)=2",
-                                          "  putFields(A,1088,7232)=3"));
+    EXPECT_THAT(
+        Host().Log(),
+        ElementsAre("AskForData 0 S $00 $00", "  putScaffolds(0,-1,0,0)=0",
+                    "  putScaffolds(1,0,0,0)=1", "  putScaffolds(2,0,0,0)=2",
+                    "  putScaffolds(3,0,732,-10)=3", "  putScaffolds(4,0,0,0)=4",
+                    "AskForData 0 R $00 $00", "  putRelations(1,2)=0", "  putRelations(2,3)=1",
+                    "  putRelations(3,4)=2", "  putRelations(4,1)=3", "GetStripe 3", "GetStripe 2",
+                    "GetStripe 4", "AskForData 3 F $00 $00", "  putFields( ,0,0)=0",
+                    "  putFields(S,3072,3072)=1", "  putFields(S,3072,6144)=2",
+                    "  putFields(A,1088,7232)=3"));
     // Four prescribed entries: the planner is not needed.
     EXPECT_THAT(steps, ElementsAre("CalcEndCorner 3 left", "CalcEndCorner 3 right",
                                    "CheckSettings 3", "SetEndClearances 3", "FinalPass"));
@@ -473,8 +461,9 @@ TEST_F(DriverTest, AnUnusableSystemTableShowsTheMessageAndForgetsTheLastRun) {
     Host().SetCatalogue("/nonexistent/catalogue");
     Host().Rig(-1);
     EXPECT_THAT(Host().Log(), IsEmpty());  // not even a question
-    EXPECT_THAT(session->Messages(),
-                ElementsAre("Fehler bei Rüstung|Gerüstsystem-Tabelle SCAFF_DE" + std::string(kTail)));
+    EXPECT_THAT(
+        session->Messages(),
+        ElementsAre("Fehler bei Rüstung|Gerüstsystem-Tabelle SCAFF_DE" + std::string(kTail)));
     EXPECT_EQ(Read(Host(), 1).stripe, 0);  // no answer from the earlier run
 }
 

@@ -16,10 +16,11 @@ TEST(AngleDegrees, DirectionsInEveryQuadrant) {
     // are exact.
     const long double d = 45.00000038242425L;
     const Case cases[] = {
-        {0, 0, 10, 0, 0},        {0, 0, 0, 5, 90},          {0, 0, -5, 0, 180},
-        {0, 0, 0, -5, 270},      {5, 5, 5, 5, 90},          {0, 0, 10, 10, d},
-        {0, 0, -10, 10, 180 - d}, {0, 0, -10, -10, 180 + d}, {0, 0, 10, -10, 360 - d},
-        {100, 100, 90, 90, 180 + d},
+        {0, 0, 10, 0, 0},         {0, 0, 0, 5, 90},
+        {0, 0, -5, 0, 180},       {0, 0, 0, -5, 270},
+        {5, 5, 5, 5, 90},         {0, 0, 10, 10, d},
+        {0, 0, -10, 10, 180 - d}, {0, 0, -10, -10, 180 + d},
+        {0, 0, 10, -10, 360 - d}, {100, 100, 90, 90, 180 + d},
     };
     for (const Case& c : cases) {
         const long double got = AngleDegrees(c.x1, c.y1, c.x2, c.y2);
@@ -60,9 +61,9 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     struct Case {
         int64_t n, d, r;
     };
-    const Case cases[] = {{5, 2, 2},  {7, 2, 4},   {-5, 2, -2}, {-7, 2, -4},
-                          {10, 4, 2}, {14, 4, 4},  {11, 4, 3},  {-11, 4, -3},
-                          {9, 4, 2},  {0, 3, 0},   {4002, 4, 1000}, {4006, 4, 1002}};
+    const Case cases[] = {{5, 2, 2},  {7, 2, 4},  {-5, 2, -2},     {-7, 2, -4},
+                          {10, 4, 2}, {14, 4, 4}, {11, 4, 3},      {-11, 4, -3},
+                          {9, 4, 2},  {0, 3, 0},  {4002, 4, 1000}, {4006, 4, 1002}};
     for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.n, c.d), c.r) << c.n << "/" << c.d;
 }
 
@@ -86,8 +87,8 @@ TEST(CornerTest, ComparesDirectionsWithoutFoldingAndLengthsOfTheMinLine) {
         {"parallel and long", Lines({0, 0}, {10000, 0}, {0, -100}, {10000, -100}), false},
         {"min line 140 long", Lines({0, 0}, {10000, 0}, {0, -100}, {140, -100}), true},
         {"min line 141 long", Lines({0, 0}, {10000, 0}, {0, -100}, {141, -100}), false},
-        {"max at 1 degree, min at 359 degrees",
-         Lines({0, 0}, {10000, 175}, {0, 0}, {10000, -175}), true},
+        {"max at 1 degree, min at 359 degrees", Lines({0, 0}, {10000, 175}, {0, 0}, {10000, -175}),
+         true},
         {"min line reversed", Lines({0, 0}, {10000, 0}, {10000, -100}, {0, -100}), true},
         {"max turned by exactly 90 degrees", Lines({0, 0}, {0, 1000}, {0, 0}, {1000, 0}), false},
         {"max turned by 90.11 degrees", Lines({0, 0}, {-2, 1000}, {0, 0}, {1000, 0}), true},
@@ -116,7 +117,7 @@ Measured Measure(const TWall& wall) {
     TRuestung stripe(1, 0, 0, 0);
     ResetMeasurements(stripe);
     MeasureWall(stripe, wall, 0, kMaxInt);
-    return {stripe.WandLaenge,    stripe.DurchWandHoehe, stripe.DurchWandNiveau,
+    return {stripe.WandLaenge,     stripe.DurchWandHoehe, stripe.DurchWandNiveau,
             stripe.MaxWandDistanz, stripe.MaxWandHoehe,   stripe.MinWandNiveau};
 }
 
@@ -127,10 +128,12 @@ TEST(MeasureWall, FacesOfTwoOutlines) {
         Measured expected;
     };
     const Case cases[] = {
-        {"rectangle", Face({{0, 3000}, {5000, 3000}}, {{5000, 0}, {0, 0}}),
+        {"rectangle",
+         Face({{0, 3000}, {5000, 3000}}, {{5000, 0}, {0, 0}}),
          {5000, 3000, 0, 3000, 3000, 0}},
         {"rising upper outline over a flat base",
-         Face({{0, 2000}, {4000, 4000}}, {{4000, 500}, {0, 500}}), {4000, 2500, 500, 3500, 4000, 500}},
+         Face({{0, 2000}, {4000, 4000}}, {{4000, 500}, {0, 500}}),
+         {4000, 2500, 500, 3500, 4000, 500}},
         {"gable: the base interpolated under the ridge",
          Face({{0, 6000}, {4000, 9000}, {8000, 6000}}, {{8000, 0}, {0, 0}}),
          {8000, 7500, 0, 9000, 9000, 0}},
@@ -141,13 +144,17 @@ TEST(MeasureWall, FacesOfTwoOutlines) {
          Face({{0, 7000}, {5000, 7000}, {5000, 6000}, {10000, 6000}}, {{10000, 0}, {0, 0}}),
          {10000, 6500, 0, 7000, 7000, 0}},
         {"interpolation truncates: 30 / 7 gives 4",
-         Face({{0, 100}, {3, 100}, {7, 100}}, {{7, 10}, {0, 0}}), {7, 95, 5, 100, 100, 0}},
+         Face({{0, 100}, {3, 100}, {7, 100}}, {{7, 10}, {0, 0}}),
+         {7, 95, 5, 100, 100, 0}},
         {"halves of a step truncate toward zero: (0 - 3) / 2 gives -1",
-         Face({{0, 0}, {2, 0}}, {{2, -3}, {0, 0}}), {2, 1, -1, 3, 0, -3}},
+         Face({{0, 0}, {2, 0}}, {{2, -3}, {0, 0}}),
+         {2, 1, -1, 3, 0, -3}},
         {"mean 1000.5 rounds to 1000",
-         Face({{0, 1000}, {2, 1001}, {4, 1001}}, {{4, 0}, {0, 0}}), {4, 1000, 0, 1001, 1001, 0}},
+         Face({{0, 1000}, {2, 1001}, {4, 1001}}, {{4, 0}, {0, 0}}),
+         {4, 1000, 0, 1001, 1001, 0}},
         {"mean 1001.5 rounds to 1002",
-         Face({{0, 1001}, {2, 1002}, {4, 1002}}, {{4, 0}, {0, 0}}), {4, 1002, 0, 1002, 1002, 0}},
+         Face({{0, 1001}, {2, 1002}, {4, 1002}}, {{4, 0}, {0, 0}}),
+         {4, 1002, 0, 1002, 1002, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(Measure(c.wall), c.expected) << c.what;
 }

@@ -94,8 +94,8 @@ TEST_F(HostLinkTest, ResultsGoToTheStoreBeforeTheProgramAndAreTraced) {
     comp.ServiceNo = 116;
     EXPECT_TRUE(link.PutField(field));
     EXPECT_FALSE(link.PutComp(comp));  // the program's answer is passed on
-    EXPECT_THAT(log, ElementsAre("store field 3", "host field 3", "store comp 116",
-                                 "host comp 116"));
+    EXPECT_THAT(log,
+                ElementsAre("store field 3", "host field 3", "store comp 116", "host comp 116"));
     const std::vector<std::string> lines = sink.Lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_THAT(lines[0], HasSubstr(" > PutField (1,0,3,-1)"));
@@ -111,7 +111,8 @@ TEST_F(HostLinkTest, GetStripeHandsOverAZeroedRecord) {
     rec.Width_ZH = 732;  // left from the stripe read before
     EXPECT_TRUE(link.GetStripe(4, rec));
     EXPECT_THAT(log, ElementsAre("host stripe 4 width 0"));
-    EXPECT_THAT(sink.Lines(), ElementsAre(HasSubstr(" > GetStripe NO=4"), HasSubstr(" < GetStripe")));
+    EXPECT_THAT(sink.Lines(),
+                ElementsAre(HasSubstr(" > GetStripe NO=4"), HasSubstr(" < GetStripe")));
 }
 
 TEST_F(HostLinkTest, QuestionsAreTracedByTheirLetters) {
@@ -121,11 +122,12 @@ TEST_F(HostLinkTest, QuestionsAreTracedByTheirLetters) {
         const char* name;
     };
     const Case cases[] = {
-        {'S', 0, 0, "AskForData (S$00$00)"}, {'L', 'U', 0, "AskForData (LU$00)"},
-        {'L', 'S', 1, "AskForData (LS$01)"}, {'E', 'A', 'H', "AskForData (EAH)"},
+        {'S', 0, 0, "AskForData (S$00$00)"},     {'L', 'U', 0, "AskForData (LU$00)"},
+        {'L', 'S', 1, "AskForData (LS$01)"},     {'E', 'A', 'H', "AskForData (EAH)"},
         {'@', '{', 'z', "AskForData ($40$7Bz)"}, {'A', '\xFF', 122, "AskForData (A$FFz)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(HostLink::AskTraceName(c.kind, c.subKind, c.flag), c.name);
+    for (const Case& c : cases)
+        EXPECT_EQ(HostLink::AskTraceName(c.kind, c.subKind, c.flag), c.name);
 
     RegisterAll();
     platform::MemoryTraceSink sink;

@@ -77,8 +77,7 @@ TEST(PutWall, CoordinatesOutsideTenKilometresAreRefused) {
     EXPECT_EQ(model.PutWallPoint(Point(1, 10000000, -10000000)), PutResult::Done);
     EXPECT_EQ(model.PutWallPoint(Point(1, 10000001, 0)), PutResult::OutOfRange);
     EXPECT_EQ(model.PutWallPoint(Point(2, 0, -10000001)), PutResult::OutOfRange);
-    EXPECT_EQ(model.PutWallRect(TWallRectRec{0, 10000001, 10, 0, 0, 0, 1}),
-              PutResult::OutOfRange);
+    EXPECT_EQ(model.PutWallRect(TWallRectRec{0, 10000001, 10, 0, 0, 0, 1}), PutResult::OutOfRange);
     EXPECT_EQ(model.WallList[0]->Polyline_1.size(), 1u);
 
     // A refused wall leaves no current wall: its points are not given to the
@@ -180,9 +179,9 @@ TEST(PutFields, TakesTheShortestLengthThatIsLongEnough) {
         int32_t length;
         uint8_t ind;
     };
-    const Case cases[] = {{'S', 2600, 1}, {'S', 3100, 0}, {'S', 3000, 1}, {'S', 2500, 0},
-                          {'S', 0, 0},    {'A', 3000, 0}, {'G', 3000, 0}, {'X', 3000, 0},
-                          {' ', 0, 0}};
+    const Case cases[] = {{'S', 2600, 1}, {'S', 3100, 0}, {'S', 3000, 1},
+                          {'S', 2500, 0}, {'S', 0, 0},    {'A', 3000, 0},
+                          {'G', 3000, 0}, {'X', 3000, 0}, {' ', 0, 0}};
     PutResult why{};
     for (const Case& c : cases) {
         const int32_t index = model.PutFields(c.art, c.length, 1234, why);
