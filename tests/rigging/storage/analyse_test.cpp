@@ -57,7 +57,7 @@ void ExpectPlace(TFieldRecStorage& store, int32_t c, int32_t l, double x, double
     EXPECT_NEAR(r->Length, length, kTol) << c << "," << l;
 }
 
-TEST(Analyse, WallDirectionAndBeginPoint) {
+TEST(StorageAnalyse, WallDirectionAndBeginPoint) {
     struct Case {
         TRecPoint begin, end;
         double turn;
@@ -81,7 +81,7 @@ TEST(Analyse, WallDirectionAndBeginPoint) {
     }
 }
 
-TEST(Analyse, StraightWall) {
+TEST(StorageAnalyse, StraightWall) {
     Walls walls;
     walls.Add(1, {1000, 0}, {11000, 0});
     TFieldRecStorage store;
@@ -112,7 +112,7 @@ TEST(Analyse, StraightWall) {
     EXPECT_FLOAT_EQ(store.FindFieldRec(1, 0, -1, -1)->X_Pos, 0.25f);
 }
 
-TEST(Analyse, StraightWallAlongY) {
+TEST(StorageAnalyse, StraightWallAlongY) {
     Walls walls;
     walls.Add(1, {0, 0}, {0, 5000});
     TFieldRecStorage store;
@@ -125,7 +125,7 @@ TEST(Analyse, StraightWallAlongY) {
     ExpectPlace(store, 1, 0, 0.5, 1.5, 0.0, 90, 1.0);
 }
 
-TEST(Analyse, ArcWall) {
+TEST(StorageAnalyse, ArcWall) {
     Walls walls;
     walls.Add(1, {0, 0}, {10000, 0}, TRecPoint{5000, -3000});
     TFieldRecStorage store;
@@ -148,7 +148,7 @@ TEST(Analyse, ArcWall) {
     ExpectPlace(store, 2, 0, 3.625, 3.0, 0.5, 5, 0);
 }
 
-TEST(Analyse, EmptyBaysAndOddColumnsWithoutStartRecord) {
+TEST(StorageAnalyse, EmptyBaysAndOddColumnsWithoutStartRecord) {
     // No start record: the positions stay as reported, the last two steps
     // still run.
     Walls walls;
@@ -177,7 +177,7 @@ TEST(Analyse, EmptyBaysAndOddColumnsWithoutStartRecord) {
     EXPECT_DOUBLE_EQ(store.FindFieldRec(1, 0, 3, 1)->Length, 0.0);   // odd, never below 0
 }
 
-TEST(Analyse, StopsAtTheFirstStripeWithoutRecordOrWall) {
+TEST(StorageAnalyse, StopsAtTheFirstStripeWithoutRecordOrWall) {
     struct Case {
         std::vector<int32_t> stripes, walls;
         std::vector<bool> analysed;  // per stripe of `stripes`
@@ -200,7 +200,7 @@ TEST(Analyse, StopsAtTheFirstStripeWithoutRecordOrWall) {
     }
 }
 
-TEST(Analyse, RunningTwiceTransformsTwice) {
+TEST(StorageAnalyse, RunningTwiceTransformsTwice) {
     Walls walls;
     walls.Add(1, {0, 0}, {10000, 0});
     TFieldRecStorage store;
@@ -214,7 +214,7 @@ TEST(Analyse, RunningTwiceTransformsTwice) {
     EXPECT_DOUBLE_EQ(store.FindFieldRec(1, 0, 0, 0)->Y_Pos, 0.0);
 }
 
-TEST(Analyse, HugeCountsOnTheStripeRecordWalkOnlyTheRecordsPresent) {
+TEST(StorageAnalyse, HugeCountsOnTheStripeRecordWalkOnlyTheRecordsPresent) {
     Walls walls;
     walls.Add(1, {0, 0}, {10000, 0});
     TFieldRecStorage store;

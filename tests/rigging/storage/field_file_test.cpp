@@ -72,7 +72,7 @@ void FillSmallStore(TFieldRecStorage& store) {
     sums.IsSchutz = true;
 }
 
-TEST(FieldFile, BothLayoutsMatchTheHandWrittenFiles) {
+TEST(StorageFieldFile, BothLayoutsMatchTheHandWrittenFiles) {
     for (const bool padded : {false, true}) {
         TFieldRecStorage store;
         FillSmallStore(store);
@@ -85,7 +85,7 @@ TEST(FieldFile, BothLayoutsMatchTheHandWrittenFiles) {
     }
 }
 
-TEST(FieldFile, AnEmptyStoreWritesTheTwoHeaders) {
+TEST(StorageFieldFile, AnEmptyStoreWritesTheTwoHeaders) {
     TFieldRecStorage store;
     EXPECT_EQ(store.FileText(false),
               "#," + TFieldRecC::CSVHeaderStr() + "\r\n#," + bravik::TCompRecC::CSVHeaderStr() +
@@ -93,7 +93,7 @@ TEST(FieldFile, AnEmptyStoreWritesTheTwoHeaders) {
     EXPECT_EQ(store.FileText(true), store.FileText(false));
 }
 
-TEST(FieldFile, ReadingAPlainFileGivesTheFieldRowsAsPrinted) {
+TEST(StorageFieldFile, ReadingAPlainFileGivesTheFieldRowsAsPrinted) {
     TFieldRecStorage written;
     FillSmallStore(written);
     written.GetItems(0).CompCount = -1;
@@ -126,7 +126,7 @@ TEST(FieldFile, ReadingAPlainFileGivesTheFieldRowsAsPrinted) {
     EXPECT_FALSE(bay.HasServiceNo(0));  // no service list
 }
 
-TEST(FieldFile, MalformedRowsReadAsZerosAndNeverFail) {
+TEST(StorageFieldFile, MalformedRowsReadAsZerosAndNeverFail) {
     struct Case {
         std::string line;
         bool read;
@@ -146,7 +146,7 @@ TEST(FieldFile, MalformedRowsReadAsZerosAndNeverFail) {
         {"F,1,2", true, {1, 2, 0, 0, 0}, 0, z4, false},      // missing fields are empty
         {"F,1,0,x,2,1.5,,,,,,,AB,,C,D,7,,,,5,extra", true, {1, 0, 0, 2, 7}, 1.5,
          std::string("A\0CD", 4), true},
-        {"Fx1,0,0,0", true, {0, 0, 0, 0, 0}, 0, z4, false},  // any second character is dropped
+        {"Fx1,0,0,0", true, {1, 0, 0, 0, 0}, 0, z4, false},  // any second character is dropped
         {"F,99999999999,-3,0,0,1e300000", true, {0, -3, 0, 0, 0}, 0, z4, false},
     };
     for (const Case& c : cases) {
@@ -164,14 +164,14 @@ TEST(FieldFile, MalformedRowsReadAsZerosAndNeverFail) {
     }
 }
 
-TEST(FieldFile, LinesEndInCrLfCrOrLf) {
+TEST(StorageFieldFile, LinesEndInCrLfCrOrLf) {
     TFieldRecStorage store;
     store.LoadFromText("F,1,0,0,0\rF,2,0,0,0\nF,3,0,0,0\r\n\r\nF,4,0,0,0");
     ASSERT_EQ(store.Count(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(store.GetItems(i).StripeNo, int32_t(i + 1));
 }
 
-TEST(FieldFile, AByteOrderMarkSelectsTheEncoding) {
+TEST(StorageFieldFile, AByteOrderMarkSelectsTheEncoding) {
     const fs::path dir = fs::current_path();
     // UTF-16 little-endian with its mark, UTF-8 with and without its mark,
     // and Windows-1252: the letter is byte 0xC4 in every case.
@@ -197,7 +197,7 @@ TEST(FieldFile, AByteOrderMarkSelectsTheEncoding) {
     }
 }
 
-TEST(FieldFile, APaddedFileReadsBlanksAsLetters) {
+TEST(StorageFieldFile, APaddedFileReadsBlanksAsLetters) {
     TFieldRecStorage store;
     store.LoadFromText(storagetest::Golden("small_padded.csv"));
     ASSERT_EQ(store.Count(), 3u);
@@ -205,7 +205,7 @@ TEST(FieldFile, APaddedFileReadsBlanksAsLetters) {
     EXPECT_EQ(store.GetItems(2).Level_Kind, ' ');
 }
 
-TEST(FieldFile, FailedReadsAndWritesAreReported) {
+TEST(StorageFieldFile, FailedReadsAndWritesAreReported) {
     TFieldRecStorage store;
     FillSmallStore(store);
     const fs::path missing = fs::current_path() / "no-such-folder";

@@ -18,7 +18,7 @@ using bravik::TFieldRecStorage;
 using storagetest::Comp;
 using storagetest::Field;
 
-TEST(FieldStore, LevelRecordReportedAgainKeepsItsCountAndSums) {
+TEST(StorageFieldStore, LevelRecordReportedAgainKeepsItsCountAndSums) {
     TFieldRecStorage store;
     TFieldRec bay = Field(1, 0, 1, 0);
     bay.Length = 2.57f;
@@ -42,7 +42,7 @@ TEST(FieldStore, LevelRecordReportedAgainKeepsItsCountAndSums) {
     EXPECT_EQ(store.Comps().Count(), 2u);
 }
 
-TEST(FieldStore, StripeReportedAgainLosesItsSurplusColumns) {
+TEST(StorageFieldStore, StripeReportedAgainLosesItsSurplusColumns) {
     TFieldRecStorage store;
     store.Add(Field(1, 1, 9, 3));  // 9 columns, 3 levels
     store.Add(Field(1, 0, -1, -1));
@@ -76,7 +76,7 @@ TEST(FieldStore, StripeReportedAgainLosesItsSurplusColumns) {
     EXPECT_DOUBLE_EQ(stripe->X_Pos, 4.0);
 }
 
-TEST(FieldStore, ComponentsAreCountedOnTheRecordOfTheirKeys) {
+TEST(StorageFieldStore, ComponentsAreCountedOnTheRecordOfTheirKeys) {
     TFieldRecStorage store;
     store.Add(Field(1, 0, 1, 0));
     store.Add(Field(1, 0, 1, 1));
@@ -90,7 +90,7 @@ TEST(FieldStore, ComponentsAreCountedOnTheRecordOfTheirKeys) {
     EXPECT_EQ(store.Comps().GetItems(1).ServiceNo, 5);
 }
 
-TEST(FieldStore, ComponentCopiesEveryField) {
+TEST(StorageFieldStore, ComponentCopiesEveryField) {
     TFieldRecStorage store;
     TCompRec c = Comp(3, 0, 2, 1, 116);
     c.FExtTyp = 411;
@@ -110,7 +110,7 @@ TEST(FieldStore, ComponentCopiesEveryField) {
     EXPECT_TRUE(k.LRMirror);
 }
 
-TEST(FieldStore, LookupsTakeTheFirstMatch) {
+TEST(StorageFieldStore, LookupsTakeTheFirstMatch) {
     TFieldRecStorage store;
     for (const double x : {1.0, 2.0}) {  // two records with the same keys
         auto r = std::make_unique<TFieldRecC>();
@@ -139,7 +139,7 @@ TEST(FieldStore, LookupsTakeTheFirstMatch) {
     EXPECT_THROW(store.GetItems(3), std::out_of_range);
 }
 
-TEST(FieldStore, DeleteFieldsRemovesTheFirstRecordOfEachKeyInTheBlock) {
+TEST(StorageFieldStore, DeleteFieldsRemovesTheFirstRecordOfEachKeyInTheBlock) {
     struct Case {
         int32_t a, b, bLevel;
         std::vector<std::pair<int32_t, int32_t>> left;  // (column, level) remaining
@@ -167,7 +167,7 @@ TEST(FieldStore, DeleteFieldsRemovesTheFirstRecordOfEachKeyInTheBlock) {
     }
 }
 
-TEST(FieldStore, ServiceNumbers) {
+TEST(StorageFieldStore, ServiceNumbers) {
     TFieldRecStorage store;
     EXPECT_EQ(store.ServiceNoCount(), 0);
     EXPECT_EQ(store.GetService(0), -1);  // no list yet
@@ -188,7 +188,7 @@ TEST(FieldStore, ServiceNumbers) {
     EXPECT_DOUBLE_EQ(r.Area(), 5.0);
 }
 
-TEST(FieldStore, ProtectiveServiceNumbers) {
+TEST(StorageFieldStore, ProtectiveServiceNumbers) {
     struct Case {
         std::string text;
         std::vector<int32_t> values;
@@ -218,7 +218,7 @@ TEST(FieldStore, ProtectiveServiceNumbers) {
     EXPECT_FALSE(set.IsSchutz(2));
 }
 
-TEST(FieldStore, ProtectionPassesToTheStripeRecordBeforeIt) {
+TEST(StorageFieldStore, ProtectionPassesToTheStripeRecordBeforeIt) {
     TFieldRecStorage store;
     store.Add(Field(1, 0, 1, 0));  // before its stripe record: not looked at
     store.Add(Field(1, 1, 3, 1));
@@ -235,7 +235,7 @@ TEST(FieldStore, ProtectionPassesToTheStripeRecordBeforeIt) {
     EXPECT_FALSE(store.FindFieldRec(3, 1)->IsSchutz);
 }
 
-TEST(FieldStore, ClearingTwiceLeavesBothStoresEmpty) {
+TEST(StorageFieldStore, ClearingTwiceLeavesBothStoresEmpty) {
     bravik::ResultStores stores;
     stores.Fields.Add(Field(1, 0, 1, 0));
     stores.Fields.PutComp(Comp(1, 0, 1, 0));

@@ -37,7 +37,7 @@ Article MakeArticle(std::string id, std::string part, std::string text, std::str
     return a;
 }
 
-class Weights : public storagetest::InstallTest {
+class StorageWeights : public storagetest::InstallTest {
 protected:
     void SetUp() override {
         InstallTest::SetUp();
@@ -68,7 +68,7 @@ protected:
     TFieldRecStorage store_;
 };
 
-TEST_F(Weights, PartsAreTotalledOnTheirRecordsAndListedOnce) {
+TEST_F(StorageWeights, PartsAreTotalledOnTheirRecordsAndListedOnce) {
     parts_->Parts = {
         Part("RST200073", 1, 1, 0), Part("RST200073", 1, 1, 0), Part("BST307", 1, 1, 0),
         Part("RST200073", 1, 2, 0),
@@ -99,14 +99,14 @@ TEST_F(Weights, PartsAreTotalledOnTheirRecordsAndListedOnce) {
     EXPECT_EQ(storagetest::ReadText(Export("MissingArtcles.txt")), "");
 }
 
-TEST_F(Weights, SumsStartFromWhatTheRecordsHold) {
+TEST_F(StorageWeights, SumsStartFromWhatTheRecordsHold) {
     store_.GetItems(1).Weight = 1.0;
     parts_->Parts = {Part("BST307", 1, 1, 0)};
     Update();
     EXPECT_DOUBLE_EQ(Rec(0, 1, 0).Weight, 23.6);
 }
 
-TEST_F(Weights, PartsWithoutArticleAreListedOncePerPart) {
+TEST_F(StorageWeights, PartsWithoutArticleAreListedOncePerPart) {
     parts_->Parts = {Part("XYZ", 1, 1, 0), Part("XYZ", 1, 1, 0), Part("Q\"1", 1, 2, 0)};
     Update();
     EXPECT_EQ(storagetest::ReadText(Export("MissingArtcles.txt")),
@@ -115,7 +115,7 @@ TEST_F(Weights, PartsWithoutArticleAreListedOncePerPart) {
     EXPECT_EQ(Rec(0, 1, 0).Weight, 0.0);
 }
 
-TEST_F(Weights, ProtectivePartsMarkTheirRecords) {
+TEST_F(StorageWeights, ProtectivePartsMarkTheirRecords) {
     parts_->Parts = {Part("BST307", 1, 1, 0, 23), Part("BST307", 1, 2, 0, 116),
                      Part("XYZ", 1, 3, 1, 17)};  // counts without an article too
     struct Case {
@@ -132,7 +132,7 @@ TEST_F(Weights, ProtectivePartsMarkTheirRecords) {
     }
 }
 
-TEST_F(Weights, WithoutTheExportNothingChangesAndBothListsAreEmpty) {
+TEST_F(StorageWeights, WithoutTheExportNothingChangesAndBothListsAreEmpty) {
     fs::remove(Import("polling.XML"));
     Update("17");
     EXPECT_EQ(parts_->Calls, 0);
@@ -141,7 +141,7 @@ TEST_F(Weights, WithoutTheExportNothingChangesAndBothListsAreEmpty) {
     EXPECT_EQ(storagetest::ReadText(Export("MissingArtcles.txt")), "");
 }
 
-TEST_F(Weights, AFailedLoadStillWritesWhatWasFound) {
+TEST_F(StorageWeights, AFailedLoadStillWritesWhatWasFound) {
     // The parts cannot be read at all.
     parts_->Failure = "export unreadable";
     EXPECT_THROW(
@@ -169,7 +169,7 @@ TEST_F(Weights, AFailedLoadStillWritesWhatWasFound) {
     EXPECT_DOUBLE_EQ(Rec(0, 1, 0).Weight, 18.6);
 }
 
-TEST_F(Weights, NoSourcesInstalledIsAnError) {
+TEST_F(StorageWeights, NoSourcesInstalledIsAnError) {
     parts_->Parts = {Part("BST307", 1, 1, 0)};
     EXPECT_THROW(store_.UpdateWeightTimePrice(base_, "de-DE", "", {}), bravik::StorageError);
     EXPECT_THROW(store_.UpdateWeightTimePrice(base_, "de-DE", "", {parts_, nullptr}),
@@ -177,7 +177,7 @@ TEST_F(Weights, NoSourcesInstalledIsAnError) {
     EXPECT_EQ(storagetest::ReadText(Export("Artcles.csv")), "");
 }
 
-TEST_F(Weights, AMissingExportFolderIsReported) {
+TEST_F(StorageWeights, AMissingExportFolderIsReported) {
     fs::remove_all(base_ / "Export");
     parts_->Parts = {Part("BST307", 1, 1, 0)};
     EXPECT_THROW(Update(), platform::IoError);
