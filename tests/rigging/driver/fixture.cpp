@@ -34,7 +34,7 @@ private:
     // key=value pairs from index `from` on.
     std::map<std::string, std::string> Keys(const std::vector<std::string>& t, size_t from) const;
     StripeSettings& Settings();
-    WallSpec& Wall();
+    WallEntry& Wall();
 
     void Line(const std::vector<std::string>& t);
     void SettingsKeys(StripeSettings& s, const std::map<std::string, std::string>& keys) const;
@@ -103,7 +103,7 @@ StripeSettings& Parser::Settings() {
     Fail("only in a defaults or stripe block");
 }
 
-WallSpec& Parser::Wall() {
+WallEntry& Parser::Wall() {
     if (block_ != Block::Wall) Fail("only in a wall block");
     return fx_.walls.back();
 }
@@ -135,7 +135,7 @@ void Parser::SettingsKeys(StripeSettings& s, const std::map<std::string, std::st
 
 void Parser::WallHeader(const std::vector<std::string>& t) {
     if (t.size() < 2) Fail("wall needs a number");
-    WallSpec wall;
+    WallEntry wall;
     wall.rec.Wall_No = Int(t[1]);
     wall.rec.Thickness = 365;
     wall.rec.Surround_by_Scaff = 1;
@@ -168,7 +168,7 @@ void Parser::WallHeader(const std::vector<std::string>& t) {
 }
 
 void Parser::Outline(const std::vector<std::string>& t, int32_t poly) {
-    WallSpec& wall = Wall();
+    WallEntry& wall = Wall();
     auto& points = poly == 1 ? wall.upper : wall.lower;
     points.clear();
     for (size_t i = 1; i < t.size(); ++i) {
@@ -257,7 +257,7 @@ void Parser::Ext(const std::vector<std::string>& t) {
 
 void Parser::Relation(const std::vector<std::string>& t) {
     if (t.size() < 3) Fail("relation PRIM SEC ...");
-    RelationSpec r;
+    RelationEntry r;
     r.prim = Int(t[1]);
     r.sec = Int(t[2]);
     for (const auto& [key, value] : Keys(t, 3)) {
@@ -338,7 +338,7 @@ Fixture Parser::Run(std::string_view text) {
         if (!t.empty()) Line(t);
     }
     // Outline ends name the neighbours unless the fixture says otherwise.
-    for (WallSpec& wall : fx_.walls) {
+    for (WallEntry& wall : fx_.walls) {
         if (!wall.upper.empty() && !wall.upperConnectGiven) {
             wall.upper.front().Connect_to_Wall_No = fx_.PreviousWall(wall.rec.Wall_No);
         }
@@ -368,15 +368,15 @@ Fixture Fixture::Load(const std::filesystem::path& file) {
     return Parse(text.str());
 }
 
-const WallSpec* Fixture::FindWall(int32_t no) const {
-    for (const WallSpec& wall : walls) {
+const WallEntry* Fixture::FindWall(int32_t no) const {
+    for (const WallEntry& wall : walls) {
         if (wall.rec.Wall_No == no) return &wall;
     }
     return nullptr;
 }
 
 int32_t Fixture::PreviousWall(int32_t no) const {
-    for (const WallSpec& wall : walls) {
+    for (const WallEntry& wall : walls) {
         if (wall.next == no) return wall.rec.Wall_No;
     }
     return 0;
@@ -389,7 +389,7 @@ const StripeSettings& Fixture::SettingsOf(int32_t no) const {
 
 std::vector<int32_t> Fixture::StripeNumbers() const {
     std::vector<int32_t> numbers;
-    for (const WallSpec& wall : walls) {
+    for (const WallEntry& wall : walls) {
         if (wall.rec.Surround_by_Scaff != 0) numbers.push_back(wall.rec.Wall_No);
     }
     return numbers;

@@ -105,7 +105,7 @@ struct StripeSettings {
     const LfKind* FindLf(char level, char field) const;
 };
 
-struct WallSpec {
+struct WallEntry {
     TWallRec rec{};
     int32_t next = 0;
     std::vector<TWallPointRec> upper;
@@ -115,7 +115,7 @@ struct WallSpec {
     bool lowerConnectGiven = false;
 };
 
-struct RelationSpec {
+struct RelationEntry {
     int32_t prim = 0;
     int32_t sec = 0;
     std::optional<char> primKind, secKind, relKind;
@@ -126,14 +126,14 @@ struct Fixture {
     std::optional<int32_t> placeholderLayer;
     StripeSettings defaults;
     std::map<int32_t, StripeSettings> stripes;  // stripe blocks as written
-    std::vector<WallSpec> walls;
-    std::vector<RelationSpec> relations;
+    std::vector<WallEntry> walls;
+    std::vector<RelationEntry> relations;
     bool autoRelations = true;
 
     static Fixture Parse(std::string_view text);
     static Fixture Load(const std::filesystem::path& file);
 
-    const WallSpec* FindWall(int32_t no) const;
+    const WallEntry* FindWall(int32_t no) const;
     // The wall whose next is `no` (0 when none).
     int32_t PreviousWall(int32_t no) const;
     // The settings of stripe `no`: its block, else the defaults.

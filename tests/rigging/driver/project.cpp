@@ -47,7 +47,7 @@ struct StripeShape {
     Vec innerStart, innerEnd, outerStart, outerEnd;
 };
 
-StripeShape ShapeOf(const WallSpec& wall, const StripeSettings& s) {
+StripeShape ShapeOf(const WallEntry& wall, const StripeSettings& s) {
     StripeShape shape;
     shape.start = Metres(wall.rec.Wall_Begin);
     shape.end = Metres(wall.rec.Wall_End);
@@ -179,7 +179,7 @@ Project::Project(Fixture fx) : fixture(std::move(fx)) {
         shapes[no] = ShapeOf(*fixture.FindWall(no), fixture.SettingsOf(no));
     }
     // The corner of every wall and its next wall when both have stripes.
-    for (const WallSpec& wall : fixture.walls) {
+    for (const WallEntry& wall : fixture.walls) {
         const int32_t p = wall.rec.Wall_No;
         if (!shapes.contains(p) || !shapes.contains(wall.next)) continue;
         corners[{p, wall.next}] = Corner(shapes[p], shapes[wall.next]);
@@ -197,29 +197,29 @@ Project::Project(Fixture fx) : fixture(std::move(fx)) {
         rel.Angle_Mode = fixture.SettingsOf(p).angle_mode;
         relations.push_back(rel);
     }
-    for (const RelationSpec& spec : fixture.relations) {
+    for (const RelationEntry& entry : fixture.relations) {
         TRelationRec* rel = nullptr;
         for (TRelationRec& r : relations) {
-            if (r.Prim_Stripe_No == spec.prim && r.Sec_Stripe_No == spec.sec) rel = &r;
+            if (r.Prim_Stripe_No == entry.prim && r.Sec_Stripe_No == entry.sec) rel = &r;
         }
         if (rel == nullptr) {
             relations.push_back(TRelationRec{});
             rel = &relations.back();
-            rel->Prim_Stripe_No = spec.prim;
-            rel->Sec_Stripe_No = spec.sec;
+            rel->Prim_Stripe_No = entry.prim;
+            rel->Sec_Stripe_No = entry.sec;
             rel->Prim_Connect_Kind = 'E';
             rel->Sec_Connect_Kind = 'B';
             rel->Rel_Kind = 'D';
-            rel->Angle_Mode = fixture.SettingsOf(spec.prim).angle_mode;
+            rel->Angle_Mode = fixture.SettingsOf(entry.prim).angle_mode;
         }
-        if (spec.primKind) rel->Prim_Connect_Kind = *spec.primKind;
-        if (spec.secKind) rel->Sec_Connect_Kind = *spec.secKind;
-        if (spec.relKind) rel->Rel_Kind = *spec.relKind;
-        if (spec.angle) rel->CornerAngle = *spec.angle;
+        if (entry.primKind) rel->Prim_Connect_Kind = *entry.primKind;
+        if (entry.secKind) rel->Sec_Connect_Kind = *entry.secKind;
+        if (entry.relKind) rel->Rel_Kind = *entry.relKind;
+        if (entry.angle) rel->CornerAngle = *entry.angle;
     }
 
     for (const auto& [no, shape] : shapes) {
-        const WallSpec& wall = *fixture.FindWall(no);
+        const WallEntry& wall = *fixture.FindWall(no);
         const StripeSettings& s = fixture.SettingsOf(no);
         TStripeRec rec{};
         FillSettings(rec, no, s);

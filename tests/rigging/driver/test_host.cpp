@@ -81,7 +81,7 @@ void TestHost::SendWalls() {
     TWallRec reset{};
     reset.Wall_No = -1;
     kernel_.putWall(&reset);
-    for (const WallSpec& wall : project_.fixture.walls) {
+    for (const WallEntry& wall : project_.fixture.walls) {
         kernel_.putWall(&wall.rec);
         for (const TWallPointRec& p : wall.upper) kernel_.putWallPoint(&p);
         for (const TWallPointRec& p : wall.lower) kernel_.putWallPoint(&p);
