@@ -59,6 +59,11 @@ void CVELMDoc::DeleteContents() {
     m_ImportedStripes.DeleteAll();
     m_Erections.Clear();
     m_Dismantlements.Clear();
+    // The scaffolds went with the stripes.  A project read next (or an undo
+    // state) sets both again; a stale "kept" flag would ask the planner
+    // about a scaffold that no longer exists.
+    m_bScaffoldExists = false;
+    m_bScaffoldKept = false;
 }
 
 bool CVELMDoc::OnNewDocument() {

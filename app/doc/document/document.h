@@ -17,6 +17,7 @@
 #include "app/doc/document/document_arrays.h"
 #include "app/doc/document/undo.h"
 #include "app/doc/document_lists.h"
+#include "app/doc/projectfile/project_file.h"
 #include "app/doc/lifts_ini.h"
 #include "app/model/scaffold/article.h"
 #include "app/model/scaffold/construction.h"
@@ -34,6 +35,12 @@ inline constexpr long kHintWallAdded = 5;       // a wall was added
 inline constexpr long kHintRiggingDone = 19;    // a rigging run finished
 inline constexpr long kHintAfterUndo = 20;      // after undo or redo
 inline constexpr long kHintWallsOnly = 0x1000;  // only walls changed: stripes are kept
+
+// The join rule of a stripe corner: joined when the corner angle (degrees)
+// lies below m, strictly between 180 - m and 180, or above 360 - m, where m
+// is the corner tolerance angleMode / 100.  Comparisons are strict, so a
+// corner of exactly 180 degrees is never joined.
+bool CornerJoined(float cornerAngle, int32_t angleMode);
 
 class CVELMDoc : public platform::Document, public CUndo, public c_StripeHost {
 public:
@@ -193,7 +200,9 @@ public:
 private:
     // Serialize's two directions.
     void StoreProject(platform::Archive& ar);
+    ProjectFileSource MakeFileSource() const;
     void LoadProject(platform::Archive& ar);
+    void ReadProjectInto(platform::Archive& ar);
     // Steps of loading after the project text was read.
     void AddSettingsForOldFile();
     void ImportXmlProject(platform::Archive& ar);

@@ -207,11 +207,15 @@ void CVELMDoc::CreateStripes() {
     }
 }
 
+bool CornerJoined(float cornerAngle, int32_t angleMode) {
+    const float m = float(angleMode) / 100.0f;
+    const float a = cornerAngle;
+    return a < m || (180.0f - m < a && a < 180.0f) || a > 360.0f - m;
+}
+
 bool CVELMDoc::IsJoined(const TRelation& relation) const {
     const TStripeSettings* settings = GetStripeSettings(relation.Prim_Stripe_No);
-    const float m = settings != nullptr ? float(settings->Angle_Mode) / 100.0f : 0.0f;
-    const float a = relation.CornerAngle;
-    return a < m || (180.0f - m < a && a < 180.0f) || a > 360.0f - m;
+    return CornerJoined(relation.CornerAngle, settings != nullptr ? settings->Angle_Mode : 0);
 }
 
 void CVELMDoc::AddRelation(c_Wall* primary, c_Wall* secondary, char primaryKind,
