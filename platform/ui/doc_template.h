@@ -81,6 +81,7 @@ private:
     FrameFactory makeFrame_;
     ViewFactory makeView_;
     std::vector<std::unique_ptr<Document>> documents_;
+    std::vector<std::unique_ptr<Frame>> frames_;  // only while there is no main frame
     int untitledCount_ = 0;
 };
 

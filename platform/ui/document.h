@@ -103,6 +103,9 @@ protected:
 
 private:
     friend class DocTemplate;
+    friend class View;
+    // Drops a view that is being destroyed without closing the document.
+    void ForgetView(View& view);
     void ReportFailure(const std::string& text) const;
     void UpdateFrameTitles();
 
@@ -113,7 +116,6 @@ private:
     bool modified_ = false;
     bool autoDelete_ = true;
     bool closing_ = false;
-    int updateDepth_ = 0;
 };
 
 }  // namespace platform

@@ -8,16 +8,17 @@
 // application.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/control_bar.h"
 #include "platform/ui/doc_template.h"
 #include "platform/ui/window.h"
 
 namespace platform {
 
-class ControlBar;
 class Document;
 class Menu;
 class MainFrame;
@@ -80,6 +81,17 @@ public:
     // Sends update-UI to the buttons and panes of the visible bars.
     void UpdateBarsCommandUI();
     virtual void RecalcLayout() {}
+    // Sides (CBRS_ALIGN_*) where bars of this frame may dock.
+    void EnableDocking(unsigned alignMask) { dockMask_ = alignMask; }
+    unsigned GetDockingMask() const { return dockMask_; }
+    // Docks a bar on a side the frame and the bar both allow; false otherwise.
+    bool DockControlBar(ControlBar& bar, DockSide side);
+    // The layout of the bars (visible, side, floating position) in the
+    // profile sections "<section>-Bar<n>".  Loading skips bars that are gone
+    // and entries that make no sense, so a damaged profile only loses the
+    // layout.
+    void SaveBarState(std::string_view section) const;
+    void LoadBarState(std::string_view section);
 
     // --- menu -------------------------------------------------------------
     // The frame's own menu; a child frame's menu replaces the main frame's
@@ -105,12 +117,16 @@ protected:
 
 private:
     friend class MainFrame;
+    friend class DocTemplate;
+    friend class Application;
     int resourceId_ = 0;
     MainFrame* mainFrame_ = nullptr;
     View* activeView_ = nullptr;
     std::vector<std::unique_ptr<View>> views_;
     std::vector<ControlBar*> bars_;
+    unsigned dockMask_ = 0;
     std::shared_ptr<Menu> menu_;
+    std::function<void(Frame&)> release_;
     int windowNumber_ = 0;
 };
 

@@ -1,0 +1,82 @@
+// Bars along the edges of a frame: tool bars, the status bar and dockable
+// bars that host a form.  A bar registers with its frame when it is
+// created; the frame sends it update-UI on idle and saves and restores the
+// layout of all its bars (visible, docking side, floating position) in the
+// profile.
+#pragma once
+
+#include <string_view>
+
+#include "platform/ui/window.h"
+
+namespace platform {
+
+class Frame;
+
+// Bar styles, with their usual values.
+enum BarStyle : unsigned {
+    CBRS_FLOATING = 0x0001,
+    CBRS_SIZE_FIXED = 0x0002,
+    CBRS_SIZE_DYNAMIC = 0x0004,
+    CBRS_HIDE_INPLACE = 0x0008,
+    CBRS_TOOLTIPS = 0x0010,
+    CBRS_FLYBY = 0x0020,
+    CBRS_FLOAT_MULTI = 0x0040,
+    CBRS_BORDER_3D = 0x0080,
+    CBRS_BORDER_LEFT = 0x0100,
+    CBRS_BORDER_TOP = 0x0200,
+    CBRS_BORDER_RIGHT = 0x0400,
+    CBRS_BORDER_BOTTOM = 0x0800,
+    CBRS_BORDER_ANY = 0x0F00,
+    CBRS_ALIGN_LEFT = 0x1000,
+    CBRS_ALIGN_TOP = 0x2000,
+    CBRS_ALIGN_RIGHT = 0x4000,
+    CBRS_ALIGN_BOTTOM = 0x8000,
+    CBRS_ALIGN_ANY = 0xF000,
+    CBRS_GRIPPER = 0x00400000,
+    CBRS_LEFT = CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT,
+    CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM,
+    CBRS_RIGHT = CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT,
+    CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP,
+};
+
+enum class DockSide { Top, Bottom, Left, Right, Floating };
+
+class ControlBar : public Window {
+public:
+    ControlBar() = default;
+    ~ControlBar() override;
+
+    // Creates the bar as a child of `frame` and registers it there.
+    bool CreateBar(Frame& frame, int id, unsigned windowStyle, unsigned barStyle,
+                   std::string_view title = {});
+    Frame* GetOwnerFrame() const { return owner_; }
+
+    unsigned GetBarStyle() const { return barStyle_; }
+    void SetBarStyle(unsigned style) { barStyle_ = style; }
+    // The sides (CBRS_ALIGN_*) the bar may dock on; 0 forbids docking.
+    void EnableDocking(unsigned alignMask) { dockMask_ = alignMask; }
+    unsigned GetDockingMask() const { return dockMask_; }
+    DockSide GetDockSide() const { return side_; }
+    bool IsFloating() const { return side_ == DockSide::Floating; }
+    // Docks on a side (the bar's alignment bits follow) or floats at `at`.
+    void Dock(DockSide side);
+    void Float(Point at);
+    Point GetFloatPosition() const { return floatAt_; }
+
+    // Sends update-UI for the bar's elements through `target`.
+    virtual void OnUpdateCmdUI(CommandTarget& /*target*/, bool /*disableIfNoHandler*/) {}
+    // The size the bar wants when docked along a side of the given length.
+    virtual Size CalcFixedLayout(bool /*stretch*/, bool /*horizontal*/) { return GetWindowRect().GetSize(); }
+
+    void OnDestroy() override;
+
+private:
+    Frame* owner_ = nullptr;
+    unsigned barStyle_ = 0;
+    unsigned dockMask_ = 0;
+    DockSide side_ = DockSide::Top;
+    Point floatAt_;
+};
+
+}  // namespace platform

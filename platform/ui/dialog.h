@@ -1,0 +1,335 @@
+// Dialogs built from control tables, with data exchange (DDX) between the
+// controls and the dialog's members.
+//
+// A dialog's layout is a DialogTemplate: a caption, a size and a table of
+// controls (kind, id, text, rectangle, style).  The program registers its
+// templates by id (RegisterDialogTemplate) or hands one to the constructor.
+// Controls are plain objects holding their values (text, check, list items,
+// selection, range); the user (a toolkit backend, or a test script) changes
+// them through the Control's user operations, which notify the dialog like
+// real controls do (BN_CLICKED, EN_CHANGE, CBN_SELCHANGE, ...).
+//
+// DoDataExchange(dx) lists DDX_ and DDV_ calls; UpdateData(false) fills the
+// controls from the members, UpdateData(true) reads and validates them back.
+// A failed validation shows the reason in a message box, puts the focus on
+// the offending control and leaves the dialog open.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+
+namespace platform {
+
+class Dialog;
+
+enum class ControlKind {
+    Static,
+    Edit,
+    PushButton,
+    DefPushButton,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    ComboBox,      // drop-down with an edit field
+    DropDownList,  // drop-down list without edit field
+    ListBox,
+    Slider,
+    Spin,
+    ListView,      // rows and columns (report list, grid)
+    Custom,        // drawn by the program (a preview, a colour swatch)
+};
+
+// Control styles the model looks at.
+enum ControlStyle : unsigned {
+    WS_GROUP = 0x00020000u,
+    WS_TABSTOP = 0x00010000u,
+    ES_READONLY = 0x0800u,
+    ES_NUMBER = 0x2000u,
+};
+
+// Notification codes a control sends to its dialog.
+enum ControlNotify : unsigned {
+    BN_CLICKED = 0,
+    EN_SETFOCUS = 0x0100,
+    EN_KILLFOCUS = 0x0200,
+    EN_CHANGE = 0x0300,
+    EN_UPDATE = 0x0400,
+    CBN_SELCHANGE = 1,
+    CBN_DBLCLK = 2,
+    CBN_SETFOCUS = 3,
+    CBN_KILLFOCUS = 4,
+    CBN_EDITCHANGE = 5,
+    CBN_DROPDOWN = 7,
+    CBN_CLOSEUP = 8,
+    LBN_SELCHANGE = 1,
+    LBN_DBLCLK = 2,
+    NM_CLICK = 0xFFFFFFFEu,
+    NM_DBLCLK = 0xFFFFFFFDu,
+    LVN_ITEMCHANGED = 0xFFFFFF9Bu,
+    LVN_ENDLABELEDIT = 0xFFFFFF96u,
+    TRBN_THUMBPOSCHANGING = 0xFFFFF9FBu,
+};
+
+inline constexpr int CB_ERR = -1;
+inline constexpr int LB_ERR = -1;
+inline constexpr int IDC_STATIC = -1;
+
+struct ControlSpec {
+    ControlKind kind = ControlKind::Static;
+    int id = IDC_STATIC;
+    std::string text;
+    Rect rect;
+    unsigned style = WS_VISIBLE;
+};
+
+struct DialogTemplate {
+    int id = 0;
+    std::string caption;
+    Rect rect;  // size of the dialog's client area
+    std::vector<ControlSpec> controls;
+};
+
+// The process's dialog templates, by id (UI thread).
+void RegisterDialogTemplate(DialogTemplate dialogTemplate);
+const DialogTemplate* FindDialogTemplate(int id);
+
+// One control of a dialog.
+class Control : public Window {
+public:
+    Control(Dialog& dialog, const ControlSpec& spec);
+
+    ControlKind Kind() const { return kind_; }
+    Dialog& GetDialog() const { return dialog_; }
+    bool IsReadOnly() const { return (GetStyle() & ES_READONLY) != 0; }
+
+    // --- check box, radio button (0 unchecked, 1 checked, 2 indeterminate)
+    int GetCheck() const { return check_; }
+    void SetCheck(int check) { check_ = check; }
+
+    // --- edit ----------------------------------------------------------------
+    void LimitText(std::size_t maxChars) { limit_ = maxChars; }
+    std::size_t GetLimitText() const { return limit_; }
+
+    // --- combo box, list box -----------------------------------------------
+    int AddString(std::string_view text);
+    int InsertString(int index, std::string_view text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const { return static_cast<int>(items_.size()); }
+    int GetCurSel() const { return curSel_; }
+    // -1 clears the selection; CB_ERR for an index out of range.
+    int SetCurSel(int index);
+    std::string GetLBText(int index) const;
+    int FindStringExact(int startAfter, std::string_view text) const;
+    // Selects the first item that starts with `text` (case-insensitive).
+    int SelectString(int startAfter, std::string_view text);
+    void SetItemData(int index, std::intptr_t data);
+    std::intptr_t GetItemData(int index) const;
+    const std::vector<std::string>& Items() const { return items_; }
+
+    // --- slider, spin ------------------------------------------------------------
+    void SetRange(int low, int high);
+    int GetRangeMin() const { return rangeLow_; }
+    int GetRangeMax() const { return rangeHigh_; }
+    void SetPos(int pos);
+    int GetPos() const { return pos_; }
+
+    // --- list view (report rows) ----------------------------------------------
+    int InsertColumn(int index, std::string_view heading, int width = 80);
+    int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+    const std::string& GetColumnHeading(int column) const { return columns_.at(column).heading; }
+    int InsertItem(int row, std::string_view text);
+    bool SetItemText(int row, int column, std::string_view text);
+    std::string GetItemText(int row, int column) const;
+    int GetItemCount() const { return static_cast<int>(rows_.size()); }
+    bool DeleteItem(int row);
+    void DeleteAllItems() { rows_.clear(); rowData_.clear(); curSel_ = -1; }
+    void SetRowData(int row, std::intptr_t data);
+    std::intptr_t GetRowData(int row) const;
+
+    // --- what a user does (tests, toolkit backends) ---------------------------
+    // Each changes the value as the user would and notifies the dialog;
+    // nothing happens on a disabled or hidden control.
+    void UserType(std::string_view text);     // edit, combo box: replaces the text (EN_CHANGE / CBN_EDITCHANGE)
+    void UserClick();                         // button, check box, radio button (BN_CLICKED)
+    void UserSelect(int index);               // combo, list box, list view (..._SELCHANGE)
+    void UserSetPos(int pos);                 // slider, spin
+    void UserDoubleClick();
+
+private:
+    struct Column {
+        std::string heading;
+        int width;
+    };
+    bool Usable() const;
+    Dialog& dialog_;
+    ControlKind kind_;
+    int check_ = 0;
+    std::size_t limit_ = 0;  // 0: no limit
+    std::vector<std::string> items_;
+    std::vector<std::intptr_t> itemData_;
+    int curSel_ = -1;
+    int rangeLow_ = 0;
+    int rangeHigh_ = 100;
+    int pos_ = 0;
+    std::vector<Column> columns_;
+    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::intptr_t> rowData_;
+};
+
+// Texts of data-exchange failures and the decimal separator numbers are
+// shown with; the program sets its own (translated texts, ',' in German).
+// "%1" and "%2" stand for the limits.
+struct DataExchangeTexts {
+    std::string parseInt = "Please enter an integer.";
+    std::string parseUInt = "Please enter a positive integer.";
+    std::string parseReal = "Please enter a number.";
+    std::string intRange = "Please enter an integer between %1 and %2.";
+    std::string realRange = "Please enter a number between %1 and %2.";
+    std::string maxChars = "Please enter no more than %1 characters.";
+    char decimalSeparator = '.';
+};
+DataExchangeTexts& GetDataExchangeTexts();
+
+// Thrown by DataExchange::Fail; UpdateData catches it.
+class DataExchangeFailure : public std::runtime_error {
+public:
+    DataExchangeFailure() : std::runtime_error("data exchange failed") {}
+};
+
+class DataExchange {
+public:
+    DataExchange(Dialog& dialog, bool saveAndValidate) : dialog(dialog), saveAndValidate(saveAndValidate) {}
+
+    Dialog& dialog;
+    const bool saveAndValidate;
+
+    // The control a DDX call works on; remembered for Fail.  Throws
+    // std::out_of_range for an id the dialog does not have (a program error).
+    Control& PrepareCtrl(int id);
+    // Shows `text` (when not empty), focuses the last prepared control and
+    // throws DataExchangeFailure.
+    [[noreturn]] void Fail(std::string_view text = {});
+
+    Control* lastControl = nullptr;
+};
+
+// The data exchange calls.  Loading writes the member into the control;
+// saving reads and checks the control and writes the member.
+void DDX_Text(DataExchange& dx, int id, std::string& value);
+void DDX_Text(DataExchange& dx, int id, int& value);
+void DDX_Text(DataExchange& dx, int id, unsigned& value);
+void DDX_Text(DataExchange& dx, int id, long& value);
+void DDX_Text(DataExchange& dx, int id, float& value);
+void DDX_Text(DataExchange& dx, int id, double& value);
+void DDX_Check(DataExchange& dx, int id, int& value);
+void DDX_Check(DataExchange& dx, int id, bool& value);
+// The radio group that starts at `id` (up to the next control with
+// WS_GROUP or a control that is no radio button): the checked button's
+// index, -1 for none.
+void DDX_Radio(DataExchange& dx, int id, int& value);
+void DDX_CBIndex(DataExchange& dx, int id, int& value);
+void DDX_CBString(DataExchange& dx, int id, std::string& value);
+void DDX_CBStringExact(DataExchange& dx, int id, std::string& value);
+void DDX_LBIndex(DataExchange& dx, int id, int& value);
+void DDX_LBString(DataExchange& dx, int id, std::string& value);
+void DDX_Slider(DataExchange& dx, int id, int& value);
+void DDX_Control(DataExchange& dx, int id, Control*& control);
+
+// Checks that run only when saving, right after the DDX call of the same
+// value; a failure names the limits and keeps the dialog open.
+void DDV_MinMaxInt(DataExchange& dx, int value, int minValue, int maxValue);
+void DDV_MinMaxUInt(DataExchange& dx, unsigned value, unsigned minValue, unsigned maxValue);
+void DDV_MinMaxDouble(DataExchange& dx, double value, double minValue, double maxValue);
+void DDV_MinMaxFloat(DataExchange& dx, float value, float minValue, float maxValue);
+// Loading limits the edit field; saving refuses longer texts.
+void DDV_MaxChars(DataExchange& dx, const std::string& value, int maxChars);
+
+// Number texts as the dialogs show them (the user's decimal separator) and
+// their parsing (either separator accepted).
+std::string FormatUiNumber(double value, int significantDigits = 15);
+std::optional<double> ParseUiNumber(std::string_view text);
+
+class Dialog : public Window {
+public:
+    // From a registered template; a missing template gives an empty dialog.
+    explicit Dialog(int templateId, Window* parent = nullptr);
+    Dialog(DialogTemplate dialogTemplate, Window* parent = nullptr);
+    ~Dialog() override;
+
+    const DialogTemplate& GetTemplate() const { return template_; }
+    int GetTemplateId() const { return template_.id; }
+    Window* GetOwner() const { return owner_; }
+
+    // Runs the dialog modally through the backend; IDOK, IDCANCEL or what
+    // EndDialog was given.
+    virtual int DoModal();
+    // Creates the dialog's window and controls and runs OnInitDialog; used
+    // by modal loops and for modeless dialogs and pages.
+    bool CreateIndirect(Window* parent);
+    // Ends a modal loop with `result` (a modeless dialog is destroyed).
+    void EndDialog(int result);
+    bool IsEnded() const { return ended_; }
+    int GetResult() const { return result_; }
+
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void DoDataExchange(DataExchange& /*dx*/) {}
+    // false when a value failed; the box was shown and the focus moved.
+    bool UpdateData(bool saveAndValidate = true);
+
+    // --- controls -------------------------------------------------------------
+    Control* GetDlgItem(int id) const;
+    std::vector<Control*> GetControls() const;
+    void SetDlgItemText(int id, std::string_view text);
+    std::string GetDlgItemText(int id) const;
+    void SetDlgItemInt(int id, int value);
+    // The number in the field; `ok` tells whether it was one.
+    int GetDlgItemInt(int id, bool* ok = nullptr) const;
+    void CheckDlgButton(int id, int check);
+    int IsDlgButtonChecked(int id) const;
+    void CheckRadioButton(int firstId, int lastId, int checkId);
+    int GetCheckedRadioButton(int firstId, int lastId) const;
+    void GotoDlgCtrl(Control* control);
+    Control* GetFocusControl() const { return focus_; }
+
+    // A control's notification; the default runs the handler mapped with
+    // MapNotify, else for a click: IDOK OnOK, IDCANCEL OnCancel, any other
+    // button the command of its id in this dialog's table.
+    virtual void OnControlNotify(int id, unsigned code);
+    // A slider or spin control moved.
+    virtual void OnScroll(Control& /*control*/) {}
+    // The radio buttons of the group `control` belongs to, in table order.
+    std::vector<Control*> RadioGroupOf(const Control& control) const;
+    // What a user does with the dialog's buttons.
+    void ClickButton(int id);
+
+protected:
+    void MapNotify(int id, unsigned code, std::function<void()> handler);
+
+private:
+    void BuildControls();
+    int OnCreate(const CreateStruct& cs) override;
+
+    DialogTemplate template_;
+    Window* owner_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    std::map<std::pair<int, unsigned>, std::function<void()>> notify_;
+    Control* focus_ = nullptr;
+    int result_ = 0;
+    bool ended_ = false;
+    bool modeless_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,370 @@
+#include "platform/ui/frame.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/registry/profile.h"
+#include "platform/ui/application.h"
+#include "platform/ui/document.h"
+#include "platform/ui/view.h"
+
+namespace platform {
+namespace {
+
+// The first view of a frame gets the framework's pane id.
+constexpr int kFirstPaneId = 0xE900;
+
+Rect DefaultChildRect(const MainFrame& main) {
+    // Cascade: each further child one step right and down, within the
+    // area the children share.
+    const Rect area = main.GetMdiClientRect();
+    const int step = 24 * static_cast<int>(main.GetChildren().size() % 8);
+    const int w = std::max(area.Width() * 3 / 4, 100);
+    const int h = std::max(area.Height() * 3 / 4, 100);
+    return Rect{step, step, step + w, step + h};
+}
+
+}  // namespace
+
+Frame::Frame() = default;
+
+Frame::~Frame() = default;
+
+bool Frame::LoadFrame(int resourceId, unsigned style, Frame* parent, CreateContext* context) {
+    resourceId_ = resourceId;
+    auto* main = dynamic_cast<MainFrame*>(parent);
+    if (main && main != this) mainFrame_ = main;
+    CreateStruct cs;
+    if (auto* app = Application::Current()) cs.title = app->GetAppName();
+    cs.style = style;
+    cs.parent = parent;
+    cs.params = context;
+    cs.rect = mainFrame_ ? DefaultChildRect(*mainFrame_) : Rect{0, 0, 1024, 768};
+    return Create(cs);
+}
+
+int Frame::OnCreate(const CreateStruct& cs) {
+    auto* context = static_cast<CreateContext*>(cs.params);
+    if (!OnCreateClient(cs, context)) return -1;
+    return 0;
+}
+
+bool Frame::OnCreateClient(const CreateStruct& /*cs*/, CreateContext* context) {
+    if (!context || !context->makeView) return true;
+    return CreateView(*context, kFirstPaneId) != nullptr;
+}
+
+View* Frame::CreateView(CreateContext& context, int id) {
+    if (!context.makeView) return nullptr;
+    std::unique_ptr<View> view = context.makeView();
+    if (!view) return nullptr;
+    View* raw = view.get();
+    views_.push_back(std::move(view));
+    // The view knows its document already in its own OnCreate.
+    if (context.document) context.document->AddView(*raw);
+    CreateStruct cs;
+    cs.rect = GetClientRect();
+    cs.style = WS_CHILD | WS_VISIBLE;
+    cs.id = id;
+    cs.parent = this;
+    if (!raw->Create(cs)) {
+        if (raw->GetDocument()) raw->GetDocument()->RemoveView(*raw);
+        views_.erase(std::find_if(views_.begin(), views_.end(), [&](const auto& v) { return v.get() == raw; }));
+        return nullptr;
+    }
+    return raw;
+}
+
+View& Frame::AdoptView(std::unique_ptr<View> view) {
+    views_.push_back(std::move(view));
+    return *views_.back();
+}
+
+std::vector<View*> Frame::GetViews() const {
+    std::vector<View*> views;
+    for (const auto& v : views_) views.push_back(v.get());
+    return views;
+}
+
+void Frame::SetActiveView(View* view, bool notify) {
+    View* old = activeView_;
+    if (old == view) return;
+    activeView_ = view;
+    if (!notify) return;
+    if (old) old->OnActivateView(false, view, old);
+    if (view) view->OnActivateView(true, view, old);
+}
+
+Document* Frame::GetActiveDocument() const { return activeView_ ? activeView_->GetDocument() : nullptr; }
+
+void Frame::ActivateFrame(int /*showCommand*/) {
+    ShowWindow(true);
+    if (mainFrame_) mainFrame_->MDIActivate(this);
+}
+
+void Frame::InitialUpdateFrame(Document* document, bool makeVisible) {
+    if (!activeView_) {
+        for (const auto& v : views_) {
+            if (v->IsCreated()) {
+                SetActiveView(v.get(), false);
+                break;
+            }
+        }
+    }
+    for (const auto& v : GetViews()) {
+        if (v->IsCreated()) v->OnInitialUpdate();
+    }
+    if (makeVisible) ActivateFrame();
+    if (document) {
+        // Number the frames of a document that has several.
+        std::vector<Frame*> frames;
+        for (View* v : document->GetViews()) {
+            Frame* f = v->GetParentFrame();
+            if (f && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+        }
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            frames[i]->windowNumber_ = frames.size() > 1 ? static_cast<int>(i + 1) : 0;
+            frames[i]->OnUpdateFrameTitle(true);
+        }
+    } else {
+        OnUpdateFrameTitle(true);
+    }
+}
+
+void Frame::OnUpdateFrameTitle(bool addToTitle) {
+    if (!addToTitle || !(GetStyle() & FWS_ADDTOTITLE)) return;
+    if (IsChildFrame()) {
+        Document* doc = GetActiveDocument();
+        if (!doc) return;
+        std::string title = doc->GetTitle();
+        if (windowNumber_ > 0) title += ":" + std::to_string(windowNumber_);
+        SetWindowText(title);
+        return;
+    }
+    auto* app = Application::Current();
+    std::string title = app ? app->GetAppName() : std::string();
+    if (Document* doc = GetActiveFrame() ? GetActiveFrame()->GetActiveDocument() : nullptr) {
+        title += " - " + doc->GetTitle();
+    }
+    SetWindowText(title);
+}
+
+void Frame::AddControlBar(ControlBar& bar) {
+    if (std::find(bars_.begin(), bars_.end(), &bar) == bars_.end()) bars_.push_back(&bar);
+}
+
+void Frame::RemoveControlBar(ControlBar& bar) {
+    bars_.erase(std::remove(bars_.begin(), bars_.end(), &bar), bars_.end());
+}
+
+ControlBar* Frame::GetControlBar(int id) const {
+    for (ControlBar* bar : bars_) {
+        if (bar->GetDlgCtrlID() == id) return bar;
+    }
+    return nullptr;
+}
+
+void Frame::ShowControlBar(ControlBar& bar, bool show) {
+    bar.ShowWindow(show);
+    RecalcLayout();
+}
+
+bool Frame::DockControlBar(ControlBar& bar, DockSide side) {
+    unsigned align = 0;
+    switch (side) {
+        case DockSide::Top: align = CBRS_ALIGN_TOP; break;
+        case DockSide::Bottom: align = CBRS_ALIGN_BOTTOM; break;
+        case DockSide::Left: align = CBRS_ALIGN_LEFT; break;
+        case DockSide::Right: align = CBRS_ALIGN_RIGHT; break;
+        case DockSide::Floating: bar.Float(bar.GetFloatPosition()); return true;
+    }
+    if (!(dockMask_ & align) || !(bar.GetDockingMask() & align)) return false;
+    bar.Dock(side);
+    return true;
+}
+
+void Frame::UpdateBarsCommandUI() {
+    // The frame's own chain: a child frame's bars see the child's view and
+    // document first.
+    for (ControlBar* bar : std::vector<ControlBar*>(bars_)) {
+        if (bar->IsCreated() && bar->IsShown()) bar->OnUpdateCmdUI(*this, true);
+    }
+}
+
+void Frame::SaveBarState(std::string_view section) const {
+    auto* app = Application::Current();
+    if (!app || !app->HasProfile()) return;
+    const std::string prefix(section);
+    app->GetProfile().Update([&](ProfileEditor& profile) {
+        profile.WriteProfileInt(prefix + "-Summary", "Bars", static_cast<int>(bars_.size()));
+        for (std::size_t i = 0; i < bars_.size(); ++i) {
+            const ControlBar& bar = *bars_[i];
+            const std::string key = prefix + "-Bar" + std::to_string(i);
+            profile.WriteProfileInt(key, "BarID", bar.GetDlgCtrlID());
+            profile.WriteProfileInt(key, "Visible", bar.IsShown() ? 1 : 0);
+            profile.WriteProfileInt(key, "Docking", static_cast<int>(bar.GetDockSide()));
+            profile.WriteProfileInt(key, "XPos", bar.GetFloatPosition().x);
+            profile.WriteProfileInt(key, "YPos", bar.GetFloatPosition().y);
+        }
+    });
+}
+
+void Frame::LoadBarState(std::string_view section) {
+    auto* app = Application::Current();
+    if (!app || !app->HasProfile()) return;
+    const std::string prefix(section);
+    const int count = app->GetProfileInt(prefix + "-Summary", "Bars", 0);
+    for (int i = 0; i < count && i < 256; ++i) {
+        const std::string key = prefix + "-Bar" + std::to_string(i);
+        ControlBar* bar = GetControlBar(app->GetProfileInt(key, "BarID", -1));
+        if (!bar) continue;
+        const int side = app->GetProfileInt(key, "Docking", -1);
+        if (side == static_cast<int>(DockSide::Floating)) {
+            bar->Float({app->GetProfileInt(key, "XPos", 0), app->GetProfileInt(key, "YPos", 0)});
+        } else if (side >= 0 && side < static_cast<int>(DockSide::Floating)) {
+            DockControlBar(*bar, static_cast<DockSide>(side));
+        }
+        bar->ShowWindow(app->GetProfileInt(key, "Visible", 1) != 0);
+    }
+    RecalcLayout();
+}
+
+void Frame::OnClose() {
+    Document* doc = GetActiveDocument();
+    if (doc && !doc->CanCloseFrame(*this)) return;
+    auto* app = Application::Current();
+    if (app && app->GetMainWnd() == this) {
+        if (!doc && !app->SaveAllModified()) return;
+        app->CloseAllDocuments(false);
+        DestroyWindow();
+        return;
+    }
+    if (doc && doc->AutoDelete()) {
+        bool otherFrame = false;
+        for (View* v : doc->GetViews()) {
+            if (v->GetParentFrame() != this) otherFrame = true;
+        }
+        if (!otherFrame) {
+            // The last frame of the document: closing the document closes it.
+            doc->OnCloseDocument();
+            return;
+        }
+    }
+    DestroyWindow();
+}
+
+void Frame::OnDestroy() {
+    activeView_ = nullptr;
+    for (const auto& v : GetViews()) v->DestroyWindow();
+    for (ControlBar* bar : std::vector<ControlBar*>(bars_)) bar->DestroyWindow();
+    OnFrameDestroyed();
+}
+
+void Frame::OnFrameDestroyed() {
+    if (release_) {
+        auto release = std::move(release_);
+        release_ = nullptr;
+        release(*this);
+    }
+}
+
+bool Frame::OnCmdMsg(CmdMsg& msg) {
+    if (activeView_ && activeView_->OnCmdMsg(msg)) return true;
+    if (HandleOwn(msg)) return true;
+    if (IsChildFrame()) return false;
+    // A top-level frame ends the chain at the application.
+    auto* app = Application::Current();
+    return app && app->OnCmdMsg(msg);
+}
+
+// ---------------------------------------------------------------------------
+
+MainFrame::MainFrame() = default;
+
+MainFrame::~MainFrame() {
+    // Children go before the main frame's own members.
+    children_.clear();
+}
+
+Frame& MainFrame::AddChild(std::unique_ptr<Frame> child) {
+    child->mainFrame_ = this;
+    child->release_ = [this](Frame& gone) { ReleaseChild(gone); };
+    children_.push_back(std::move(child));
+    return *children_.back();
+}
+
+std::vector<Frame*> MainFrame::GetChildren() const {
+    std::vector<Frame*> children;
+    for (const auto& c : children_) children.push_back(c.get());
+    return children;
+}
+
+void MainFrame::ReleaseChild(Frame& child) {
+    const auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    if (it == children_.end()) return;
+    std::unique_ptr<Frame> owned = std::move(*it);
+    children_.erase(it);
+    if (maximized_ == &child) maximized_ = nullptr;
+    if (active_ == &child) {
+        active_ = nullptr;
+        // The most recently added remaining child comes to the front.
+        for (auto rit = children_.rbegin(); rit != children_.rend(); ++rit) {
+            if ((*rit)->IsCreated()) {
+                MDIActivate(rit->get());
+                break;
+            }
+        }
+    }
+    DeleteLater(std::move(owned));
+    OnUpdateFrameTitle(true);
+}
+
+void MainFrame::MDIActivate(Frame* child) {
+    if (child == active_) return;
+    Frame* old = active_;
+    active_ = child;
+    View* oldView = old ? old->GetActiveView() : nullptr;
+    View* newView = child ? child->GetActiveView() : nullptr;
+    if (oldView) oldView->OnActivateView(false, newView, oldView);
+    if (newView) newView->OnActivateView(true, newView, oldView);
+    if (maximized_ && child && maximized_ != child) maximized_ = child;
+    OnUpdateFrameTitle(true);
+}
+
+Frame* MainFrame::MDIGetActive(bool* maximized) const {
+    if (maximized) *maximized = active_ && maximized_ == active_;
+    return active_;
+}
+
+void MainFrame::MDIMaximize(Frame* child) {
+    if (child) maximized_ = child;
+}
+
+void MainFrame::MDIRestore(Frame* child) {
+    if (child && maximized_ == child) maximized_ = nullptr;
+}
+
+Rect MainFrame::GetMdiClientRect() const { return mdiClient_.IsEmpty() ? GetClientRect() : mdiClient_; }
+
+Frame* MainFrame::GetActiveFrame() { return active_ ? active_ : this; }
+
+Menu* MainFrame::GetCurrentMenu() const {
+    if (active_ && active_->GetMenu()) return active_->GetMenu();
+    return GetMenu();
+}
+
+bool MainFrame::OnCmdMsg(CmdMsg& msg) {
+    if (active_ && active_->OnCmdMsg(msg)) return true;
+    if (HandleOwn(msg)) return true;
+    auto* app = Application::Current();
+    return app && app->OnCmdMsg(msg);
+}
+
+void MainFrame::OnDestroy() {
+    for (Frame* child : GetChildren()) child->DestroyWindow();
+    active_ = nullptr;
+    Frame::OnDestroy();
+}
+
+}  // namespace platform

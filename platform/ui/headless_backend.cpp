@@ -1,0 +1,117 @@
+#include "platform/ui/headless_backend.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
+
+namespace platform {
+
+void HeadlessBackend::QueueDialogScript(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
+
+void HeadlessBackend::QueueSheetScript(SheetScript script) { sheetScripts_.push_back(std::move(script)); }
+
+void HeadlessBackend::QueueFileAnswer(std::vector<std::string> paths) { fileAnswers_.push_back(FileAnswer{true, std::move(paths)}); }
+
+void HeadlessBackend::QueueFileCancel() { fileAnswers_.push_back(FileAnswer{false, {}}); }
+
+void HeadlessBackend::QueueColorAnswer(ColorRef color) { colorAnswers_.emplace_back(color); }
+
+void HeadlessBackend::QueueColorCancel() { colorAnswers_.emplace_back(std::nullopt); }
+
+std::size_t HeadlessBackend::PendingScripts() const {
+    return dialogScripts_.size() + sheetScripts_.size() + fileAnswers_.size() + colorAnswers_.size();
+}
+
+void HeadlessBackend::SetKeyDown(unsigned virtualKey, bool down) { keys_[virtualKey] = down; }
+
+bool HeadlessBackend::IsKeyDown(unsigned virtualKey) const {
+    const auto it = keys_.find(virtualKey);
+    return it != keys_.end() && it->second;
+}
+
+std::unique_ptr<WindowPeer> HeadlessBackend::CreatePeer(Window& /*window*/) { return nullptr; }
+
+int HeadlessBackend::RunModalDialog(Dialog& dialog) {
+    const std::string caption = dialog.GetTemplate().caption;
+    shownDialogs_.push_back(caption.empty() ? "#" + std::to_string(dialog.GetTemplateId()) : caption);
+    if (!dialog.CreateIndirect(dialog.GetOwner())) return -1;
+    if (!dialogScripts_.empty()) {
+        DialogScript script = std::move(dialogScripts_.front());
+        dialogScripts_.pop_front();
+        if (script) script(dialog);
+    }
+    if (!dialog.IsEnded()) {
+        // Nobody answered: the window is closed, which is Cancel.
+        dialog.OnCancel();
+        if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+    }
+    const int result = dialog.GetResult();
+    dialog.DestroyWindow();
+    return result;
+}
+
+int HeadlessBackend::RunPropertySheet(PropertySheet& sheet) {
+    shownDialogs_.push_back(sheet.GetCaption());
+    if (!sheet.CreateSheet()) return -1;
+    if (!sheetScripts_.empty()) {
+        SheetScript script = std::move(sheetScripts_.front());
+        sheetScripts_.pop_front();
+        if (script) script(sheet);
+    }
+    if (!sheet.IsEnded()) sheet.PressCancel();
+    const int result = sheet.GetResult();
+    sheet.DestroyWindow();
+    return result;
+}
+
+std::optional<std::vector<std::string>> HeadlessBackend::RunFileDialog(const FileDialogRequest& request) {
+    shownFiles_.push_back(request);
+    if (fileAnswers_.empty()) return std::nullopt;
+    FileAnswer answer = std::move(fileAnswers_.front());
+    fileAnswers_.pop_front();
+    if (!answer.chosen) return std::nullopt;
+    return std::move(answer.paths);
+}
+
+std::optional<std::uint32_t> HeadlessBackend::RunColorDialog(const ColorDialogRequest& request) {
+    shownColors_.push_back(request);
+    if (colorAnswers_.empty()) return std::nullopt;
+    const auto answer = colorAnswers_.front();
+    colorAnswers_.pop_front();
+    return answer;
+}
+
+int HeadlessBackend::RunLoop(Application& app) {
+    while (!app.QuitRequested()) {
+        if (app.Pump()) continue;
+        app.RunIdle();
+        if (app.QuitRequested()) break;
+        auto wait = std::chrono::milliseconds(100);
+        if (const auto next = app.NextTimerIn()) wait = std::min(wait, *next);
+        std::unique_lock lock(wakeMutex_);
+        if (!woken_ && app.Queue().Size() == 0) wake_.wait_for(lock, wait, [this] { return woken_; });
+        woken_ = false;
+    }
+    return 0;
+}
+
+void HeadlessBackend::WakeUp() {
+    {
+        const std::lock_guard lock(wakeMutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
+HeadlessBackend& Headless() {
+    auto* app = Application::Current();
+    auto* headless = app ? dynamic_cast<HeadlessBackend*>(&app->Backend()) : nullptr;
+    if (!headless) throw std::logic_error("the headless backend is not installed");
+    return *headless;
+}
+
+}  // namespace platform

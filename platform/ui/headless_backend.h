@@ -1,0 +1,86 @@
+// The backend without a display: tests, the hidden program and libraries
+// that run without a screen.  Nothing is shown; whatever would wait for a
+// user takes a scripted answer, and without one the answer a user who
+// closes the window gives (Cancel).  What was asked for is recorded, so
+// tests can check which dialogs appeared.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <condition_variable>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/color_dialog.h"
+#include "platform/ui/file_dialog.h"
+
+namespace platform {
+
+class HeadlessBackend : public UiBackend {
+public:
+    // What a script does with an open dialog: set controls and press
+    // buttons through the Control and Dialog user operations.  A dialog the
+    // script leaves open is cancelled.
+    using DialogScript = std::function<void(Dialog&)>;
+    using SheetScript = std::function<void(PropertySheet&)>;
+
+    // Scripts are taken in order by the next modal dialogs (resp. sheets).
+    void QueueDialogScript(DialogScript script);
+    void QueueSheetScript(SheetScript script);
+    // The next file dialog chooses these paths (or is cancelled).
+    void QueueFileAnswer(std::vector<std::string> paths);
+    void QueueFileAnswer(std::string path) { QueueFileAnswer(std::vector<std::string>{std::move(path)}); }
+    void QueueFileCancel();
+    void QueueColorAnswer(ColorRef color);
+    void QueueColorCancel();
+    std::size_t PendingScripts() const;
+
+    void SetKeyDown(unsigned virtualKey, bool down);
+    void SetCursorPos(Point p) { cursor_ = p; }
+
+    // What was shown: dialog and sheet captions (or "#id" for a dialog
+    // without caption), file dialog requests, colour dialog requests.
+    const std::vector<std::string>& ShownDialogs() const { return shownDialogs_; }
+    const std::vector<FileDialogRequest>& ShownFileDialogs() const { return shownFiles_; }
+    const std::vector<ColorDialogRequest>& ShownColorDialogs() const { return shownColors_; }
+
+    std::unique_ptr<WindowPeer> CreatePeer(Window& window) override;
+    int RunModalDialog(Dialog& dialog) override;
+    int RunPropertySheet(PropertySheet& sheet) override;
+    std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::uint32_t> RunColorDialog(const ColorDialogRequest& request) override;
+    bool IsKeyDown(unsigned virtualKey) const override;
+    Point CursorPos() const override { return cursor_; }
+    // Pumps, idles and waits for posted work or the next timer until the
+    // application quits.
+    int RunLoop(Application& app) override;
+    void WakeUp() override;
+
+private:
+    std::deque<DialogScript> dialogScripts_;
+    std::deque<SheetScript> sheetScripts_;
+    struct FileAnswer {
+        bool chosen;
+        std::vector<std::string> paths;
+    };
+    std::deque<FileAnswer> fileAnswers_;
+    std::deque<std::optional<ColorRef>> colorAnswers_;
+    std::map<unsigned, bool> keys_;
+    Point cursor_;
+    std::vector<std::string> shownDialogs_;
+    std::vector<FileDialogRequest> shownFiles_;
+    std::vector<ColorDialogRequest> shownColors_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+};
+
+// For tests: the application's backend as the headless one (throws
+// std::logic_error when another backend is installed).
+HeadlessBackend& Headless();
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/ui/window.h"
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/backend.h"
+
+namespace platform {
+namespace {
+
+// Handles of the living windows.  UI thread only, like the windows.
+std::unordered_map<WindowHandle, Window*>& LiveWindows() {
+    static std::unordered_map<WindowHandle, Window*> windows;
+    return windows;
+}
+
+WindowHandle NextHandle() {
+    static WindowHandle next = 0x1000;
+    return next += 4;
+}
+
+std::vector<std::shared_ptr<void>>& Graveyard() {
+    static std::vector<std::shared_ptr<void>> objects;
+    return objects;
+}
+
+}  // namespace
+
+Window::Window() : handle_(NextHandle()) { LiveWindows()[handle_] = this; }
+
+Window::~Window() {
+    if (auto* app = Application::Current()) app->KillTimers(*this);
+    LiveWindows().erase(handle_);
+}
+
+Window* Window::FromHandle(WindowHandle handle) {
+    const auto it = LiveWindows().find(handle);
+    return it == LiveWindows().end() ? nullptr : it->second;
+}
+
+bool Window::PreCreateWindow(CreateStruct& /*cs*/) { return true; }
+
+int Window::OnCreate(const CreateStruct& /*cs*/) { return 0; }
+
+bool Window::Create(CreateStruct cs) {
+    if (created_) return false;
+    if (!PreCreateWindow(cs)) return false;
+    parent_ = cs.parent;
+    title_ = cs.title;
+    rect_ = cs.rect;
+    style_ = cs.style;
+    id_ = cs.id;
+    created_ = true;
+    destroying_ = false;
+    AttachPeer();
+    if (OnCreate(cs) == -1) {
+        DestroyWindow();
+        return false;
+    }
+    if (peer_) peer_->StateChanged();
+    return true;
+}
+
+void Window::AttachPeer() {
+    if (auto* app = Application::Current()) peer_ = app->Backend().CreatePeer(*this);
+}
+
+void Window::DestroyWindow() {
+    if (!created_ || destroying_) return;
+    destroying_ = true;
+    OnDestroy();
+    if (auto* app = Application::Current()) app->KillTimers(*this);
+    peer_.reset();
+    created_ = false;
+}
+
+void Window::ModifyStyle(unsigned remove, unsigned add) {
+    style_ = (style_ & ~remove) | add;
+    if (peer_) peer_->StateChanged();
+}
+
+void Window::SetWindowText(std::string_view text) { OnSetText(text); }
+
+void Window::OnSetText(std::string_view text) {
+    title_ = std::string(text);
+    if (peer_) peer_->StateChanged();
+}
+
+void Window::MoveWindow(const Rect& rect, bool repaint) {
+    const bool resized = rect.GetSize() != rect_.GetSize();
+    rect_ = rect;
+    if (peer_) peer_->StateChanged();
+    if (resized) OnSize(0, rect.Width(), rect.Height());
+    if (repaint) Invalidate(true);
+}
+
+Point Window::ClientToScreen(Point p) const {
+    if (peer_) {
+        if (const auto screen = peer_->ClientToScreen(p)) return *screen;
+    }
+    for (const Window* w = this; w; w = w->parent_) {
+        p.x += w->rect_.left;
+        p.y += w->rect_.top;
+    }
+    return p;
+}
+
+Point Window::ScreenToClient(Point p) const {
+    const Point origin = ClientToScreen({0, 0});
+    return {p.x - origin.x, p.y - origin.y};
+}
+
+void Window::ShowWindow(bool show) {
+    ModifyStyle(show ? 0u : static_cast<unsigned>(WS_VISIBLE), show ? static_cast<unsigned>(WS_VISIBLE) : 0u);
+}
+
+bool Window::IsWindowVisible() const {
+    for (const Window* w = this; w; w = w->parent_) {
+        if (!w->IsShown()) return false;
+    }
+    return true;
+}
+
+void Window::EnableWindow(bool enable) {
+    ModifyStyle(enable ? static_cast<unsigned>(WS_DISABLED) : 0u, enable ? 0u : static_cast<unsigned>(WS_DISABLED));
+}
+
+void Window::Invalidate(bool erase) {
+    ++invalidateCount_;
+    lastErase_ = erase;
+    if (peer_) peer_->Invalidate(erase);
+}
+
+void Window::UpdateWindow() {
+    if (peer_) peer_->UpdateNow();
+}
+
+bool Window::SetTimer(unsigned id, unsigned elapseMs) {
+    auto* app = Application::Current();
+    return app && app->SetTimer(*this, id, elapseMs);
+}
+
+void Window::KillTimer(unsigned id) {
+    if (auto* app = Application::Current()) app->KillTimer(*this, id);
+}
+
+void Window::PostClose() {
+    auto* app = Application::Current();
+    if (!app) return;
+    const WindowHandle handle = handle_;
+    app->Post([handle] {
+        if (Window* w = Window::FromHandle(handle); w && w->IsCreated()) w->OnClose();
+    });
+}
+
+void DeleteLater(std::shared_ptr<void> object) {
+    if (object) Graveyard().push_back(std::move(object));
+}
+
+void FlushDeleted() {
+    // Destructors may hand over further objects; free until none is left.
+    while (!Graveyard().empty()) {
+        std::vector<std::shared_ptr<void>> batch;
+        batch.swap(Graveyard());
+        batch.clear();
+    }
+}
+
+}  // namespace platform
