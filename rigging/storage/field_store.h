@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "rigging/bravik.h"
-#include "rigging/storage/article_sources.h"
 #include "rigging/storage/field_records.h"
 
 namespace bravik {
@@ -130,14 +129,17 @@ public:
     bool AnalyseStripe(int32_t stripeNo, const WallLookup& walls);
 
     // ---- weights, times, prices ----------------------------------------------------
-    // Totals the articles of the parts that base/Import/Polling.xml places on
-    // each record, marks records with a protective part, and writes
-    // base/Export/Artcles.csv and base/Export/MissingArtcles.txt (also when a
-    // step fails; then the error is thrown after writing).  localTitle: the
-    // language of the article texts; isSchutz: the protective service
-    // numbers as the registry holds them.
+    // Totals, on each record, the articles (system database
+    // base/control/CorVaneData_system.sqlite) of the parts that the
+    // program's export base/Import/Polling.xml places at the record's
+    // stripe, column and level (any depth), marks records with a protective
+    // part, and writes base/Export/Artcles.csv and
+    // base/Export/MissingArtcles.txt: also when a step fails, with what was
+    // found, and then throws the error.  localTitle: the language of the
+    // article texts; isSchutz: the protective service numbers as the
+    // registry holds them.
     void UpdateWeightTimePrice(const std::filesystem::path& base, std::string localTitle,
-                               std::string_view isSchutz, const ArticleSources& sources);
+                               std::string_view isSchutz);
     // Passes IsSchutz from depth-0 records to the stripe record before them.
     void UpdateIsSchutz();
 

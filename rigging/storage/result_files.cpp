@@ -124,24 +124,23 @@ BracketSettings ReadBracketSettings() {
 }
 
 void WriteBracketResultFiles(TFieldRecStorage& store, const BracketSettings& settings,
-                             const WallLookup& walls, const ArticleSources& sources) {
+                             const WallLookup& walls) {
     store.Analyse(walls);
-    store.UpdateWeightTimePrice(settings.Base, settings.LocalTitle, settings.IsSchutz, sources);
+    store.UpdateWeightTimePrice(settings.Base, settings.LocalTitle, settings.IsSchutz);
     store.UpdateIsSchutz();
     store.SaveToFile(settings.Base / "Import" / GetFileName(settings.Base), false);
 }
 
 // ---- KernelResultStore -------------------------------------------------------------
 
-KernelResultStore::KernelResultStore(const InputModel& model, ArticleSources sources,
-                                     ResultStores& stores, SettingsReader settings)
+KernelResultStore::KernelResultStore(const InputModel& model, ResultStores& stores,
+                                     SettingsReader settings)
     : model_(model),
-      sources_(std::move(sources)),
       stores_(stores),
       settings_(settings ? std::move(settings) : SettingsReader(ReadBracketSettings)) {}
 
 void KernelResultStore::WriteBracketResults() {
-    WriteBracketResultFiles(stores_.Fields, settings_(), WallsOf(model_), sources_);
+    WriteBracketResultFiles(stores_.Fields, settings_(), WallsOf(model_));
 }
 
 void KernelResultStore::WriteRunResults() {

@@ -25,7 +25,6 @@
 
 #include "rigging/model/input_model.h"
 #include "rigging/model/result_store.h"
-#include "rigging/storage/article_sources.h"
 #include "rigging/storage/field_store.h"
 
 namespace bravik {
@@ -77,7 +76,7 @@ BracketSettings ReadBracketSettings();
 // lists, protective stripes, then the plain field file.  The first failing
 // step ends the sequence and is thrown; the stores keep their content.
 void WriteBracketResultFiles(TFieldRecStorage& store, const BracketSettings& settings,
-                             const WallLookup& walls, const ArticleSources& sources);
+                             const WallLookup& walls);
 
 // The kernel's result store: what the PutField and PutComp wrappers report
 // goes into a pair of stores (the process's by default), and the ends of a
@@ -87,8 +86,8 @@ public:
     using SettingsReader = std::function<BracketSettings()>;
 
     // model: the kernel's input model (its walls); it must outlive this.
-    KernelResultStore(const InputModel& model, ArticleSources sources,
-                      ResultStores& stores = GlobalResultStores(),
+    explicit KernelResultStore(const InputModel& model,
+                               ResultStores& stores = GlobalResultStores(),
                       SettingsReader settings = ReadBracketSettings);
 
     void AddField(const TFieldRec& rec) override { stores_.Fields.Add(rec); }
@@ -104,7 +103,6 @@ public:
 
 private:
     const InputModel& model_;
-    ArticleSources sources_;
     ResultStores& stores_;
     SettingsReader settings_;
 };

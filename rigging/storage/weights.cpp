@@ -1,16 +1,22 @@
 // Weights, times and prices of the field records: the parts of the
-// program's export for the design host, looked up in the article table, are
-// totalled on the record of their bay; the articles used and the parts
-// without an article are listed in Export.
+// program's export for the design host (Import/Polling.xml), looked up in the
+// article table of the system database, are totalled on the record of their
+// bay; the articles used and the parts without an article are listed in
+// Export.  Parts and articles are read through the libraries' business
+// objects.
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "common/debug_output.h"
+#include "common/objects/article.h"
+#include "common/objects/object_text.h"
+#include "common/objects/scaffold.h"
 #include "platform/base/files.h"
+#include "platform/base/guid.h"
 #include "platform/base/numbers.h"
 #include "rigging/storage/field_store.h"
 
@@ -32,95 +38,43 @@ std::string MessageOf(const std::exception_ptr& failure) {
     }
 }
 
-// Each article is looked up once; the list keeps them in the order of their
-// first use and counts the parts.
-class ArticleList {
+// "1,2,="L.XYZ"": manufacturer, system and the part identifier as a
+// formula text, so that spreadsheet programs keep it as text.
+std::string MissingArticleLine(const common::TAAScaffold& part) {
+    return platform::DelphiFormat("%d,%d,=", {part.ManufactNo, part.SystemNo}) +
+           common::CsvQuoted(part.Indent);
+}
+
+// The articles of the parts: every article is loaded once, and so is the
+// knowledge that a part has none.
+class PartArticles {
 public:
-    ArticleList(ArticleSource* source, fs::path database, std::string localTitle)
-        : source_(source), database_(std::move(database)), localTitle_(std::move(localTitle)) {}
+    PartArticles(common::TAAArticleList& list, fs::path database, std::string localTitle)
+        : list_(list), database_(std::move(database)), localTitle_(std::move(localTitle)) {}
 
-    Article* FindByPart(int32_t manufactNo, int32_t systemNo, const std::string& part) {
-        const auto key = std::make_tuple(manufactNo, systemNo, part);
-        if (const auto hit = known_.find(key); hit != known_.end()) {
-            return hit->second < 0 ? nullptr : &articles_[static_cast<size_t>(hit->second)];
-        }
-        if (source_ == nullptr) throw StorageError("no article source is installed");
-        std::optional<Article> found =
-            source_->FindByPart(database_, localTitle_, manufactNo, systemNo, part);
-        if (!found) {
-            known_.emplace(key, -1);
-            return nullptr;
-        }
-        found->Count = 0;
-        articles_.push_back(std::move(*found));
-        known_.emplace(key, static_cast<long>(articles_.size() - 1));
-        return &articles_.back();
+    common::TAAArticle* Find(const common::TAAScaffold& part) {
+        const auto key = std::make_tuple(part.ManufactNo, part.SystemNo, part.Indent);
+        if (missing_.contains(key)) return nullptr;
+        common::TAAArticle* article =
+            list_.FindByPart(database_, localTitle_, part.ManufactNo, part.SystemNo, part.Indent);
+        if (article == nullptr) missing_.insert(key);
+        return article;
     }
-
-    std::vector<Article>& Items() { return articles_; }
 
 private:
-    ArticleSource* source_;
+    common::TAAArticleList& list_;
     fs::path database_;
     std::string localTitle_;
-    std::vector<Article> articles_;
-    std::map<std::tuple<int32_t, int32_t, std::string>, long> known_;
+    std::set<std::tuple<int32_t, int32_t, std::string>> missing_;
 };
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
-// A text inside double quotes: a quote in it is doubled, so the line keeps
-// its columns.
-std::string CsvQuoted(std::string_view text) {
-    std::string quoted;
-    for (const char c : text) {
-        quoted.push_back(c);
-        if (c == '"') quoted.push_back('"');
-    }
-    return quoted;
-}
-
-void SortArticles(std::vector<Article>& articles) {
-    std::stable_sort(articles.begin(), articles.end(), [](const Article& a, const Article& b) {
-        if (a.Group_No1 != b.Group_No1) return a.Group_No1 < b.Group_No1;
-        return a.Group_No2 > b.Group_No2;
-    });
-}
-
-std::string ArticleListText(const std::vector<Article>& articles) {
-    if (articles.empty()) return {};
-    std::vector<std::string> lines{
-        "ID,Indent,ManufactNo,SystemNo,Articel,ArticelNo,ArticelNoUser,Time,TimeUser,Weight,"
-        "WeightUser,Price,PriceUser,Count"};
-    for (const Article& a : articles) {
-        lines.push_back(platform::DelphiFormat(
-            "\"%s\",\"%s\",%d,%d,\"%s\",\"%s\",%.2f,%.2f,%.2f,%d",
-            {CsvQuoted(a.ID), CsvQuoted(a.Part), a.ManufactNo, a.SystemNo, CsvQuoted(a.Articel),
-             CsvQuoted(a.ArticelNo), a.Time, a.Weight, a.Price, a.Count}));
-    }
-    return JoinLines(lines);
-}
-
-std::string MissingArticleLine(const ScaffoldPart& part) {
-    return platform::DelphiFormat("%d,%d,=\"%s\"",
-                                  {part.ManufactNo, part.SystemNo, CsvQuoted(part.Indent)});
-}
 
 }  // namespace
 
 void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string localTitle,
-                                             std::string_view isSchutz,
-                                             const ArticleSources& sources) {
+                                             std::string_view isSchutz) {
     isSchutz_.SetAsString(isSchutz);
-    ArticleList articles(sources.Articles.get(), base / "control" / "CorVaneData_system.sqlite",
-                         std::move(localTitle));
+    common::TAAScaffoldList parts;
+    common::TAAArticleList articles;
     std::vector<std::string> missing;
 
     systemDatabaseName_ = base / "control" / "CorVaneData_system.sqlite";
@@ -134,25 +88,26 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
     try {
         std::error_code ec;
         if (fs::is_regular_file(pollingFile, ec)) {
-            if (!sources.Parts) {
-                throw StorageError("no reader for the parts of the host export is installed");
+            // The two identifiers only label the parts.
+            parts.LoadFromFile(systemDatabaseName_, pollingFile, platform::NewGuidText(),
+                               platform::NewGuidText());
+            // The parts of each place, in file order (what Find from -1
+            // onward gives, without a walk over all parts per record).
+            std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<int>> byPlace;
+            for (int i = 0; i < parts.Count(); ++i) {
+                const common::TAAScaffold& p = parts.Items(i);
+                byPlace[{p.WallNo, p.ColumnNo, p.RowNo}].push_back(i);
             }
-            const std::vector<ScaffoldPart> parts =
-                sources.Parts->LoadFromFile(systemDatabaseName_, pollingFile);
-            // The parts of each place, in file order.
-            std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<size_t>> byPlace;
-            for (size_t i = 0; i < parts.size(); ++i) {
-                byPlace[{parts[i].WallNo, parts[i].ColumnNo, parts[i].RowNo}].push_back(i);
-            }
+            PartArticles lookup(articles, systemDatabaseName_, std::move(localTitle));
             // Every record of every depth collects the parts of its place.
             for (const auto& record : items_) {
                 TFieldRecC& r = *record;
                 const auto hit = byPlace.find({r.StripeNo, r.ColumnNo, r.LevelNo});
                 if (hit == byPlace.end()) continue;
-                for (const size_t i : hit->second) {
-                    const ScaffoldPart& part = parts[i];
+                for (const int i : hit->second) {
+                    const common::TAAScaffold& part = parts.Items(i);
                     if (isSchutz_.IsSchutz(part.ServiceNo)) r.IsSchutz = true;
-                    Article* a = articles.FindByPart(part.ManufactNo, part.SystemNo, part.Indent);
+                    common::TAAArticle* a = lookup.Find(part);
                     if (a == nullptr) {
                         missing.push_back(MissingArticleLine(part));
                         continue;
@@ -170,10 +125,11 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
 
     // The lists are written whatever happened above: they hold what was found.
     try {
-        SortArticles(articles.Items());
-        platform::WriteFileAtomic(base / "Export" / "Artcles.csv",
-                                  ArticleListText(articles.Items()));
-        platform::WriteFileAtomic(base / "Export" / "MissingArtcles.txt", JoinLines(missing));
+        articles.SortMe();
+        articles.SaveToCSV(base / "Export" / "Artcles.csv");
+        std::string text;
+        for (const std::string& line : missing) text += line + "\n";
+        common::SaveCrLfLines(base / "Export" / "MissingArtcles.txt", text);
     } catch (...) {
         if (!failure) throw;
         throw StorageError(MessageOf(failure) + "; " + MessageOf(std::current_exception()));

@@ -20,7 +20,6 @@ using bravik::StorageError;
 using bravik::TFieldRecStorage;
 using platform::Registry;
 using storagetest::Field;
-using storagetest::Part;
 using storagetest::ReadText;
 
 class StorageResultFiles : public storagetest::InstallTest {};
@@ -139,24 +138,16 @@ TEST_F(StorageResultFiles, ARunThatCannotWriteFails) {
 
 TEST_F(StorageResultFiles, TheEndOfABracketWritesTheFieldFileWithTotals) {
     PollProject("Haus12.xml");
-    storagetest::WriteText(Import("Polling.xml"), "<Tekrin/>");
+    storagetest::MakeSystemDb(SystemDb(), {{"L.BST257", "BST257", "Stahlboden 2,57 m", 2, 2, 0,
+                                            19.2, 18, 53.2}});
+    storagetest::WriteText(Import("Polling.xml"),
+                           storagetest::PollingXml({{1, 1, 0, "L.BST257", 23},
+                                                    {1, 1, 0, "L.BST257", 23}}));
     TFieldRecStorage store;
     FillStripe(store);
-    auto parts = std::make_shared<storagetest::FakeParts>();
-    parts->Parts = {Part("BST257", 1, 1, 0, 23), Part("BST257", 1, 1, 0, 23)};
-    auto articles = std::make_shared<storagetest::FakeArticles>();
-    bravik::Article deck;
-    deck.ManufactNo = 1;
-    deck.SystemNo = 2;
-    deck.Part = "BST257";
-    deck.Weight = 19.2;
-    deck.Time = 18;
-    deck.Price = 53.2;
-    articles->Put(deck);
     const storagetest::Walls walls = AlongY();
 
-    bravik::WriteBracketResultFiles(store, {base_, "de-DE", "17, 23"}, walls.Lookup(),
-                                    {parts, articles});
+    bravik::WriteBracketResultFiles(store, {base_, "de-DE", "17, 23"}, walls.Lookup());
 
     // Absolute positions; the bay carries its sums and protection, and passes
     // the protection on to its stripe record.
@@ -177,7 +168,7 @@ TEST_F(StorageResultFiles, TheEndOfABracketWithoutAPolledNameWritesNoFieldFile) 
     TFieldRecStorage store;
     FillStripe(store);
     const storagetest::Walls walls = AlongY();
-    EXPECT_THROW(bravik::WriteBracketResultFiles(store, {base_, "", ""}, walls.Lookup(), {}),
+    EXPECT_THROW(bravik::WriteBracketResultFiles(store, {base_, "", ""}, walls.Lookup()),
                  platform::IoError);
     for (const auto& entry : fs::directory_iterator(base_ / "Import")) {
         ADD_FAILURE() << "written: " << entry.path();

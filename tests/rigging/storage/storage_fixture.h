@@ -1,6 +1,6 @@
-// Helpers of the result-storage tests: reported records, an install tree in
-// a fresh per-test home, and stand-ins for the parts reader and the article
-// table.
+// Helpers of the result-storage tests: reported records, walls, an install
+// tree in a fresh per-test home with a small system database, and the
+// program's export for the design host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/numbers.h"
+#include "platform/db/database.h"
 #include "rigging/bravik.h"
-#include "rigging/storage/article_sources.h"
 #include "rigging/storage/field_store.h"
 #include "tests/platform/registry/registry_test_support.h"
 
@@ -79,57 +80,56 @@ private:
     std::map<int32_t, bravik::WallLine> walls_;
 };
 
-// The parts of the export as the test gives them; throws when told to.
-class FakeParts : public bravik::ScaffoldPartReader {
-public:
-    std::vector<bravik::ScaffoldPart> Parts;
-    std::string Failure;  // thrown when not empty
-    int Calls = 0;
-    fs::path LastDatabase;
-
-    std::vector<bravik::ScaffoldPart> LoadFromFile(const fs::path& database,
-                                                   const fs::path&) override {
-        ++Calls;
-        LastDatabase = database;
-        if (!Failure.empty()) throw std::runtime_error(Failure);
-        return Parts;
-    }
+// An article of the test's system database (manufacturer 1).
+struct TestArticle {
+    std::string part;  // the part name of the export
+    std::string number;
+    std::string text;  // "de-DE"
+    int32_t system = 2;
+    int32_t group1 = 0;
+    int32_t group2 = 0;
+    double weight = 0;
+    double time = 0;  // seconds
+    double price = 0;
 };
 
-// An article table keyed by manufacturer, system and part; a part named in
-// FailOn makes the lookup throw (a database that cannot be read).
-class FakeArticles : public bravik::ArticleSource {
-public:
-    std::map<std::tuple<int32_t, int32_t, std::string>, bravik::Article> Table;
-    std::string FailOn;
-    int Calls = 0;
-    std::string LastTitle;
-
-    void Put(const bravik::Article& a) { Table[{a.ManufactNo, a.SystemNo, a.Part}] = a; }
-
-    std::optional<bravik::Article> FindByPart(const fs::path&, std::string& localTitle,
-                                              int32_t manufactNo, int32_t systemNo,
-                                              const std::string& part) override {
-        ++Calls;
-        LastTitle = localTitle;
-        if (part == FailOn) throw std::runtime_error("article database cannot be read");
-        const auto hit = Table.find({manufactNo, systemNo, part});
-        if (hit == Table.end()) return std::nullopt;
-        return hit->second;
+// A system database with the shipped schema and the given articles.
+inline void MakeSystemDb(const fs::path& file, const std::vector<TestArticle>& articles) {
+    platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWriteCreate);
+    db.Exec("begin");
+    db.ExecScript(ReadText(fs::path(CORVANE_SOURCE_DIR) / "data/system/00_schema.sql"));
+    for (const TestArticle& a : articles) {
+        db.Exec("insert into Articles (Manufact_No, System_No, Part, Group_No1, Group_No2, "
+                "Article_No, Time, Weight, Price) values (1, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {a.system, a.part, a.group1, a.group2, a.number, a.time, a.weight, a.price});
+        db.Exec("insert or replace into Language (Article_No, Manufact_No, \"de-DE\") "
+                "values (?, 1, ?)",
+                {a.number, a.text});
     }
+    db.Exec("commit");
+}
+
+// One part of the program's export: its place and its name.
+struct ExportPart {
+    int32_t wall, column, row;
+    std::string name;
+    int32_t serviceNo = 116;
+    int32_t system = 2;
 };
 
-inline bravik::ScaffoldPart Part(std::string indent, int32_t wall, int32_t column, int32_t row,
-                                 int32_t serviceNo = 116) {
-    bravik::ScaffoldPart p;
-    p.Indent = std::move(indent);
-    p.ManufactNo = 1;
-    p.SystemNo = 2;
-    p.ServiceNo = serviceNo;
-    p.WallNo = wall;
-    p.ColumnNo = column;
-    p.RowNo = row;
-    return p;
+// The export for the design host, each part in a stripe of its own
+// (manufacturer 1).
+inline std::string PollingXml(const std::vector<ExportPart>& parts) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<Tekrin>\n";
+    for (const ExportPart& p : parts) {
+        xml += platform::DelphiFormat(
+            "<Stripe Stripe_No=\"%d\" Related_Wall=\"%d\" Manufact_No=\"1\" System_No=\"%d\">"
+            "<Scaffold><Depth index=\"0\"><Column index=\"%d\"><Level index=\"%d\" Z=\"0.3\">"
+            "<Component Service_No=\"%d\"><Article name=\"%s\"/></Component></Level></Column>"
+            "</Depth></Scaffold></Stripe>\n",
+            {p.wall, p.wall, p.system, p.column, p.row, p.serviceNo, p.name});
+    }
+    return xml + "</Tekrin>\n";
 }
 
 // A fresh home (registry) and an install tree below it with the folders
@@ -143,6 +143,7 @@ protected:
             fs::create_directories(base_ / dir);
         }
     }
+    fs::path SystemDb() const { return base_ / "control" / "CorVaneData_system.sqlite"; }
     fs::path Import(std::string_view name) const { return base_ / "Import" / name; }
     fs::path Export(std::string_view name) const { return base_ / "Export" / name; }
     void PollProject(std::string_view firstLine) {
