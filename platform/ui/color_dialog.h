@@ -19,12 +19,10 @@ constexpr unsigned GetRValue(ColorRef c) { return c & 0xFF; }
 constexpr unsigned GetGValue(ColorRef c) { return (c >> 8) & 0xFF; }
 constexpr unsigned GetBValue(ColorRef c) { return (c >> 16) & 0xFF; }
 
-enum ColorDialogFlags : unsigned {
-    CC_RGBINIT = 0x01,
-    CC_FULLOPEN = 0x02,
-    CC_PREVENTFULLOPEN = 0x04,
-    CC_ANYCOLOR = 0x100,
-};
+inline constexpr unsigned CC_RGBINIT = 0x01;
+inline constexpr unsigned CC_FULLOPEN = 0x02;
+inline constexpr unsigned CC_PREVENTFULLOPEN = 0x04;
+inline constexpr unsigned CC_ANYCOLOR = 0x100;
 
 struct ColorDialogRequest {
     ColorRef initial = 0;

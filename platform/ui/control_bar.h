@@ -14,31 +14,29 @@ namespace platform {
 class Frame;
 
 // Bar styles, with their usual values.
-enum BarStyle : unsigned {
-    CBRS_FLOATING = 0x0001,
-    CBRS_SIZE_FIXED = 0x0002,
-    CBRS_SIZE_DYNAMIC = 0x0004,
-    CBRS_HIDE_INPLACE = 0x0008,
-    CBRS_TOOLTIPS = 0x0010,
-    CBRS_FLYBY = 0x0020,
-    CBRS_FLOAT_MULTI = 0x0040,
-    CBRS_BORDER_3D = 0x0080,
-    CBRS_BORDER_LEFT = 0x0100,
-    CBRS_BORDER_TOP = 0x0200,
-    CBRS_BORDER_RIGHT = 0x0400,
-    CBRS_BORDER_BOTTOM = 0x0800,
-    CBRS_BORDER_ANY = 0x0F00,
-    CBRS_ALIGN_LEFT = 0x1000,
-    CBRS_ALIGN_TOP = 0x2000,
-    CBRS_ALIGN_RIGHT = 0x4000,
-    CBRS_ALIGN_BOTTOM = 0x8000,
-    CBRS_ALIGN_ANY = 0xF000,
-    CBRS_GRIPPER = 0x00400000,
-    CBRS_LEFT = CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT,
-    CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM,
-    CBRS_RIGHT = CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT,
-    CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP,
-};
+inline constexpr unsigned CBRS_FLOATING = 0x0001;
+inline constexpr unsigned CBRS_SIZE_FIXED = 0x0002;
+inline constexpr unsigned CBRS_SIZE_DYNAMIC = 0x0004;
+inline constexpr unsigned CBRS_HIDE_INPLACE = 0x0008;
+inline constexpr unsigned CBRS_TOOLTIPS = 0x0010;
+inline constexpr unsigned CBRS_FLYBY = 0x0020;
+inline constexpr unsigned CBRS_FLOAT_MULTI = 0x0040;
+inline constexpr unsigned CBRS_BORDER_3D = 0x0080;
+inline constexpr unsigned CBRS_BORDER_LEFT = 0x0100;
+inline constexpr unsigned CBRS_BORDER_TOP = 0x0200;
+inline constexpr unsigned CBRS_BORDER_RIGHT = 0x0400;
+inline constexpr unsigned CBRS_BORDER_BOTTOM = 0x0800;
+inline constexpr unsigned CBRS_BORDER_ANY = 0x0F00;
+inline constexpr unsigned CBRS_ALIGN_LEFT = 0x1000;
+inline constexpr unsigned CBRS_ALIGN_TOP = 0x2000;
+inline constexpr unsigned CBRS_ALIGN_RIGHT = 0x4000;
+inline constexpr unsigned CBRS_ALIGN_BOTTOM = 0x8000;
+inline constexpr unsigned CBRS_ALIGN_ANY = 0xF000;
+inline constexpr unsigned CBRS_GRIPPER = 0x00400000;
+inline constexpr unsigned CBRS_LEFT = CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT;
+inline constexpr unsigned CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
+inline constexpr unsigned CBRS_RIGHT = CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT;
+inline constexpr unsigned CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;
 
 enum class DockSide { Top, Bottom, Left, Right, Floating };
 

@@ -50,12 +50,10 @@ enum class ControlKind {
 };
 
 // Control styles the model looks at.
-enum ControlStyle : unsigned {
-    WS_GROUP = 0x00020000u,
-    WS_TABSTOP = 0x00010000u,
-    ES_READONLY = 0x0800u,
-    ES_NUMBER = 0x2000u,
-};
+inline constexpr unsigned WS_GROUP = 0x00020000u;
+inline constexpr unsigned WS_TABSTOP = 0x00010000u;
+inline constexpr unsigned ES_READONLY = 0x0800u;
+inline constexpr unsigned ES_NUMBER = 0x2000u;
 
 // Notification codes a control sends to its dialog.
 enum ControlNotify : unsigned {

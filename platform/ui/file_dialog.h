@@ -15,16 +15,14 @@ namespace platform {
 
 class Window;
 
-enum FileDialogFlags : unsigned {
-    OFN_READONLY = 0x00000001,
-    OFN_OVERWRITEPROMPT = 0x00000002,
-    OFN_HIDEREADONLY = 0x00000004,
-    OFN_NOCHANGEDIR = 0x00000008,
-    OFN_ALLOWMULTISELECT = 0x00000200,
-    OFN_PATHMUSTEXIST = 0x00000800,
-    OFN_FILEMUSTEXIST = 0x00001000,
-    OFN_EXPLORER = 0x00080000,
-};
+inline constexpr unsigned OFN_READONLY = 0x00000001;
+inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr unsigned OFN_HIDEREADONLY = 0x00000004;
+inline constexpr unsigned OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr unsigned OFN_ALLOWMULTISELECT = 0x00000200;
+inline constexpr unsigned OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr unsigned OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr unsigned OFN_EXPLORER = 0x00080000;
 
 struct FileFilter {
     std::string name;                  // "Projekt (*.tkp)"

@@ -113,7 +113,7 @@ Point Window::ScreenToClient(Point p) const {
 }
 
 void Window::ShowWindow(bool show) {
-    ModifyStyle(show ? 0u : static_cast<unsigned>(WS_VISIBLE), show ? static_cast<unsigned>(WS_VISIBLE) : 0u);
+    ModifyStyle(show ? 0u : WS_VISIBLE, show ? WS_VISIBLE : 0u);
 }
 
 bool Window::IsWindowVisible() const {
@@ -124,7 +124,7 @@ bool Window::IsWindowVisible() const {
 }
 
 void Window::EnableWindow(bool enable) {
-    ModifyStyle(enable ? static_cast<unsigned>(WS_DISABLED) : 0u, enable ? 0u : static_cast<unsigned>(WS_DISABLED));
+    ModifyStyle(enable ? WS_DISABLED : 0u, enable ? 0u : WS_DISABLED);
 }
 
 void Window::Invalidate(bool erase) {

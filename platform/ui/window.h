@@ -24,14 +24,12 @@ namespace platform {
 class WindowPeer;
 
 // Window styles that the model itself looks at.
-enum WindowStyle : unsigned {
-    WS_CHILD = 0x40000000u,
-    WS_VISIBLE = 0x10000000u,
-    WS_DISABLED = 0x08000000u,
-    WS_BORDER = 0x00800000u,
-    WS_OVERLAPPEDWINDOW = 0x00CF0000u,
-    FWS_ADDTOTITLE = 0x00008000u,
-};
+inline constexpr unsigned WS_CHILD = 0x40000000u;
+inline constexpr unsigned WS_VISIBLE = 0x10000000u;
+inline constexpr unsigned WS_DISABLED = 0x08000000u;
+inline constexpr unsigned WS_BORDER = 0x00800000u;
+inline constexpr unsigned WS_OVERLAPPEDWINDOW = 0x00CF0000u;
+inline constexpr unsigned FWS_ADDTOTITLE = 0x00008000u;
 
 // Key flags of mouse events.
 enum MouseKeyFlags : unsigned {

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework_fixture.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
+
+namespace platform::testing {
+namespace {
+
+enum : int {
+    IDC_COUNT = 1001,
+    IDC_WIDTH = 1002,
+    IDC_NAME = 1003,
+    IDC_AUTO = 1004,
+    IDC_MODE_A = 1005,
+    IDC_MODE_B = 1006,
+    IDC_MODE_C = 1007,
+    IDC_KIND = 1008,
+    IDC_APPLY_NOW = 1009,
+};
+
+DialogTemplate GridTemplate() {
+    return DialogTemplate{
+        165,
+        "Raster Einstellungen",
+        {0, 0, 200, 120},
+        {
+            {ControlKind::Edit, IDC_COUNT, "", {10, 10, 60, 24}},
+            {ControlKind::Edit, IDC_WIDTH, "", {10, 30, 60, 44}},
+            {ControlKind::Edit, IDC_NAME, "", {10, 50, 160, 64}},
+            {ControlKind::CheckBox, IDC_AUTO, "&Automatisch", {70, 10, 160, 24}},
+            {ControlKind::RadioButton, IDC_MODE_A, "A", {70, 30, 100, 44}, WS_VISIBLE | WS_GROUP},
+            {ControlKind::RadioButton, IDC_MODE_B, "B", {100, 30, 130, 44}},
+            {ControlKind::RadioButton, IDC_MODE_C, "C", {130, 30, 160, 44}},
+            {ControlKind::DropDownList, IDC_KIND, "", {70, 50, 160, 100}, WS_VISIBLE | WS_GROUP},
+            {ControlKind::PushButton, IDC_APPLY_NOW, "Jetzt", {10, 90, 60, 104}},
+            {ControlKind::DefPushButton, IDOK, "OK", {70, 90, 120, 104}},
+            {ControlKind::PushButton, IDCANCEL, "Abbrechen", {130, 90, 180, 104}},
+        },
+    };
+}
+
+class GridDialog : public Dialog {
+public:
+    GridDialog() : Dialog(GridTemplate()) {
+        MapCommand(IDC_APPLY_NOW, [this] { ++applyNowClicks; });
+        MapNotify(IDC_AUTO, BN_CLICKED, [this] {
+            GetDlgItem(IDC_WIDTH)->EnableWindow(IsDlgButtonChecked(IDC_AUTO) == 0);
+        });
+    }
+
+    int count = 4;
+    double width = 2.5;
+    std::string name = "Raster";
+    bool automatic = false;
+    int mode = 1;
+    int kind = 2;
+    int applyNowClicks = 0;
+
+    bool OnInitDialog() override {
+        Control* kinds = GetDlgItem(IDC_KIND);
+        for (const char* k : {"fein", "mittel", "grob"}) kinds->AddString(k);
+        return Dialog::OnInitDialog();
+    }
+
+    void DoDataExchange(DataExchange& dx) override {
+        DDX_Text(dx, IDC_COUNT, count);
+        DDV_MinMaxInt(dx, count, 1, 100);
+        DDX_Text(dx, IDC_WIDTH, width);
+        DDV_MinMaxDouble(dx, width, 0.1, 10.0);
+        DDX_Text(dx, IDC_NAME, name);
+        DDV_MaxChars(dx, name, 8);
+        DDX_Check(dx, IDC_AUTO, automatic);
+        DDX_Radio(dx, IDC_MODE_A, mode);
+        DDX_CBIndex(dx, IDC_KIND, kind);
+    }
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    TestApp app;
+    ScopedHeadlessMessageBoxes boxes;
+};
+
+TEST_F(DialogTest, MembersReachControlsAndComeBackOnOk) {
+    GridDialog dlg;
+    Headless().QueueDialogScript([](Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_COUNT), "4");
+        EXPECT_EQ(d.GetDlgItemText(IDC_WIDTH), "2.5");
+        EXPECT_EQ(d.GetDlgItemText(IDC_NAME), "Raster");
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_MODE_B), 1);
+        EXPECT_EQ(d.GetDlgItem(IDC_KIND)->GetWindowText(), "grob");
+        EXPECT_EQ(d.GetDlgItem(IDC_NAME)->GetLimitText(), 8u);
+
+        d.GetDlgItem(IDC_COUNT)->UserType(" 12 ");
+        d.GetDlgItem(IDC_WIDTH)->UserType("0.75");
+        d.GetDlgItem(IDC_NAME)->UserType("Größenraster");  // cut at eight characters, not bytes
+        d.GetDlgItem(IDC_AUTO)->UserClick();
+        d.GetDlgItem(IDC_MODE_C)->UserClick();
+        d.GetDlgItem(IDC_KIND)->UserSelect(0);
+        d.ClickButton(IDC_APPLY_NOW);
+        d.ClickButton(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.count, 12);
+    EXPECT_DOUBLE_EQ(dlg.width, 0.75);
+    EXPECT_EQ(dlg.name, "Größenra");
+    EXPECT_TRUE(dlg.automatic);
+    EXPECT_EQ(dlg.mode, 2);
+    EXPECT_EQ(dlg.kind, 0);
+    EXPECT_EQ(dlg.applyNowClicks, 1);
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(Headless().ShownDialogs(), std::vector<std::string>{"Raster Einstellungen"});
+}
+
+TEST_F(DialogTest, BadValueKeepsDialogOpenWithFocusOnTheField) {
+    struct Case {
+        int field;
+        std::string typed;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {IDC_COUNT, "zwölf", "Please enter an integer."},
+        {IDC_COUNT, "", "Please enter an integer."},
+        {IDC_COUNT, "99999999999", "Please enter an integer."},
+        {IDC_COUNT, "0", "Please enter an integer between 1 and 100."},
+        {IDC_WIDTH, "1,5", "Please enter a number."},  // '.' is this test's separator
+        {IDC_WIDTH, "nan", "Please enter a number."},
+        {IDC_WIDTH, "11", "Please enter a number between 0.1 and 10."},
+    };
+    for (const Case& c : cases) {
+        boxes->Clear();
+        GridDialog dlg;
+        Headless().QueueDialogScript([&](Dialog& d) {
+            d.GetDlgItem(c.field)->UserType(c.typed);
+            d.ClickButton(IDOK);
+            EXPECT_FALSE(d.IsEnded()) << c.typed;
+            EXPECT_EQ(d.GetFocusControl(), d.GetDlgItem(c.field)) << c.typed;
+            // The user mends the value and tries again.
+            d.GetDlgItem(c.field)->UserType(c.field == IDC_COUNT ? "7" : "3");
+            d.ClickButton(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK) << c.typed;
+        ASSERT_EQ(boxes->Shown().size(), 1u) << c.typed;
+        EXPECT_EQ(boxes->Shown()[0].text, c.message);
+        EXPECT_EQ(c.field == IDC_COUNT ? dlg.count : static_cast<int>(dlg.width), c.field == IDC_COUNT ? 7 : 3);
+    }
+}
+
+TEST_F(DialogTest, CancelAndUnansweredDialogsLeaveMembersAlone) {
+    GridDialog dlg;
+    Headless().QueueDialogScript([](Dialog& d) {
+        d.GetDlgItem(IDC_COUNT)->UserType("50");
+        d.ClickButton(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.count, 4);
+    // No script at all: nobody there to answer, the dialog is cancelled.
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(Headless().ShownDialogs().size(), 2u);
+}
+
+TEST_F(DialogTest, DecimalCommaOfTheUserIsShownAndAccepted) {
+    GetDataExchangeTexts().decimalSeparator = ',';
+    GridDialog dlg;
+    Headless().QueueDialogScript([](Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_WIDTH), "2,5");
+        d.GetDlgItem(IDC_WIDTH)->UserType("1,25");
+        d.ClickButton(IDOK);
+    });
+    const int result = dlg.DoModal();
+    GetDataExchangeTexts().decimalSeparator = '.';
+    EXPECT_EQ(result, IDOK);
+    EXPECT_DOUBLE_EQ(dlg.width, 1.25);
+}
+
+TEST_F(DialogTest, DisabledControlIgnoresTheUser) {
+    GridDialog dlg;
+    Headless().QueueDialogScript([](Dialog& d) {
+        d.GetDlgItem(IDC_AUTO)->UserClick();  // the handler disables the width field
+        d.GetDlgItem(IDC_WIDTH)->UserType("9");
+        d.ClickButton(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.width, 2.5);
+}
+
+TEST(DialogTemplates, RegisteredTemplateIsFoundById) {
+    TestApp app;
+    RegisterDialogTemplate(GridTemplate());
+    Dialog byId(165);
+    EXPECT_EQ(byId.GetTemplate().caption, "Raster Einstellungen");
+    Dialog missing(9999);
+    EXPECT_TRUE(missing.GetTemplate().controls.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Property sheets
+
+struct Settings {
+    int zoom = 3;
+    std::string font = "Arial";
+};
+
+class ZoomPage : public PropertyPage {
+public:
+    explicit ZoomPage(Settings& s)
+        : PropertyPage(DialogTemplate{201, "Zoom", {}, {{ControlKind::Edit, 1, "", {}}}}), settings(s) {}
+    Settings& settings;
+    int zoom = 0;
+    int applied = 0;
+    bool OnInitDialog() override {
+        zoom = settings.zoom;
+        return PropertyPage::OnInitDialog();
+    }
+    void DoDataExchange(DataExchange& dx) override {
+        DDX_Text(dx, 1, zoom);
+        DDV_MinMaxInt(dx, zoom, 1, 10);
+    }
+    bool OnApply() override {
+        ++applied;
+        settings.zoom = zoom;
+        return PropertyPage::OnApply();
+    }
+};
+
+class FontPage : public PropertyPage {
+public:
+    explicit FontPage(Settings& s)
+        : PropertyPage(DialogTemplate{202, "Schrift", {}, {{ControlKind::ComboBox, 1, "", {}}}}), settings(s) {}
+    Settings& settings;
+    std::string font;
+    int applied = 0;
+    bool OnInitDialog() override {
+        font = settings.font;
+        return PropertyPage::OnInitDialog();
+    }
+    void DoDataExchange(DataExchange& dx) override { DDX_CBString(dx, 1, font); }
+    bool OnApply() override {
+        ++applied;
+        settings.font = font;
+        return PropertyPage::OnApply();
+    }
+};
+
+class SettingsSheet : public PropertySheet {
+public:
+    explicit SettingsSheet(Settings& s) : PropertySheet("EditorSettings"), zoom(s), font(s) {
+        AddPage(zoom);
+        AddPage(font);
+    }
+    ZoomPage zoom;
+    FontPage font;
+};
+
+TEST(PropertySheet, ApplyStoresCreatedPagesAndKeepsSheetOpen) {
+    TestApp app;
+    ScopedHeadlessMessageBoxes boxes;
+    Settings settings;
+    SettingsSheet sheet(settings);
+    Headless().QueueSheetScript([&](PropertySheet& s) {
+        EXPECT_EQ(s.GetActiveIndex(), 0);
+        EXPECT_FALSE(s.ApplyEnabled());
+        EXPECT_FALSE(s.PressApply());  // greyed: nothing happens
+        EXPECT_EQ(sheet.zoom.applied, 0);
+
+        sheet.zoom.GetDlgItem(1)->UserType("7");
+        sheet.zoom.SetModified();
+        EXPECT_TRUE(s.ApplyEnabled());
+        EXPECT_TRUE(s.PressApply());
+        EXPECT_FALSE(s.IsEnded());
+        EXPECT_FALSE(s.ApplyEnabled());
+        EXPECT_EQ(settings.zoom, 7);
+        // The font page was never shown: it was neither created nor applied.
+        EXPECT_FALSE(sheet.font.IsCreated());
+        EXPECT_EQ(sheet.font.applied, 0);
+        s.PressCancel();
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    // Cancel does not undo what Apply stored; the caller restores if it wants to.
+    EXPECT_EQ(settings.zoom, 7);
+    EXPECT_EQ(sheet.zoom.applied, 1);
+}
+
+TEST(PropertySheet, InvalidPageBlocksLeavingApplyAndOk) {
+    TestApp app;
+    ScopedHeadlessMessageBoxes boxes;
+    Settings settings;
+    SettingsSheet sheet(settings);
+    Headless().QueueSheetScript([&](PropertySheet& s) {
+        sheet.zoom.GetDlgItem(1)->UserType("42");
+        sheet.zoom.SetModified();
+        EXPECT_FALSE(s.SetActivePage(1));
+        EXPECT_EQ(s.GetActiveIndex(), 0);
+        EXPECT_FALSE(s.PressApply());
+        s.PressOK();
+        EXPECT_FALSE(s.IsEnded());
+        EXPECT_EQ(settings.zoom, 3);
+
+        sheet.zoom.GetDlgItem(1)->UserType("5");
+        EXPECT_TRUE(s.SetActivePage(1));
+        sheet.font.GetDlgItem(1)->UserType("Courier");
+        s.PressOK();
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(boxes->Shown().size(), 3u);
+    EXPECT_EQ(settings.zoom, 5);
+    EXPECT_EQ(settings.font, "Courier");
+    EXPECT_EQ(sheet.font.applied, 1);
+}
+
+}  // namespace
+}  // namespace platform::testing
