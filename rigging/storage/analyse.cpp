@@ -17,8 +17,12 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-double ToRadians(double degrees) { return degrees / 180 * kPi; }
-double ToDegrees(double radians) { return radians / kPi * 180; }
+double ToRadians(double degrees) {
+    return degrees / 180 * kPi;
+}
+double ToDegrees(double radians) {
+    return radians / kPi * 180;
+}
 
 // Into 0 .. 2 pi by one step.
 double OneTurn(double a) {

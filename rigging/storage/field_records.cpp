@@ -16,9 +16,13 @@ std::string Format(std::string_view format, std::initializer_list<platform::Form
 
 // A kind letter is the one 8-bit character stored; the file is UTF-8, so a
 // letter above 127 is written as its Windows-1252 character.
-std::string Letter(char c) { return platform::Cp1252ToUtf8(std::string_view(&c, 1)); }
+std::string Letter(char c) {
+    return platform::Cp1252ToUtf8(std::string_view(&c, 1));
+}
 
-int32_t Flag(bool b) { return b ? 1 : 0; }
+int32_t Flag(bool b) {
+    return b ? 1 : 0;
+}
 
 }  // namespace
 
@@ -123,8 +127,8 @@ std::string TCompRecC::CSVStr(bool useSpace) const {
     const std::string_view numbers =
         useSpace ? "%2d,%2d,%2d,%2d,%3d,%3d,%3d,%3d" : "%d,%d,%d,%d,%d,%d,%d,%d";
     const std::string_view sep = useSpace ? ", " : ",";
-    std::string row = Format(numbers, {StripeNo, DepthNo, ColumnNo, LevelNo, ServiceNo, ExtTyp,
-                                       ExtNo, AI_Width});
+    std::string row =
+        Format(numbers, {StripeNo, DepthNo, ColumnNo, LevelNo, ServiceNo, ExtTyp, ExtNo, AI_Width});
     for (const char c : {ExtKind, W_Kind, FieldKind, Neighbour_Kind}) {
         row.append(sep);
         row.append(Letter(c));

@@ -13,7 +13,9 @@ namespace bravik {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -296,7 +298,11 @@ ResultStores& GlobalResultStores() {
     return stores;
 }
 
-TFieldRecStorage& GlobalFieldRecStorage() { return GlobalResultStores().Fields; }
-TCompRecStorage& GlobalCompRecStorage() { return GlobalResultStores().Comps; }
+TFieldRecStorage& GlobalFieldRecStorage() {
+    return GlobalResultStores().Fields;
+}
+TCompRecStorage& GlobalCompRecStorage() {
+    return GlobalResultStores().Comps;
+}
 
 }  // namespace bravik

@@ -13,14 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-common::TDebugOutput& Trace() { return common::TheDebugOutput(); }
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
 
 std::string ReadSetting(std::string_view name) {
     return platform::Registry::ReadString(platform::Hive::CurrentUser, kSettingsKey, name)
         .value_or(std::string());
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -92,6 +96,18 @@ std::string GetFileName(const fs::path& base) {
     CheckPlainFileName(name);
     Trace().SendMsg("FileName " + name);
     return name;
+}
+
+std::vector<common::TFieldRecordSize> LoadFieldRecordSizes(const fs::path& fieldFile) {
+    TFieldRecStorage store;
+    store.LoadFromFile(fieldFile);
+    std::vector<common::TFieldRecordSize> sizes;
+    sizes.reserve(store.Count());
+    for (size_t i = 0; i < store.Count(); ++i) {
+        const TFieldRecC& r = store.GetItems(i);
+        sizes.push_back({r.StripeNo, r.ColumnNo, r.LevelNo, r.Length, r.Height});
+    }
+    return sizes;
 }
 
 WallLookup WallsOf(const InputModel& model) {

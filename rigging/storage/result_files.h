@@ -22,7 +22,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/objects/field_records.h"
 #include "rigging/model/input_model.h"
 #include "rigging/model/result_store.h"
 #include "rigging/storage/field_store.h"
@@ -55,6 +57,12 @@ void CheckPlainFileName(std::string_view name);
 // StorageError when it is empty or names no plain file.
 std::string GetFileName(const std::filesystem::path& base);
 
+// The field records of a plain field file in file order (every depth),
+// read by TFieldRecStorage::LoadFromFile: the reader the material list
+// takes (common::FieldRecordLoader).  Throws platform::IoError when the
+// file cannot be read.
+std::vector<common::TFieldRecordSize> LoadFieldRecordSizes(const std::filesystem::path& fieldFile);
+
 // The walls of the kernel's input model (first wall of each number).
 WallLookup WallsOf(const InputModel& model);
 
@@ -86,9 +94,8 @@ public:
     using SettingsReader = std::function<BracketSettings()>;
 
     // model: the kernel's input model (its walls); it must outlive this.
-    explicit KernelResultStore(const InputModel& model,
-                               ResultStores& stores = GlobalResultStores(),
-                      SettingsReader settings = ReadBracketSettings);
+    explicit KernelResultStore(const InputModel& model, ResultStores& stores = GlobalResultStores(),
+                               SettingsReader settings = ReadBracketSettings);
 
     void AddField(const TFieldRec& rec) override { stores_.Fields.Add(rec); }
     void AddComp(const TCompRec& rec) override { stores_.Fields.PutComp(rec); }

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-common::TDebugOutput& Trace() { return common::TheDebugOutput(); }
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
 
 std::string MessageOf(const std::exception_ptr& failure) {
     try {

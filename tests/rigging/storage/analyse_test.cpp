@@ -63,8 +63,8 @@ TEST(StorageAnalyse, WallDirectionAndBeginPoint) {
         double turn;
     };
     const Case cases[] = {
-        {{0, 0}, {0, 5000}, 90},      {{0, 0}, {0, -5000}, 270}, {{1000, 2500}, {4000, 2500}, 0},
-        {{0, 0}, {-3000, 0}, 180},    {{0, 0}, {3000, 3000}, 45}, {{0, 0}, {3000, -3000}, 315},
+        {{0, 0}, {0, 5000}, 90},     {{0, 0}, {0, -5000}, 270},  {{1000, 2500}, {4000, 2500}, 0},
+        {{0, 0}, {-3000, 0}, 180},   {{0, 0}, {3000, 3000}, 45}, {{0, 0}, {3000, -3000}, 315},
         {{500, 500}, {500, 500}, 0},  // no length: no NaN, along x
     };
     for (const Case& c : cases) {
@@ -158,8 +158,8 @@ TEST(StorageAnalyse, EmptyBaysAndOddColumnsWithoutStartRecord) {
     TFieldRec b10 = Bay(1, 1, 0, 0.3f, 2.0f, 0, 2.57f);
     store.Add(b10);
     store.Add(Bay(1, 1, 1, 2.3f, 2.0f, 0, 3.07f));
-    store.Add(Bay(1, 2, 0, 0.0f, 0.0f, 0, 1.0f));  // empty: takes (0.3, 2.0)
-    store.Add(Bay(1, 0, 1, 0.0f, 0.0f, 0, 0.5f));  // carried from level 0's last
+    store.Add(Bay(1, 2, 0, 0.0f, 0.0f, 0, 1.0f));    // empty: takes (0.3, 2.0)
+    store.Add(Bay(1, 0, 1, 0.0f, 0.0f, 0, 0.5f));    // carried from level 0's last
     store.Add(Bay(1, 3, 1, 9.0f, 1e-13f, 0, 0.0f));  // "zero" within 1e-12
 
     store.Analyse(walls.Lookup());
@@ -174,7 +174,7 @@ TEST(StorageAnalyse, EmptyBaysAndOddColumnsWithoutStartRecord) {
     EXPECT_DOUBLE_EQ(store.FindFieldRec(1, 0, 1, 0)->Length, double{3.07f});
     EXPECT_DOUBLE_EQ(store.FindFieldRec(1, 0, 1, 1)->Length, double{3.07f});
     EXPECT_DOUBLE_EQ(store.FindFieldRec(1, 0, 2, 0)->Length, 1.0);  // even column keeps
-    EXPECT_DOUBLE_EQ(store.FindFieldRec(1, 0, 3, 1)->Length, 0.0);   // odd, never below 0
+    EXPECT_DOUBLE_EQ(store.FindFieldRec(1, 0, 3, 1)->Length, 0.0);  // odd, never below 0
 }
 
 TEST(StorageAnalyse, StopsAtTheFirstStripeWithoutRecordOrWall) {

@@ -87,9 +87,8 @@ TEST(StorageFieldFile, BothLayoutsMatchTheHandWrittenFiles) {
 
 TEST(StorageFieldFile, AnEmptyStoreWritesTheTwoHeaders) {
     TFieldRecStorage store;
-    EXPECT_EQ(store.FileText(false),
-              "#," + TFieldRecC::CSVHeaderStr() + "\r\n#," + bravik::TCompRecC::CSVHeaderStr() +
-                  "\r\n");
+    EXPECT_EQ(store.FileText(false), "#," + TFieldRecC::CSVHeaderStr() + "\r\n#," +
+                                         bravik::TCompRecC::CSVHeaderStr() + "\r\n");
     EXPECT_EQ(store.FileText(true), store.FileText(false));
 }
 
@@ -111,7 +110,7 @@ TEST(StorageFieldFile, ReadingAPlainFileGivesTheFieldRowsAsPrinted) {
     EXPECT_EQ(stripe.DepthNo, 1);
     EXPECT_EQ(stripe.CompCount, -1);
     EXPECT_DOUBLE_EQ(stripe.X_Pos, 2.5699999332428);  // "%g", 15 digits
-    EXPECT_DOUBLE_EQ(stripe.Y_Pos, 0.3);               // "%.3f"
+    EXPECT_DOUBLE_EQ(stripe.Y_Pos, 0.3);              // "%.3f"
     EXPECT_EQ(stripe.W_Kind, 'X');
 
     const TFieldRecC& bay = read.GetItems(3);
@@ -144,8 +143,12 @@ TEST(StorageFieldFile, MalformedRowsReadAsZerosAndNeverFail) {
         {"f,1,0,0,0", false, {}, 0, "", false},
         {"F;1;2;3;4", true, {0, 0, 0, 0, 0}, 0, z4, false},  // one field, no number
         {"F,1,2", true, {1, 2, 0, 0, 0}, 0, z4, false},      // missing fields are empty
-        {"F,1,0,x,2,1.5,,,,,,,AB,,C,D,7,,,,5,extra", true, {1, 0, 0, 2, 7}, 1.5,
-         std::string("A\0CD", 4), true},
+        {"F,1,0,x,2,1.5,,,,,,,AB,,C,D,7,,,,5,extra",
+         true,
+         {1, 0, 0, 2, 7},
+         1.5,
+         std::string("A\0CD", 4),
+         true},
         {"Fx1,0,0,0", true, {1, 0, 0, 0, 0}, 0, z4, false},  // any second character is dropped
         {"F,99999999999,-3,0,0,1e300000", true, {0, -3, 0, 0, 0}, 0, z4, false},
     };
@@ -183,7 +186,9 @@ TEST(StorageFieldFile, AByteOrderMarkSelectsTheEncoding) {
     utf16 += std::string("\xC4\x00\r\x00\n\x00", 6);
     const std::vector<std::pair<std::string, std::string>> files = {
         {"utf16.csv", utf16},
-        {"utf8bom.csv", "\xEF\xBB\xBF" "F,5,0,0,0,0,0,0,0,0,0,0,\xC3\x84\r\n"},
+        {"utf8bom.csv",
+         "\xEF\xBB\xBF"
+         "F,5,0,0,0,0,0,0,0,0,0,0,\xC3\x84\r\n"},
         {"utf8.csv", "F,5,0,0,0,0,0,0,0,0,0,0,\xC3\x84\r\n"},
         {"cp1252.csv", "F,5,0,0,0,0,0,0,0,0,0,0,\xC4\r\n"},
     };

@@ -145,16 +145,16 @@ TEST(StorageFieldStore, DeleteFieldsRemovesTheFirstRecordOfEachKeyInTheBlock) {
         std::vector<std::pair<int32_t, int32_t>> left;  // (column, level) remaining
     };
     const std::vector<Case> cases = {
-        {2, 2, 5, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},  // empty range
-        {3, 1, 5, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},  // b < a
+        {2, 2, 5, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},   // empty range
+        {3, 1, 5, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},   // b < a
         {1, 3, -1, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},  // no levels
-        {1, 3, 1, {{0, -1}, {0, 0}, {2, 0}}},  // second (2,0) stays
+        {1, 3, 1, {{0, -1}, {0, 0}, {2, 0}}},         // second (2,0) stays
         {0, 3, 0, {{0, 0}, {1, 0}, {2, 0}, {2, 0}}},  // only the column records
     };
     for (const Case& c : cases) {
         TFieldRecStorage store;
-        for (const auto& [col, lev] : std::vector<std::pair<int, int>>{
-                 {0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}}) {
+        for (const auto& [col, lev] :
+             std::vector<std::pair<int, int>>{{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}}) {
             store.Add(Field(1, 0, col, lev));
         }
         store.Add(std::make_unique<TFieldRecC>(store.GetItems(5)));  // a second (2, 0)
@@ -198,10 +198,10 @@ TEST(StorageFieldStore, ProtectiveServiceNumbers) {
         {"17, 23", {17, 23}, "17,23"},
         {"", {}, ""},
         {"  5 ,\t6  ", {5, 6}, "5,6"},
-        {"17 23", {-2}, "-2"},          // blanks do not split
-        {"a,3", {-2, 3}, "-2,3"},       // no number
-        {"7,", {7, -2}, "7,-2"},        // a trailing comma adds an empty item
-        {"\"4\",5", {4, 5}, "4,5"},     // quotes group
+        {"17 23", {-2}, "-2"},           // blanks do not split
+        {"a,3", {-2, 3}, "-2,3"},        // no number
+        {"7,", {7, -2}, "7,-2"},         // a trailing comma adds an empty item
+        {"\"4\",5", {4, 5}, "4,5"},      // quotes group
         {"\"1,2\",3", {-2, 3}, "-2,3"},  // a quoted comma does not split
         {"99999999999,-1", {-2, -1}, "-2,-1"},
     };

@@ -21,9 +21,9 @@ class StorageKernel : public storagetest::InstallTest {
 protected:
     void SetUp() override {
         InstallTest::SetUp();
-        auto store = std::make_unique<bravik::KernelResultStore>(
-            kernel_.Model(), stores_,
-            [this] { return bravik::BracketSettings{base_, "de-DE", ""}; });
+        auto store = std::make_unique<bravik::KernelResultStore>(kernel_.Model(), stores_, [this] {
+            return bravik::BracketSettings{base_, "de-DE", ""};
+        });
         kernel_.SetResultStore(std::move(store));
         PutWall(1, {0, 0}, {0, 5000});
     }

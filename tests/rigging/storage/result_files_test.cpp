@@ -120,6 +120,14 @@ TEST_F(StorageResultFiles, ARunOutsideABracketWritesThreeFiles) {
     EXPECT_EQ(ReadText(Import("Haus12_FRS_Space_Analyse.csv")), store.FileText(true));
     EXPECT_EQ(ReadText(Import("Haus12_FRS.csv")).substr(0, 12), "W,1,1,2,1,0,");  // analysed
     EXPECT_FALSE(fs::exists(Export("Artcles.csv")));
+
+    // What the material list reads of the field file.
+    const auto sizes = bravik::LoadFieldRecordSizes(Import("Haus12_FRS.csv"));
+    ASSERT_EQ(sizes.size(), 5u);
+    EXPECT_EQ(std::make_tuple(sizes[4].StripeNo, sizes[4].ColumnNo, sizes[4].LevelNo),
+              std::make_tuple(1, 1, 0));
+    EXPECT_DOUBLE_EQ(sizes[4].Area(), 2.5 * 2.0);
+    EXPECT_THROW(bravik::LoadFieldRecordSizes(Import("none.csv")), platform::IoError);
 }
 
 TEST_F(StorageResultFiles, ARunThatCannotWriteFails) {
@@ -138,11 +146,11 @@ TEST_F(StorageResultFiles, ARunThatCannotWriteFails) {
 
 TEST_F(StorageResultFiles, TheEndOfABracketWritesTheFieldFileWithTotals) {
     PollProject("Haus12.xml");
-    storagetest::MakeSystemDb(SystemDb(), {{"L.BST257", "BST257", "Stahlboden 2,57 m", 2, 2, 0,
-                                            19.2, 18, 53.2}});
-    storagetest::WriteText(Import("Polling.xml"),
-                           storagetest::PollingXml({{1, 1, 0, "L.BST257", 23},
-                                                    {1, 1, 0, "L.BST257", 23}}));
+    storagetest::MakeSystemDb(
+        SystemDb(), {{"L.BST257", "BST257", "Stahlboden 2,57 m", 2, 2, 0, 19.2, 18, 53.2}});
+    storagetest::WriteText(
+        Import("Polling.xml"),
+        storagetest::PollingXml({{1, 1, 0, "L.BST257", 23}, {1, 1, 0, "L.BST257", 23}}));
     TFieldRecStorage store;
     FillStripe(store);
     const storagetest::Walls walls = AlongY();
@@ -153,13 +161,16 @@ TEST_F(StorageResultFiles, TheEndOfABracketWritesTheFieldFileWithTotals) {
     // the protection on to its stripe record.
     EXPECT_EQ(ReadText(Import("Haus12_FRS.csv")),
               "W,1,1,2,1,0,0,90,0.000,0.000,0.000,0.000,X,X,X,X,0,0.000,0,0.00,1\r\n"
-              "#," + bravik::TFieldRecC::CSVHeaderStr() + "\r\n"
-              "F,1,1,2,1,0,0,90,0.000,0.000,0.000,0.000,X,X,X,X,0,0.000,0,0.00,1\r\n"
-              "F,1,0,-1,-1,0,0,0,0.000,0.000,0.000,0.000,S,S,S,X,0,0.000,0,0.00,0\r\n"
-              "F,1,0,0,-1,0,0,0,0.000,0.000,0.000,0.000,S,S,S,X,0,0.000,0,0.00,0\r\n"
-              "F,1,0,1,-1,0,0,0,0.000,0.000,2.500,0.000,S,S,S,X,0,0.000,0,0.00,0\r\n"
-              "F,1,0,1,0,5,0,90,0.000,0.000,2.500,2.000,S,S,S,Z,0,38.400,36,106.40,1\r\n"
-              "#," + bravik::TCompRecC::CSVHeaderStr() + "\r\n");
+              "#," +
+                  bravik::TFieldRecC::CSVHeaderStr() +
+                  "\r\n"
+                  "F,1,1,2,1,0,0,90,0.000,0.000,0.000,0.000,X,X,X,X,0,0.000,0,0.00,1\r\n"
+                  "F,1,0,-1,-1,0,0,0,0.000,0.000,0.000,0.000,S,S,S,X,0,0.000,0,0.00,0\r\n"
+                  "F,1,0,0,-1,0,0,0,0.000,0.000,0.000,0.000,S,S,S,X,0,0.000,0,0.00,0\r\n"
+                  "F,1,0,1,-1,0,0,0,0.000,0.000,2.500,0.000,S,S,S,X,0,0.000,0,0.00,0\r\n"
+                  "F,1,0,1,0,5,0,90,0.000,0.000,2.500,2.000,S,S,S,Z,0,38.400,36,106.40,1\r\n"
+                  "#," +
+                  bravik::TCompRecC::CSVHeaderStr() + "\r\n");
     EXPECT_NE(ReadText(Export("Artcles.csv")).find(",2\r\n"), std::string::npos);  // Count
     EXPECT_FALSE(fs::exists(Import("Haus12_FRS_Space.csv")));
 }

@@ -99,12 +99,14 @@ inline void MakeSystemDb(const fs::path& file, const std::vector<TestArticle>& a
     db.Exec("begin");
     db.ExecScript(ReadText(fs::path(CORVANE_SOURCE_DIR) / "data/system/00_schema.sql"));
     for (const TestArticle& a : articles) {
-        db.Exec("insert into Articles (Manufact_No, System_No, Part, Group_No1, Group_No2, "
-                "Article_No, Time, Weight, Price) values (1, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {a.system, a.part, a.group1, a.group2, a.number, a.time, a.weight, a.price});
-        db.Exec("insert or replace into Language (Article_No, Manufact_No, \"de-DE\") "
-                "values (?, 1, ?)",
-                {a.number, a.text});
+        db.Exec(
+            "insert into Articles (Manufact_No, System_No, Part, Group_No1, Group_No2, "
+            "Article_No, Time, Weight, Price) values (1, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {a.system, a.part, a.group1, a.group2, a.number, a.time, a.weight, a.price});
+        db.Exec(
+            "insert or replace into Language (Article_No, Manufact_No, \"de-DE\") "
+            "values (?, 1, ?)",
+            {a.number, a.text});
     }
     db.Exec("commit");
 }

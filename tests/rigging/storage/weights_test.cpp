@@ -65,9 +65,9 @@ TEST_F(StorageWeights, PartsAreTotalledOnTheirRecordsAndListedOnce) {
         {1, 1, 0, "L.RST200073"},
         {1, 1, 0, "L.BST307"},
         {1, 2, 0, "L.RST200073"},
-        {1, 3, 1, "L.GEL"},          // the stripe record's counts: it collects this part
+        {1, 3, 1, "L.GEL"},             // the stripe record's counts: it collects this part
         {1, 1, 0, "L.BST307", 116, 4},  // another system's article of the same part name
-        {2, 1, 0, "L.RST200073"},    // no record at this place
+        {2, 1, 0, "L.RST200073"},       // no record at this place
     });
     Update();
 
@@ -98,17 +98,21 @@ TEST_F(StorageWeights, SumsStartFromWhatTheRecordsHold) {
 }
 
 TEST_F(StorageWeights, PartsWithoutArticleAreListedOncePerPart) {
-    Export({{1, 1, 0, "L.XYZ"}, {1, 1, 0, "L.XYZ"}, {1, 2, 0, "L.Q&quot;1"},
+    Export({{1, 1, 0, "L.XYZ"},
+            {1, 1, 0, "L.XYZ"},
+            {1, 2, 0, "L.Q&quot;1"},
             {1, 2, 0, "L.RST200073", 116, 4}});  // the article exists for system 2 only
     Update();
-    EXPECT_EQ(Missing(), "1,2,=\"L.XYZ\"\r\n1,2,=\"L.XYZ\"\r\n1,2,=\"L.Q\"\"1\"\r\n"
-                         "1,4,=\"L.RST200073\"\r\n");
+    EXPECT_EQ(Missing(),
+              "1,2,=\"L.XYZ\"\r\n1,2,=\"L.XYZ\"\r\n1,2,=\"L.Q\"\"1\"\r\n"
+              "1,4,=\"L.RST200073\"\r\n");
     EXPECT_EQ(Articles(), "");  // no article found: not even a header
     EXPECT_EQ(Rec(0, 1, 0).Weight, 0.0);
 }
 
 TEST_F(StorageWeights, ProtectivePartsMarkTheirRecords) {
-    Export({{1, 1, 0, "L.BST307", 23}, {1, 2, 0, "L.BST307", 116},
+    Export({{1, 1, 0, "L.BST307", 23},
+            {1, 2, 0, "L.BST307", 116},
             {1, 3, 1, "L.XYZ", 17}});  // counts without an article too
     struct Case {
         std::string isSchutz;
