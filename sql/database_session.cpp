@@ -118,9 +118,25 @@ DbValue ReadOdbcValue(platform::OdbcStatement& statement, int column, const Fiel
     return wrap(statement.Text(column));
 }
 
+// A call of a stored procedure ("CALL p()", "EXEC p", "{call p}"), whose
+// rows are known only once it runs.
+bool IsProcedureCall(std::string_view sql) {
+    const size_t start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    sql.remove_prefix(start);
+    if (sql.front() == '{') return true;
+    const size_t end = std::min(sql.find_first_of(" \t\r\n("), sql.size());
+    const std::string_view word = sql.substr(0, end);
+    return platform::EqualsNoCase(word, "CALL") || platform::EqualsNoCase(word, "EXEC") ||
+           platform::EqualsNoCase(word, "EXECUTE");
+}
+
 std::string OdbcQuery(platform::OdbcConnection& connection, std::string_view sql) {
     platform::OdbcStatement statement = connection.Prepare(sql);
-    if (statement.ColumnCount() == 0) throw common::Exception(std::string(kNoRows));
+    if (statement.ColumnCount() == 0 && !IsProcedureCall(sql)) {
+        throw common::Exception(std::string(kNoRows));
+    }
+    statement.Execute();
     std::vector<FieldDef> fields;
     std::vector<platform::OdbcType> types;
     for (int i = 0; i < statement.ColumnCount(); ++i) {
@@ -128,14 +144,16 @@ std::string OdbcQuery(platform::OdbcConnection& connection, std::string_view sql
         fields.push_back(FieldOfOdbcColumn(column));
         types.push_back(column.type);
     }
-    statement.Execute();
     ResultTextWriter writer(fields);
-    std::vector<DbValue> values(fields.size());
-    while (statement.Fetch()) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            values[i] = ReadOdbcValue(statement, int(i), fields[i], types[i]);
+    // A procedure that gave no rows answers an empty list.
+    if (!fields.empty()) {
+        std::vector<DbValue> values(fields.size());
+        while (statement.Fetch()) {
+            for (size_t i = 0; i < values.size(); ++i) {
+                values[i] = ReadOdbcValue(statement, int(i), fields[i], types[i]);
+            }
+            writer.AddRow(values);
         }
-        writer.AddRow(values);
     }
     statement.Close();
     return writer.Finish();

@@ -291,7 +291,11 @@ void OdbcConnection::Exec(std::string_view sql) {
     }
 }
 
-int OdbcStatement::ColumnCount() const { return h_->columns; }
+int OdbcStatement::ColumnCount() const {
+    // Asked anew: a procedure call knows its columns only once it has run.
+    h_->Check(SQLNumResultCols(h_->stmt, &h_->columns), "");
+    return h_->columns;
+}
 
 OdbcColumn OdbcStatement::Column(int column) const {
     if (column < 0 || column >= h_->columns) {

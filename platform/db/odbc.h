@@ -91,8 +91,9 @@ public:
     OdbcStatement& operator=(OdbcStatement&&) noexcept;
     ~OdbcStatement();
 
-    // Columns of the prepared statement (0 for a statement that yields no
-    // rows), known before it runs.
+    // Columns of the statement's current result (0 for a statement that
+    // yields no rows).  Known once prepared, except for procedure calls,
+    // whose results are known only after Execute.
     int ColumnCount() const;
     OdbcColumn Column(int column) const;  // 0-based
 

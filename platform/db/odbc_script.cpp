@@ -22,6 +22,7 @@ public:
         while (i_ < s_.size()) {
             if (atLineStart_ && LineCommand()) continue;
             atLineStart_ = false;
+            if (!hasCode_ && DelimiterCommand()) continue;
             if (s_.compare(i_, terminator_.size(), terminator_) == 0) {
                 i_ += terminator_.size();
                 Flush();
@@ -62,17 +63,26 @@ private:
             Flush();
             return true;
         }
-        if (!hasCode_ && StartsWithNoCase(line, "DELIMITER") && line.size() > 9 &&
-            IsBlank(line[9])) {
-            const std::string_view token = Trim(line.substr(9));
-            if (!token.empty() && token.find_first_of(" \t") == std::string_view::npos) {
-                next();
-                terminator_ = std::string(token);
-                current_.clear();
-                return true;
-            }
-        }
         return false;
+    }
+
+    // "DELIMITER <token>" where a statement would start: the rest of the
+    // line names the new terminator and is not sent.
+    bool DelimiterCommand() {
+        if (!StartsWithNoCase(s_.substr(i_, 9), "DELIMITER")) return false;
+        const size_t end = std::min(s_.find('\n', i_), s_.size());
+        const std::string_view line = Trim(s_.substr(i_, end - i_));
+        if (!StartsWithNoCase(line, "DELIMITER") || line.size() <= 9 || !IsBlank(line[9])) {
+            return false;
+        }
+        const std::string_view token = Trim(line.substr(9));
+        if (token.empty() || token.find_first_of(" \t") != std::string_view::npos) return false;
+        terminator_ = std::string(token);
+        i_ = end < s_.size() ? end + 1 : end;
+        ++currentLine_;
+        atLineStart_ = true;
+        current_.clear();
+        return true;
     }
 
     bool LineCommentStarts() const {

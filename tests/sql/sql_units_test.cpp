@@ -185,6 +185,13 @@ TEST(ServerScripts, StatementsAreCutOutsideQuotesAndComments) {
          "DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; END//\nDELIMITER ;\nB;",
          {"CREATE PROCEDURE p() BEGIN SELECT 1; END", "B"},
          {2, 4}},
+        {"DELIMITER after a statement on its line",
+         SqlDialect::MySql,
+         "A; delimiter $$\nB; C$$",
+         {"A", "B; C"},
+         {1, 2}},
+        {"DELIMITER inside a statement is text", SqlDialect::MySql, "A\nDELIMITER x;",
+         {"A\nDELIMITER x"}, {1}},
         {"unclosed quote", SqlDialect::Generic, "A 'x;\nB", {"A 'x;\nB"}, {1}},
     };
     for (const auto& c : cases) {
