@@ -7,6 +7,8 @@
 #include "platform/registry/profile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/status_bar.h"
 #include "platform/ui/view.h"
 
 namespace platform {
@@ -25,6 +27,30 @@ Rect DefaultChildRect(const MainFrame& main) {
     return Rect{step, step, step + w, step + h};
 }
 
+// The route of a command that starts at a frame.
+class FrameRoute : public CommandTarget {
+public:
+    explicit FrameRoute(Frame& frame) : frame_(frame) {}
+    bool OnCmdMsg(CmdMsg& msg) override {
+        if (frame_.OnCmdMsg(msg)) return true;
+        MainFrame* main = frame_.GetMainFrame();
+        if (!main) return false;
+        if (main->HandleOwn(msg)) return true;
+        auto* app = Application::Current();
+        return app && app->OnCmdMsg(msg);
+    }
+
+private:
+    Frame& frame_;
+};
+
+StatusBar* StatusBarOf(const Frame& frame) {
+    for (ControlBar* bar : frame.GetControlBars()) {
+        if (auto* status = dynamic_cast<StatusBar*>(bar)) return status;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Frame::Frame() = default;
@@ -41,6 +67,7 @@ bool Frame::LoadFrame(int resourceId, unsigned style, Frame* parent, CreateConte
     cs.parent = parent;
     cs.params = context;
     cs.rect = mainFrame_ ? DefaultChildRect(*mainFrame_) : Rect{0, 0, 1024, 768};
+    if (!menu_) menu_ = LoadMenuResource(resourceId);
     return Create(cs);
 }
 
@@ -187,8 +214,9 @@ bool Frame::DockControlBar(ControlBar& bar, DockSide side) {
 void Frame::UpdateBarsCommandUI() {
     // The frame's own chain: a child frame's bars see the child's view and
     // document first.
+    FrameRoute route(*this);
     for (ControlBar* bar : std::vector<ControlBar*>(bars_)) {
-        if (bar->IsCreated() && bar->IsShown()) bar->OnUpdateCmdUI(*this, true);
+        if (bar->IsCreated() && bar->IsShown()) bar->OnUpdateCmdUI(route, true);
     }
 }
 
@@ -278,6 +306,29 @@ bool Frame::OnCmdMsg(CmdMsg& msg) {
     return app && app->OnCmdMsg(msg);
 }
 
+bool Frame::SendCommand(const Command& command) {
+    FrameRoute route(*this);
+    return ExecuteCommand(route, command);
+}
+
+void Frame::UpdateCommandUIFromHere(CmdUI& ui, bool disableIfNoHandler) {
+    FrameRoute route(*this);
+    UpdateCommandUI(route, ui, disableIfNoHandler);
+}
+
+void Frame::SetMessageText(std::string_view text) {
+    if (StatusBar* status = StatusBarOf(*this)) {
+        status->SetPaneText(0, text);
+    } else if (mainFrame_) {
+        mainFrame_->SetMessageText(text);
+    }
+}
+
+std::string Frame::GetMessageText() const {
+    if (const StatusBar* status = StatusBarOf(*this)) return status->GetPaneText(0);
+    return mainFrame_ ? mainFrame_->GetMessageText() : std::string();
+}
+
 // ---------------------------------------------------------------------------
 
 MainFrame::MainFrame() = default;
@@ -359,6 +410,44 @@ bool MainFrame::OnCmdMsg(CmdMsg& msg) {
     if (HandleOwn(msg)) return true;
     auto* app = Application::Current();
     return app && app->OnCmdMsg(msg);
+}
+
+void MainFrame::SyncMdiSystemItem() {
+    Menu* current = GetCurrentMenu();
+    const bool wanted = active_ && maximized_ == active_;
+    std::vector<Menu*> menus{GetMenu()};
+    for (const auto& c : children_) menus.push_back(c->GetMenu());
+    for (Menu* menu : menus) {
+        if (!menu) continue;
+        const Menu::Item* first = menu->ItemAt(0);
+        const bool has = first && (first->state & MF_SYSMENU);
+        const bool want = wanted && menu == current;
+        if (has && !want) menu->RemoveMenu(0, MF_BYPOSITION);
+        if (want && !has) menu->InsertMenu(0, MF_BYPOSITION | MF_POPUP | MF_SYSMENU, 0, {});
+    }
+}
+
+Menu* MainFrame::OpenMenuBar() {
+    SyncMdiSystemItem();
+    Menu* menu = GetCurrentMenu();
+    if (menu) OnInitMenu(*menu);
+    return menu;
+}
+
+Menu* MainFrame::OpenPopup(int position) {
+    Menu* bar = GetCurrentMenu();
+    Menu* popup = bar ? bar->GetSubMenu(position) : nullptr;
+    if (!popup) return nullptr;
+    const Menu::Item* item = bar->ItemAt(position);
+    OnInitMenuPopup(*popup, position, item && (item->state & MF_SYSMENU));
+    return popup;
+}
+
+void MainFrame::OnInitMenuPopup(Menu& popup, int /*position*/, bool systemMenu) {
+    if (systemMenu) return;
+    Frame* from = active_ ? active_ : this;
+    FrameRoute route(*from);
+    popup.UpdateCommandUI(route);
 }
 
 void MainFrame::OnDestroy() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/control_bar.h"
@@ -111,6 +112,20 @@ public:
     // active view, own table; a top-level frame goes on to the application.
     bool OnCmdMsg(CmdMsg& msg) override;
 
+    // Routes a command that starts at this frame (its tool bar, its menu,
+    // its accelerators): this frame's chain, then, for a child frame, the
+    // main frame's own table and the application.  False when no handler
+    // ran or the command is disabled.
+    bool SendCommand(const Command& command);
+    bool SendCommand(CommandId id) { return SendCommand(Command{id, {}, CommandSource::Menu}); }
+    // Update-UI along the same route.
+    void UpdateCommandUIFromHere(CmdUI& ui, bool disableIfNoHandler = true);
+
+    // Text of the status bar's message pane (when the frame has a status
+    // bar; a child frame uses its main frame's).
+    void SetMessageText(std::string_view text);
+    std::string GetMessageText() const;
+
 protected:
     // Called once the window is destroyed; the owner releases the object.
     virtual void OnFrameDestroyed();
@@ -159,9 +174,25 @@ public:
     bool OnCmdMsg(CmdMsg& msg) override;
     void OnDestroy() override;
 
+    // --- menu bar as a user opens it ----------------------------------------
+    // The menu bar becomes active: OnInitMenu with the current menu.  While
+    // the active child is maximised the menu bar starts with the child's
+    // system menu (an item marked MF_SYSMENU), so the program's own popups
+    // sit one position further right, as the program expects.
+    Menu* OpenMenuBar();
+    // A popup of the menu bar opens: OnInitMenuPopup, whose default runs
+    // update-UI for its items.  Null for a position without popup.
+    Menu* OpenPopup(int position);
+    // The user chooses a menu item.
+    bool ChooseMenuItem(CommandId id) { return SendCommand(Command{id, {}, CommandSource::Menu}); }
+    virtual void OnInitMenu(Menu& /*menu*/) {}
+    virtual void OnInitMenuPopup(Menu& popup, int position, bool systemMenu);
+
 private:
     friend class Frame;
     void ReleaseChild(Frame& child);
+    // Keeps the system-menu placeholder where it belongs.
+    void SyncMdiSystemItem();
 
     std::vector<std::unique_ptr<Frame>> children_;
     Frame* active_ = nullptr;

@@ -32,6 +32,8 @@ Window::Window() : handle_(NextHandle()) { LiveWindows()[handle_] = this; }
 
 Window::~Window() {
     if (auto* app = Application::Current()) app->KillTimers(*this);
+    for (Window* child : children_) child->parent_ = nullptr;
+    if (parent_) std::erase(parent_->children_, this);
     LiveWindows().erase(handle_);
 }
 
@@ -47,7 +49,7 @@ int Window::OnCreate(const CreateStruct& /*cs*/) { return 0; }
 bool Window::Create(CreateStruct cs) {
     if (created_) return false;
     if (!PreCreateWindow(cs)) return false;
-    parent_ = cs.parent;
+    SetParent(cs.parent);
     title_ = cs.title;
     rect_ = cs.rect;
     style_ = cs.style;
@@ -71,9 +73,22 @@ void Window::DestroyWindow() {
     if (!created_ || destroying_) return;
     destroying_ = true;
     OnDestroy();
+    for (Window* child : std::vector<Window*>(children_)) child->DestroyWindow();
     if (auto* app = Application::Current()) app->KillTimers(*this);
     peer_.reset();
     created_ = false;
+}
+
+void Window::SetParent(Window* parent) {
+    if (parent == parent_) return;
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+}
+
+void Window::SetShowState(ShowState state) {
+    showState_ = state;
+    if (peer_) peer_->StateChanged();
 }
 
 void Window::ModifyStyle(unsigned remove, unsigned add) {

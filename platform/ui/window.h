@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/command.h"
 #include "platform/ui/geometry.h"
@@ -101,7 +102,10 @@ public:
     void DestroyWindow();
 
     Window* GetParent() const { return parent_; }
-    void SetParent(Window* parent) { parent_ = parent; }
+    void SetParent(Window* parent);
+    // Child windows in creation order; destroying a window destroys them
+    // after its own OnDestroy.
+    const std::vector<Window*>& GetChildren() const { return children_; }
     int GetDlgCtrlID() const { return id_; }
     unsigned GetStyle() const { return style_; }
     void ModifyStyle(unsigned remove, unsigned add);
@@ -118,6 +122,11 @@ public:
     Point ScreenToClient(Point p) const;
 
     void ShowWindow(bool show);
+    enum class ShowState { Normal, Minimized, Maximized };
+    void SetShowState(ShowState state);
+    ShowState GetShowState() const { return showState_; }
+    bool IsIconic() const { return showState_ == ShowState::Minimized; }
+    bool IsZoomed() const { return showState_ == ShowState::Maximized; }
     bool IsWindowVisible() const;  // visible itself and all its parents
     bool IsShown() const { return (style_ & WS_VISIBLE) != 0; }
     void EnableWindow(bool enable);
@@ -169,6 +178,8 @@ private:
 
     WindowHandle handle_;
     Window* parent_ = nullptr;
+    std::vector<Window*> children_;
+    ShowState showState_ = ShowState::Normal;
     std::string title_;
     Rect rect_;
     unsigned style_ = 0;

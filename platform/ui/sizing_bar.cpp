@@ -1,0 +1,86 @@
+#include "platform/ui/sizing_bar.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/registry/profile.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+
+namespace platform {
+namespace {
+
+constexpr unsigned kBarStyleBits = 0x0040FFFFu;
+constexpr int kMaxExtent = 1 << 15;
+
+std::string SectionOf(std::string_view section, int id) {
+    return std::string(section) + "-SCBar-" + std::to_string(id);
+}
+
+}  // namespace
+
+bool SizingControlBar::Create(std::string_view title, Frame& frame, Size size, bool gripper, int id,
+                              unsigned style) {
+    gripper_ = gripper;
+    horz_ = vert_ = float_ = Clamp(size);
+    if (!CreateBar(frame, id, style & ~kBarStyleBits, style & kBarStyleBits, title)) return false;
+    const Rect r = GetWindowRect();
+    const Size s = CalcFixedLayout(false, !(GetDockSide() == DockSide::Left || GetDockSide() == DockSide::Right));
+    MoveWindow({r.left, r.top, r.left + s.cx, r.top + s.cy}, false);
+    return true;
+}
+
+Size SizingControlBar::Clamp(Size s) const {
+    return {std::clamp(s.cx, min_.cx, kMaxExtent), std::clamp(s.cy, min_.cy, kMaxExtent)};
+}
+
+void SizingControlBar::SetMinSize(Size s) {
+    min_ = {std::max(s.cx, 0), std::max(s.cy, 0)};
+    horz_ = Clamp(horz_);
+    vert_ = Clamp(vert_);
+    float_ = Clamp(float_);
+}
+
+Size SizingControlBar::CalcFixedLayout(bool /*stretch*/, bool horizontal) {
+    if (IsFloating()) return float_;
+    return horizontal ? horz_ : vert_;
+}
+
+void SizingControlBar::UserResize(Size size) {
+    const Size clamped = Clamp(size);
+    if (IsFloating()) float_ = clamped;
+    else if (GetDockSide() == DockSide::Left || GetDockSide() == DockSide::Right) vert_ = clamped;
+    else horz_ = clamped;
+    const Rect r = GetWindowRect();
+    MoveWindow({r.left, r.top, r.left + clamped.cx, r.top + clamped.cy});
+    if (Frame* frame = GetOwnerFrame()) frame->RecalcLayout();
+}
+
+void SizingControlBar::SaveState(std::string_view section) const {
+    auto* app = Application::Current();
+    if (!app || !app->HasProfile()) return;
+    const std::string key = SectionOf(section, GetDlgCtrlID());
+    app->GetProfile().Update([&](ProfileEditor& p) {
+        p.WriteProfileInt(key, "sizeHorzCX", horz_.cx);
+        p.WriteProfileInt(key, "sizeHorzCY", horz_.cy);
+        p.WriteProfileInt(key, "sizeVertCX", vert_.cx);
+        p.WriteProfileInt(key, "sizeVertCY", vert_.cy);
+        p.WriteProfileInt(key, "sizeFloatCX", float_.cx);
+        p.WriteProfileInt(key, "sizeFloatCY", float_.cy);
+    });
+}
+
+void SizingControlBar::LoadState(std::string_view section) {
+    auto* app = Application::Current();
+    if (!app || !app->HasProfile()) return;
+    const std::string key = SectionOf(section, GetDlgCtrlID());
+    auto read = [&](const char* cx, const char* cy, Size current) {
+        const Size s{app->GetProfileInt(key, cx, current.cx), app->GetProfileInt(key, cy, current.cy)};
+        return s.cx > 0 && s.cy > 0 ? Clamp(s) : current;
+    };
+    horz_ = read("sizeHorzCX", "sizeHorzCY", horz_);
+    vert_ = read("sizeVertCX", "sizeVertCY", vert_);
+    float_ = read("sizeFloatCX", "sizeFloatCY", float_);
+}
+
+}  // namespace platform
