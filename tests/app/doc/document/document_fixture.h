@@ -62,6 +62,19 @@ protected:
         ASSERT_NE(AddWall(0, 8, 0, 0, height), nullptr);
     }
 
+    // An L-shaped building whose south side (wall 1) is a circular wall
+    // bulging 2 m outward from its chord (0, 0)-(10, 0); then (10, 0),
+    // (10, 5), (5, 5), (5, 10), (0, 10) and back to (0, 0).
+    void BuildLShape(double height = 6.0) {
+        doc->m_bNewWallCircular = true;
+        doc->m_NewWallPoints = {t_Point{0, 0, 0}, t_Point{0, 0, height}, t_Point{10, -2, 0},
+                                t_Point{10, -2, height}};
+        ASSERT_TRUE(doc->NewWall(nullptr));
+        const double corners[][4] = {{10, 0, 10, 5}, {10, 5, 5, 5}, {5, 5, 5, 10},
+                                     {5, 10, 0, 10}, {0, 10, 0, 0}};
+        for (const auto& c : corners) ASSERT_NE(AddWall(c[0], c[1], c[2], c[3], height), nullptr);
+    }
+
     platform::ScopedHeadlessMessageBoxes boxes;
     RecordingView view;
     std::unique_ptr<CVELMDoc> doc;

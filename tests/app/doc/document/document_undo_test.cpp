@@ -70,6 +70,22 @@ TEST_F(DocumentUndo, RoundTripsRestoreEveryState) {
     EXPECT_EQ(doc->GetUndoDescription(), GetTranslatedString(300, "New wall ") + "4");
 }
 
+TEST_F(DocumentUndo, CircularWallsComeBackToo) {
+    BuildLShape();
+    const std::string built = Text(*doc);
+    const auto* arc = dynamic_cast<const c_CircWall*>(doc->GetWall(1));
+    ASSERT_NE(arc, nullptr);
+    const double radius = arc->m_radius;
+    while (doc->Undo()) ExpectConsistent(*doc);
+    EXPECT_EQ(doc->m_Walls.GetCount(), 0);
+    while (doc->Redo()) ExpectConsistent(*doc);
+    EXPECT_EQ(Text(*doc), built);
+    arc = dynamic_cast<const c_CircWall*>(doc->GetWall(1));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->m_radius, radius, 1e-6);
+    EXPECT_EQ(doc->m_Relations.GetSize(), 6);
+}
+
 TEST_F(DocumentUndo, DisplayStateComesFromTheSnapshot) {
     BuildHouse();
     doc->m_bShowStripes = true;

@@ -49,6 +49,34 @@ TEST_F(ModelRebuild, HouseGetsOneStripePerWallAndFourOpenCorners) {
     EXPECT_NEAR(doc->m_SceneCentre.z, 3.0, 1e-9);
 }
 
+TEST_F(ModelRebuild, LShapeWithACircularWall) {
+    BuildLShape();
+    const auto* arc = dynamic_cast<const c_CircWall*>(doc->GetWall(1));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->m_radius, 7.25, 1e-9);
+    for (int n = 1; n <= 6; ++n) {
+        ASSERT_NE(doc->GetStripe(n), nullptr) << n;
+        EXPECT_EQ(doc->GetWall(n)->m_nextWall, doc->GetWall(n % 6 + 1)) << n;
+    }
+    // Six corners, the re-entrant one (3 to 4) at 270 degrees; the arc meets
+    // its straight neighbours at about 46 degrees, just outside the tolerance.
+    ASSERT_EQ(doc->m_Relations.GetSize(), 6);
+    const float angles[] = {46.4f, 90.0f, 270.0f, 90.0f, 90.0f, 46.4f};
+    for (int i = 0; i < 6; ++i) {
+        const TRelation* r = doc->m_Relations.GetAt(i);
+        EXPECT_EQ(r->Prim_Stripe_No, i + 1);
+        EXPECT_NEAR(r->CornerAngle, angles[i], 0.01f) << i;
+        EXPECT_FALSE(r->Joined) << i;
+    }
+    // The straight wall's back line meets the arc's back circle.
+    const c_Wall* east = doc->GetWall(2);
+    EXPECT_NEAR(arc->m_backEnd.x, east->m_backStart.x, 1e-9);
+    EXPECT_NEAR(arc->m_backEnd.y, east->m_backStart.y, 1e-9);
+    EXPECT_NEAR(std::hypot(arc->m_backEnd.x - arc->m_centreX, arc->m_backEnd.y - arc->m_centreY),
+                arc->m_surfaceRadius, 1e-5);
+    EXPECT_NEAR(east->m_backStart.x, 10.0 - east->m_thickness, 1e-5);
+}
+
 TEST_F(ModelRebuild, ModelChangedSendsTheHintAndRebuildsStripesUnlessWallsOnly) {
     BuildHouse();
     RecordingView sender;
