@@ -29,7 +29,10 @@ void ShowExceptionMessage(std::string_view message) {
 TAAWriterObject::TAAWriterObject() = default;
 
 TAAWriterObject::TAAWriterObject(char gridLN, char gridSplit, bool gridDoHeader)
-    : gridLN_(gridLN), gridSplit_(gridSplit), gridDoHeader_(gridDoHeader), titlesDelimiter_(gridSplit) {}
+    : gridLN_(gridLN),
+      gridSplit_(gridSplit),
+      gridDoHeader_(gridDoHeader),
+      titlesDelimiter_(gridSplit) {}
 
 void TAAWriterObject::SetGridSplit(char value) {
     gridSplit_ = value;
@@ -64,18 +67,42 @@ bool TAAWriterObject::HasTitle(std::string_view title) const {
 // ---------------------------------------------------------------------------
 // TAAObject: every form is refused unless a derived object supports it.
 
-std::string TAAObject::GetCSVHeader() const { AssertionFailure("GetCSVHeader not here", __LINE__); }
-std::string TAAObject::GetAsCSV() const { AssertionFailure("GetAsCSV not here", __LINE__); }
-void TAAObject::SetAsCSV(std::string_view) { AssertionFailure("SetAsCSV not here", __LINE__); }
-std::string TAAObject::GetAsGrid() const { AssertionFailure("GetAsGrid not here", __LINE__); }
-std::string TAAObject::GetGridHeader() const { AssertionFailure("GetGridHeader not here", __LINE__); }
-void TAAObject::SetAsGrid(std::string_view) { AssertionFailure("SetAsGrid not here", __LINE__); }
-std::string TAAObject::GetAsJson() const { AssertionFailure("GetAsJson not here", __LINE__); }
-void TAAObject::SetAsJson(std::string_view) { AssertionFailure("SetAsJson not here", __LINE__); }
-Json TAAObject::GetJson() const { AssertionFailure("GetJson not here", __LINE__); }
-void TAAObject::SetJson(const Json&) { AssertionFailure("SetJson not here", __LINE__); }
-std::string TAAObject::GetAsYAML() const { AssertionFailure("GetYAML not here", __LINE__); }
-void TAAObject::SetAsYAML(std::string_view) { AssertionFailure("SetYAML not here", __LINE__); }
+std::string TAAObject::GetCSVHeader() const {
+    AssertionFailure("GetCSVHeader not here", __LINE__);
+}
+std::string TAAObject::GetAsCSV() const {
+    AssertionFailure("GetAsCSV not here", __LINE__);
+}
+void TAAObject::SetAsCSV(std::string_view) {
+    AssertionFailure("SetAsCSV not here", __LINE__);
+}
+std::string TAAObject::GetAsGrid() const {
+    AssertionFailure("GetAsGrid not here", __LINE__);
+}
+std::string TAAObject::GetGridHeader() const {
+    AssertionFailure("GetGridHeader not here", __LINE__);
+}
+void TAAObject::SetAsGrid(std::string_view) {
+    AssertionFailure("SetAsGrid not here", __LINE__);
+}
+std::string TAAObject::GetAsJson() const {
+    AssertionFailure("GetAsJson not here", __LINE__);
+}
+void TAAObject::SetAsJson(std::string_view) {
+    AssertionFailure("SetAsJson not here", __LINE__);
+}
+Json TAAObject::GetJson() const {
+    AssertionFailure("GetJson not here", __LINE__);
+}
+void TAAObject::SetJson(const Json&) {
+    AssertionFailure("SetJson not here", __LINE__);
+}
+std::string TAAObject::GetAsYAML() const {
+    AssertionFailure("GetYAML not here", __LINE__);
+}
+void TAAObject::SetAsYAML(std::string_view) {
+    AssertionFailure("SetYAML not here", __LINE__);
+}
 
 TAAWriterObject& TAAObject::Writer() const {
     if (!writer_) AssertionFailure("no writer object", __LINE__);
@@ -105,7 +132,9 @@ std::string ColumnName(std::string_view definition) {
 
 }  // namespace
 
-void TDatabaseCycle::RunSSL() { dbMain.ExecScript(SSL.Text(), ToParams(SSL.Params())); }
+void TDatabaseCycle::RunSSL() {
+    dbMain.ExecScript(SSL.Text(), ToParams(SSL.Params()));
+}
 
 platform::Statement TDatabaseCycle::QuerySSL() {
     platform::Statement statement = dbMain.Prepare(SSL.Text());
@@ -116,7 +145,8 @@ platform::Statement TDatabaseCycle::QuerySSL() {
 // ---------------------------------------------------------------------------
 // TAAObjectListBase
 
-TAAObjectListBase::TAAObjectListBase() : writer_(std::make_unique<TAAWriterObject>('^', '~', false)) {}
+TAAObjectListBase::TAAObjectListBase()
+    : writer_(std::make_unique<TAAWriterObject>('^', '~', false)) {}
 
 TAAObjectListBase::~TAAObjectListBase() {
     // Items point at the writer object: they go first.
@@ -206,7 +236,9 @@ bool TAAObjectListBase::CheckLanguage(const std::filesystem::path& dataBaseName)
     return checkLanguageResult_;
 }
 
-std::string TAAObjectListBase::GetTableName() const { return "Lift"; }
+std::string TAAObjectListBase::GetTableName() const {
+    return "Lift";
+}
 
 std::string TAAObjectListBase::GetAsCSV() const {
     std::string text;
@@ -217,7 +249,9 @@ std::string TAAObjectListBase::GetAsCSV() const {
     return text;
 }
 
-void TAAObjectListBase::SetAsCSV(std::string_view) { AssertionFailure("SetCSV not here", __LINE__); }
+void TAAObjectListBase::SetAsCSV(std::string_view) {
+    AssertionFailure("SetCSV not here", __LINE__);
+}
 
 std::string TAAObjectListBase::GetAsGrid() const {
     const TAAWriterObject& writer = AAWriterObject();
@@ -250,14 +284,24 @@ void TAAObjectListBase::SetAsJson(std::string_view value) {
     }
 }
 
-Json TAAObjectListBase::GetJson() const { AssertionFailure("GetJson not here", __LINE__); }
-void TAAObjectListBase::SetJson(const Json&) { AssertionFailure("SetJson not here", __LINE__); }
-std::string TAAObjectListBase::GetAsYAML() const { AssertionFailure("GetYAML not here", __LINE__); }
-void TAAObjectListBase::SetAsYAML(std::string_view) { AssertionFailure("SetYAML not here", __LINE__); }
+Json TAAObjectListBase::GetJson() const {
+    AssertionFailure("GetJson not here", __LINE__);
+}
+void TAAObjectListBase::SetJson(const Json&) {
+    AssertionFailure("SetJson not here", __LINE__);
+}
+std::string TAAObjectListBase::GetAsYAML() const {
+    AssertionFailure("GetYAML not here", __LINE__);
+}
+void TAAObjectListBase::SetAsYAML(std::string_view) {
+    AssertionFailure("SetYAML not here", __LINE__);
+}
 void TAAObjectListBase::LoadFromFile(const std::filesystem::path&) {
     AssertionFailure("Methode not overide", __LINE__);
 }
-void TAAObjectListBase::SortMe() { AssertionFailure("Methode not overide", __LINE__); }
+void TAAObjectListBase::SortMe() {
+    AssertionFailure("Methode not overide", __LINE__);
+}
 
 void TAAObjectListBase::SaveToCSV(const std::filesystem::path& fileName) const {
     SaveCrLfLines(fileName, GetAsCSV());

@@ -267,10 +267,11 @@ public:
     // Items in a new order; less compares two items.
     template <class Less>
     void SortBy(Less less) {
-        std::stable_sort(Objects().begin(), Objects().end(),
-                         [&](const std::unique_ptr<TAAObject>& a, const std::unique_ptr<TAAObject>& b) {
-                             return less(static_cast<const T&>(*a), static_cast<const T&>(*b));
-                         });
+        std::stable_sort(
+            Objects().begin(), Objects().end(),
+            [&](const std::unique_ptr<TAAObject>& a, const std::unique_ptr<TAAObject>& b) {
+                return less(static_cast<const T&>(*a), static_cast<const T&>(*b));
+            });
     }
 
     template <class Visit>

@@ -36,13 +36,14 @@ std::string TAAArticle::GetCSVHeader() const {
 std::string TAAArticle::GetAsCSV() const {
     return CsvQuoted(ID) + "," + CsvQuoted(Part) + "," +
            FormatEnUs("%d,%d,", {ManufactNo, SystemNo}) + CsvQuoted(Articel) + "," +
-           CsvQuoted(ArticelNo) + "," + FormatEnUs("%.2f,%.2f,%.2f,%d", {Time, Weight, Price, Count});
+           CsvQuoted(ArticelNo) + "," +
+           FormatEnUs("%.2f,%.2f,%.2f,%d", {Time, Weight, Price, Count});
 }
 
 std::string TAAArticle::GetGridHeader() const {
     static constexpr std::string_view kTitles[] = {
-        "ArticelNo", "Articel", "System", "Group_No1", "ArticelNoUser", "Time",
-        "TimeUser",  "Weight",  "WeightUser", "Price", "PriceUser"};
+        "ArticelNo", "Articel", "System",     "Group_No1", "ArticelNoUser", "Time",
+        "TimeUser",  "Weight",  "WeightUser", "Price",     "PriceUser"};
     const char split = Writer().GridSplit();
     std::string header;
     for (size_t i = 0; i < std::size(kTitles); ++i) {
@@ -175,7 +176,8 @@ void TAAArticleList::SortMe() {
     });
 }
 
-void TAAArticleList::LoadRows(TDatabaseCycle& cycle, std::string_view filterCondition, bool ordered) {
+void TAAArticleList::LoadRows(TDatabaseCycle& cycle, std::string_view filterCondition,
+                              bool ordered) {
     CheckLocalTitle(LocalTitle);
     std::string sql =
         "select a.Part, a.Group_No1, a.Group_No2, " + LanguageColumn("l", LocalTitle) +
@@ -183,7 +185,8 @@ void TAAArticleList::LoadRows(TDatabaseCycle& cycle, std::string_view filterCond
         "a.Price, a.PriceUser, a.Symbol, a.SymbolUser, a.TimeStamp, a.Material_No, " +
         LanguageColumn("m", LocalTitle) +
         " as Material_Str, a.u_filter, a.u_filter0, a.Manu_status, a.User_status, " +
-        LanguageColumn("sm", LocalTitle) + " as Manu_status_Str, " + LanguageColumn("su", LocalTitle) +
+        LanguageColumn("sm", LocalTitle) + " as Manu_status_Str, " +
+        LanguageColumn("su", LocalTitle) +
         " as User_status_Str"
         " from Articles a"
         " join Language l on l.Article_No = a.Article_No and l.Manufact_No = a.Manufact_No"
@@ -201,7 +204,8 @@ void TAAArticleList::LoadRows(TDatabaseCycle& cycle, std::string_view filterCond
         params.emplace_back(ArticleNo);
     }
     // The filter column is a fixed name chosen by the writer's titles.
-    const std::string filter = AAWriterObject().HasTitle("u_filter0") ? "a.u_filter0" : "a.u_filter";
+    const std::string filter =
+        AAWriterObject().HasTitle("u_filter0") ? "a.u_filter0" : "a.u_filter";
     if (!filterCondition.empty()) sql += " and " + filter + " " + std::string(filterCondition);
     if (ordered) sql += " order by " + filter;
 
@@ -326,8 +330,8 @@ TAAArticle* TAAArticleList::FindBy(Key key, const std::filesystem::path& dataBas
 }
 
 TAAArticle* TAAArticleList::FindByPart(const std::filesystem::path& dataBaseName,
-                                       std::string& localTitle, int32_t manufactNo, int32_t systemNo,
-                                       std::string_view part) {
+                                       std::string& localTitle, int32_t manufactNo,
+                                       int32_t systemNo, std::string_view part) {
     return FindBy(Key::Part, dataBaseName, localTitle, manufactNo, systemNo, part);
 }
 

@@ -76,8 +76,8 @@ public:
     int32_t DoC_Filter = 0;
 
     TAAArticleList() = default;
-    TAAArticleList(int32_t manufactNo, int32_t systemNo, int32_t groupNo, std::string_view localTitle,
-                   int32_t doCFilter = 0);
+    TAAArticleList(int32_t manufactNo, int32_t systemNo, int32_t groupNo,
+                   std::string_view localTitle, int32_t doCFilter = 0);
     TAAArticleList(int32_t manufactNo, int32_t systemNo, std::string_view articleNo,
                    std::string_view localTitle);
 

@@ -7,11 +7,16 @@ namespace common {
 namespace {
 
 const std::vector<std::string_view>& ActionsColumns() {
-    static const std::vector<std::string_view> columns = {
-        "ProjectID CHAR(40) NOT NULL", "TaskID CHAR(40) NOT NULL", "Name CHAR(12) NOT NULL",
-        "Comp CHAR(25) NOT NULL",      "TaskTime FLOAT",           "Status SMALLINT",
-        "FileID SMALLINT",             "WallNo SMALLINT",          "Column SMALLINT",
-        "RowNo SMALLINT"};
+    static const std::vector<std::string_view> columns = {"ProjectID CHAR(40) NOT NULL",
+                                                          "TaskID CHAR(40) NOT NULL",
+                                                          "Name CHAR(12) NOT NULL",
+                                                          "Comp CHAR(25) NOT NULL",
+                                                          "TaskTime FLOAT",
+                                                          "Status SMALLINT",
+                                                          "FileID SMALLINT",
+                                                          "WallNo SMALLINT",
+                                                          "Column SMALLINT",
+                                                          "RowNo SMALLINT"};
     return columns;
 }
 
@@ -26,8 +31,8 @@ std::string TAAField::GetCSVHeader() const {
 
 std::string TAAField::GetAsCSV() const {
     return FormatEnUs("%s,%s,%s,%s,%s,%d,%d,%d,%d,%d",
-                      {ProjectID, TaskID, Name, Comp, FormatIsoDate(TaskTime), Status, FileID, WallNo,
-                       ColumnNo, RowNo});
+                      {ProjectID, TaskID, Name, Comp, FormatIsoDate(TaskTime), Status, FileID,
+                       WallNo, ColumnNo, RowNo});
 }
 
 void TAAFieldList::LoadFromFile(const std::filesystem::path& fileName, std::string_view projectID,
@@ -46,7 +51,8 @@ void TAAFieldList::LoadFromText(std::string_view text, std::string_view projectI
     for (const auto& [key, value] : fields.items()) {
         RequireObject(value, "field \"" + key + "\"");
         const Json& ident = RequireArray(RequireMember(value, "ident"), "member \"ident\"");
-        if (ident.size() < 3) throw Exception("member \"ident\" of field \"" + key + "\" needs three numbers");
+        if (ident.size() < 3)
+            throw Exception("member \"ident\" of field \"" + key + "\" needs three numbers");
         std::unique_ptr<TAAField> field = NewItem();
         field->ProjectID = ProjectID;
         field->TaskID = TaskID;
@@ -87,7 +93,9 @@ bool TAAFieldList::DeleteTask(const std::filesystem::path& dataBaseName, std::st
                       {std::string(projectID), std::string(taskID)});
 }
 
-void TAAFieldList::DoCreateTable(TDatabaseCycle& cycle) { CreateTableWith(cycle, ActionsColumns()); }
+void TAAFieldList::DoCreateTable(TDatabaseCycle& cycle) {
+    CreateTableWith(cycle, ActionsColumns());
+}
 
 void TAAFieldList::DoSaveToDatabase(TDatabaseCycle& cycle) {
     ForEach([&](const TAAField& field) {

@@ -16,13 +16,23 @@ namespace common {
 namespace {
 
 const std::vector<std::string_view>& MaterialColumns() {
-    static const std::vector<std::string_view> columns = {
-        "MaterialID CHAR(40) NOT NULL", "ProjectID CHAR(40) NOT NULL", "TaskID CHAR(40) NOT NULL",
-        "TaskTime FLOAT",               "Status SMALLINT",             "Indent CHAR(15) NOT NULL",
-        "ManufactNo SMALLINT",          "SystemNo SMALLINT",           "ArticleNo CHAR(12) NOT NULL",
-        "ServiceNo SMALLINT",           "MinHeight FLOAT",             "MaxHeight FLOAT",
-        "Count SMALLINT",               "PriceArticle FLOAT",          "Weight FLOAT",
-        "TimeHandling FLOAT",           "TimeLift FLOAT"};
+    static const std::vector<std::string_view> columns = {"MaterialID CHAR(40) NOT NULL",
+                                                          "ProjectID CHAR(40) NOT NULL",
+                                                          "TaskID CHAR(40) NOT NULL",
+                                                          "TaskTime FLOAT",
+                                                          "Status SMALLINT",
+                                                          "Indent CHAR(15) NOT NULL",
+                                                          "ManufactNo SMALLINT",
+                                                          "SystemNo SMALLINT",
+                                                          "ArticleNo CHAR(12) NOT NULL",
+                                                          "ServiceNo SMALLINT",
+                                                          "MinHeight FLOAT",
+                                                          "MaxHeight FLOAT",
+                                                          "Count SMALLINT",
+                                                          "PriceArticle FLOAT",
+                                                          "Weight FLOAT",
+                                                          "TimeHandling FLOAT",
+                                                          "TimeLift FLOAT"};
     return columns;
 }
 
@@ -34,7 +44,8 @@ constexpr double kLevelHeight = 2.0;
 
 int32_t WeightForLift(double weight) {
     const int64_t rounded = platform::DelphiRound(weight);
-    if (rounded > std::numeric_limits<int32_t>::max()) throw Exception("weight too large for a lift time");
+    if (rounded > std::numeric_limits<int32_t>::max())
+        throw Exception("weight too large for a lift time");
     return static_cast<int32_t>(rounded);
 }
 
@@ -59,8 +70,8 @@ std::string TAAMaterial::GetGridHeader() const {
 
 std::string TAAMaterial::GetAsGrid() const {
     return FormatEnUs("%d~%d~%s~%s~%s~%d~%f~%f~%s",
-                      {ManufactNo, SystemNo, Indent, ArticelNo, Article, Count, PriceArticle, Weight,
-                       FormatDuration(TimeHandling)});
+                      {ManufactNo, SystemNo, Indent, ArticelNo, Article, Count, PriceArticle,
+                       Weight, FormatDuration(TimeHandling)});
 }
 
 std::string TAAMaterial::GetAsJson() const {
@@ -103,7 +114,7 @@ void TAAMaterial::SetAsJson(std::string_view value) {
     ManufactNo = OptionalInt(object, "ManufactNo");
     SystemNo = OptionalInt(object, "SystemNo");
     ArticelNo = object.contains("ArticelNo") ? OptionalText(object, "ArticelNo")
-                                              : OptionalText(object, "ArticleNo");
+                                             : OptionalText(object, "ArticleNo");
     ServiceNo = OptionalInt(object, "ServiceNo");
     MinHeight = OptionalNumber(object, "MinHeight");
     MaxHeight = OptionalNumber(object, "MaxHeight");
@@ -196,7 +207,8 @@ void TAAMaterialList::SortArticleNoServiceNo() {
 
 std::string TAAMaterialList::GetAsGrid() const {
     return TAAObjectListBase::GetAsGrid() +
-           FormatEnUs("~~~~~~%f~%f~%s", {PriceArticle(), Weight(), FormatDuration(TimeHandling())}) +
+           FormatEnUs("~~~~~~%f~%f~%s",
+                      {PriceArticle(), Weight(), FormatDuration(TimeHandling())}) +
            AAWriterObject().GridLN();
 }
 
@@ -252,8 +264,8 @@ Json TAAMaterialList::ToJson() const {
 // ---------------------------------------------------------------------------
 // Files and database
 
-void TAAMaterialList::LoadFromFile(const std::filesystem::path& fileName, std::string_view projectID,
-                                   std::string_view taskID) {
+void TAAMaterialList::LoadFromFile(const std::filesystem::path& fileName,
+                                   std::string_view projectID, std::string_view taskID) {
     ProjectID = projectID;
     TaskID = taskID;
     LoadFromText(ReadTextFile(fileName), projectID, taskID);
@@ -416,8 +428,8 @@ void TAAMaterialList::Generate(const std::filesystem::path& staticDataBase,
             // A field that the field file does not know serves no length or
             // area.
             const int record = findRecord(field.WallNo, field.ColumnNo, field.RowNo);
-            const TAAArticle* article = articles.FindByPart(staticDataBase, LocalTitle, part.ManufactNo,
-                                                            part.SystemNo, part.Indent);
+            const TAAArticle* article = articles.FindByPart(
+                staticDataBase, LocalTitle, part.ManufactNo, part.SystemNo, part.Indent);
             if (!article) continue;
             std::unique_ptr<TAAMaterial> m = NewItem();
             m->MaterialID = article->ID;
@@ -474,8 +486,9 @@ void TAAMaterialList::Generate(const std::filesystem::path& staticDataBase,
 }
 
 bool TAAMaterialList::Calculate(const std::filesystem::path& staticDataBase,
-                                const std::filesystem::path& dataBaseName, std::string_view projectID,
-                                std::string_view taskID, std::string_view scaffoldID,
+                                const std::filesystem::path& dataBaseName,
+                                std::string_view projectID, std::string_view taskID,
+                                std::string_view scaffoldID,
                                 const TAACalculation& /*calculation: no part of the lift times*/,
                                 const TAAPersonal& personal, const TAALift& lift) {
     COMMON_TRACE_METHOD("TAAMaterialList.Calculate");
@@ -506,8 +519,8 @@ bool TAAMaterialList::Calculate(const std::filesystem::path& staticDataBase,
             m->MinHeight = part.Height;
             m->MaxHeight = part.Height;
             m->Count = 1;
-            const TAAArticle* article = articles.FindByPart(staticDataBase, LocalTitle, part.ManufactNo,
-                                                            part.SystemNo, part.Indent);
+            const TAAArticle* article = articles.FindByPart(
+                staticDataBase, LocalTitle, part.ManufactNo, part.SystemNo, part.Indent);
             if (article) {
                 m->ArticelNo = article->ArticelNo;
                 m->Article = article->Articel;
@@ -515,8 +528,8 @@ bool TAAMaterialList::Calculate(const std::filesystem::path& staticDataBase,
                 m->Weight = article->Weight;
                 m->TimeHandling = article->Time;
             } else {
-                LogList.push_back(
-                    FormatEnUs("Not Found: %d,%d,%s", {part.ManufactNo, part.SystemNo, part.Indent}));
+                LogList.push_back(FormatEnUs("Not Found: %d,%d,%s",
+                                             {part.ManufactNo, part.SystemNo, part.Indent}));
                 m->ServiceNo = 0;
                 allFound = false;
             }
@@ -534,12 +547,12 @@ void TAAMaterialList::CalcLiftTimes(const TAAPersonal& personal, const TAALift& 
     persons = std::max(persons, 1);
     for (int i = 0; i < Count(); ++i) {
         TAAMaterial& m = Items(i);
-        m.TimeLift = m.Weight > 0 ? CalcLiftTime(WeightForLift(m.Weight), lift.Deceleration_per_level,
-                                                 persons, m.MeanHeight(), kLevelHeight,
-                                                 lift.Speed_in_m_per_min,
-                                                 lift.Average_capacity_in_kg,
-                                                 lift.Carriage_loading_time)
-                                  : 0;
+        m.TimeLift =
+            m.Weight > 0
+                ? CalcLiftTime(WeightForLift(m.Weight), lift.Deceleration_per_level, persons,
+                               m.MeanHeight(), kLevelHeight, lift.Speed_in_m_per_min,
+                               lift.Average_capacity_in_kg, lift.Carriage_loading_time)
+                : 0;
     }
 }
 

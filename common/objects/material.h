@@ -131,19 +131,23 @@ public:
     // through loadFieldRecords, articles from the static database; one total
     // line per service number; sorted.  Files that cannot be read or parsed
     // throw.
-    void Generate(const std::filesystem::path& staticDataBase, const std::filesystem::path& pollingXml,
-                  const std::filesystem::path& pollingFrs, const std::filesystem::path& fieldsJson,
+    void Generate(const std::filesystem::path& staticDataBase,
+                  const std::filesystem::path& pollingXml, const std::filesystem::path& pollingFrs,
+                  const std::filesystem::path& fieldsJson,
                   const FieldRecordLoader& loadFieldRecords);
     // The same with the field records already read.
-    void Generate(const std::filesystem::path& staticDataBase, const std::filesystem::path& pollingXml,
+    void Generate(const std::filesystem::path& staticDataBase,
+                  const std::filesystem::path& pollingXml,
                   const std::vector<TFieldRecordSize>& fieldRecords,
                   const std::filesystem::path& fieldsJson);
     // The material of a task from the dynamic database, merged by part name,
     // with lift times.  False when an article was missing (logged as "Not
     // Found: manufacturer,system,part").
-    bool Calculate(const std::filesystem::path& staticDataBase, const std::filesystem::path& dataBaseName,
-                   std::string_view projectID, std::string_view taskID, std::string_view scaffoldID,
-                   const TAACalculation& calculation, const TAAPersonal& personal, const TAALift& lift);
+    bool Calculate(const std::filesystem::path& staticDataBase,
+                   const std::filesystem::path& dataBaseName, std::string_view projectID,
+                   std::string_view taskID, std::string_view scaffoldID,
+                   const TAACalculation& calculation, const TAAPersonal& personal,
+                   const TAALift& lift);
 
 protected:
     void DoCreateTable(TDatabaseCycle& cycle) override;

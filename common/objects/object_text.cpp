@@ -26,8 +26,8 @@ std::string FormatDuration(double seconds, char timeSeparator) {
     const int64_t minutes = (total / 60) % 60;
     const int64_t secs = total % 60;
     std::string text = negative && total > 0 ? "-" : "";
-    text += platform::CFormat("%02lld%c%02lld%c%02lld", static_cast<long long>(hours), timeSeparator,
-                              static_cast<long long>(minutes), timeSeparator,
+    text += platform::CFormat("%02lld%c%02lld%c%02lld", static_cast<long long>(hours),
+                              timeSeparator, static_cast<long long>(minutes), timeSeparator,
                               static_cast<long long>(secs));
     return text;
 }
@@ -97,7 +97,9 @@ Json ParseJson(std::string_view text, std::string_view what) {
 
 namespace {
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
 
 const Json* FindMember(const Json& object, std::string_view name) {
     const auto it = object.find(std::string(name));

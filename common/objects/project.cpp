@@ -25,7 +25,9 @@ bool AllDigits(std::string_view text) {
 
 // "yyyy-mm" at the start of text as the first day of that month.
 platform::TDateTime MonthOf(std::string_view text, std::string_view whole) {
-    const auto bad = [&] { return Exception("'" + std::string(whole) + "' is not a project month"); };
+    const auto bad = [&] {
+        return Exception("'" + std::string(whole) + "' is not a project month");
+    };
     if (text.size() != 7 || text[4] != '-' || !AllDigits(text.substr(0, 4)) ||
         !AllDigits(text.substr(5, 2)))
         throw bad();
@@ -41,16 +43,22 @@ platform::TDateTime MonthOf(std::string_view text, std::string_view whole) {
 // ---------------------------------------------------------------------------
 // TAAProjectID
 
-TAAProjectID::TAAProjectID() { SetDate(platform::Clock::Now()); }
+TAAProjectID::TAAProjectID() {
+    SetDate(platform::Clock::Now());
+}
 
 void TAAProjectID::SetDate(platform::TDateTime value) {
     const platform::DateParts parts = platform::DecodeDate(value);
     date_ = platform::EncodeDate(parts.year, parts.month, 1);
 }
 
-std::string TAAProjectID::AsDateStr() const { return platform::FormatDateTime("yyyy-mm", date_); }
+std::string TAAProjectID::AsDateStr() const {
+    return platform::FormatDateTime("yyyy-mm", date_);
+}
 
-void TAAProjectID::SetAsDateStr(std::string_view value) { date_ = MonthOf(value, value); }
+void TAAProjectID::SetAsDateStr(std::string_view value) {
+    date_ = MonthOf(value, value);
+}
 
 std::string TAAProjectID::AsString() const {
     return FormatEnUs("%s-%.4d", {AsDateStr(), count_});
@@ -75,7 +83,9 @@ void TAAProject::Assign(const TAAProject& value) {
     CustomerID = value.CustomerID;
 }
 
-std::string TAAProject::GetCSVHeader() const { return "ID_Date,ID_Count,CustomerID"; }
+std::string TAAProject::GetCSVHeader() const {
+    return "ID_Date,ID_Count,CustomerID";
+}
 
 std::string TAAProject::GetAsCSV() const {
     return FormatEnUs("%s,%d,%s", {ProjectID.AsDateStr(), ProjectID.Count(), CustomerID});
@@ -105,7 +115,8 @@ void TAAProjectList::DoReserveProjectID(TDatabaseCycle& cycle) {
     counts.BindAll({id->AsDateStr()});
     while (counts.Step()) {
         const int64_t next = counts.Int64(0) + 1;
-        if (next > std::numeric_limits<int32_t>::max()) throw Exception("no free project count left");
+        if (next > std::numeric_limits<int32_t>::max())
+            throw Exception("no free project count left");
         if (next > id->Count()) id->SetCount(static_cast<int32_t>(next));
     }
     cycle.SSL.Clear();

@@ -40,7 +40,8 @@ std::string FirstCharacter(std::string_view text) {
     }
     if (length > text.size()) length = 1;
     for (size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return std::string(text.substr(0, 1));
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return std::string(text.substr(0, 1));
     }
     return std::string(text.substr(0, length));
 }
@@ -49,23 +50,23 @@ std::string FirstCharacter(std::string_view text) {
 // Lift
 
 const std::vector<std::string_view>& TAALift::Columns() {
-    static const std::vector<std::string_view> columns = {
-        "No SMALLINT",
-        "Name CHAR(20) NOT NULL",
-        "Lift_persons SMALLINT",
-        "Max_using_height_in_m SMALLINT",
-        "Average_capacity_in_kg SMALLINT",
-        "Carriage_loading_time FLOAT",
-        "Lift_erection_time FLOAT",
-        "Rail_erection_time FLOAT",
-        "Speed_in_m_per_min FLOAT",
-        "Deceleration_per_level SMALLINT",
-        "Rail_length FLOAT"};
+    static const std::vector<std::string_view> columns = {"No SMALLINT",
+                                                          "Name CHAR(20) NOT NULL",
+                                                          "Lift_persons SMALLINT",
+                                                          "Max_using_height_in_m SMALLINT",
+                                                          "Average_capacity_in_kg SMALLINT",
+                                                          "Carriage_loading_time FLOAT",
+                                                          "Lift_erection_time FLOAT",
+                                                          "Rail_erection_time FLOAT",
+                                                          "Speed_in_m_per_min FLOAT",
+                                                          "Deceleration_per_level SMALLINT",
+                                                          "Rail_length FLOAT"};
     return columns;
 }
 
 std::string TAALift::GetCSVHeader() const {
-    return "No,Name,Lift_persons,Max_using_height_in_m,Average_capacity_in_kg,Carriage_loading_time,"
+    return "No,Name,Lift_persons,Max_using_height_in_m,Average_capacity_in_kg,Carriage_loading_"
+           "time,"
            "Lift_erection_time,Rail_erection_time,Speed_in_m_per_min,Deceleration_per_level,"
            "Rail_length";
 }
@@ -123,19 +124,18 @@ void TAALift::ReadRow(const platform::Statement& row) {
 // Calculation
 
 const std::vector<std::string_view>& TAACalculation::Columns() {
-    static const std::vector<std::string_view> columns = {
-        "No SMALLINT",
-        "Name CHAR(20) NOT NULL",
-        "Company CHAR(40) NOT NULL",
-        "Company_currency CHAR(1) NOT NULL",
-        "BasicAvailabilityWeeks SMALLINT",
-        "Erection_Factor FLOAT",
-        "Time_decrease FLOAT",
-        "Rent_per_week FLOAT",
-        "Horizontal_time_per_t FLOAT",
-        "Assembly_Wage_per_hour FLOAT",
-        "Carrier_Wage_per_hour FLOAT",
-        "Daily_working_hours FLOAT"};
+    static const std::vector<std::string_view> columns = {"No SMALLINT",
+                                                          "Name CHAR(20) NOT NULL",
+                                                          "Company CHAR(40) NOT NULL",
+                                                          "Company_currency CHAR(1) NOT NULL",
+                                                          "BasicAvailabilityWeeks SMALLINT",
+                                                          "Erection_Factor FLOAT",
+                                                          "Time_decrease FLOAT",
+                                                          "Rent_per_week FLOAT",
+                                                          "Horizontal_time_per_t FLOAT",
+                                                          "Assembly_Wage_per_hour FLOAT",
+                                                          "Carrier_Wage_per_hour FLOAT",
+                                                          "Daily_working_hours FLOAT"};
     return columns;
 }
 
@@ -248,9 +248,12 @@ TAAPersonal::TAAPersonal(TAAWriterObject* writer) : TAAObject(writer) {
 }
 
 const std::vector<std::string_view>& TAAPersonal::Columns() {
-    static const std::vector<std::string_view> columns = {
-        "No SMALLINT",       "Name CHAR(20) NOT NULL",   "GroupLeader CHAR(40) NOT NULL",
-        "Assembly_persons SMALLINT", "Carrier_persons SMALLINT", "Lift_persons SMALLINT"};
+    static const std::vector<std::string_view> columns = {"No SMALLINT",
+                                                          "Name CHAR(20) NOT NULL",
+                                                          "GroupLeader CHAR(40) NOT NULL",
+                                                          "Assembly_persons SMALLINT",
+                                                          "Carrier_persons SMALLINT",
+                                                          "Lift_persons SMALLINT"};
     return columns;
 }
 
@@ -303,9 +306,8 @@ TAAPlace::TAAPlace(TAAWriterObject* writer) : TAAObject(writer) {
 
 const std::vector<std::string_view>& TAAPlace::Columns() {
     static const std::vector<std::string_view> columns = {
-        "No SMALLINT",          "Name CHAR(20) NOT NULL", "Street CHAR(30)",
-        "Town CHAR(30)",        "Zip CHAR(10)",           "DistanceStreet float",
-        "AverageSpeed float",   "DistanceWalk float"};
+        "No SMALLINT",  "Name CHAR(20) NOT NULL", "Street CHAR(30)",    "Town CHAR(30)",
+        "Zip CHAR(10)", "DistanceStreet float",   "AverageSpeed float", "DistanceWalk float"};
     return columns;
 }
 

@@ -199,7 +199,9 @@ public:
     }
 
 protected:
-    void DoCreateTable(TDatabaseCycle& cycle) override { this->CreateTableWith(cycle, T::Columns()); }
+    void DoCreateTable(TDatabaseCycle& cycle) override {
+        this->CreateTableWith(cycle, T::Columns());
+    }
     void DoSaveToDatabase(TDatabaseCycle& cycle) override {
         this->ForEach([&](const T& item) {
             this->BeginInsert(cycle);

@@ -13,7 +13,9 @@ namespace common {
 
 namespace {
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const xmlChar* X(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
 
 std::string Text(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
@@ -41,7 +43,9 @@ std::string TrimmedMessage(const char* message) {
 
 }  // namespace
 
-void XmlDocument::Free::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
+void XmlDocument::Free::operator()(_xmlDoc* doc) const {
+    xmlFreeDoc(doc);
+}
 
 XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what) {
     static std::once_flag initOnce;
@@ -61,8 +65,8 @@ XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what)
     // (XML_PARSE_HUGE stays off).
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     g_doctypeSeen = false;
-    xmlDocPtr raw = xmlCtxtReadMemory(ctxt.get(), utf8Text.data(), static_cast<int>(utf8Text.size()),
-                                      nullptr, "UTF-8", options);
+    xmlDocPtr raw = xmlCtxtReadMemory(ctxt.get(), utf8Text.data(),
+                                      static_cast<int>(utf8Text.size()), nullptr, "UTF-8", options);
     XmlDocument doc(raw);
     if (g_doctypeSeen) {
         g_doctypeSeen = false;
@@ -72,7 +76,8 @@ XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what)
         const xmlError* error = xmlCtxtGetLastError(ctxt.get());
         std::string message = source + ": not well-formed XML";
         if (error) {
-            message += " (line " + std::to_string(error->line) + "): " + TrimmedMessage(error->message);
+            message +=
+                " (line " + std::to_string(error->line) + "): " + TrimmedMessage(error->message);
         }
         throw Exception(message);
     }
@@ -87,7 +92,9 @@ XmlElement XmlDocument::Root() const {
     return XmlElement(root);
 }
 
-std::string XmlElement::Name() const { return Text(node_->name); }
+std::string XmlElement::Name() const {
+    return Text(node_->name);
+}
 
 std::optional<std::string> XmlElement::Attribute(std::string_view name) const {
     const std::string key(name);
@@ -105,7 +112,8 @@ std::optional<std::string> XmlElement::Attribute(std::string_view name) const {
 std::vector<XmlElement> XmlElement::Children(std::string_view name) const {
     std::vector<XmlElement> children;
     for (xmlNodePtr child = node_->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && Text(child->name) == name) children.emplace_back(child);
+        if (child->type == XML_ELEMENT_NODE && Text(child->name) == name)
+            children.emplace_back(child);
     }
     return children;
 }

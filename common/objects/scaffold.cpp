@@ -10,11 +10,16 @@ namespace common {
 namespace {
 
 const std::vector<std::string_view>& ScaffoldColumns() {
-    static const std::vector<std::string_view> columns = {
-        "ProjectID CHAR(40) NOT NULL", "ScaffoldID CHAR(40) NOT NULL", "Indent CHAR(15) NOT NULL",
-        "Manufact_No SMALLINT",        "System_No SMALLINT",           "ServiceNo SMALLINT",
-        "WallNo SMALLINT",             "ColumnNo SMALLINT",            "RowNo SMALLINT",
-        "Height FLOAT"};
+    static const std::vector<std::string_view> columns = {"ProjectID CHAR(40) NOT NULL",
+                                                          "ScaffoldID CHAR(40) NOT NULL",
+                                                          "Indent CHAR(15) NOT NULL",
+                                                          "Manufact_No SMALLINT",
+                                                          "System_No SMALLINT",
+                                                          "ServiceNo SMALLINT",
+                                                          "WallNo SMALLINT",
+                                                          "ColumnNo SMALLINT",
+                                                          "RowNo SMALLINT",
+                                                          "Height FLOAT"};
     return columns;
 }
 
@@ -72,13 +77,13 @@ std::string TAAScaffold::GetCSVHeader() const {
 
 std::string TAAScaffold::GetAsCSV() const {
     return FormatEnUs("%s,%s,%s,%d,%d,%d,%d,%d,%d,%f",
-                      {ProjectID, ScaffoldID, Indent, ManufactNo, SystemNo, ServiceNo, WallNo, ColumnNo,
-                       RowNo, Height});
+                      {ProjectID, ScaffoldID, Indent, ManufactNo, SystemNo, ServiceNo, WallNo,
+                       ColumnNo, RowNo, Height});
 }
 
 void TAAScaffoldList::LoadFromFile(const std::filesystem::path& staticDataBase,
-                                   const std::filesystem::path& fileName, std::string_view projectID,
-                                   std::string_view scaffoldID) {
+                                   const std::filesystem::path& fileName,
+                                   std::string_view projectID, std::string_view scaffoldID) {
     LoadFromText(staticDataBase, ReadTextFile(fileName), projectID, scaffoldID);
 }
 

@@ -8,14 +8,26 @@ namespace common {
 namespace {
 
 const std::vector<std::string_view>& TaskColumns() {
-    static const std::vector<std::string_view> columns = {
-        "MaterialID CHAR(40) NOT NULL", "ProjectID CHAR(40) NOT NULL", "TaskID CHAR(40) NOT NULL",
-        "TaskTime FLOAT",               "Status SMALLINT",             "Name CHAR(20)",
-        "ShortDescription CHAR(40)",    "Description CHAR(250)",       "ManufactNo SMALLINT",
-        "SystemNo SMALLINT",            "ServiceNo SMALLINT",          "PriceArticle FLOAT",
-        "Weight FLOAT",                 "TimeHandling FLOAT",          "TimeTrans FLOAT",
-        "PriceRent FLOAT",              "LiftName CHAR(20)",           "LKWName CHAR(20)",
-        "PriceTransport FLOAT",         "TimeTransport FLOAT"};
+    static const std::vector<std::string_view> columns = {"MaterialID CHAR(40) NOT NULL",
+                                                          "ProjectID CHAR(40) NOT NULL",
+                                                          "TaskID CHAR(40) NOT NULL",
+                                                          "TaskTime FLOAT",
+                                                          "Status SMALLINT",
+                                                          "Name CHAR(20)",
+                                                          "ShortDescription CHAR(40)",
+                                                          "Description CHAR(250)",
+                                                          "ManufactNo SMALLINT",
+                                                          "SystemNo SMALLINT",
+                                                          "ServiceNo SMALLINT",
+                                                          "PriceArticle FLOAT",
+                                                          "Weight FLOAT",
+                                                          "TimeHandling FLOAT",
+                                                          "TimeTrans FLOAT",
+                                                          "PriceRent FLOAT",
+                                                          "LiftName CHAR(20)",
+                                                          "LKWName CHAR(20)",
+                                                          "PriceTransport FLOAT",
+                                                          "TimeTransport FLOAT"};
     return columns;
 }
 
@@ -37,7 +49,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 }  // namespace
 
-TAATask::TAATask(TAAWriterObject* writer) : TAAObject(writer) { Clear(); }
+TAATask::TAATask(TAAWriterObject* writer) : TAAObject(writer) {
+    Clear();
+}
 
 void TAATask::Clear() {
     ProjectID = NewGuidText();
@@ -62,9 +76,13 @@ void TAATask::Clear() {
     ownerShipList_.reset();
 }
 
-void TAATask::Assign(const TAATask& value) { static_cast<TAATaskData&>(*this) = value; }
+void TAATask::Assign(const TAATask& value) {
+    static_cast<TAATaskData&>(*this) = value;
+}
 
-std::string TAATask::DescriptionText() const { return ReplaceAll(Description, "\r\n", "<br>"); }
+std::string TAATask::DescriptionText() const {
+    return ReplaceAll(Description, "\r\n", "<br>");
+}
 
 void TAATask::SetDescriptionText(std::string_view value) {
     Description = ReplaceAll(value, "<br>", "\r\n");
@@ -86,10 +104,11 @@ std::string TAATask::GetCSVHeader() const {
 
 std::string TAATask::GetAsCSV() const {
     return FormatEnUs("%s,%s,%s,%s,%d,%s,%s,%s,%d,%d,%d,%f,%f,%f,%f,%f,%s,%s,%f,%f",
-                      {MaterialID, ProjectID, TaskID, FormatIsoDate(TaskTime), Status, Name,
-                       ShortDescription, Description, ManufactNo, SystemNo, ServiceNo, PriceArticle,
-                       Weight, TimeHandling, TimeLift, PriceRent, LiftName, LKWName, PriceTransport,
-                       TimeTransport});
+                      {MaterialID, ProjectID,    TaskID,           FormatIsoDate(TaskTime),
+                       Status,     Name,         ShortDescription, Description,
+                       ManufactNo, SystemNo,     ServiceNo,        PriceArticle,
+                       Weight,     TimeHandling, TimeLift,         PriceRent,
+                       LiftName,   LKWName,      PriceTransport,   TimeTransport});
 }
 
 std::string TAATask::GetAsJson() const {
@@ -124,7 +143,8 @@ void TAATask::SetAsJson(std::string_view value) {
     MaterialID = OptionalText(object, "MaterialID");
     ProjectID = OptionalText(object, "ProjectID");
     TaskID = OptionalText(object, "Id");
-    if (const auto date = platform::ParseIsoDate(OptionalText(object, "TaskTime"))) TaskTime = *date;
+    if (const auto date = platform::ParseIsoDate(OptionalText(object, "TaskTime")))
+        TaskTime = *date;
     Status = OptionalInt(object, "Status");
     Name = OptionalText(object, "Name");
     ShortDescription = OptionalText(object, "ShortDescription");
@@ -207,11 +227,14 @@ bool TAATaskList::DeleteProject(const std::filesystem::path& dataBaseName,
     return DeleteRows(dataBaseName, kWhereProject, {std::string(projectID)});
 }
 
-bool TAATaskList::DeleteTask(const std::filesystem::path& dataBaseName, std::string_view projectID) {
+bool TAATaskList::DeleteTask(const std::filesystem::path& dataBaseName,
+                             std::string_view projectID) {
     return DeleteRows(dataBaseName, kWhereProject, {std::string(projectID)});
 }
 
-void TAATaskList::DoCreateTable(TDatabaseCycle& cycle) { CreateTableWith(cycle, TaskColumns()); }
+void TAATaskList::DoCreateTable(TDatabaseCycle& cycle) {
+    CreateTableWith(cycle, TaskColumns());
+}
 
 void TAATaskList::DoSaveToDatabase(TDatabaseCycle& cycle) {
     ForEach([&](const TAATask& task) {

@@ -141,7 +141,8 @@ TEST(ObjectList, CsvGridAndJsonTexts) {
 TEST(ObjectList, SetAsJsonMakesOneItemPerElementSharingTheWriter) {
     TProbeList list;
     list.Add2("old", 9);
-    list.SetAsJson(R"([{"Name":"Straße","Value":1},{"Name":"b","Value":2},{"Name":"c","Value":3}])");
+    list.SetAsJson(
+        R"([{"Name":"Straße","Value":1},{"Name":"b","Value":2},{"Name":"c","Value":3}])");
     ASSERT_EQ(list.Count(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(list[i].AAWriterObject(), &list.AAWriterObject());
     EXPECT_EQ(list[0].Name, "Straße");
@@ -183,9 +184,10 @@ TEST(ObjectText, LineEndsDurationsAndQuotes) {
     EXPECT_EQ(ToCrLfLines(""), "");
 
     const std::vector<std::pair<double, std::string>> durations = {
-        {0, "00:00:00"},     {216, "00:03:36"},     {3599.9996, "01:00:00"},
-        {86399, "23:59:59"}, {97380, "27:03:00"},   {-60, "-00:01:00"}};
-    for (const auto& [seconds, text] : durations) EXPECT_EQ(FormatDuration(seconds), text) << seconds;
+        {0, "00:00:00"},     {216, "00:03:36"},   {3599.9996, "01:00:00"},
+        {86399, "23:59:59"}, {97380, "27:03:00"}, {-60, "-00:01:00"}};
+    for (const auto& [seconds, text] : durations)
+        EXPECT_EQ(FormatDuration(seconds), text) << seconds;
     EXPECT_EQ(FormatDuration(3723, '.'), "01.02.03");
 
     EXPECT_EQ(CsvQuoted("Rahmen \"S\" 2,00"), "\"Rahmen \"\"S\"\" 2,00\"");
@@ -207,7 +209,8 @@ protected:
 
 TEST_F(ObjectListDatabase, LoadingWithoutTheTableFailsAndLeavesTheListEmpty) {
     const fs::path db = Path("dynamic.sqlite");
-    platform::Database::Open(db, platform::OpenMode::ReadWriteCreate).Exec("create table Other (x)");
+    platform::Database::Open(db, platform::OpenMode::ReadWriteCreate)
+        .Exec("create table Other (x)");
     TAALiftList lifts;
     lifts.AddNew();
     EXPECT_THROW(lifts.LoadFromDatabase(db), platform::DbError);
@@ -247,8 +250,9 @@ TEST_F(ObjectListDatabase, AFailedSaveStoresNothingAndFails) {
     AddTwoLifts(lifts);
     lifts.CreateTable(db);
     platform::Database::Open(db, platform::OpenMode::ReadWrite)
-        .Exec("create trigger refuse before insert on Lift when new.No = 2 "
-              "begin select raise(abort, 'refused'); end");
+        .Exec(
+            "create trigger refuse before insert on Lift when new.No = 2 "
+            "begin select raise(abort, 'refused'); end");
     EXPECT_THROW(lifts.SaveToDatabase(db), platform::DbError);
     EXPECT_EQ(RowCount(db, "Lift"), 0);  // not even the first lift
 }
@@ -256,7 +260,8 @@ TEST_F(ObjectListDatabase, AFailedSaveStoresNothingAndFails) {
 TEST_F(ObjectListDatabase, TableFailuresAreShownAndTheOperationGoesOn) {
     const fs::path db = Path("dynamic.sqlite");
     {
-        platform::Database connection = platform::Database::Open(db, platform::OpenMode::ReadWriteCreate);
+        platform::Database connection =
+            platform::Database::Open(db, platform::OpenMode::ReadWriteCreate);
         // An index holds the name the table would get; a view cannot be
         // dropped as a table.
         connection.Exec("create table Other (x)");

@@ -95,7 +95,8 @@ TEST(ArticleList, UserFilterSelectsAndOrders) {
     second.LoadFromDatabase(SystemDb());
     ASSERT_EQ(second.Count(), 12);
     EXPECT_EQ(second[second.Count() - 1].Part, "L.RST200073");
-    for (int i = 1; i < second.Count(); ++i) EXPECT_LT(second[i - 1].u_filter0, second[i].u_filter0);
+    for (int i = 1; i < second.Count(); ++i)
+        EXPECT_LT(second[i - 1].u_filter0, second[i].u_filter0);
 }
 
 class ArticleLookup : public ScratchTest {};
@@ -136,8 +137,8 @@ TEST_F(ArticleLookup, FindBySymbolAndTheLanguageGivenBack) {
 
 TEST_F(ArticleLookup, LanguageTitlesAreColumnNamesOnly) {
     TAAArticleList articles;
-    for (const std::string& bad : std::vector<std::string>{"", "de-DE\" from Articles; --", "de DE", "x]",
-                                                          std::string(36, 'a')}) {
+    for (const std::string& bad : std::vector<std::string>{"", "de-DE\" from Articles; --", "de DE",
+                                                           "x]", std::string(36, 'a')}) {
         std::string title = bad;
         EXPECT_THROW(articles.FindByPart(SystemDb(), title, 1, 2, "L.RST200073"), Exception) << bad;
         TAAArticleList list(1, 2, 0, bad);
@@ -153,8 +154,10 @@ TEST_F(ArticleLookup, CheckLanguageAsksForTextsOfTheSystem) {
     const fs::path db = CopyOfSystemDb();
     platform::Database::Open(db, platform::OpenMode::ReadWrite)
         .Exec("alter table Language add column \"fr-FR\" text");
-    const std::vector<std::tuple<int, int, std::string, bool>> cases = {
-        {1, 2, "de-DE", true}, {1, 4, "en-US", true}, {1, 2, "fr-FR", false}, {7, 2, "de-DE", false}};
+    const std::vector<std::tuple<int, int, std::string, bool>> cases = {{1, 2, "de-DE", true},
+                                                                        {1, 4, "en-US", true},
+                                                                        {1, 2, "fr-FR", false},
+                                                                        {7, 2, "de-DE", false}};
     for (const auto& [manufact, system, title, expected] : cases) {
         TAAArticleList list(manufact, system, 0, title);
         EXPECT_EQ(list.CheckLanguage(db), expected) << title;
@@ -196,11 +199,13 @@ TEST(Article, GridColumnsFollowTheTitles) {
     TAAWriterObject& writer = list.AAWriterObject();
     writer.SetTitlesDelimitedText(
         "Article_No~ArticleDescription~Part~Time~Weight~Price~[Material_No]~Manu_status~Farbe");
-    EXPECT_EQ(list[0].GetAsGrid(),
-              "101001~Stahlrahmen 2,00 x 0,73 m~L.RST200073~00:03:36~18.60~96.50~Stahl~lieferbar~[Farbe]"
-              "~0~ 101001 Stahlrahmen 2,00 x 0,73 m");
+    EXPECT_EQ(
+        list[0].GetAsGrid(),
+        "101001~Stahlrahmen 2,00 x 0,73 m~L.RST200073~00:03:36~18.60~96.50~Stahl~lieferbar~[Farbe]"
+        "~0~ 101001 Stahlrahmen 2,00 x 0,73 m");
     EXPECT_EQ(list[0].GetGridHeader(),
-              "ArticelNo~Articel~System~Group_No1~ArticelNoUser~Time~TimeUser~Weight~WeightUser~Price~PriceUser");
+              "ArticelNo~Articel~System~Group_No1~ArticelNoUser~Time~TimeUser~Weight~WeightUser~"
+              "Price~PriceUser");
     writer.SetGridDoHeader(true);
     EXPECT_EQ(list.GetAsGrid(), list[0].GetGridHeader() + "^" + list[0].GetAsGrid() + "^");
 
@@ -220,9 +225,11 @@ TEST(Article, CsvAndJsonForms) {
     article.Weight = 5.6;
     article.Price = 18.9;
     article.Count = 4;
-    EXPECT_EQ(article.GetAsCSV(),
-              "\"\",\"L.GEL307\",1,2,\"Geländer \"\"lang\"\" 3,07 m\",\"104001\",72.00,5.60,18.90,4");
-    EXPECT_EQ(article.GetCSVHeader(), "ID,Indent,ManufactNo,SystemNo,Articel,ArticelNo,Time,Weight,Price,Count");
+    EXPECT_EQ(
+        article.GetAsCSV(),
+        "\"\",\"L.GEL307\",1,2,\"Geländer \"\"lang\"\" 3,07 m\",\"104001\",72.00,5.60,18.90,4");
+    EXPECT_EQ(article.GetCSVHeader(),
+              "ID,Indent,ManufactNo,SystemNo,Articel,ArticelNo,Time,Weight,Price,Count");
 
     const Json json = Json::parse(article.GetAsJson());
     EXPECT_EQ(json["Article"], "Geländer \"lang\" 3,07 m");

@@ -50,13 +50,17 @@ TEST(FieldList, ReadsTheHostsFieldFile) {
 
 TEST(FieldList, ABadFieldEndsTheLoadAndKeepsTheFieldsBefore) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"missing comp", R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
+        {"missing comp",
+         R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
                             "bad": {"actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]}})"},
-        {"not an object", R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
+        {"not an object",
+         R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
                               "bad": 7})"},
-        {"short ident", R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
+        {"short ident",
+         R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
                             "bad": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1]}})"},
-        {"status text", R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
+        {"status text",
+         R"({"ok": {"comp":"B","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]},
                             "bad": {"comp":"B","actiontime":2459786,"status":"x","fileid":1,"ident":[1,1,1]}})"},
     };
     for (const auto& [what, text] : cases) {
@@ -86,8 +90,9 @@ TEST_F(FieldStore, SavingReplacesTheRowsOfItsProjectAndTaskOnly) {
     EXPECT_EQ(RowCount(db, "Actions"), 2);
 
     TAAFieldList other;
-    other.LoadFromText(R"({"z": {"comp":"Z","actiontime":2459786,"status":9,"fileid":9,"ident":[9,9,9]}})",
-                       "P-1", "T-2");
+    other.LoadFromText(
+        R"({"z": {"comp":"Z","actiontime":2459786,"status":9,"fileid":9,"ident":[9,9,9]}})", "P-1",
+        "T-2");
     other.SaveToDatabase(db, "P-1", "T-2");
     EXPECT_EQ(RowCount(db, "Actions"), 3);
 
@@ -117,11 +122,13 @@ TEST_F(FieldStore, ADeleteThatFailsIsShownAndAFailedReplaceKeepsTheOldRows) {
     fields.LoadFromText(kFieldFile, "P-1", "T-1");
     fields.SaveToDatabase(db, "P-1", "T-1");
     platform::Database::Open(db, platform::OpenMode::ReadWrite)
-        .Exec("create trigger refuse before insert on Actions when new.Comp = 'BAD' "
-              "begin select raise(abort, 'refused'); end");
+        .Exec(
+            "create trigger refuse before insert on Actions when new.Comp = 'BAD' "
+            "begin select raise(abort, 'refused'); end");
     TAAFieldList changed;
-    changed.LoadFromText(R"({"x": {"comp":"BAD","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]}})",
-                         "P-1", "T-1");
+    changed.LoadFromText(
+        R"({"x": {"comp":"BAD","actiontime":2459786,"status":1,"fileid":1,"ident":[1,1,1]}})",
+        "P-1", "T-1");
     EXPECT_THROW(changed.SaveToDatabase(db, "P-1", "T-1"), platform::DbError);
     TAAFieldList loaded;
     loaded.LoadFromDatabase(db, "P-1", "T-1");
@@ -222,8 +229,9 @@ TEST_F(ScaffoldExport, ReadsThePartsWithTheirPlaceAndSystem) {
     EXPECT_EQ(parts[0].SystemUI, "Stahl-Rahmengerüst 0,73 / 1,09 m");
     EXPECT_EQ(parts[3].SystemUI, "Unbekanntes System");
     EXPECT_EQ(parts[0].GetAsCSV(), "P-1,S-1,L.RST200073,1,2,116,3,0,0,0.30");
-    EXPECT_EQ(parts[0].GetCSVHeader(),
-              "ProjectID,ScaffoldID,Indent,ManufactNo,SystemNo,ServiceNo,WallNo,ColumnNo,RowNo,Height");
+    EXPECT_EQ(
+        parts[0].GetCSVHeader(),
+        "ProjectID,ScaffoldID,Indent,ManufactNo,SystemNo,ServiceNo,WallNo,ColumnNo,RowNo,Height");
 }
 
 TEST_F(ScaffoldExport, FindWalksThroughThePartsOfOneField) {
@@ -244,12 +252,14 @@ TEST_F(ScaffoldExport, ThePollingPathLookupKeepsTheNumbersWithoutAMatch) {
     parts.LookupPollingPath(objects_test::SystemDb(), "nicht da", manufact, system);
     EXPECT_EQ(manufact, 5);
     EXPECT_EQ(system, 6);
-    parts.LookupPollingPath(objects_test::SystemDb(), "Alu-Rahmengerüst 0,73 / 1,09 m", manufact, system);
+    parts.LookupPollingPath(objects_test::SystemDb(), "Alu-Rahmengerüst 0,73 / 1,09 m", manufact,
+                            system);
     EXPECT_EQ(manufact, 1);
     EXPECT_EQ(system, 4);
     EXPECT_EQ(parts.SystemUI, "Alu-Rahmengerüst 0,73 / 1,09 m");
     // A polling path that is only read never makes a database.
-    EXPECT_THROW(parts.LookupPollingPath(Path("none.sqlite"), "x", manufact, system), platform::DbError);
+    EXPECT_THROW(parts.LookupPollingPath(Path("none.sqlite"), "x", manufact, system),
+                 platform::DbError);
     EXPECT_FALSE(fs::exists(Path("none.sqlite")));
 }
 
@@ -258,22 +268,27 @@ TEST_F(ScaffoldExport, MalformedExportsFail) {
     const auto exportWith = [&](const std::string& stripeTag, const std::string& column,
                                 const std::string& level, const std::string& component) {
         return "<Tekrin>" + stripeTag + "<Scaffold><Depth>" + column + level + component +
-               "<Article name=\"L.X\"/></Component></Level></Column></Depth></Scaffold></Stripe></Tekrin>";
+               "<Article "
+               "name=\"L.X\"/></Component></Level></Column></Depth></Scaffold></Stripe></Tekrin>";
     };
     const std::string column = R"(<Column index="0">)";
     const std::string level = R"(<Level index="0" Z="0.3">)";
     const std::string component = R"(<Component Service_No="116">)";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"wall not a number", exportWith(R"(<Stripe Related_Wall="x" Manufact_No="1" System_No="2">)",
-                                         column, level, component)},
-        {"wall missing", exportWith(R"(<Stripe Manufact_No="1" System_No="2">)", column, level, component)},
-        {"system missing", exportWith(R"(<Stripe Related_Wall="1" Manufact_No="1">)", column, level,
-                                      component)},
+        {"wall not a number",
+         exportWith(R"(<Stripe Related_Wall="x" Manufact_No="1" System_No="2">)", column, level,
+                    component)},
+        {"wall missing",
+         exportWith(R"(<Stripe Manufact_No="1" System_No="2">)", column, level, component)},
+        {"system missing",
+         exportWith(R"(<Stripe Related_Wall="1" Manufact_No="1">)", column, level, component)},
         {"column index missing", exportWith(stripe, "<Column>", level, component)},
         {"decimal comma", exportWith(stripe, column, R"(<Level index="0" Z="0,3">)", component)},
-        {"index with decimals", exportWith(stripe, column, R"(<Level index="1.5" Z="0.3">)", component)},
+        {"index with decimals",
+         exportWith(stripe, column, R"(<Level index="1.5" Z="0.3">)", component)},
         {"empty service", exportWith(stripe, column, level, R"(<Component Service_No="">)")},
-        {"index beyond 32 bits", exportWith(stripe, R"(<Column index="4294967296">)", level, component)},
+        {"index beyond 32 bits",
+         exportWith(stripe, R"(<Column index="4294967296">)", level, component)},
         {"other root", "<Export><Stripe/></Export>"},
         {"not well-formed", "<Tekrin><Stripe Related_Wall=\"1\"></Tekrin>"},
         {"empty", ""},
@@ -297,17 +312,19 @@ TEST_F(ScaffoldExport, EntitiesAndDocumentTypesAreNeverResolved) {
         R"(<Level index="0" Z="0.3"><Component Service_No="116"><Article name="&e;"/>)"
         R"(</Component></Level></Column></Depth></Scaffold></Stripe>)";
     const std::vector<std::pair<std::string, std::string>> hostile = {
-        {"external entity", "<!DOCTYPE Tekrin [<!ENTITY e SYSTEM \"" + uri + "\">]><Tekrin>" + body +
-                                "</Tekrin>"},
-        {"external entity in content", "<!DOCTYPE Tekrin [<!ENTITY e SYSTEM \"" + uri +
-                                           "\">]><Tekrin><Wall>&e;</Wall></Tekrin>"},
+        {"external entity",
+         "<!DOCTYPE Tekrin [<!ENTITY e SYSTEM \"" + uri + "\">]><Tekrin>" + body + "</Tekrin>"},
+        {"external entity in content",
+         "<!DOCTYPE Tekrin [<!ENTITY e SYSTEM \"" + uri + "\">]><Tekrin><Wall>&e;</Wall></Tekrin>"},
         {"external document type", "<!DOCTYPE Tekrin SYSTEM \"" + uri + "\"><Tekrin/>"},
         {"network document type",
          "<!DOCTYPE Tekrin SYSTEM \"http://192.0.2.1/tekrin.dtd\"><Tekrin/>"},
         {"entity expansion",
-         "<!DOCTYPE Tekrin [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!DOCTYPE Tekrin [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+         "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
-         "<Tekrin>" + body + "</Tekrin>"},
+         "<Tekrin>" +
+             body + "</Tekrin>"},
         {"undeclared entity", "<Tekrin>" + body + "</Tekrin>"},
     };
     for (const auto& [what, text] : hostile) {
@@ -355,7 +372,9 @@ TEST_F(ScaffoldExport, PartsAreStoredPerProjectAndScaffold) {
 TEST_F(ScaffoldExport, AnExportWrittenInTheWindowsCodePageIsRead) {
     std::string text = kExport;
     // "Süd" in Windows-1252, as older exports write it.
-    text.replace(text.find("Süd"), std::string("Süd").size(), "S\xFC" "d");
+    text.replace(text.find("Süd"), std::string("Süd").size(),
+                 "S\xFC"
+                 "d");
     text.replace(text.find("Unbekanntes System"), 18, "Unbekanntes Syst\xE9m");
     Write(Path("Polling.xml"), text);
     TAAScaffoldList parts;

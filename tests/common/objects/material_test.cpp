@@ -22,8 +22,8 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 namespace fs = std::filesystem;
 
-std::unique_ptr<TAAMaterial> Material(TAAMaterialList& list, const std::string& indent, int32_t service,
-                                      double height, double price) {
+std::unique_ptr<TAAMaterial> Material(TAAMaterialList& list, const std::string& indent,
+                                      int32_t service, double height, double price) {
     std::unique_ptr<TAAMaterial> m = list.NewItem();
     m->Indent = indent;
     m->ServiceNo = service;
@@ -106,7 +106,9 @@ TEST(MaterialList, SortsByArticleNumberThenService) {
     }
     list.SortArticleNoServiceNo();
     std::vector<std::string> order;
-    list.ForEach([&](const TAAMaterial& m) { order.push_back(m.ArticelNo + "/" + std::to_string(m.ServiceNo)); });
+    list.ForEach([&](const TAAMaterial& m) {
+        order.push_back(m.ArticelNo + "/" + std::to_string(m.ServiceNo));
+    });
     EXPECT_THAT(order, ElementsAre("/116", "/131", "B/2", "b/0", "b/1"));
 }
 
@@ -122,18 +124,21 @@ TEST(MaterialList, TextForms) {
     m.PriceArticle = 193;
     m.Weight = 37.2;
     m.TimeHandling = 432;
-    EXPECT_EQ(list.GetAsCSV(),
-              "ManufactNo,SystemNo,Indent,ArticelNo,Article,Count,PriceArticle,Weight,TimeHandling\n"
-              "1,2,\"L.RST200073\",\"101001\",\"Stahlrahmen \"\"S\"\" 2,00 x 0,73 m\",2,193.00,37.20,432.00\n");
+    EXPECT_EQ(
+        list.GetAsCSV(),
+        "ManufactNo,SystemNo,Indent,ArticelNo,Article,Count,PriceArticle,Weight,TimeHandling\n"
+        "1,2,\"L.RST200073\",\"101001\",\"Stahlrahmen \"\"S\"\" 2,00 x 0,73 "
+        "m\",2,193.00,37.20,432.00\n");
     EXPECT_EQ(list.GetAsGrid(),
               "1~2~L.RST200073~101001~Stahlrahmen \"S\" 2,00 x 0,73 m~2~193.00~37.20~00:07:12^"
               "~~~~~~193.00~37.20~00:07:12^");
     // "~" whatever the writer's column separator.
     list.AAWriterObject().SetGridSplit(';');
     list.AAWriterObject().SetGridDoHeader(true);
-    EXPECT_THAT(list.GetAsGrid(), testing::StartsWith(
-                                      "ManufactNo~SystemNo~Indent~ArticelNo~Article~Count~PriceArticle~"
-                                      "Weight~TimeHandling^1~2~"));
+    EXPECT_THAT(
+        list.GetAsGrid(),
+        testing::StartsWith("ManufactNo~SystemNo~Indent~ArticelNo~Article~Count~PriceArticle~"
+                            "Weight~TimeHandling^1~2~"));
 }
 
 TEST(MaterialList, JsonTextReadsBackWithTheArticleNumber) {
@@ -181,15 +186,19 @@ TEST(MaterialList, ToJsonNamesTheMembersAfterTheFields) {
     ASSERT_EQ(json.size(), 1u);
     std::vector<std::string> keys;
     for (const auto& [key, value] : json[0].items()) keys.push_back(key);
-    EXPECT_THAT(keys, ElementsAreArray({"aAWriterObject", "materialID", "projectID", "taskID", "taskTime",
-                                        "status", "indent", "manufactNo", "systemNo", "serviceNo",
-                                        "article", "articelNo", "count", "priceArticle", "weight",
-                                        "timeHandling", "minHeight", "maxHeight", "timeLift",
-                                        "ieldLength", "ieldArea"}));
+    EXPECT_THAT(keys,
+                ElementsAreArray({"aAWriterObject", "materialID",   "projectID", "taskID",
+                                  "taskTime",       "status",       "indent",    "manufactNo",
+                                  "systemNo",       "serviceNo",    "article",   "articelNo",
+                                  "count",          "priceArticle", "weight",    "timeHandling",
+                                  "minHeight",      "maxHeight",    "timeLift",  "ieldLength",
+                                  "ieldArea"}));
     EXPECT_EQ(json[0]["taskTime"], "2022-07-25T10:11:12.000Z");
     EXPECT_EQ(json[0]["ieldLength"], 3.072);
-    EXPECT_EQ(json[0]["aAWriterObject"],
-              Json::parse(R"({"gridLN": "^", "gridSplit": "~", "gridDoHeader": false, "titles": ["Part"]})"));
+    EXPECT_EQ(
+        json[0]["aAWriterObject"],
+        Json::parse(
+            R"({"gridLN": "^", "gridSplit": "~", "gridDoHeader": false, "titles": ["Part"]})"));
     EXPECT_EQ(list.ToJson().dump().find("null"), std::string::npos);  // no number becomes null
 }
 
@@ -237,12 +246,14 @@ TEST_F(MaterialStore, MaterialsArePerProjectAndTaskAndFilesHaveCrLfLines) {
     EXPECT_EQ(RowCount(db, "Material"), 0);
 
     list.SaveToCVS(Path("material.csv"));
-    EXPECT_EQ(platform::ReadFile(Path("material.csv")),
-              "ManufactNo,SystemNo,Indent,ArticelNo,Article,Count,PriceArticle,Weight,TimeHandling\r\n"
-              "1,2,\"L.RST200073\",\"101001\",\"\",12,1158.00,223.20,2592.00\r\n");
+    EXPECT_EQ(
+        platform::ReadFile(Path("material.csv")),
+        "ManufactNo,SystemNo,Indent,ArticelNo,Article,Count,PriceArticle,Weight,TimeHandling\r\n"
+        "1,2,\"L.RST200073\",\"101001\",\"\",12,1158.00,223.20,2592.00\r\n");
     list.SaveToGrid(Path("material.grid"));
-    EXPECT_EQ(platform::ReadFile(Path("material.grid")),
-              "1~2~L.RST200073~101001~~12~1158.00~223.20~00:43:12^~~~~~~1158.00~223.20~00:43:12^\r\n");
+    EXPECT_EQ(
+        platform::ReadFile(Path("material.grid")),
+        "1~2~L.RST200073~101001~~12~1158.00~223.20~00:43:12^~~~~~~1158.00~223.20~00:43:12^\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -452,7 +463,8 @@ TEST_F(MaterialGeneration, MissingOrBrokenFilesFail) {
     EXPECT_THROW(list.Generate(SystemDb(), Path("Polling.xml"), records, Path("none.json")),
                  platform::IoError);
     Write(Path("broken.json"), "{\"f1\": ");
-    EXPECT_THROW(list.Generate(SystemDb(), Path("Polling.xml"), records, Path("broken.json")), Exception);
+    EXPECT_THROW(list.Generate(SystemDb(), Path("Polling.xml"), records, Path("broken.json")),
+                 Exception);
     EXPECT_THROW(list.Generate(SystemDb(), Path("Polling.xml"), Path("x.csv"), Path("fields.json"),
                                [](const fs::path&) -> std::vector<TFieldRecordSize> {
                                    throw platform::IoError("cannot read x.csv");

@@ -45,8 +45,8 @@ TEST(ProjectId, TextForms) {
     id.SetAsDateStr("1999-12");
     EXPECT_EQ(id.Date(), platform::EncodeDate(1999, 12, 1));
 
-    for (const std::string bad : {"2021-13-0001", "2021-11", "2021-11-", "21-11-0001", "2021-11-00x1",
-                                  "2021/11-0001", "2021-11-99999999999"}) {
+    for (const std::string bad : {"2021-13-0001", "2021-11", "2021-11-", "21-11-0001",
+                                  "2021-11-00x1", "2021/11-0001", "2021-11-99999999999"}) {
         TAAProjectID unchanged;
         EXPECT_THROW(unchanged.SetAsString(bad), Exception) << bad;
         EXPECT_EQ(unchanged.AsString(), "2022-07-0001") << bad;
@@ -83,21 +83,26 @@ protected:
 TEST_F(ProjectIds, TheNextIdFollowsTheHighestCountOfItsMonth) {
     const fs::path db = MakeDb();
     TAAProjectList projects;
-    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 7, 25)).AsString(), "2022-07-0001");
+    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 7, 25)).AsString(),
+              "2022-07-0001");
 
     AddRow(db, "2022-07", 3);
     AddRow(db, "2022-06", 9);
-    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 7, 2)).AsString(), "2022-07-0004");
-    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 7, 2)).AsString(), "2022-07-0005");
-    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 8, 1)).AsString(), "2022-08-0001");
+    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 7, 2)).AsString(),
+              "2022-07-0004");
+    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 7, 2)).AsString(),
+              "2022-07-0005");
+    EXPECT_EQ(projects.GetNewProjectID(db, platform::EncodeDate(2022, 8, 1)).AsString(),
+              "2022-08-0001");
     ASSERT_NE(projects.NewProjectID(), nullptr);
 
     // Every id handed out is in the table.
     TAAProjectList loaded;
     loaded.LoadFromDatabase(db);
-    EXPECT_EQ(loaded.GetAsCSV(),
-              "ID_Date,ID_Count,CustomerID\n2022-07,1,\n2022-07,3,\n2022-06,9,\n2022-07,4,\n2022-07,5,\n"
-              "2022-08,1,\n");
+    EXPECT_EQ(
+        loaded.GetAsCSV(),
+        "ID_Date,ID_Count,CustomerID\n2022-07,1,\n2022-07,3,\n2022-06,9,\n2022-07,4,\n2022-07,5,\n"
+        "2022-08,1,\n");
 }
 
 TEST_F(ProjectIds, ProjectsAreStoredAndLoaded) {
@@ -178,7 +183,8 @@ namespace {
 
 std::vector<std::string> ColumnsOf(const std::filesystem::path& file, const std::string& table) {
     platform::Database connection = platform::Database::Open(file, platform::OpenMode::ReadOnly);
-    platform::Statement info = connection.Prepare("select name, type, \"notnull\" from pragma_table_info(?)");
+    platform::Statement info =
+        connection.Prepare("select name, type, \"notnull\" from pragma_table_info(?)");
     info.BindAll({table});
     std::vector<std::string> columns;
     while (info.Step()) columns.push_back(info.Text(0) + " " + info.Text(1) + " " + info.Text(2));
@@ -192,7 +198,8 @@ void ExpectShippedTable(const std::filesystem::path& scratch) {
     ASSERT_TRUE(list.CreateTable(created));
     const auto columns = ColumnsOf(created, list.GetTableName());
     EXPECT_FALSE(columns.empty());
-    EXPECT_EQ(ColumnsOf(objects_test::DynamicDb(), list.GetTableName()), columns) << list.GetTableName();
+    EXPECT_EQ(ColumnsOf(objects_test::DynamicDb(), list.GetTableName()), columns)
+        << list.GetTableName();
     // The shipped table takes the list's rows.
     list.LoadFromDatabase(objects_test::DynamicDb());
     EXPECT_EQ(list.Count(), 0);

@@ -23,10 +23,11 @@ protected:
 
 TEST_F(RateFiles, LiftSectionsTakeTheFixedDefaultsNotTheConstructors) {
     TAALiftList lifts;
-    lifts.LoadFromFile(Ini("[Lift1]\nLift_Name=Handtransport\n\n"
-                           "[Lift2]\nLift_No=2\nLift_Name=Bauaufzug 60\nLift_persons=2\n"
-                           "Average_capacity_in_kg=30\nCarriage_loading_time=2.5\n"
-                           "Speed_in_m_per_min=54\nDeceleration_per_level=0\nRail_length=x\n"));
+    lifts.LoadFromFile(
+        Ini("[Lift1]\nLift_Name=Handtransport\n\n"
+            "[Lift2]\nLift_No=2\nLift_Name=Bauaufzug 60\nLift_persons=2\n"
+            "Average_capacity_in_kg=30\nCarriage_loading_time=2.5\n"
+            "Speed_in_m_per_min=54\nDeceleration_per_level=0\nRail_length=x\n"));
     ASSERT_EQ(lifts.Count(), 2);
     const TAALift& bare = lifts[0];
     EXPECT_EQ(bare.Name, "Handtransport");
@@ -42,8 +43,9 @@ TEST_F(RateFiles, LiftSectionsTakeTheFixedDefaultsNotTheConstructors) {
 
 TEST_F(RateFiles, CrewAndDepotKeepTheirDefaultsForMissingKeys) {
     TAAPersonalList crews;
-    crews.LoadFromFile(Ini("[Gruppe A]\nName=Gruppe A\nCarrierPersons=2\nLiftpersons=1\n"
-                           "[Gruppe B]\nAssemblyPersons=zwei\n"));
+    crews.LoadFromFile(
+        Ini("[Gruppe A]\nName=Gruppe A\nCarrierPersons=2\nLiftpersons=1\n"
+            "[Gruppe B]\nAssemblyPersons=zwei\n"));
     ASSERT_EQ(crews.Count(), 2);
     EXPECT_EQ(crews[0].AssemblyPersons, 3);
     EXPECT_EQ(crews[0].CarrierPersons, 2);
@@ -58,7 +60,8 @@ TEST_F(RateFiles, CrewAndDepotKeepTheirDefaultsForMissingKeys) {
     const TAAPlace& place = places[0];
     EXPECT_EQ(place.Name, InstallationDefaults().PlaceName);
     EXPECT_EQ(place.Town, "Nordstadt");
-    EXPECT_EQ(place.GetCSVHeader(), "No,Name,Street,Town,Zip,DistanceStreet,AverageSpeed,DistanceWalk");
+    EXPECT_EQ(place.GetCSVHeader(),
+              "No,Name,Street,Town,Zip,DistanceStreet,AverageSpeed,DistanceWalk");
     EXPECT_EQ(place.GetAsCSV(), "2,Lager,Lagerstraße 1,Nordstadt,12345,30.00,60.00,12.50");
 }
 
@@ -101,8 +104,11 @@ TEST(RateObjects, DefaultsAndCsvLines) {
 
     // Every CSV line has as many values as its header names.
     const TAAPlace place(&writer);
-    for (const TAAObject* object : std::vector<const TAAObject*>{&car, &lift, &calculation, &crew, &place}) {
-        const auto commas = [](const std::string& s) { return std::count(s.begin(), s.end(), ','); };
+    for (const TAAObject* object :
+         std::vector<const TAAObject*>{&car, &lift, &calculation, &crew, &place}) {
+        const auto commas = [](const std::string& s) {
+            return std::count(s.begin(), s.end(), ',');
+        };
         EXPECT_EQ(commas(object->GetAsCSV()), commas(object->GetCSVHeader())) << object->GetAsCSV();
     }
 
@@ -130,8 +136,8 @@ TEST(RateObjects, InstallationDefaultsGiveNewCrewsAndDepots) {
 template <class List>
 class RateStore : public ScratchTest {};
 
-using RateLists = ::testing::Types<TAALiftList, TAACalculationList, TAACarList, TAAPersonalList,
-                                   TAAPlaceList>;
+using RateLists =
+    ::testing::Types<TAALiftList, TAACalculationList, TAACarList, TAAPersonalList, TAAPlaceList>;
 TYPED_TEST_SUITE(RateStore, RateLists);
 
 TYPED_TEST(RateStore, RowsGoInAndComeBack) {
@@ -156,12 +162,14 @@ TYPED_TEST(RateStore, TheShippedSystemDatabaseHasTheListsTable) {
     TypeParam list;
     list.CreateTable(db);
     const auto columns = [&](const fs::path& file) {
-        platform::Database connection = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+        platform::Database connection =
+            platform::Database::Open(file, platform::OpenMode::ReadOnly);
         platform::Statement info =
             connection.Prepare("select name, type, \"notnull\" from pragma_table_info(?)");
         info.BindAll({list.GetTableName()});
         std::vector<std::string> result;
-        while (info.Step()) result.push_back(info.Text(0) + " " + info.Text(1) + " " + info.Text(2));
+        while (info.Step())
+            result.push_back(info.Text(0) + " " + info.Text(1) + " " + info.Text(2));
         return result;
     };
     EXPECT_EQ(columns(objects_test::SystemDb()), columns(db));

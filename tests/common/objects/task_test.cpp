@@ -66,7 +66,8 @@ TEST(Task, JsonFormWithAndWithoutOwnerships) {
     task.CreateOwnerShipList();
     const Json owned = Json::parse(task.GetAsJson());
     ASSERT_TRUE(owned.contains("Ownerships"));
-    EXPECT_EQ(owned["Ownerships"], Json::parse(R"([{"_owner": "a480029a-7abd-0000-90e7-639f214f0627",
+    EXPECT_EQ(owned["Ownerships"],
+              Json::parse(R"([{"_owner": "a480029a-7abd-0000-90e7-639f214f0627",
                                                     "_ownerModuleID": "Projects",
                                                     "_isOwnerByLinking": true}])"));
 
@@ -89,7 +90,8 @@ TEST(Task, SettingJsonDecidesAboutTheOwnershipList) {
     task.SetAsJson(R"({"Name": "x"})");
     EXPECT_EQ(task.OwnerShipList(), nullptr);
 
-    task.SetAsJson(R"({"Ownerships": [{"_owner": "A"}, {"_owner": "B", "_isOwnerByLinking": true}]})");
+    task.SetAsJson(
+        R"({"Ownerships": [{"_owner": "A"}, {"_owner": "B", "_isOwnerByLinking": true}]})");
     ASSERT_NE(task.OwnerShipList(), nullptr);
     EXPECT_EQ(task.OwnerShipList()->Count(), 2);
 
@@ -122,8 +124,9 @@ TEST(Task, CsvLine) {
     task.TaskID = "T";
     task.TaskTime = platform::EncodeDateTime(2022, 7, 25, 13, 0, 0);
     task.PriceArticle = 1.125;  // exact in binary: the half goes away from zero
-    EXPECT_EQ(task.GetAsCSV(),
-              "M,P,T,2022-07-25,201,Default,Test,Test,1,1,201,1.13,0.00,0.00,0.00,0.00,,,0.00,0.00");
+    EXPECT_EQ(
+        task.GetAsCSV(),
+        "M,P,T,2022-07-25,201,Default,Test,Test,1,1,201,1.13,0.00,0.00,0.00,0.00,,,0.00,0.00");
     EXPECT_THAT(task.GetCSVHeader(), HasSubstr("ShortDescription, Description,"));
 }
 
@@ -198,9 +201,12 @@ TEST_F(TaskStore, TasksGoInPerProjectWithTheirDescriptionOnOneLine) {
     tasks.SaveToDatabase(db, "P-1");
     {
         platform::Database connection = platform::Database::Open(db, platform::OpenMode::ReadOnly);
-        EXPECT_EQ(connection.QueryValue("select Description from Tasks where Name = 'Aufbau'")->AsText(),
-                  "Erste Zeile<br>Zweite Zeile");
-        EXPECT_EQ(connection.QueryValue("select TimeTrans from Tasks where Name = 'Aufbau'")->AsReal(), 600);
+        EXPECT_EQ(
+            connection.QueryValue("select Description from Tasks where Name = 'Aufbau'")->AsText(),
+            "Erste Zeile<br>Zweite Zeile");
+        EXPECT_EQ(
+            connection.QueryValue("select TimeTrans from Tasks where Name = 'Aufbau'")->AsReal(),
+            600);
     }
 
     TAATaskList other;

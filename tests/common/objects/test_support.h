@@ -25,9 +25,15 @@ inline const bool kQuietTrace = [] {
 namespace fs = std::filesystem;
 
 // The system database built from data/system.
-inline fs::path SystemDb() { return fs::path(CORVANE_BINARY_DIR) / "data" / "system.db"; }
-inline fs::path DynamicDb() { return fs::path(CORVANE_BINARY_DIR) / "data" / "dynamic.db"; }
-inline fs::path CatalogueDb() { return fs::path(CORVANE_BINARY_DIR) / "data" / "catalogue.db"; }
+inline fs::path SystemDb() {
+    return fs::path(CORVANE_BINARY_DIR) / "data" / "system.db";
+}
+inline fs::path DynamicDb() {
+    return fs::path(CORVANE_BINARY_DIR) / "data" / "dynamic.db";
+}
+inline fs::path CatalogueDb() {
+    return fs::path(CORVANE_BINARY_DIR) / "data" / "catalogue.db";
+}
 
 // A fresh folder for the running test (removed when the test passed) and a
 // headless message-box backend that records the boxes.
