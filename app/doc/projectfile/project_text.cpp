@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <optional>
 
 #include "platform/base/numbers.h"
 
@@ -109,6 +110,18 @@ std::string RealText(const char* format, double v) {
     return text;
 }
 #pragma GCC diagnostic pop
+
+std::string ExactRealText(const char* format, double v) {
+    std::string text = RealText(format, v);
+    const std::optional<double> back = platform::ParseDouble(text);
+    if (!std::isfinite(v) || (back && std::fabs(*back - v) <= 1e-9)) return text;
+    text = platform::FormatDouble(v);
+    const std::size_t e = text.find_first_of("eE");
+    if (text.find('.') == std::string::npos) {
+        text.insert(e == std::string::npos ? text.size() : e, ".0");
+    }
+    return text;
+}
 
 bool LocalTimeValue(int year, int month, int day, int hour, int minute, int second,
                     std::int64_t& seconds) {

@@ -49,6 +49,12 @@ inline float FromFileMillimetres(double thousandths) {
 // decimal point ("1e+05") with one ("1.0e+05").
 std::string RealText(const char* format, double v);
 
+// RealText, unless its text reads back more than 1e-9 away from v: then the
+// shortest text that reads back as v exactly.  For values that the file's
+// fixed decimals would change (a wall's normal beyond three decimals), so
+// that a document reads back as it was written.
+std::string ExactRealText(const char* format, double v);
+
 // The time value of a local date and time (daylight saving as the C library
 // decides); nullopt-like failure is reported as false.
 bool LocalTimeValue(int year, int month, int day, int hour, int minute, int second,

@@ -166,13 +166,15 @@ std::int64_t ReadDate(c_Lexic& lex) {
             lex.Accept(c_Token::SY_MINUS);
         }
     };
+    // A number that is missing is reported once; the reading stops there like
+    // after any other error.
     const int day = lex.ReadInteger();
+    if (lex.ErrorCount() != 0) return fallback();
     separator();
     const int month = lex.ReadInteger();
+    if (lex.ErrorCount() != 0) return fallback();
     separator();
     const int year = lex.ReadInteger();
-    // A number that is missing was reported already; the reading stops there
-    // like after any other error.
     if (lex.ErrorCount() != 0) return fallback();
     if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) {
         throw ProjectFileError(platform::CFormat("date out of range (%d %d %d) on line %d", day,

@@ -38,7 +38,9 @@ void ReadTimeAttribute(c_Lexic& lex, std::int64_t& out, std::string_view name);
 // stack).
 void SkipColumnList(c_Lexic& lex);
 
-// day [. , -] month [. , -] year as local noon of that day.  Returns 1 January
+// day [, -] month [, -] year as local noon of that day.  (A point between
+// the numbers does not work: the tokenizer reads "5.7" as one real number,
+// which is reported as an error.)  Returns 1 January
 // 2002 when an error was counted before.  Throws ProjectFileError for a year
 // below 1900, a month outside 1..12, a day outside 1..31 or a date the C
 // library cannot represent.

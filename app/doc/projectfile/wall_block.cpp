@@ -1,6 +1,7 @@
 #include "app/doc/projectfile/wall_block.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "app/doc/messages.h"
@@ -85,7 +86,11 @@ void WriteWallProjectText(const c_Wall& wall, std::string& text, int level) {
             text += "\n" + I + "};\n" + I;
         }
     }
-    text += "normal(" + Triple(wall.m_normal, ",") + ");";
+    // The normal keeps its three decimals unless they would turn the wall's
+    // plane: then it is written exactly.
+    const t_Point& n = wall.m_normal;
+    text += "normal(" + ExactRealText("%.3f", n.x) + "," + ExactRealText("%.3f", n.y) + "," +
+            ExactRealText("%.3f", n.z) + ");";
     if (circle) {
         text += "\n" + I + "Center(" + F6(circle->m_centreX) + "," + F6(circle->m_centreY) +
                 ");\n" + I + "Radius=" + F6(circle->m_radius) + ";\n" + I + "Angle=" +
@@ -354,6 +359,27 @@ bool WallReader::ReadContourStep() {
     return opened && brace && semicolon;
 }
 
+// The start clause and the normal describe one placement.  Derived again
+// from the normal it comes out a few millionths away (angles are converted
+// with the single-precision pi, and the start values have six decimals);
+// taking that as the wall's placement would move it a little with every
+// save and load.  So a derived placement that agrees with the start clause
+// keeps the start clause's values; one that does not (an older file whose
+// four-number start means something else) stands.
+void KeepStartPlacement(c_Wall& wall, const t_Point& move, const t_Point& rotate) {
+    constexpr double kMoveTolerance = 1e-3;    // metres
+    constexpr double kRotateTolerance = 1e-3;  // degrees
+    auto near = [](const t_Point& a, const t_Point& b, double tol) {
+        return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
+               std::fabs(a.z - b.z) <= tol;
+    };
+    if (near(wall.m_move, move, kMoveTolerance) &&
+        near(wall.m_rotate, rotate, kRotateTolerance)) {
+        wall.m_move = move;
+        wall.m_rotate = rotate;
+    }
+}
+
 }  // namespace
 
 void ReadWallBlock(c_Lexic& lex, CVELMDoc* doc, WallStore* store, bool presettings) {
@@ -419,5 +445,6 @@ void ReadWallBlock(c_Lexic& lex, CVELMDoc* doc, WallStore* store, bool presettin
     if (presettings) return;
     if (wall->m_normal.Length() < 0.1) wall->NormalFromFirstPoints(startSeen);
     wall->CalcPlacementFromNormal();
+    if (startRead) KeepStartPlacement(*wall, move, rotate);
     if (store && number >= 0 && number <= 10000) store->Store(wall);
 }
