@@ -60,14 +60,13 @@ bool IsAutoIncrement(platform::Database& db, const ColumnOrigin& origin) {
     }
     if (autoIncrement) return true;
     if (!primaryKey || !declType || !platform::EqualsNoCase(declType, "INTEGER")) return false;
-    const auto keyColumns = db.QueryValue(
-        "SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0",
-        {origin.table, origin.database});
-    const auto keyIndexes = db.QueryValue(
-        "SELECT count(*) FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'",
-        {origin.table, origin.database});
-    return keyColumns && keyColumns->AsInteger() == 1 && keyIndexes &&
-           keyIndexes->AsInteger() == 0;
+    const auto keyColumns =
+        db.QueryValue("SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0",
+                      {origin.table, origin.database});
+    const auto keyIndexes =
+        db.QueryValue("SELECT count(*) FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'",
+                      {origin.table, origin.database});
+    return keyColumns && keyColumns->AsInteger() == 1 && keyIndexes && keyIndexes->AsInteger() == 0;
 }
 
 std::vector<FieldDef> SqliteFields(platform::Database& db, platform::Statement& statement,
@@ -78,8 +77,7 @@ std::vector<FieldDef> SqliteFields(platform::Database& db, platform::Statement& 
         const std::string name = statement.ColumnName(i);
         std::optional<FieldDef> field = FieldOfDeclaredType(name, statement.ColumnDeclType(i));
         if (!field) {
-            field = FieldOfExpression(name,
-                                      hasRow ? statement.Kind(i) : DbValue::Kind::Null);
+            field = FieldOfExpression(name, hasRow ? statement.Kind(i) : DbValue::Kind::Null);
         } else if (field->group == FieldGroup::Integer && size_t(i) < origins.size() &&
                    IsAutoIncrement(db, origins[size_t(i)])) {
             field->group = FieldGroup::Text;
@@ -207,17 +205,16 @@ platform::OdbcLogin OdbcLoginOf(const ConnectionDefinition& definition,
         login.attributes = {{"DATABASE", param("Database")}, {"UID", param("User_Name")}};
         login.password = param("Password");
     } else {
-        throw common::Exception("Connection definition [" + definition.Name() +
-                                "]: the driver \"" + driverId + "\" is not supported");
+        throw common::Exception("Connection definition [" + definition.Name() + "]: the driver \"" +
+                                driverId + "\" is not supported");
     }
     return login;
 }
 
 DatabaseSession DatabaseSession::Open(const ConnectionDefinition& definition, Purpose purpose) {
     DatabaseSession session;
-    const platform::OpenMode mode = purpose == Purpose::Script
-                                        ? platform::OpenMode::ReadWriteCreate
-                                        : platform::OpenMode::ReadWrite;
+    const platform::OpenMode mode = purpose == Purpose::Script ? platform::OpenMode::ReadWriteCreate
+                                                               : platform::OpenMode::ReadWrite;
     const bool sqliteDriver = platform::EqualsNoCase(definition.ParamOrEmpty("DriverID"), "SQLite");
     if (definition.IsSqliteFile() || sqliteDriver) {
         const std::filesystem::path file = definition.DatabasePath();
@@ -259,6 +256,8 @@ void DatabaseSession::Script(std::string_view script) {
     }
 }
 
-void DatabaseSession::Close() { connection_ = std::monostate(); }
+void DatabaseSession::Close() {
+    connection_ = std::monostate();
+}
 
 }  // namespace quorsql

@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::string_view kSettingsKey = "Software\\Fernwald\\corvane\\Settings";
 
-common::TDebugOutput& Trace() { return common::TheDebugOutput(); }
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
 
 // The host's main window and its icon; the library's forms would use them
 // as owner and icon.
@@ -55,15 +57,19 @@ __attribute__((constructor)) void StartLibrary() {
     }
 }
 
-int32_t SetErrorCallback(std::string_view text) { return common::SetError(text); }
-int32_t SetDataCallback(std::string_view text) { return common::SetData(text); }
+int32_t SetErrorCallback(std::string_view text) {
+    return common::SetError(text);
+}
+int32_t SetDataCallback(std::string_view text) {
+    return common::SetData(text);
+}
 
 }  // namespace
 
 extern "C" {
 
-COMMON_EXPORT int32_t ExecuteQuery(const char* ConnectionDefFileName,
-                                   const char* ConnectionDefName, const char* Query) {
+COMMON_EXPORT int32_t ExecuteQuery(const char* ConnectionDefFileName, const char* ConnectionDefName,
+                                   const char* Query) {
     return common::GuardExport("ExecuteQuery", [&]() -> int32_t {
         const std::string file = common::ArgText(ConnectionDefFileName);
         const std::string name = common::ArgText(ConnectionDefName);

@@ -17,8 +17,8 @@ std::vector<std::string> Words(std::string_view declType) {
     std::vector<std::string> words;
     std::string word;
     for (const char c : declType) {
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '_';
+        const bool letter =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         if (letter) {
             word += platform::ToUpperAscii(c);
         } else if (!word.empty()) {
@@ -41,10 +41,9 @@ bool OneOf(const std::string& word, const std::array<std::string_view, N>& set) 
 constexpr std::array<std::string_view, 5> kWide = {"BIGINT", "INT8", "INT64", "LARGEINT",
                                                    "UBIGINT"};
 constexpr std::array<std::string_view, 13> kWhole = {
-    "INT",  "INTEGER", "TINYINT",  "SMALLINT", "MEDIUMINT", "INT2", "INT4",
-    "BYTE", "SHORTINT", "WORD", "LONGWORD", "UINT", "INT32"};
-constexpr std::array<std::string_view, 5> kBoolean = {"BOOL", "BOOLEAN", "BIT", "LOGICAL",
-                                                      "YESNO"};
+    "INT",  "INTEGER",  "TINYINT", "SMALLINT", "MEDIUMINT", "INT2", "INT4",
+    "BYTE", "SHORTINT", "WORD",    "LONGWORD", "UINT",      "INT32"};
+constexpr std::array<std::string_view, 5> kBoolean = {"BOOL", "BOOLEAN", "BIT", "LOGICAL", "YESNO"};
 constexpr std::array<std::string_view, 8> kFloat = {"REAL",  "FLOAT",    "DOUBLE",     "SINGLE",
                                                     "MONEY", "CURRENCY", "SMALLMONEY", "FLOAT8"};
 

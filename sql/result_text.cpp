@@ -42,7 +42,9 @@ std::optional<double> WholeNumber(std::string_view text) {
     return value;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + JsonEscape(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + JsonEscape(text) + "\"";
+}
 
 // "%g" in the fixed en-US format: '.' as decimal point, 15 significant
 // digits, trailing zeros dropped, 2.0 as "2".
@@ -117,7 +119,9 @@ std::string FloatField(const FieldDef& field, const DbValue& value) {
     NotANumber(field, "a binary value");
 }
 
-std::string BooleanText(bool value) { return value ? "True" : "False"; }
+std::string BooleanText(bool value) {
+    return value ? "True" : "False";
+}
 
 std::string TextOf(const FieldDef& field, const DbValue& value) {
     switch (value.kind()) {
@@ -200,8 +204,8 @@ ResultTextWriter::ResultTextWriter(std::vector<FieldDef> fields) : fields_(std::
 
 void ResultTextWriter::AddRow(std::span<const DbValue> values) {
     if (values.size() != fields_.size()) {
-        throw common::Exception("a row has " + std::to_string(values.size()) +
-                                " values for " + std::to_string(fields_.size()) + " fields");
+        throw common::Exception("a row has " + std::to_string(values.size()) + " values for " +
+                                std::to_string(fields_.size()) + " fields");
     }
     if (rows_ > 0) text_ += "   ,\r\n";
     text_ += "   {\r\n";

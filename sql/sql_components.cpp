@@ -12,7 +12,9 @@ namespace quorsql {
 
 namespace {
 
-common::TDebugOutput& Trace() { return common::TheDebugOutput(); }
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
 
 // Runs work and answers through the callbacks: its text through SetData,
 // any failure through SetError of its message.
@@ -41,8 +43,8 @@ int32_t TDlgSQLComponents::ExecuteQuery(TSetValue SetError, TSetValue SetData,
                                         const std::string& Query) {
     COMMON_TRACE_METHOD("TDlgSQLComponents.ExecuteQuery");
     return Answer(SetError, SetData, [&] {
-        DatabaseSession session = OpenSession(ConnectionDefFileName, ConnectionDefName,
-                                              Purpose::Query);
+        DatabaseSession session =
+            OpenSession(ConnectionDefFileName, ConnectionDefName, Purpose::Query);
         Trace().SendMsg("FDQuery.Open(Query)");
         std::string text = session.Query(Query);
         session.Close();
@@ -56,8 +58,8 @@ int32_t TDlgSQLComponents::ExecuteScript(TSetValue SetError, TSetValue SetData,
                                          const std::string& Script) {
     COMMON_TRACE_METHOD("TDlgSQLComponents.ExecuteScript");
     return Answer(SetError, SetData, [&] {
-        DatabaseSession session = OpenSession(ConnectionDefFileName, ConnectionDefName,
-                                              Purpose::Script);
+        DatabaseSession session =
+            OpenSession(ConnectionDefFileName, ConnectionDefName, Purpose::Script);
         Trace().SendMsg("FDScript.ExecuteScript");
         session.Script(Script);
         session.Close();

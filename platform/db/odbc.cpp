@@ -15,9 +15,13 @@ namespace platform {
 
 namespace {
 
-std::u16string Wide(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+std::u16string Wide(std::string_view utf8) {
+    return Utf8ToUtf16(utf8);
+}
 
-SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+SQLWCHAR* W(std::u16string& text) {
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 
 std::string Narrow(const SQLWCHAR* text, size_t length) {
     return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
@@ -27,8 +31,7 @@ std::string Narrow(const SQLWCHAR* text, size_t length) {
 // message, whatever a driver puts in its texts.
 std::string Blot(std::string text, const std::string& secret) {
     if (secret.empty()) return text;
-    for (size_t at = text.find(secret); at != std::string::npos;
-         at = text.find(secret, at + 3)) {
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
         text.replace(at, secret.size(), "***");
     }
     return text;
@@ -54,9 +57,9 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string& firstSt
         const std::string stateText = Narrow(state, 5);
         if (firstState.empty()) firstState = stateText;
         if (!out.empty()) out += "; ";
-        out += Narrow(reinterpret_cast<const SQLWCHAR*>(message.data()),
-                      std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)),
-                                       message.size() - 1));
+        out +=
+            Narrow(reinterpret_cast<const SQLWCHAR*>(message.data()),
+                   std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)), message.size() - 1));
         out += " (SQLSTATE " + stateText + ")";
     }
     return out;
@@ -202,8 +205,8 @@ OdbcConnection OdbcConnection::Connect(const OdbcLogin& login) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h->env))) {
         throw OdbcError("the ODBC environment cannot be made");
     }
-    SQLRETURN rc = SQLSetEnvAttr(h->env, SQL_ATTR_ODBC_VERSION,
-                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLRETURN rc =
+        SQLSetEnvAttr(h->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_ENV, h->env, "ODBC version", h->secret);
     rc = SQLAllocHandle(SQL_HANDLE_DBC, h->env, &h->dbc);
     if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_ENV, h->env, "ODBC connection", h->secret);
@@ -224,9 +227,13 @@ OdbcConnection OdbcConnection::Connect(const OdbcLogin& login) {
     return connection;
 }
 
-bool OdbcConnection::IsOpen() const { return h_ && h_->connected; }
+bool OdbcConnection::IsOpen() const {
+    return h_ && h_->connected;
+}
 
-void OdbcConnection::Close() { h_.reset(); }
+void OdbcConnection::Close() {
+    h_.reset();
+}
 
 // ---------------------------------------------------------------------------
 // Statement
@@ -309,22 +316,22 @@ OdbcColumn OdbcStatement::Column(int column) const {
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
-    SQLRETURN rc = SQLDescribeColW(h_->stmt, number, W(name), SQLSMALLINT(name.size()),
-                                   &nameLength, &sqlType, &size, &digits, &nullable);
+    SQLRETURN rc = SQLDescribeColW(h_->stmt, number, W(name), SQLSMALLINT(name.size()), &nameLength,
+                                   &sqlType, &size, &digits, &nullable);
     if (rc == SQL_SUCCESS_WITH_INFO && nameLength >= SQLSMALLINT(name.size())) {
         name.assign(size_t(nameLength) + 1, u'\0');
         rc = SQLDescribeColW(h_->stmt, number, W(name), SQLSMALLINT(name.size()), &nameLength,
                              &sqlType, &size, &digits, &nullable);
     }
     h_->Check(rc, "column description");
-    out.name = Narrow(W(name), std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLength, 0)),
-                                                name.size() - 1));
+    out.name = Narrow(
+        W(name), std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLength, 0)), name.size() - 1));
     out.sqlType = sqlType;
     out.type = TypeOf(sqlType);
 
     SQLLEN flag = 0;
-    if (SQL_SUCCEEDED(SQLColAttributeW(h_->stmt, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
-                                       &flag))) {
+    if (SQL_SUCCEEDED(
+            SQLColAttributeW(h_->stmt, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &flag))) {
         out.isUnsigned = flag == SQL_TRUE;
     }
     flag = 0;
@@ -335,10 +342,10 @@ OdbcColumn OdbcStatement::Column(int column) const {
     std::u16string typeName(128, u'\0');
     SQLSMALLINT typeBytes = 0;
     if (SQL_SUCCEEDED(SQLColAttributeW(h_->stmt, number, SQL_DESC_TYPE_NAME, W(typeName),
-                                       SQLSMALLINT(typeName.size() * sizeof(SQLWCHAR)),
-                                       &typeBytes, nullptr))) {
-        const size_t chars = std::min(size_t(std::max<SQLSMALLINT>(typeBytes, 0)) / sizeof(SQLWCHAR),
-                                      typeName.size() - 1);
+                                       SQLSMALLINT(typeName.size() * sizeof(SQLWCHAR)), &typeBytes,
+                                       nullptr))) {
+        const size_t chars = std::min(
+            size_t(std::max<SQLSMALLINT>(typeBytes, 0)) / sizeof(SQLWCHAR), typeName.size() - 1);
         out.typeName = Narrow(W(typeName), chars);
     }
     return out;
@@ -359,8 +366,7 @@ bool OdbcStatement::Fetch() {
 std::optional<std::int64_t> OdbcStatement::Int64(int column) {
     SQLBIGINT value = 0;
     SQLLEN indicator = 0;
-    h_->Check(SQLGetData(h_->stmt, SQLUSMALLINT(column + 1), SQL_C_SBIGINT, &value, 0,
-                         &indicator),
+    h_->Check(SQLGetData(h_->stmt, SQLUSMALLINT(column + 1), SQL_C_SBIGINT, &value, 0, &indicator),
               "reading column " + std::to_string(column + 1));
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     return std::int64_t(value);
@@ -369,8 +375,7 @@ std::optional<std::int64_t> OdbcStatement::Int64(int column) {
 std::optional<double> OdbcStatement::Double(int column) {
     SQLDOUBLE value = 0;
     SQLLEN indicator = 0;
-    h_->Check(SQLGetData(h_->stmt, SQLUSMALLINT(column + 1), SQL_C_DOUBLE, &value, 0,
-                         &indicator),
+    h_->Check(SQLGetData(h_->stmt, SQLUSMALLINT(column + 1), SQL_C_DOUBLE, &value, 0, &indicator),
               "reading column " + std::to_string(column + 1));
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     return double(value);

@@ -72,7 +72,7 @@ enum class OdbcType {
 };
 
 struct OdbcColumn {
-    std::string name;      // the label, as the result names it
+    std::string name;  // the label, as the result names it
     OdbcType type = OdbcType::Other;
     int sqlType = 0;       // the driver's SQL type code
     std::string typeName;  // the data source's own type name ("money", "int")

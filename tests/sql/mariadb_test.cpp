@@ -75,8 +75,8 @@ protected:
                              << "\nUser_Name=" << Env("QUORSQL_MARIADB_USER")
                              << "\nPassword=" << Env("QUORSQL_MARIADB_PASSWORD")
                              << "\n[WrongPassword]\nDriverID=MySQL\nServer=127.0.0.1\nPort="
-                             << Env("QUORSQL_MARIADB_PORT") << "\nUser_Name="
-                             << Env("QUORSQL_MARIADB_USER")
+                             << Env("QUORSQL_MARIADB_PORT")
+                             << "\nUser_Name=" << Env("QUORSQL_MARIADB_USER")
                              << "\nPassword=Not-The-Password-7\n"
                              << "[NoServer]\nDriverID=MySQL\nServer=127.0.0.1\nPort=1\n"
                              << "User_Name=x\nPassword=Unused-Password-8\nLoginTimeout=3\n";

@@ -72,10 +72,9 @@ protected:
         ::chmod(passwordFile.c_str(), 0600);
         setenv("CORVANE_DB_PASSWORD_FILE", passwordFile.c_str(), 1);
         defs_ = dir_ / "ConnectionDefs.ini";
-        WriteDefs(
-            "[Plain]\nDriverID=SQLite\nDatabase=" + (dir_ / "Data.sqlite").string() +
-            "\n"
-            "[Relative]\nDriverID=SQLite\nDatabase=sub\\Data.sqlite\n");
+        WriteDefs("[Plain]\nDriverID=SQLite\nDatabase=" + (dir_ / "Data.sqlite").string() +
+                  "\n"
+                  "[Relative]\nDriverID=SQLite\nDatabase=sub\\Data.sqlite\n");
     }
     void TearDown() override {
         unsetenv("CORVANE_DB_PASSWORD_FILE");
@@ -160,8 +159,8 @@ TEST_F(QuorsqlTest, EncipheredTwinOpensThroughItsDefinition) {
     const std::vector<std::string> names = {"Twin.sqlite", "Upper.SQLITE", "Mixed.SqLite"};
     for (const std::string& name : names) {
         MakeKindsDatabase(dir_ / "source.db");
-        platform::EncipherDatabase(dir_ / "source.db",
-                                   platform::EncipheredTwinPath(dir_ / name), kPassword);
+        platform::EncipherDatabase(dir_ / "source.db", platform::EncipheredTwinPath(dir_ / name),
+                                   kPassword);
         fs::remove(dir_ / "source.db");
     }
     for (const std::string& name : names) {
@@ -348,8 +347,7 @@ TEST_F(QuorsqlTest, TracesArgumentsStepsAndResult) {
         "FDScript.ExecuteScript",
     };
     ASSERT_GE(bodies.size(), expected.size() + 4) << ReadBytes(trace);
-    EXPECT_EQ(std::vector<std::string>(bodies.begin(), bodies.begin() + expected.size()),
-              expected);
+    EXPECT_EQ(std::vector<std::string>(bodies.begin(), bodies.begin() + expected.size()), expected);
     EXPECT_TRUE(bodies[expected.size()].starts_with("Error:statement 1: no such table"))
         << bodies[expected.size()];
     EXPECT_EQ(bodies.back(), "< ExecuteScript");

@@ -167,14 +167,23 @@ TEST(ServerScripts, StatementsAreCutOutsideQuotesAndComments) {
     const Case cases[] = {
         {"plain", SqlDialect::Generic, "A;B;\n C ; ", {"A", "B", "C"}, {1, 1, 2}},
         {"no terminator at the end", SqlDialect::Generic, "A;\nB", {"A", "B"}, {1, 2}},
-        {"quotes", SqlDialect::Generic, "X 'a;b' \"c;d\" 'it''s;';Y", {"X 'a;b' \"c;d\" 'it''s;'", "Y"},
+        {"quotes",
+         SqlDialect::Generic,
+         "X 'a;b' \"c;d\" 'it''s;';Y",
+         {"X 'a;b' \"c;d\" 'it''s;'", "Y"},
          {1, 1}},
-        {"comments", SqlDialect::Generic, "-- one; two\nA /* ; */;\n/* only */;\n-- end;",
-         {"-- one; two\nA /* ; */"}, {2}},
+        {"comments",
+         SqlDialect::Generic,
+         "-- one; two\nA /* ; */;\n/* only */;\n-- end;",
+         {"-- one; two\nA /* ; */"},
+         {2}},
         {"empty parts", SqlDialect::Generic, " ; ;\n\n", {}, {}},
         {"backslash in MySQL", SqlDialect::MySql, "A 'x\\';y';B", {"A 'x\\';y'", "B"}, {1, 1}},
         {"backslash elsewhere", SqlDialect::SqlServer, "A 'C:\\';B", {"A 'C:\\'", "B"}, {1, 1}},
-        {"MySQL comments", SqlDialect::MySql, "# a;\nA--1;B-- c;\nC", {"# a;\nA--1", "B-- c;\nC"},
+        {"MySQL comments",
+         SqlDialect::MySql,
+         "# a;\nA--1;B-- c;\nC",
+         {"# a;\nA--1", "B-- c;\nC"},
          {2, 2}},
         {"backticks", SqlDialect::MySql, "A `x;y`;B", {"A `x;y`", "B"}, {1, 1}},
         {"brackets", SqlDialect::SqlServer, "A [x;]]y];B", {"A [x;]]y]", "B"}, {1, 1}},
@@ -190,8 +199,11 @@ TEST(ServerScripts, StatementsAreCutOutsideQuotesAndComments) {
          "A; delimiter $$\nB; C$$",
          {"A", "B; C"},
          {1, 2}},
-        {"DELIMITER inside a statement is text", SqlDialect::MySql, "A\nDELIMITER x;",
-         {"A\nDELIMITER x"}, {1}},
+        {"DELIMITER inside a statement is text",
+         SqlDialect::MySql,
+         "A\nDELIMITER x;",
+         {"A\nDELIMITER x"},
+         {1}},
         {"unclosed quote", SqlDialect::Generic, "A 'x;\nB", {"A 'x;\nB"}, {1}},
     };
     for (const auto& c : cases) {
@@ -211,8 +223,7 @@ TEST(ServerScripts, StatementsAreCutOutsideQuotesAndComments) {
 TEST(OdbcLogins, ValuesCannotEndTheirAttribute) {
     platform::OdbcLogin login;
     login.driver = "Some {Driver}";
-    login.attributes = {{"SERVER", "db.local"}, {"DATABASE", "a;b"}, {"UID", " pad"},
-                        {"PORT", ""}};
+    login.attributes = {{"SERVER", "db.local"}, {"DATABASE", "a;b"}, {"UID", " pad"}, {"PORT", ""}};
     login.password = "p}w;=";
     login.extra = "Encrypt=no";
     EXPECT_EQ(platform::OdbcConnectionString(login),
