@@ -20,6 +20,7 @@
 namespace platform {
 
 class Application;
+class Menu;
 class Dialog;
 class PropertySheet;
 class Window;
@@ -53,6 +54,16 @@ public:
     virtual std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& request) = 0;
     // The chosen colour as 0x00BBGGRR, or nothing when cancelled.
     virtual std::optional<std::uint32_t> RunColorDialog(const ColorDialogRequest& request) = 0;
+
+    // A context menu at a screen point: the chosen command, 0 for none.
+    virtual unsigned TrackPopupMenu(const Menu& menu, Point screen, Window& owner) = 0;
+
+    // Screen areas of the monitors, the primary one first.
+    virtual std::vector<Rect> Monitors() const = 0;
+
+    // The clipboard's text (UTF-8); nothing when it holds no text.
+    virtual void SetClipboardText(std::string_view text) = 0;
+    virtual std::optional<std::string> GetClipboardText() const = 0;
 
     // Whether a key (VK_SHIFT, VK_CONTROL, ...) is held at this moment.
     virtual bool IsKeyDown(unsigned virtualKey) const = 0;

@@ -188,13 +188,115 @@ void Control::SetRange(int low, int high) {
 
 void Control::SetPos(int pos) { pos_ = std::clamp(pos, rangeLow_, rangeHigh_); }
 
-int Control::InsertColumn(int index, std::string_view heading, int width) {
+void* Control::GetItemDataPtr(int index) const {
+    return index >= 0 && index < GetCount() ? reinterpret_cast<void*>(itemData_[index]) : nullptr;
+}
+
+int Control::InsertColumn(int index, std::string_view heading, int format, int width) {
     if (index < 0 || index > GetColumnCount()) index = GetColumnCount();
-    columns_.insert(columns_.begin() + index, Column{std::string(heading), width});
+    columns_.insert(columns_.begin() + index, Column{std::string(heading), format, width});
     for (auto& row : rows_) {
         if (static_cast<int>(row.size()) >= index) row.insert(row.begin() + index, std::string());
     }
     return index;
+}
+
+bool Control::DeleteColumn(int index) {
+    if (index < 0 || index >= GetColumnCount()) return false;
+    columns_.erase(columns_.begin() + index);
+    for (auto& row : rows_) {
+        if (index < static_cast<int>(row.size())) row.erase(row.begin() + index);
+    }
+    return true;
+}
+
+void Control::SortItems(const std::function<bool(std::intptr_t, std::intptr_t)>& less) {
+    std::vector<std::size_t> order(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return less(rowData_[a], rowData_[b]); });
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::intptr_t> data;
+    int selected = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        rows.push_back(std::move(rows_[order[i]]));
+        data.push_back(rowData_[order[i]]);
+        if (static_cast<int>(order[i]) == curSel_) selected = static_cast<int>(i);
+    }
+    rows_ = std::move(rows);
+    rowData_ = std::move(data);
+    curSel_ = selected;
+}
+
+const Control::TreeNode* Control::Node(TreeItem item) const {
+    if (item <= 0 || item > static_cast<int>(tree_.size())) return nullptr;
+    const TreeNode& node = tree_[item - 1];
+    return node.alive ? &node : nullptr;
+}
+
+TreeItem Control::InsertTreeItem(std::string_view text, TreeItem parent, std::intptr_t data) {
+    if (parent != TVI_ROOT && !Node(parent)) return 0;
+    tree_.push_back(TreeNode{parent, std::string(text), data, false, true});
+    return static_cast<TreeItem>(tree_.size());
+}
+
+bool Control::DeleteTreeItem(TreeItem item) {
+    if (!Node(item)) return false;
+    for (TreeItem child = GetChildItem(item); child != 0; child = GetChildItem(item)) DeleteTreeItem(child);
+    tree_[item - 1].alive = false;
+    if (selectedTreeItem_ == item) selectedTreeItem_ = 0;
+    return true;
+}
+
+void Control::DeleteAllTreeItems() {
+    tree_.clear();
+    selectedTreeItem_ = 0;
+}
+
+std::string Control::GetTreeItemText(TreeItem item) const {
+    const TreeNode* node = Node(item);
+    return node ? node->text : std::string();
+}
+
+std::intptr_t Control::GetTreeItemData(TreeItem item) const {
+    const TreeNode* node = Node(item);
+    return node ? node->data : 0;
+}
+
+TreeItem Control::GetParentItem(TreeItem item) const {
+    const TreeNode* node = Node(item);
+    return node ? node->parent : 0;
+}
+
+TreeItem Control::GetChildItem(TreeItem item) const {
+    for (std::size_t i = 0; i < tree_.size(); ++i) {
+        if (tree_[i].alive && tree_[i].parent == item) return static_cast<TreeItem>(i + 1);
+    }
+    return 0;
+}
+
+TreeItem Control::GetNextSiblingItem(TreeItem item) const {
+    const TreeNode* node = Node(item);
+    if (!node) return 0;
+    for (std::size_t i = static_cast<std::size_t>(item); i < tree_.size(); ++i) {
+        if (tree_[i].alive && tree_[i].parent == node->parent) return static_cast<TreeItem>(i + 1);
+    }
+    return 0;
+}
+
+bool Control::SelectTreeItem(TreeItem item) {
+    if (item != 0 && !Node(item)) return false;
+    selectedTreeItem_ = item;
+    return true;
+}
+
+void Control::Expand(TreeItem item, bool expand) {
+    if (Node(item)) tree_[item - 1].expanded = expand;
+}
+
+bool Control::IsExpanded(TreeItem item) const {
+    const TreeNode* node = Node(item);
+    return node && node->expanded;
 }
 
 int Control::InsertItem(int row, std::string_view text) {
@@ -284,6 +386,24 @@ void Control::UserSelect(int index) {
     if (!IsList(kind_) || index < -1 || index >= GetCount()) return;
     SetCurSel(index);
     dialog_.OnControlNotify(GetDlgCtrlID(), kind_ == ControlKind::ListBox ? LBN_SELCHANGE : CBN_SELCHANGE);
+}
+
+void Control::UserSelectTreeItem(TreeItem item) {
+    if (!Usable() || kind_ != ControlKind::TreeView || item == selectedTreeItem_) return;
+    if (!SelectTreeItem(item)) return;
+    dialog_.OnControlNotify(GetDlgCtrlID(), TVN_SELCHANGED);
+}
+
+void Control::UserClickColumn(int column) {
+    if (!Usable() || kind_ != ControlKind::ListView || column < 0 || column >= GetColumnCount()) return;
+    clickedColumn_ = column;
+    dialog_.OnControlNotify(GetDlgCtrlID(), LVN_COLUMNCLICK);
+}
+
+void Control::UserSetTime(std::int64_t time) {
+    if (!Usable() || kind_ != ControlKind::DateTimePicker) return;
+    time_ = time;
+    dialog_.OnControlNotify(GetDlgCtrlID(), DTN_DATETIMECHANGE);
 }
 
 void Control::UserSetPos(int pos) {
@@ -457,6 +577,12 @@ void DDX_Slider(DataExchange& dx, int id, int& value) {
     Control& control = dx.PrepareCtrl(id);
     if (dx.saveAndValidate) value = control.GetPos();
     else control.SetPos(value);
+}
+
+void DDX_DateTimeCtrl(DataExchange& dx, int id, std::int64_t& value) {
+    Control& control = dx.PrepareCtrl(id);
+    if (dx.saveAndValidate) value = control.GetTime();
+    else control.SetTime(value);
 }
 
 void DDX_Control(DataExchange& dx, int id, Control*& control) { control = &dx.PrepareCtrl(id); }

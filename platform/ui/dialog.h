@@ -46,12 +46,17 @@ enum class ControlKind {
     Slider,
     Spin,
     ListView,      // rows and columns (report list, grid)
+    TreeView,      // items under items
+    DateTimePicker,
     Custom,        // drawn by the program (a preview, a colour swatch)
 };
 
 // Control styles the model looks at.
 inline constexpr unsigned WS_GROUP = 0x00020000u;
 inline constexpr unsigned WS_TABSTOP = 0x00010000u;
+inline constexpr unsigned ES_RIGHT = 0x0002u;
+inline constexpr unsigned ES_MULTILINE = 0x0004u;
+inline constexpr unsigned ES_AUTOHSCROLL = 0x0080u;
 inline constexpr unsigned ES_READONLY = 0x0800u;
 inline constexpr unsigned ES_NUMBER = 0x2000u;
 
@@ -75,12 +80,24 @@ enum ControlNotify : unsigned {
     NM_DBLCLK = 0xFFFFFFFDu,
     LVN_ITEMCHANGED = 0xFFFFFF9Bu,
     LVN_ENDLABELEDIT = 0xFFFFFF96u,
+    LVN_COLUMNCLICK = 0xFFFFFF92u,
+    TVN_SELCHANGED = 0xFFFFFE6Eu,
+    DTN_DATETIMECHANGE = 0xFFFFFD09u,
     TRBN_THUMBPOSCHANGING = 0xFFFFF9FBu,
 };
 
 inline constexpr int CB_ERR = -1;
 inline constexpr int LB_ERR = -1;
 inline constexpr int IDC_STATIC = -1;
+
+// Column alignment of a list view.
+inline constexpr int LVCFMT_LEFT = 0;
+inline constexpr int LVCFMT_RIGHT = 1;
+inline constexpr int LVCFMT_CENTER = 2;
+
+// Tree items are handles; 0 is the invisible root.
+using TreeItem = int;
+inline constexpr TreeItem TVI_ROOT = 0;
 
 struct ControlSpec {
     ControlKind kind = ControlKind::Static;
@@ -133,6 +150,8 @@ public:
     int SelectString(int startAfter, std::string_view text);
     void SetItemData(int index, std::intptr_t data);
     std::intptr_t GetItemData(int index) const;
+    void SetItemDataPtr(int index, void* data) { SetItemData(index, reinterpret_cast<std::intptr_t>(data)); }
+    void* GetItemDataPtr(int index) const;
     const std::vector<std::string>& Items() const { return items_; }
 
     // --- slider, spin ------------------------------------------------------------
@@ -143,9 +162,16 @@ public:
     int GetPos() const { return pos_; }
 
     // --- list view (report rows) ----------------------------------------------
-    int InsertColumn(int index, std::string_view heading, int width = 80);
+    int InsertColumn(int index, std::string_view heading, int format = LVCFMT_LEFT, int width = 80);
+    bool DeleteColumn(int index);
     int GetColumnCount() const { return static_cast<int>(columns_.size()); }
     const std::string& GetColumnHeading(int column) const { return columns_.at(column).heading; }
+    int GetColumnFormat(int column) const { return columns_.at(column).format; }
+    int GetColumnWidth(int column) const { return columns_.at(column).width; }
+    // Orders the rows by a comparison of their row data (stable).
+    void SortItems(const std::function<bool(std::intptr_t, std::intptr_t)>& less);
+    // The column whose header was clicked last (LVN_COLUMNCLICK).
+    int GetClickedColumn() const { return clickedColumn_; }
     int InsertItem(int row, std::string_view text);
     bool SetItemText(int row, int column, std::string_view text);
     std::string GetItemText(int row, int column) const;
@@ -155,20 +181,53 @@ public:
     void SetRowData(int row, std::intptr_t data);
     std::intptr_t GetRowData(int row) const;
 
+    // --- tree view -------------------------------------------------------------
+    // Appends below `parent`; returns the new item's handle.
+    TreeItem InsertTreeItem(std::string_view text, TreeItem parent = TVI_ROOT, std::intptr_t data = 0);
+    bool DeleteTreeItem(TreeItem item);  // with everything below it
+    void DeleteAllTreeItems();
+    std::string GetTreeItemText(TreeItem item) const;
+    std::intptr_t GetTreeItemData(TreeItem item) const;
+    TreeItem GetParentItem(TreeItem item) const;
+    TreeItem GetChildItem(TreeItem item) const;  // first child, 0 for none
+    TreeItem GetNextSiblingItem(TreeItem item) const;
+    TreeItem GetSelectedItem() const { return selectedTreeItem_; }
+    bool SelectTreeItem(TreeItem item);  // 0 clears the selection
+    void Expand(TreeItem item, bool expand = true);
+    bool IsExpanded(TreeItem item) const;
+
+    // --- date and time picker (seconds since 1970) -------------------------------
+    void SetTime(std::int64_t time) { time_ = time; }
+    std::int64_t GetTime() const { return time_; }
+    void SetFormat(std::string_view format) { format_ = std::string(format); }
+    const std::string& GetFormat() const { return format_; }
+
     // --- what a user does (tests, toolkit backends) ---------------------------
     // Each changes the value as the user would and notifies the dialog;
     // nothing happens on a disabled or hidden control.
     void UserType(std::string_view text);     // edit, combo box: replaces the text (EN_CHANGE / CBN_EDITCHANGE)
     void UserClick();                         // button, check box, radio button (BN_CLICKED)
     void UserSelect(int index);               // combo, list box, list view (..._SELCHANGE)
+    void UserSelectTreeItem(TreeItem item);   // tree view (TVN_SELCHANGED)
+    void UserClickColumn(int column);         // list view header (LVN_COLUMNCLICK)
+    void UserSetTime(std::int64_t time);      // date picker (DTN_DATETIMECHANGE)
     void UserSetPos(int pos);                 // slider, spin
     void UserDoubleClick();
 
 private:
     struct Column {
         std::string heading;
+        int format;
         int width;
     };
+    struct TreeNode {
+        TreeItem parent;
+        std::string text;
+        std::intptr_t data;
+        bool expanded;
+        bool alive;
+    };
+    const TreeNode* Node(TreeItem item) const;
     bool Usable() const;
     Dialog& dialog_;
     ControlKind kind_;
@@ -183,6 +242,11 @@ private:
     std::vector<Column> columns_;
     std::vector<std::vector<std::string>> rows_;
     std::vector<std::intptr_t> rowData_;
+    int clickedColumn_ = -1;
+    std::vector<TreeNode> tree_;  // handle = index + 1
+    TreeItem selectedTreeItem_ = 0;
+    std::int64_t time_ = 0;
+    std::string format_;
 };
 
 // Texts of data-exchange failures and the decimal separator numbers are
@@ -242,6 +306,7 @@ void DDX_CBStringExact(DataExchange& dx, int id, std::string& value);
 void DDX_LBIndex(DataExchange& dx, int id, int& value);
 void DDX_LBString(DataExchange& dx, int id, std::string& value);
 void DDX_Slider(DataExchange& dx, int id, int& value);
+void DDX_DateTimeCtrl(DataExchange& dx, int id, std::int64_t& value);
 void DDX_Control(DataExchange& dx, int id, Control*& control);
 
 // Checks that run only when saving, right after the DDX call of the same

@@ -31,14 +31,7 @@ Rect DefaultChildRect(const MainFrame& main) {
 class FrameRoute : public CommandTarget {
 public:
     explicit FrameRoute(Frame& frame) : frame_(frame) {}
-    bool OnCmdMsg(CmdMsg& msg) override {
-        if (frame_.OnCmdMsg(msg)) return true;
-        MainFrame* main = frame_.GetMainFrame();
-        if (!main) return false;
-        if (main->HandleOwn(msg)) return true;
-        auto* app = Application::Current();
-        return app && app->OnCmdMsg(msg);
-    }
+    bool OnCmdMsg(CmdMsg& msg) override { return frame_.RouteCmdMsg(msg); }
 
 private:
     Frame& frame_;
@@ -302,6 +295,14 @@ bool Frame::OnCmdMsg(CmdMsg& msg) {
     if (HandleOwn(msg)) return true;
     if (IsChildFrame()) return false;
     // A top-level frame ends the chain at the application.
+    auto* app = Application::Current();
+    return app && app->OnCmdMsg(msg);
+}
+
+bool Frame::RouteCmdMsg(CmdMsg& msg) {
+    if (OnCmdMsg(msg)) return true;
+    if (!mainFrame_) return false;
+    if (mainFrame_->HandleOwn(msg)) return true;
     auto* app = Application::Current();
     return app && app->OnCmdMsg(msg);
 }

@@ -120,6 +120,8 @@ public:
     bool SendCommand(CommandId id) { return SendCommand(Command{id, {}, CommandSource::Menu}); }
     // Update-UI along the same route.
     void UpdateCommandUIFromHere(CmdUI& ui, bool disableIfNoHandler = true);
+    // One message along that route.
+    bool RouteCmdMsg(CmdMsg& msg);
 
     // Text of the status bar's message pane (when the frame has a status
     // bar; a child frame uses its main frame's).

@@ -26,6 +26,29 @@ std::size_t HeadlessBackend::PendingScripts() const {
     return dialogScripts_.size() + sheetScripts_.size() + fileAnswers_.size() + colorAnswers_.size();
 }
 
+void HeadlessBackend::QueuePopupMenuAnswer(unsigned command) { popupAnswers_.push_back(command); }
+
+unsigned HeadlessBackend::TrackPopupMenu(const Menu& menu, Point /*screen*/, Window& /*owner*/) {
+    shownMenus_.push_back(menu);
+    if (popupAnswers_.empty()) return 0;
+    const unsigned answer = popupAnswers_.front();
+    popupAnswers_.pop_front();
+    // Only an item the menu holds, enabled, can be chosen.
+    const Menu::Item* item = menu.FindItem(answer);
+    if (!item || (item->state & (MF_GRAYED | MF_DISABLED))) return 0;
+    return answer;
+}
+
+void HeadlessBackend::SetClipboardText(std::string_view text) {
+    const std::lock_guard lock(clipboardMutex_);
+    clipboard_ = std::string(text);
+}
+
+std::optional<std::string> HeadlessBackend::GetClipboardText() const {
+    const std::lock_guard lock(clipboardMutex_);
+    return clipboard_;
+}
+
 void HeadlessBackend::SetKeyDown(unsigned virtualKey, bool down) { keys_[virtualKey] = down; }
 
 bool HeadlessBackend::IsKeyDown(unsigned virtualKey) const {

@@ -17,6 +17,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/color_dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
 
 namespace platform {
 
@@ -39,6 +40,10 @@ public:
     void QueueColorCancel();
     std::size_t PendingScripts() const;
 
+    // The next context menu chooses this command (0: none).
+    void QueuePopupMenuAnswer(unsigned command);
+    void SetMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
+
     void SetKeyDown(unsigned virtualKey, bool down);
     void SetCursorPos(Point p) { cursor_ = p; }
 
@@ -53,6 +58,12 @@ public:
     int RunPropertySheet(PropertySheet& sheet) override;
     std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& request) override;
     std::optional<std::uint32_t> RunColorDialog(const ColorDialogRequest& request) override;
+    unsigned TrackPopupMenu(const Menu& menu, Point screen, Window& owner) override;
+    std::vector<Rect> Monitors() const override { return monitors_; }
+    void SetClipboardText(std::string_view text) override;
+    std::optional<std::string> GetClipboardText() const override;
+    // Context menus shown, as copies at the time they were shown.
+    const std::vector<Menu>& ShownPopupMenus() const { return shownMenus_; }
     bool IsKeyDown(unsigned virtualKey) const override;
     Point CursorPos() const override { return cursor_; }
     // Pumps, idles and waits for posted work or the next timer until the
@@ -69,6 +80,11 @@ private:
     };
     std::deque<FileAnswer> fileAnswers_;
     std::deque<std::optional<ColorRef>> colorAnswers_;
+    std::deque<unsigned> popupAnswers_;
+    std::vector<Menu> shownMenus_;
+    std::vector<Rect> monitors_{Rect{0, 0, 1920, 1080}};
+    std::optional<std::string> clipboard_;
+    mutable std::mutex clipboardMutex_;
     std::map<unsigned, bool> keys_;
     Point cursor_;
     std::vector<std::string> shownDialogs_;

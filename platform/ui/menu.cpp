@@ -3,6 +3,10 @@
 #include <map>
 #include <utility>
 
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/view.h"
+
 namespace platform {
 namespace {
 
@@ -217,6 +221,41 @@ void Menu::UpdateCommandUI(CommandTarget& entry) {
         }
         if (ui.TextSet()) item.text = ui.Text();
     }
+}
+
+namespace {
+
+// A context menu's commands go where a command of the owner would go:
+// along the owner's own chain first (a view and its document), then along
+// its frame's route.
+class OwnerRoute : public CommandTarget {
+public:
+    explicit OwnerRoute(Window& owner) : owner_(owner) {}
+    bool OnCmdMsg(CmdMsg& msg) override {
+        if (owner_.OnCmdMsg(msg)) return true;
+        Frame* frame = dynamic_cast<Frame*>(&owner_);
+        if (!frame) {
+            if (auto* view = dynamic_cast<View*>(&owner_)) frame = view->GetParentFrame();
+        }
+        if (frame) return frame->RouteCmdMsg(msg);
+        auto* app = Application::Current();
+        return app && app->OnCmdMsg(msg);
+    }
+
+private:
+    Window& owner_;
+};
+
+}  // namespace
+
+unsigned TrackPopupMenu(Menu& menu, Point screen, Window& owner) {
+    auto* app = Application::Current();
+    if (!app) return 0;
+    OwnerRoute route(owner);
+    menu.UpdateCommandUI(route);
+    const unsigned chosen = app->Backend().TrackPopupMenu(menu, screen, owner);
+    if (chosen != 0) ExecuteCommand(route, Command{chosen, {}, CommandSource::Menu});
+    return chosen;
 }
 
 void RegisterMenuResource(int id, Menu menu) { MenuResources()[id] = std::move(menu); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/command.h"
+#include "platform/ui/geometry.h"
 
 namespace platform {
 
@@ -92,6 +93,13 @@ private:
 
     std::vector<Item> items_;
 };
+
+class Window;
+
+// Shows `menu` as a context menu of `owner` at a screen point, after
+// update-UI of its items along the owner's route; the chosen command runs
+// through the same route.  Returns the chosen command, 0 for none.
+unsigned TrackPopupMenu(Menu& menu, Point screen, Window& owner);
 
 // Menus of the program's resources, by id; LoadMenuResource gives each
 // caller its own copy (null when there is none).
