@@ -101,6 +101,9 @@ public:
     t_Point m_boxMin{2147483648.0, 2147483648.0, 2147483648.0};
     float m_frontOffset = 2.0f;  // front construction line off the wall plane
     std::array<uint32_t, 6> m_displayLists{};
+    // The lists were asked for while no rendering context was current; the
+    // drawing code compiles them as soon as one is.
+    bool m_displayListsPending = false;
     int m_kind = kBaseKind;
     std::string m_name;
     c_Wall* m_nextWall = nullptr;  // joined to this wall's end
