@@ -195,6 +195,47 @@ TEST_F(ModelRebuild, LayerRelationsOnlyBetweenLayers) {
     EXPECT_EQ(doc->m_Relations.GetSize(), 0);
 }
 
+TEST_F(ModelRebuild, StripeEndRunningIntoAWallOnAnotherLayer) {
+    // Wall 1 ends at (10, 0), where wall 2 (layer 1, running north) steps
+    // down from 6 m to 4 m: a vertical edge of its top at that point.
+    ASSERT_NE(AddWall(0, 0, 10, 0), nullptr);
+    auto step = std::make_unique<c_FlatWall>(2, doc.get());
+    for (const t_Point& p : {t_Point{10, -5, 6}, t_Point{10, 0, 6}, t_Point{10, 0, 4},
+                             t_Point{10, 5, 4}, t_Point{10, 5, 0}, t_Point{10, -5, 0}}) {
+        step->AppendPoint(p, 1, -1);
+    }
+    step->m_layer = 1;
+    ASSERT_TRUE(step->NormalFromFirstPoints(false));
+    step->CalcPlacementFromNormal();
+    c_Wall* b = step.get();
+    ASSERT_TRUE(doc->m_Walls.Add(step));
+    ASSERT_NE(doc->AddStripeSettings(*b), nullptr);
+    doc->ModelChanged(nullptr, b, 0);
+
+    ASSERT_EQ(doc->m_Relations.GetSize(), 1);
+    const TRelation* r = doc->m_Relations.GetAt(0);
+    EXPECT_EQ(r->Prim_Stripe_No, 1);
+    EXPECT_EQ(r->Sec_Stripe_No, 2);
+    EXPECT_EQ(r->Prim_Connect_Kind, 'E');
+    EXPECT_EQ(r->Sec_Connect_Kind, 'I');
+    // Only the meeting end moves: stripe 2's left end is not part of it.
+    const TStripe* s2 = doc->GetStripe(2);
+    EXPECT_NE(doc->GetStripe(1)->RightOverstand, 0);
+    EXPECT_EQ(s2->LeftOverstand, 0);
+    EXPECT_EQ(s2->LeftEndPoint, s2->LeftSnapInt);
+
+    // The wall transfer finds wall 1 at the contour points of the step.
+    int atStep = 0;
+    for (int i = 0; i < int(b->PointCount()); ++i) {
+        const t_Point& p = b->m_worldPoints[uint32_t(i)];
+        const bool onStep = std::fabs(p.x - 10.0) < 1e-9 && std::fabs(p.y) < 1e-9;
+        EXPECT_EQ(doc->FindConnectedWall(*b, i, 'I'), onStep ? 1 : 0) << i;
+        atStep += onStep;
+    }
+    EXPECT_EQ(atStep, 2);
+    EXPECT_EQ(doc->FindConnectedWall(*doc->GetWall(1), 0, 'I'), 0);
+}
+
 TEST_F(ModelRebuild, StripeWithoutPartnerKeepsItsResetEnds) {
     BuildHouse();
     doc->GetWall(2)->m_scaffold = 0;
