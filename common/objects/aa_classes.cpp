@@ -179,6 +179,7 @@ void TAAObjectListBase::ExecuteOnDatabase(const Step& step, platform::OpenMode m
 }
 
 bool TAAObjectListBase::CreateTable(const std::filesystem::path& dataBaseName) {
+    COMMON_TRACE_METHOD("TAAObjectList.CreateTable");
     dataBaseName_ = dataBaseName;
     bool created = true;
     ExecuteOnDatabase([&](TDatabaseCycle& cycle) {
@@ -195,6 +196,7 @@ bool TAAObjectListBase::CreateTable(const std::filesystem::path& dataBaseName) {
 }
 
 bool TAAObjectListBase::DeleteTable(const std::filesystem::path& dataBaseName) {
+    COMMON_TRACE_METHOD("TAAObjectList.DeleteTable");
     dataBaseName_ = dataBaseName;
     bool dropped = true;
     ExecuteOnDatabase(
@@ -213,6 +215,7 @@ bool TAAObjectListBase::DeleteTable(const std::filesystem::path& dataBaseName) {
 }
 
 void TAAObjectListBase::SaveToDatabase(const std::filesystem::path& dataBaseName) {
+    COMMON_TRACE_METHOD("TAAObjectList.SaveToDatabase");
     dataBaseName_ = dataBaseName;
     ExecuteOnDatabase([&](TDatabaseCycle& cycle) {
         platform::Transaction transaction(cycle.dbMain);
@@ -222,6 +225,7 @@ void TAAObjectListBase::SaveToDatabase(const std::filesystem::path& dataBaseName
 }
 
 void TAAObjectListBase::LoadFromDatabase(const std::filesystem::path& dataBaseName) {
+    COMMON_TRACE_METHOD("TAAObjectList.LoadFromDatabase");
     dataBaseName_ = dataBaseName;
     Clear();
     ExecuteOnDatabase([&](TDatabaseCycle& cycle) { DoLoadFromDatabase(cycle); },
@@ -229,6 +233,7 @@ void TAAObjectListBase::LoadFromDatabase(const std::filesystem::path& dataBaseNa
 }
 
 bool TAAObjectListBase::CheckLanguage(const std::filesystem::path& dataBaseName) {
+    COMMON_TRACE_METHOD("TAAObjectList.CheckLanguage");
     checkLanguageResult_ = false;
     dataBaseName_ = dataBaseName;
     ExecuteOnDatabase([&](TDatabaseCycle& cycle) { DoCheckLanguage(cycle); },
@@ -274,6 +279,7 @@ std::string TAAObjectListBase::GetAsJson() const {
 }
 
 void TAAObjectListBase::SetAsJson(std::string_view value) {
+    COMMON_TRACE_METHOD("TAAObjectList.SetAsJson");
     Clear();
     const Json array = ParseJson(value, "list text");
     RequireArray(array, "list text");
@@ -304,10 +310,12 @@ void TAAObjectListBase::SortMe() {
 }
 
 void TAAObjectListBase::SaveToCSV(const std::filesystem::path& fileName) const {
+    COMMON_TRACE_METHOD("TAAObjectList.SaveToCSV");
     SaveCrLfLines(fileName, GetAsCSV());
 }
 
 void TAAObjectListBase::SaveToJson(const std::filesystem::path& fileName) const {
+    COMMON_TRACE_METHOD("TAAObjectList.SaveToJson");
     SaveCrLfLines(fileName, GetAsJson());
 }
 
@@ -369,6 +377,7 @@ platform::Statement TAAObjectListBase::SelectColumns(TDatabaseCycle& cycle,
 
 bool TAAObjectListBase::DeleteRows(const std::filesystem::path& dataBaseName,
                                    std::string_view whereClause, const platform::Params& params) {
+    COMMON_TRACE_METHOD("TAAObjectList.DeleteRows");
     dataBaseName_ = dataBaseName;
     try {
         ExecuteOnDatabase(
@@ -387,6 +396,7 @@ bool TAAObjectListBase::DeleteRows(const std::filesystem::path& dataBaseName,
 
 void TAAObjectListBase::ReplaceRows(const std::filesystem::path& dataBaseName,
                                     std::string_view whereClause, const platform::Params& params) {
+    COMMON_TRACE_METHOD("TAAObjectList.ReplaceRows");
     dataBaseName_ = dataBaseName;
     ExecuteOnDatabase([&](TDatabaseCycle& cycle) {
         platform::Transaction transaction(cycle.dbMain);

@@ -284,6 +284,7 @@ TAAArticle* TAAArticleList::FindCached(Key key, std::string_view value) const {
 TAAArticle* TAAArticleList::FindBy(Key key, const std::filesystem::path& dataBaseName,
                                    std::string& localTitle, int32_t manufactNo, int32_t systemNo,
                                    std::string_view value) {
+    COMMON_TRACE_METHOD("TAAArticleList.FindBy");
     SetDataBaseName(dataBaseName);
     ManufactNo = manufactNo;
     SystemNo = systemNo;

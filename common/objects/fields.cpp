@@ -1,5 +1,6 @@
 #include "common/objects/fields.h"
 
+#include "common/debug_output.h"
 #include "common/objects/object_text.h"
 
 namespace common {
@@ -44,6 +45,7 @@ void TAAFieldList::LoadFromFile(const std::filesystem::path& fileName, std::stri
 
 void TAAFieldList::LoadFromText(std::string_view text, std::string_view projectID,
                                 std::string_view taskID) {
+    COMMON_TRACE_METHOD("TAAFieldList.LoadFromText");
     ProjectID = projectID;
     TaskID = taskID;
     const Json fields = ParseJson(text, "field file");

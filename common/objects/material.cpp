@@ -273,6 +273,7 @@ void TAAMaterialList::LoadFromFile(const std::filesystem::path& fileName,
 
 void TAAMaterialList::LoadFromText(std::string_view text, std::string_view projectID,
                                    std::string_view taskID) {
+    COMMON_TRACE_METHOD("TAAMaterialList.LoadFromText");
     ProjectID = projectID;
     TaskID = taskID;
     const Json materials = ParseJson(text, "material file");

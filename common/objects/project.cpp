@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "common/debug_output.h"
 #include "common/objects/object_text.h"
 
 namespace common {
@@ -96,6 +97,7 @@ std::string TAAProject::GetAsCSV() const {
 
 const TAAProjectID& TAAProjectList::GetNewProjectID(const std::filesystem::path& dataBaseName,
                                                     platform::TDateTime date) {
+    COMMON_TRACE_METHOD("TAAProjectList.GetNewProjectID");
     SetDataBaseName(dataBaseName);
     NewProjectDate = date;
     ExecuteOnDatabase([&](TDatabaseCycle& cycle) { DoReserveProjectID(cycle); },

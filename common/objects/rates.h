@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/debug_output.h"
 #include "common/objects/aa_classes.h"
 #include "platform/ini/ini_file.h"
 
@@ -190,6 +191,7 @@ public:
     // A missing file gives no sections; a file that exists but cannot be
     // read throws platform::IniError.
     void LoadFromFile(const std::filesystem::path& fileName) override {
+        COMMON_TRACE_METHOD("TAARateList.LoadFromFile");
         const platform::IniFile ini(fileName);
         for (const std::string& section : ini.Sections()) {
             std::unique_ptr<T> item = this->NewItem();

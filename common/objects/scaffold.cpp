@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/debug_output.h"
 #include "common/objects/object_text.h"
 #include "common/objects/safe_xml.h"
 
@@ -90,6 +91,7 @@ void TAAScaffoldList::LoadFromFile(const std::filesystem::path& staticDataBase,
 void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
                                    std::string_view text, std::string_view projectID,
                                    std::string_view scaffoldID) {
+    COMMON_TRACE_METHOD("TAAScaffoldList.LoadFromText");
     ProjectID = projectID;
     ScaffoldID = scaffoldID;
     Clear();
@@ -179,6 +181,7 @@ bool TAAScaffoldList::DeleteTask(const std::filesystem::path& dataBaseName,
 void TAAScaffoldList::LookupPollingPath(const std::filesystem::path& dataBaseName,
                                         std::string_view systemUI, int32_t& manufactNo,
                                         int32_t& systemNo) {
+    COMMON_TRACE_METHOD("TAAScaffoldList.LookupPollingPath");
     SetDataBaseName(dataBaseName);
     SystemUI = systemUI;
     ManufactNo = manufactNo;

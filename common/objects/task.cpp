@@ -1,5 +1,6 @@
 #include "common/objects/task.h"
 
+#include "common/debug_output.h"
 #include "common/objects/object_text.h"
 #include "common/tools.h"
 
@@ -180,6 +181,7 @@ void TAATaskList::LoadFromFile(const std::filesystem::path& fileName, std::strin
 }
 
 void TAATaskList::LoadFromText(std::string_view text, std::string_view projectID) {
+    COMMON_TRACE_METHOD("TAATaskList.LoadFromText");
     ProjectID = projectID;
     const Json tasks = ParseJson(text, "task file");
     RequireArray(tasks, "task file");
