@@ -169,6 +169,10 @@ void Reader::ReadScaffolding() {
     m_lex.NextToken();
     SkipColumnList(m_lex);
     if (m_lex.ErrorCount() != 0) return;
+    // The grid's column header closes one list more than it opens; without
+    // taking that ')' the block could never be read back, nor anything
+    // after it.
+    m_lex.Accept(c_Token::SY_RPAREN);
     if (!m_lex.Expect(c_Token::SY_LBRACE)) return;
     m_lex.ReadBracketCount();
     for (int i = 0;; ++i) {
