@@ -213,6 +213,17 @@ void Application::SetMainWnd(std::unique_ptr<Frame> frame) {
     }
 }
 
+View* Application::GetActiveView() const {
+    if (!mainWnd_ || !mainWnd_->IsCreated()) return nullptr;
+    Frame* active = mainWnd_->GetActiveFrame();
+    return active ? active->GetActiveView() : nullptr;
+}
+
+Document* Application::GetActiveDocument() const {
+    View* view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
 void Application::DestroyMainWnd() {
     if (mainWnd_) mainWnd_->DestroyWindow();
 }

@@ -30,6 +30,7 @@ class DocTemplate;
 class Document;
 class Frame;
 class Profile;
+class View;
 class Window;
 
 // What the command line asks for at start-up.
@@ -106,6 +107,10 @@ public:
     // --- main window --------------------------------------------------------
     Frame* GetMainWnd() const { return mainWnd_.get(); }
     void SetMainWnd(std::unique_ptr<Frame> frame);
+    // The active child frame's active view and its document (null when
+    // there is none).
+    View* GetActiveView() const;
+    Document* GetActiveDocument() const;
     // Destroys the main frame (the program ends after that).
     void DestroyMainWnd();
 

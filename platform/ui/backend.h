@@ -75,4 +75,10 @@ public:
     virtual void WakeUp() = 0;
 };
 
+// While the program runs unattended (hidden, without display, serving a
+// polling request) nothing modal is shown, whatever the backend: dialogs,
+// sheets and file, colour and context menus end as cancelled, and a trace
+// line names what was skipped.  True when the caller must skip.
+bool SkipModalWhileUnattended(std::string_view what);
+
 }  // namespace platform

@@ -23,7 +23,7 @@ ColorDialog::ColorDialog(ColorRef initial, unsigned flags, Window* parent) : col
 
 int ColorDialog::DoModal() {
     auto* app = Application::Current();
-    if (!app) return IDCANCEL;
+    if (!app || SkipModalWhileUnattended("colour dialog")) return IDCANCEL;
     const auto answer = app->Backend().RunColorDialog(request);
     if (!answer) return IDCANCEL;
     color_ = *answer & 0x00FFFFFFu;

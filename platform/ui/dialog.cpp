@@ -7,6 +7,7 @@
 
 #include "platform/base/numbers.h"
 #include "platform/ui/application.h"
+#include "platform/ui/backend.h"
 
 namespace platform {
 namespace {
@@ -639,6 +640,8 @@ int Dialog::DoModal() {
     modeless_ = false;
     auto* app = Application::Current();
     if (!app) return IDCANCEL;
+    const std::string name = template_.caption.empty() ? "dialog " + std::to_string(template_.id) : template_.caption;
+    if (SkipModalWhileUnattended(name)) return IDCANCEL;
     return app->Backend().RunModalDialog(*this);
 }
 

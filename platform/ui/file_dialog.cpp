@@ -107,7 +107,7 @@ bool FileDialog::Accept(std::vector<std::string>& paths) const {
 int FileDialog::DoModal() {
     chosen_.clear();
     auto* app = Application::Current();
-    if (!app) return IDCANCEL;
+    if (!app || SkipModalWhileUnattended("file dialog " + request.title)) return IDCANCEL;
     // A real dialog stays open after a refused answer; a scripted one runs
     // out of answers, which ends it as a cancel.  The bound only guards
     // against a backend that keeps answering the same refused name.

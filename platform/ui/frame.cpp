@@ -185,6 +185,50 @@ ControlBar* Frame::GetControlBar(int id) const {
     return nullptr;
 }
 
+void Frame::RecalcLayout() {
+    if (!IsCreated()) return;
+    Rect rest = GetClientRect();
+    for (ControlBar* bar : bars_) {
+        if (!bar->IsCreated() || !bar->IsShown() || bar->IsFloating()) continue;
+        const DockSide side = bar->GetDockSide();
+        const bool horizontal = side == DockSide::Top || side == DockSide::Bottom;
+        const Size want = bar->CalcFixedLayout(false, horizontal);
+        Rect place;
+        switch (side) {
+            case DockSide::Top:
+                place = {rest.left, rest.top, rest.right, rest.top + want.cy};
+                rest.top = place.bottom;
+                break;
+            case DockSide::Bottom:
+                place = {rest.left, rest.bottom - want.cy, rest.right, rest.bottom};
+                rest.bottom = place.top;
+                break;
+            case DockSide::Left:
+                place = {rest.left, rest.top, rest.left + want.cx, rest.bottom};
+                rest.left = place.right;
+                break;
+            case DockSide::Right:
+                place = {rest.right - want.cx, rest.top, rest.right, rest.bottom};
+                rest.right = place.left;
+                break;
+            case DockSide::Floating:
+                break;
+        }
+        if (place != bar->GetWindowRect()) bar->MoveWindow(place, false);
+    }
+    if (rest.right < rest.left) rest.right = rest.left;
+    if (rest.bottom < rest.top) rest.bottom = rest.top;
+    if (auto* main = dynamic_cast<MainFrame*>(this)) {
+        main->SetMdiClientRect(rest);
+        return;
+    }
+    for (const auto& v : views_) {
+        if (v->IsCreated() && v->GetParent() == this && v->GetWindowRect() != rest) v->MoveWindow(rest, false);
+    }
+}
+
+void Frame::OnSize(unsigned /*type*/, int /*cx*/, int /*cy*/) { RecalcLayout(); }
+
 void Frame::ShowControlBar(ControlBar& bar, bool show) {
     bar.ShowWindow(show);
     RecalcLayout();

@@ -81,7 +81,11 @@ public:
     void ShowControlBar(ControlBar& bar, bool show);
     // Sends update-UI to the buttons and panes of the visible bars.
     void UpdateBarsCommandUI();
-    virtual void RecalcLayout() {}
+    // Places the visible docked bars along their sides (in the order they
+    // were created) and lets the views that sit directly in the frame fill
+    // the rest; a main frame's rest is the area its child frames share.
+    virtual void RecalcLayout();
+    void OnSize(unsigned type, int cx, int cy) override;
     // Sides (CBRS_ALIGN_*) where bars of this frame may dock.
     void EnableDocking(unsigned alignMask) { dockMask_ = alignMask; }
     unsigned GetDockingMask() const { return dockMask_; }

@@ -6,9 +6,17 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
+#include "platform/base/trace_sink.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 
 namespace platform {
+
+bool SkipModalWhileUnattended(std::string_view what) {
+    if (!MessageBoxService::Unattended()) return false;
+    TraceWrite("not shown while unattended: " + std::string(what));
+    return true;
+}
 
 void HeadlessBackend::QueueDialogScript(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
 

@@ -250,7 +250,7 @@ private:
 
 unsigned TrackPopupMenu(Menu& menu, Point screen, Window& owner) {
     auto* app = Application::Current();
-    if (!app) return 0;
+    if (!app || SkipModalWhileUnattended("context menu")) return 0;
     OwnerRoute route(owner);
     menu.UpdateCommandUI(route);
     const unsigned chosen = app->Backend().TrackPopupMenu(menu, screen, owner);

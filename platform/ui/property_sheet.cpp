@@ -76,7 +76,7 @@ bool PropertySheet::SetActivePage(int index) {
 
 int PropertySheet::DoModal() {
     auto* app = Application::Current();
-    if (!app) return IDCANCEL;
+    if (!app || SkipModalWhileUnattended(caption_)) return IDCANCEL;
     return app->Backend().RunPropertySheet(*this);
 }
 

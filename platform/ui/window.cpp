@@ -21,6 +21,8 @@ WindowHandle NextHandle() {
     return next += 4;
 }
 
+WindowHandle g_capture = 0;
+
 std::vector<std::shared_ptr<void>>& Graveyard() {
     static std::vector<std::shared_ptr<void>> objects;
     return objects;
@@ -34,6 +36,7 @@ Window::~Window() {
     if (auto* app = Application::Current()) app->KillTimers(*this);
     for (Window* child : children_) child->parent_ = nullptr;
     if (parent_) std::erase(parent_->children_, this);
+    if (g_capture == handle_) g_capture = 0;
     LiveWindows().erase(handle_);
 }
 
@@ -75,9 +78,21 @@ void Window::DestroyWindow() {
     OnDestroy();
     for (Window* child : std::vector<Window*>(children_)) child->DestroyWindow();
     if (auto* app = Application::Current()) app->KillTimers(*this);
+    if (g_capture == handle_) g_capture = 0;
     peer_.reset();
     created_ = false;
 }
+
+void Window::SetCursor(int cursor) {
+    cursor_ = cursor;
+    if (peer_) peer_->StateChanged();
+}
+
+void Window::SetCapture() { g_capture = handle_; }
+
+void Window::ReleaseCapture() { g_capture = 0; }
+
+Window* Window::GetCapture() { return g_capture ? FromHandle(g_capture) : nullptr; }
 
 void Window::SetParent(Window* parent) {
     if (parent == parent_) return;

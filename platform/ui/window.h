@@ -69,6 +69,16 @@ enum VirtualKey : unsigned {
     VK_F6 = 0x75,
 };
 
+// Cursor shapes of the system; the program's own cursors use their
+// resource numbers.
+inline constexpr int IDC_ARROW = 32512;
+inline constexpr int IDC_IBEAM = 32513;
+inline constexpr int IDC_WAIT = 32514;
+inline constexpr int IDC_CROSS = 32515;
+inline constexpr int IDC_UPARROW = 32516;
+inline constexpr int IDC_SIZEALL = 32646;
+inline constexpr int IDC_HAND = 32649;
+
 struct CreateStruct {
     std::string title;
     Rect rect;        // in the parent's client coordinates (screen for top-level windows)
@@ -138,6 +148,16 @@ public:
     int InvalidateCount() const { return invalidateCount_; }
     bool LastInvalidateErased() const { return lastErase_; }
 
+    // The cursor shown over the window (IDC_* or a resource number).
+    void SetCursor(int cursor);
+    int GetCursor() const { return cursor_; }
+
+    // Mouse capture: while a window holds it, the backend sends it every
+    // mouse event.  One window at a time.
+    void SetCapture();
+    static void ReleaseCapture();
+    static Window* GetCapture();
+
     // Timers fire OnTimer on the UI thread, from the application's loop.
     bool SetTimer(unsigned id, unsigned elapseMs);
     void KillTimer(unsigned id);
@@ -187,6 +207,7 @@ private:
     bool created_ = false;
     bool destroying_ = false;
     int invalidateCount_ = 0;
+    int cursor_ = IDC_ARROW;
     bool lastErase_ = false;
     std::unique_ptr<WindowPeer> peer_;
 };

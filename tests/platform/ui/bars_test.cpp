@@ -150,6 +150,29 @@ TEST_F(BarsTest, BarLayoutSurvivesSaveAndLoad) {
     EXPECT_TRUE(toolbar.IsShown());
 }
 
+TEST_F(BarsTest, LayoutGivesBarsTheirSidesAndTheRestToTheViews) {
+    app.mainFrame->MoveWindow({0, 0, 800, 600});
+    const int toolHeight = toolbar.CalcFixedLayout(false, true).cy;
+    EXPECT_EQ(toolbar.GetWindowRect(), (Rect{0, 0, 800, toolHeight}));
+    const Rect statusRect = status.GetWindowRect();
+    EXPECT_EQ(statusRect.bottom, 600);
+    EXPECT_EQ(app.mainFrame->GetMdiClientRect(), (Rect{0, toolHeight, 800, statusRect.top}));
+
+    // In a child frame the view takes what the frame's own bars leave.
+    TextDoc* doc = app.NewDoc();
+    TestFrame* child = FrameOf(*doc);
+    ToolBar childBar;
+    child->EnableDocking(CBRS_ALIGN_ANY);
+    ASSERT_TRUE(childBar.CreateEx(*child, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
+    childBar.SetButtons({kGrid});
+    child->MoveWindow({0, 0, 400, 300});
+    const Rect viewRect = FirstView(*doc)->GetWindowRect();
+    EXPECT_EQ(viewRect, (Rect{childBar.GetWindowRect().right, 0, 400, 300}));
+    // Hiding the bar gives its room to the view.
+    child->ShowControlBar(childBar, false);
+    EXPECT_EQ(FirstView(*doc)->GetWindowRect(), (Rect{0, 0, 400, 300}));
+}
+
 TEST_F(BarsTest, DockingNeedsFrameAndBarToAgree) {
     app.mainFrame->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
     toolbar.EnableDocking(CBRS_ALIGN_ANY);
@@ -168,7 +191,8 @@ TEST(SizingBar, SizesRespectTheMinimumAndComeBackFromTheProfile) {
     bar.SetMinSize({310, 10});
     bar.UserResize({100, 90});
     EXPECT_EQ(bar.GetHorzSize(), (Size{310, 90}));
-    EXPECT_EQ(bar.GetWindowRect().GetSize(), (Size{310, 90}));
+    // Docked at the top it spans the frame and takes its own height.
+    EXPECT_EQ(bar.GetWindowRect(), (Rect{0, 0, app.mainFrame->GetClientRect().Width(), 90}));
     bar.SaveState("TopView");
 
     SizingControlBar again;

@@ -188,6 +188,18 @@ TEST_F(DialogTest, DisabledControlIgnoresTheUser) {
     EXPECT_DOUBLE_EQ(dlg.width, 2.5);
 }
 
+TEST_F(DialogTest, NothingModalIsShownWhileUnattended) {
+    MessageBoxService::SetUnattended(true);  // the scoped boxes restore it
+    GridDialog dlg;
+    Headless().QueueDialogScript([](Dialog& d) { d.ClickButton(IDOK); });
+    Headless().QueueFileAnswer("x.tkp");
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    FileDialog file(true);
+    EXPECT_EQ(file.DoModal(), IDCANCEL);
+    EXPECT_TRUE(Headless().ShownDialogs().empty());
+    EXPECT_EQ(Headless().PendingScripts(), 2u);  // nobody took the answers
+}
+
 TEST(DialogTemplates, RegisteredTemplateIsFoundById) {
     TestApp app;
     RegisterDialogTemplate(GridTemplate());
