@@ -67,7 +67,9 @@ Application::~Application() {
     g_current = nullptr;
 }
 
-Application* Application::Current() { return g_current; }
+Application* Application::Current() {
+    return g_current;
+}
 
 void Application::SetBackend(std::shared_ptr<UiBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_shared<HeadlessBackend>();
@@ -81,7 +83,8 @@ bool Application::OnIdle(long count) {
     if (count <= 0) {
         if (auto* main = mainWnd_.get()) {
             main->UpdateBarsCommandUI();
-            if (Frame* active = main->GetActiveFrame(); active && active != main) active->UpdateBarsCommandUI();
+            if (Frame* active = main->GetActiveFrame(); active && active != main)
+                active->UpdateBarsCommandUI();
         }
     }
     return count < 1;
@@ -102,7 +105,9 @@ void Application::Quit(int exitCode) {
     backend_->WakeUp();
 }
 
-bool Application::Post(UiQueue::Task task) { return queue_.Post(std::move(task)); }
+bool Application::Post(UiQueue::Task task) {
+    return queue_.Post(std::move(task));
+}
 
 bool Application::PostCommand(CommandId id, std::any data) {
     return queue_.Post([this, id, data = std::move(data)]() mutable {
@@ -115,7 +120,9 @@ CommandTarget& Application::CommandEntry() {
     return *this;
 }
 
-bool Application::SendCommand(const Command& command) { return ExecuteCommand(CommandEntry(), command); }
+bool Application::SendCommand(const Command& command) {
+    return ExecuteCommand(CommandEntry(), command);
+}
 
 bool Application::Pump() {
     FlushDeleted();
@@ -160,10 +167,13 @@ bool Application::SetTimer(Window& window, unsigned id, unsigned elapseMs) {
     return true;
 }
 
-void Application::KillTimer(Window& window, unsigned id) { timers_.erase(TimerKey{window.Handle(), id}); }
+void Application::KillTimer(Window& window, unsigned id) {
+    timers_.erase(TimerKey{window.Handle(), id});
+}
 
 void Application::KillTimers(Window& window) {
-    std::erase_if(timers_, [&](const auto& entry) { return entry.first.window == window.Handle(); });
+    std::erase_if(timers_,
+                  [&](const auto& entry) { return entry.first.window == window.Handle(); });
 }
 
 std::size_t Application::FireDueTimers() {
@@ -276,9 +286,10 @@ Document* Application::OpenDocumentFile(const std::string& path) {
     for (const auto& t : templates_) {
         const std::string ext = t->GetDocString(DocTemplate::filterExt);
         if (!ext.empty() && normalized.size() >= ext.size() &&
-            std::equal(ext.rbegin(), ext.rend(), normalized.rbegin(),
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                   std::tolower(static_cast<unsigned char>(b)); })) {
+            std::equal(ext.rbegin(), ext.rend(), normalized.rbegin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
             chosen = t.get();
             break;
         }
@@ -305,7 +316,8 @@ bool Application::DoPromptFileName(std::string& fileName, const std::string& tit
     }
     filter += "All Files (*.*)|*.*||";
     const unsigned flags =
-        OFN_HIDEREADONLY | (openDialog ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
+        OFN_HIDEREADONLY |
+        (openDialog ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
     FileDialog dialog(openDialog, defaultExt, fileName, flags, filter, mainWnd_.get());
     dialog.request.title = title;
     if (dialog.DoModal() != IDOK) return false;
@@ -355,16 +367,19 @@ const Profile& Application::GetProfile() const {
     return *profile_;
 }
 
-int Application::GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const {
+int Application::GetProfileInt(std::string_view section, std::string_view entry,
+                               int defaultValue) const {
     return profile_ ? profile_->GetProfileInt(section, entry, defaultValue) : defaultValue;
 }
 
 std::string Application::GetProfileString(std::string_view section, std::string_view entry,
                                           std::string_view defaultValue) const {
-    return profile_ ? profile_->GetProfileString(section, entry, defaultValue) : std::string(defaultValue);
+    return profile_ ? profile_->GetProfileString(section, entry, defaultValue)
+                    : std::string(defaultValue);
 }
 
-void Application::WriteProfileInt(std::string_view section, std::string_view entry, int value) const {
+void Application::WriteProfileInt(std::string_view section, std::string_view entry,
+                                  int value) const {
     GetProfile().WriteProfileInt(section, entry, value);
 }
 
@@ -396,8 +411,9 @@ void Application::SaveRecentFiles() const {
     try {
         profile_->Update([&](ProfileEditor& p) {
             for (unsigned i = 1; i <= maxRecentFiles_; ++i) {
-                p.WriteProfileString(kRecentSection, "File" + std::to_string(i),
-                                     i <= recentFiles_.size() ? recentFiles_[i - 1] : std::string());
+                p.WriteProfileString(
+                    kRecentSection, "File" + std::to_string(i),
+                    i <= recentFiles_.size() ? recentFiles_[i - 1] : std::string());
             }
         });
     } catch (const std::exception& e) {

@@ -155,7 +155,9 @@ public:
 
     // --- wait cursor ---------------------------------------------------------
     void BeginWaitCursor() { ++waitCursor_; }
-    void EndWaitCursor() { if (waitCursor_ > 0) --waitCursor_; }
+    void EndWaitCursor() {
+        if (waitCursor_ > 0) --waitCursor_;
+    }
     bool WaitCursorShown() const { return waitCursor_ > 0; }
 
 private:

@@ -51,7 +51,8 @@ public:
     virtual int RunPropertySheet(PropertySheet& sheet) = 0;
     // The chosen paths (several only with multi-select), or nothing when
     // the user cancelled.
-    virtual std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::vector<std::string>> RunFileDialog(
+        const FileDialogRequest& request) = 0;
     // The chosen colour as 0x00BBGGRR, or nothing when cancelled.
     virtual std::optional<std::uint32_t> RunColorDialog(const ColorDialogRequest& request) = 0;
 

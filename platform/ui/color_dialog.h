@@ -15,9 +15,15 @@ using ColorRef = std::uint32_t;
 constexpr ColorRef Rgb(unsigned r, unsigned g, unsigned b) {
     return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
 }
-constexpr unsigned GetRValue(ColorRef c) { return c & 0xFF; }
-constexpr unsigned GetGValue(ColorRef c) { return (c >> 8) & 0xFF; }
-constexpr unsigned GetBValue(ColorRef c) { return (c >> 16) & 0xFF; }
+constexpr unsigned GetRValue(ColorRef c) {
+    return c & 0xFF;
+}
+constexpr unsigned GetGValue(ColorRef c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr unsigned GetBValue(ColorRef c) {
+    return (c >> 16) & 0xFF;
+}
 
 inline constexpr unsigned CC_RGBINIT = 0x01;
 inline constexpr unsigned CC_FULLOPEN = 0x02;

@@ -53,7 +53,9 @@ const CommandTarget::Entry* CommandTarget::Find(CommandId id, bool update) const
     return nullptr;
 }
 
-bool CommandTarget::HasCommandHandler(CommandId id) const { return Find(id, false) != nullptr; }
+bool CommandTarget::HasCommandHandler(CommandId id) const {
+    return Find(id, false) != nullptr;
+}
 
 bool CommandTarget::HandleOwn(CmdMsg& msg) {
     switch (msg.kind) {

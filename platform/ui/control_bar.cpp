@@ -40,11 +40,20 @@ void ControlBar::Dock(DockSide side) {
     side_ = side;
     barStyle_ &= ~(CBRS_ALIGN_ANY | CBRS_FLOATING);
     switch (side) {
-        case DockSide::Top: barStyle_ |= CBRS_ALIGN_TOP; break;
-        case DockSide::Bottom: barStyle_ |= CBRS_ALIGN_BOTTOM; break;
-        case DockSide::Left: barStyle_ |= CBRS_ALIGN_LEFT; break;
-        case DockSide::Right: barStyle_ |= CBRS_ALIGN_RIGHT; break;
-        case DockSide::Floating: break;
+        case DockSide::Top:
+            barStyle_ |= CBRS_ALIGN_TOP;
+            break;
+        case DockSide::Bottom:
+            barStyle_ |= CBRS_ALIGN_BOTTOM;
+            break;
+        case DockSide::Left:
+            barStyle_ |= CBRS_ALIGN_LEFT;
+            break;
+        case DockSide::Right:
+            barStyle_ |= CBRS_ALIGN_RIGHT;
+            break;
+        case DockSide::Floating:
+            break;
     }
     if (owner_) owner_->RecalcLayout();
 }

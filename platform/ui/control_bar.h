@@ -65,7 +65,9 @@ public:
     // Sends update-UI for the bar's elements through `target`.
     virtual void OnUpdateCmdUI(CommandTarget& /*target*/, bool /*disableIfNoHandler*/) {}
     // The size the bar wants when docked along a side of the given length.
-    virtual Size CalcFixedLayout(bool /*stretch*/, bool /*horizontal*/) { return GetWindowRect().GetSize(); }
+    virtual Size CalcFixedLayout(bool /*stretch*/, bool /*horizontal*/) {
+        return GetWindowRect().GetSize();
+    }
 
     void OnDestroy() override;
 

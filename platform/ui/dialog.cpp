@@ -49,7 +49,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
 
 std::string Fill(std::string text, std::string_view one, std::string_view two = {}) {
     if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, one);
@@ -58,7 +60,8 @@ std::string Fill(std::string text, std::string_view one, std::string_view two = 
 }
 
 bool IsList(ControlKind kind) {
-    return kind == ControlKind::ComboBox || kind == ControlKind::DropDownList || kind == ControlKind::ListBox;
+    return kind == ControlKind::ComboBox || kind == ControlKind::DropDownList ||
+           kind == ControlKind::ListBox;
 }
 
 }  // namespace
@@ -107,7 +110,9 @@ Control::Control(Dialog& dialog, const ControlSpec& spec) : dialog_(dialog), kin
     Create(cs);
 }
 
-bool Control::Usable() const { return IsCreated() && IsWindowEnabled() && IsShown(); }
+bool Control::Usable() const {
+    return IsCreated() && IsWindowEnabled() && IsShown();
+}
 
 int Control::AddString(std::string_view text) {
     items_.emplace_back(text);
@@ -127,8 +132,10 @@ int Control::DeleteString(int index) {
     if (index < 0 || index >= GetCount()) return CB_ERR;
     items_.erase(items_.begin() + index);
     itemData_.erase(itemData_.begin() + index);
-    if (curSel_ == index) curSel_ = -1;
-    else if (curSel_ > index) --curSel_;
+    if (curSel_ == index)
+        curSel_ = -1;
+    else if (curSel_ > index)
+        --curSel_;
     return GetCount();
 }
 
@@ -187,7 +194,9 @@ void Control::SetRange(int low, int high) {
     pos_ = std::clamp(pos_, rangeLow_, rangeHigh_);
 }
 
-void Control::SetPos(int pos) { pos_ = std::clamp(pos, rangeLow_, rangeHigh_); }
+void Control::SetPos(int pos) {
+    pos_ = std::clamp(pos, rangeLow_, rangeHigh_);
+}
 
 void* Control::GetItemDataPtr(int index) const {
     return index >= 0 && index < GetCount() ? reinterpret_cast<void*>(itemData_[index]) : nullptr;
@@ -243,7 +252,8 @@ TreeItem Control::InsertTreeItem(std::string_view text, TreeItem parent, std::in
 
 bool Control::DeleteTreeItem(TreeItem item) {
     if (!Node(item)) return false;
-    for (TreeItem child = GetChildItem(item); child != 0; child = GetChildItem(item)) DeleteTreeItem(child);
+    for (TreeItem child = GetChildItem(item); child != 0; child = GetChildItem(item))
+        DeleteTreeItem(child);
     tree_[item - 1].alive = false;
     if (selectedTreeItem_ == item) selectedTreeItem_ = 0;
     return true;
@@ -331,8 +341,10 @@ bool Control::DeleteItem(int row) {
     if (row < 0 || row >= GetItemCount()) return false;
     rows_.erase(rows_.begin() + row);
     rowData_.erase(rowData_.begin() + row);
-    if (curSel_ == row) curSel_ = -1;
-    else if (curSel_ > row) --curSel_;
+    if (curSel_ == row)
+        curSel_ = -1;
+    else if (curSel_ > row)
+        --curSel_;
     return true;
 }
 
@@ -347,7 +359,8 @@ std::intptr_t Control::GetRowData(int row) const {
 void Control::UserType(std::string_view text) {
     if (!Usable() || IsReadOnly()) return;
     if (kind_ != ControlKind::Edit && kind_ != ControlKind::ComboBox) return;
-    std::string typed = limit_ > 0 && Utf8Length(text) > limit_ ? Utf8Prefix(text, limit_) : std::string(text);
+    std::string typed =
+        limit_ > 0 && Utf8Length(text) > limit_ ? Utf8Prefix(text, limit_) : std::string(text);
     SetWindowText(typed);
     if (kind_ == ControlKind::ComboBox) {
         // Typing in a combo box's field leaves no item selected.
@@ -365,7 +378,8 @@ void Control::UserClick() {
             check_ = check_ == 1 ? 0 : 1;
             break;
         case ControlKind::RadioButton:
-            for (Control* other : dialog_.RadioGroupOf(*this)) other->check_ = other == this ? 1 : 0;
+            for (Control* other : dialog_.RadioGroupOf(*this))
+                other->check_ = other == this ? 1 : 0;
             break;
         case ControlKind::PushButton:
         case ControlKind::DefPushButton:
@@ -386,7 +400,8 @@ void Control::UserSelect(int index) {
     }
     if (!IsList(kind_) || index < -1 || index >= GetCount()) return;
     SetCurSel(index);
-    dialog_.OnControlNotify(GetDlgCtrlID(), kind_ == ControlKind::ListBox ? LBN_SELCHANGE : CBN_SELCHANGE);
+    dialog_.OnControlNotify(GetDlgCtrlID(),
+                            kind_ == ControlKind::ListBox ? LBN_SELCHANGE : CBN_SELCHANGE);
 }
 
 void Control::UserSelectTreeItem(TreeItem item) {
@@ -396,7 +411,8 @@ void Control::UserSelectTreeItem(TreeItem item) {
 }
 
 void Control::UserClickColumn(int column) {
-    if (!Usable() || kind_ != ControlKind::ListView || column < 0 || column >= GetColumnCount()) return;
+    if (!Usable() || kind_ != ControlKind::ListView || column < 0 || column >= GetColumnCount())
+        return;
     clickedColumn_ = column;
     dialog_.OnControlNotify(GetDlgCtrlID(), LVN_COLUMNCLICK);
 }
@@ -416,11 +432,18 @@ void Control::UserSetPos(int pos) {
 void Control::UserDoubleClick() {
     if (!Usable()) return;
     switch (kind_) {
-        case ControlKind::ListBox: dialog_.OnControlNotify(GetDlgCtrlID(), LBN_DBLCLK); break;
+        case ControlKind::ListBox:
+            dialog_.OnControlNotify(GetDlgCtrlID(), LBN_DBLCLK);
+            break;
         case ControlKind::ComboBox:
-        case ControlKind::DropDownList: dialog_.OnControlNotify(GetDlgCtrlID(), CBN_DBLCLK); break;
-        case ControlKind::ListView: dialog_.OnControlNotify(GetDlgCtrlID(), NM_DBLCLK); break;
-        default: break;
+        case ControlKind::DropDownList:
+            dialog_.OnControlNotify(GetDlgCtrlID(), CBN_DBLCLK);
+            break;
+        case ControlKind::ListView:
+            dialog_.OnControlNotify(GetDlgCtrlID(), NM_DBLCLK);
+            break;
+        default:
+            break;
     }
 }
 
@@ -429,8 +452,9 @@ void Control::UserDoubleClick() {
 
 Control& DataExchange::PrepareCtrl(int id) {
     Control* control = dialog.GetDlgItem(id);
-    if (!control) throw std::out_of_range("dialog " + std::to_string(dialog.GetTemplateId()) + " has no control " +
-                                          std::to_string(id));
+    if (!control)
+        throw std::out_of_range("dialog " + std::to_string(dialog.GetTemplateId()) +
+                                " has no control " + std::to_string(id));
     lastControl = control;
     return *control;
 }
@@ -438,8 +462,8 @@ Control& DataExchange::PrepareCtrl(int id) {
 void DataExchange::Fail(std::string_view text) {
     if (!text.empty()) {
         const auto* app = Application::Current();
-        MessageBoxService::Show(text, app ? app->GetAppName() : std::string(), MB_OK | MB_ICONWARNING,
-                                dialog.Handle());
+        MessageBoxService::Show(text, app ? app->GetAppName() : std::string(),
+                                MB_OK | MB_ICONWARNING, dialog.Handle());
     }
     if (lastControl) dialog.GotoDlgCtrl(lastControl);
     throw DataExchangeFailure();
@@ -464,8 +488,10 @@ void IntegerText(DataExchange& dx, int id, T& value, std::int64_t low, std::int6
 
 void DDX_Text(DataExchange& dx, int id, std::string& value) {
     Control& control = dx.PrepareCtrl(id);
-    if (dx.saveAndValidate) value = control.GetWindowText();
-    else control.SetWindowText(value);
+    if (dx.saveAndValidate)
+        value = control.GetWindowText();
+    else
+        control.SetWindowText(value);
 }
 
 void DDX_Text(DataExchange& dx, int id, int& value) {
@@ -474,7 +500,8 @@ void DDX_Text(DataExchange& dx, int id, int& value) {
 }
 
 void DDX_Text(DataExchange& dx, int id, unsigned& value) {
-    IntegerText(dx, id, value, 0, std::numeric_limits<unsigned>::max(), GetDataExchangeTexts().parseUInt);
+    IntegerText(dx, id, value, 0, std::numeric_limits<unsigned>::max(),
+                GetDataExchangeTexts().parseUInt);
 }
 
 void DDX_Text(DataExchange& dx, int id, long& value) {
@@ -500,14 +527,17 @@ void DDX_Text(DataExchange& dx, int id, float& value) {
         return;
     }
     const auto parsed = ParseUiNumber(control.GetWindowText());
-    if (!parsed || std::fabs(*parsed) > std::numeric_limits<float>::max()) dx.Fail(GetDataExchangeTexts().parseReal);
+    if (!parsed || std::fabs(*parsed) > std::numeric_limits<float>::max())
+        dx.Fail(GetDataExchangeTexts().parseReal);
     value = static_cast<float>(*parsed);
 }
 
 void DDX_Check(DataExchange& dx, int id, int& value) {
     Control& control = dx.PrepareCtrl(id);
-    if (dx.saveAndValidate) value = control.GetCheck();
-    else control.SetCheck(std::clamp(value, 0, 2));
+    if (dx.saveAndValidate)
+        value = control.GetCheck();
+    else
+        control.SetCheck(std::clamp(value, 0, 2));
 }
 
 void DDX_Check(DataExchange& dx, int id, bool& value) {
@@ -526,20 +556,23 @@ void DDX_Radio(DataExchange& dx, int id, int& value) {
         }
         return;
     }
-    for (std::size_t i = 0; i < group.size(); ++i) group[i]->SetCheck(static_cast<int>(i) == value ? 1 : 0);
+    for (std::size_t i = 0; i < group.size(); ++i)
+        group[i]->SetCheck(static_cast<int>(i) == value ? 1 : 0);
 }
 
 void DDX_CBIndex(DataExchange& dx, int id, int& value) {
     Control& control = dx.PrepareCtrl(id);
-    if (dx.saveAndValidate) value = control.GetCurSel();
-    else control.SetCurSel(value);
+    if (dx.saveAndValidate)
+        value = control.GetCurSel();
+    else
+        control.SetCurSel(value);
 }
 
 void DDX_CBString(DataExchange& dx, int id, std::string& value) {
     Control& control = dx.PrepareCtrl(id);
     if (dx.saveAndValidate) {
         value = control.Kind() == ControlKind::DropDownList ? control.GetLBText(control.GetCurSel())
-                                                             : control.GetWindowText();
+                                                            : control.GetWindowText();
         return;
     }
     if (control.SelectString(-1, value) == CB_ERR && control.Kind() == ControlKind::ComboBox)
@@ -550,7 +583,7 @@ void DDX_CBStringExact(DataExchange& dx, int id, std::string& value) {
     Control& control = dx.PrepareCtrl(id);
     if (dx.saveAndValidate) {
         value = control.Kind() == ControlKind::DropDownList ? control.GetLBText(control.GetCurSel())
-                                                             : control.GetWindowText();
+                                                            : control.GetWindowText();
         return;
     }
     const int index = control.FindStringExact(-1, value);
@@ -564,48 +597,62 @@ void DDX_CBStringExact(DataExchange& dx, int id, std::string& value) {
 
 void DDX_LBIndex(DataExchange& dx, int id, int& value) {
     Control& control = dx.PrepareCtrl(id);
-    if (dx.saveAndValidate) value = control.GetCurSel();
-    else control.SetCurSel(value);
+    if (dx.saveAndValidate)
+        value = control.GetCurSel();
+    else
+        control.SetCurSel(value);
 }
 
 void DDX_LBString(DataExchange& dx, int id, std::string& value) {
     Control& control = dx.PrepareCtrl(id);
-    if (dx.saveAndValidate) value = control.GetLBText(control.GetCurSel());
-    else if (control.SelectString(-1, value) == LB_ERR) control.SetCurSel(-1);
+    if (dx.saveAndValidate)
+        value = control.GetLBText(control.GetCurSel());
+    else if (control.SelectString(-1, value) == LB_ERR)
+        control.SetCurSel(-1);
 }
 
 void DDX_Slider(DataExchange& dx, int id, int& value) {
     Control& control = dx.PrepareCtrl(id);
-    if (dx.saveAndValidate) value = control.GetPos();
-    else control.SetPos(value);
+    if (dx.saveAndValidate)
+        value = control.GetPos();
+    else
+        control.SetPos(value);
 }
 
 void DDX_DateTimeCtrl(DataExchange& dx, int id, std::int64_t& value) {
     Control& control = dx.PrepareCtrl(id);
-    if (dx.saveAndValidate) value = control.GetTime();
-    else control.SetTime(value);
+    if (dx.saveAndValidate)
+        value = control.GetTime();
+    else
+        control.SetTime(value);
 }
 
-void DDX_Control(DataExchange& dx, int id, Control*& control) { control = &dx.PrepareCtrl(id); }
+void DDX_Control(DataExchange& dx, int id, Control*& control) {
+    control = &dx.PrepareCtrl(id);
+}
 
 void DDV_MinMaxInt(DataExchange& dx, int value, int minValue, int maxValue) {
     if (!dx.saveAndValidate || (value >= minValue && value <= maxValue)) return;
-    dx.Fail(Fill(GetDataExchangeTexts().intRange, std::to_string(minValue), std::to_string(maxValue)));
+    dx.Fail(
+        Fill(GetDataExchangeTexts().intRange, std::to_string(minValue), std::to_string(maxValue)));
 }
 
 void DDV_MinMaxUInt(DataExchange& dx, unsigned value, unsigned minValue, unsigned maxValue) {
     if (!dx.saveAndValidate || (value >= minValue && value <= maxValue)) return;
-    dx.Fail(Fill(GetDataExchangeTexts().intRange, std::to_string(minValue), std::to_string(maxValue)));
+    dx.Fail(
+        Fill(GetDataExchangeTexts().intRange, std::to_string(minValue), std::to_string(maxValue)));
 }
 
 void DDV_MinMaxDouble(DataExchange& dx, double value, double minValue, double maxValue) {
     if (!dx.saveAndValidate || (value >= minValue && value <= maxValue)) return;
-    dx.Fail(Fill(GetDataExchangeTexts().realRange, FormatUiNumber(minValue), FormatUiNumber(maxValue)));
+    dx.Fail(
+        Fill(GetDataExchangeTexts().realRange, FormatUiNumber(minValue), FormatUiNumber(maxValue)));
 }
 
 void DDV_MinMaxFloat(DataExchange& dx, float value, float minValue, float maxValue) {
     if (!dx.saveAndValidate || (value >= minValue && value <= maxValue)) return;
-    dx.Fail(Fill(GetDataExchangeTexts().realRange, FormatUiNumber(minValue, 6), FormatUiNumber(maxValue, 6)));
+    dx.Fail(Fill(GetDataExchangeTexts().realRange, FormatUiNumber(minValue, 6),
+                 FormatUiNumber(maxValue, 6)));
 }
 
 void DDV_MaxChars(DataExchange& dx, const std::string& value, int maxChars) {
@@ -632,7 +679,9 @@ Dialog::Dialog(int templateId, Window* parent) : owner_(parent) {
 Dialog::Dialog(DialogTemplate dialogTemplate, Window* parent)
     : template_(std::move(dialogTemplate)), owner_(parent) {}
 
-Dialog::~Dialog() { controls_.clear(); }
+Dialog::~Dialog() {
+    controls_.clear();
+}
 
 int Dialog::DoModal() {
     ended_ = false;
@@ -640,7 +689,8 @@ int Dialog::DoModal() {
     modeless_ = false;
     auto* app = Application::Current();
     if (!app) return IDCANCEL;
-    const std::string name = template_.caption.empty() ? "dialog " + std::to_string(template_.id) : template_.caption;
+    const std::string name =
+        template_.caption.empty() ? "dialog " + std::to_string(template_.id) : template_.caption;
     if (SkipModalWhileUnattended(name)) return IDCANCEL;
     return app->Backend().RunModalDialog(*this);
 }
@@ -668,7 +718,8 @@ int Dialog::OnCreate(const CreateStruct& /*cs*/) {
 void Dialog::BuildControls() {
     controls_.clear();
     focus_ = nullptr;
-    for (const ControlSpec& spec : template_.controls) controls_.push_back(std::make_unique<Control>(*this, spec));
+    for (const ControlSpec& spec : template_.controls)
+        controls_.push_back(std::make_unique<Control>(*this, spec));
 }
 
 void Dialog::EndDialog(int result) {
@@ -687,7 +738,9 @@ void Dialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+void Dialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 bool Dialog::UpdateData(bool saveAndValidate) {
     DataExchange dx(*this, saveAndValidate);
@@ -713,15 +766,18 @@ std::vector<Control*> Dialog::GetControls() const {
 }
 
 std::vector<Control*> Dialog::RadioGroupOf(const Control& control) const {
-    const auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c.get() == &control; });
+    const auto it = std::find_if(controls_.begin(), controls_.end(),
+                                 [&](const auto& c) { return c.get() == &control; });
     if (it == controls_.end()) return {};
     auto start = it;
     while (start != controls_.begin() && !((*start)->GetStyle() & WS_GROUP)) --start;
     std::vector<Control*> group;
     for (auto i = start; i != controls_.end(); ++i) {
         if (i != start && ((*i)->GetStyle() & WS_GROUP)) break;
-        if ((*i)->Kind() == ControlKind::RadioButton) group.push_back(i->get());
-        else if (i > it) break;  // a group ends at the first control that is no radio button
+        if ((*i)->Kind() == ControlKind::RadioButton)
+            group.push_back(i->get());
+        else if (i > it)
+            break;  // a group ends at the first control that is no radio button
     }
     return group;
 }
@@ -735,11 +791,14 @@ std::string Dialog::GetDlgItemText(int id) const {
     return c ? c->GetWindowText() : std::string();
 }
 
-void Dialog::SetDlgItemInt(int id, int value) { SetDlgItemText(id, std::to_string(value)); }
+void Dialog::SetDlgItemInt(int id, int value) {
+    SetDlgItemText(id, std::to_string(value));
+}
 
 int Dialog::GetDlgItemInt(int id, bool* ok) const {
     const auto parsed = ParseInt(GetDlgItemText(id));
-    const bool good = parsed && *parsed >= std::numeric_limits<int>::min() && *parsed <= std::numeric_limits<int>::max();
+    const bool good = parsed && *parsed >= std::numeric_limits<int>::min() &&
+                      *parsed <= std::numeric_limits<int>::max();
     if (ok) *ok = good;
     return good ? static_cast<int>(*parsed) : 0;
 }

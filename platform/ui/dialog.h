@@ -45,10 +45,10 @@ enum class ControlKind {
     ListBox,
     Slider,
     Spin,
-    ListView,      // rows and columns (report list, grid)
-    TreeView,      // items under items
+    ListView,  // rows and columns (report list, grid)
+    TreeView,  // items under items
     DateTimePicker,
-    Custom,        // drawn by the program (a preview, a colour swatch)
+    Custom,  // drawn by the program (a preview, a colour swatch)
 };
 
 // Control styles the model looks at.
@@ -150,7 +150,9 @@ public:
     int SelectString(int startAfter, std::string_view text);
     void SetItemData(int index, std::intptr_t data);
     std::intptr_t GetItemData(int index) const;
-    void SetItemDataPtr(int index, void* data) { SetItemData(index, reinterpret_cast<std::intptr_t>(data)); }
+    void SetItemDataPtr(int index, void* data) {
+        SetItemData(index, reinterpret_cast<std::intptr_t>(data));
+    }
     void* GetItemDataPtr(int index) const;
     const std::vector<std::string>& Items() const { return items_; }
 
@@ -177,13 +179,18 @@ public:
     std::string GetItemText(int row, int column) const;
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
     bool DeleteItem(int row);
-    void DeleteAllItems() { rows_.clear(); rowData_.clear(); curSel_ = -1; }
+    void DeleteAllItems() {
+        rows_.clear();
+        rowData_.clear();
+        curSel_ = -1;
+    }
     void SetRowData(int row, std::intptr_t data);
     std::intptr_t GetRowData(int row) const;
 
     // --- tree view -------------------------------------------------------------
     // Appends below `parent`; returns the new item's handle.
-    TreeItem InsertTreeItem(std::string_view text, TreeItem parent = TVI_ROOT, std::intptr_t data = 0);
+    TreeItem InsertTreeItem(std::string_view text, TreeItem parent = TVI_ROOT,
+                            std::intptr_t data = 0);
     bool DeleteTreeItem(TreeItem item);  // with everything below it
     void DeleteAllTreeItems();
     std::string GetTreeItemText(TreeItem item) const;
@@ -205,13 +212,14 @@ public:
     // --- what a user does (tests, toolkit backends) ---------------------------
     // Each changes the value as the user would and notifies the dialog;
     // nothing happens on a disabled or hidden control.
-    void UserType(std::string_view text);     // edit, combo box: replaces the text (EN_CHANGE / CBN_EDITCHANGE)
-    void UserClick();                         // button, check box, radio button (BN_CLICKED)
-    void UserSelect(int index);               // combo, list box, list view (..._SELCHANGE)
-    void UserSelectTreeItem(TreeItem item);   // tree view (TVN_SELCHANGED)
-    void UserClickColumn(int column);         // list view header (LVN_COLUMNCLICK)
-    void UserSetTime(std::int64_t time);      // date picker (DTN_DATETIMECHANGE)
-    void UserSetPos(int pos);                 // slider, spin
+    void UserType(
+        std::string_view text);  // edit, combo box: replaces the text (EN_CHANGE / CBN_EDITCHANGE)
+    void UserClick();            // button, check box, radio button (BN_CLICKED)
+    void UserSelect(int index);  // combo, list box, list view (..._SELCHANGE)
+    void UserSelectTreeItem(TreeItem item);  // tree view (TVN_SELCHANGED)
+    void UserClickColumn(int column);        // list view header (LVN_COLUMNCLICK)
+    void UserSetTime(std::int64_t time);     // date picker (DTN_DATETIMECHANGE)
+    void UserSetPos(int pos);                // slider, spin
     void UserDoubleClick();
 
 private:
@@ -271,7 +279,8 @@ public:
 
 class DataExchange {
 public:
-    DataExchange(Dialog& dialog, bool saveAndValidate) : dialog(dialog), saveAndValidate(saveAndValidate) {}
+    DataExchange(Dialog& dialog, bool saveAndValidate)
+        : dialog(dialog), saveAndValidate(saveAndValidate) {}
 
     Dialog& dialog;
     const bool saveAndValidate;

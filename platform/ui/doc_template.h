@@ -49,7 +49,9 @@ public:
     // frame.  Null when the document could not be made or read, or the
     // frame could not be created; nothing is left behind then.
     Document* OpenDocumentFile(const std::string* path, bool makeVisible = true);
-    Document* NewDocument(bool makeVisible = true) { return OpenDocumentFile(nullptr, makeVisible); }
+    Document* NewDocument(bool makeVisible = true) {
+        return OpenDocumentFile(nullptr, makeVisible);
+    }
 
     // A further frame with this template's view on an existing document
     // (which may belong to another template).  Null when creation failed.

@@ -22,7 +22,8 @@ std::vector<Frame*> FramesOf(const std::vector<View*>& views) {
     std::vector<Frame*> frames;
     for (View* view : views) {
         Frame* frame = view->GetParentFrame();
-        if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+        if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
     }
     return frames;
 }
@@ -191,8 +192,8 @@ bool Document::DoSave(const std::string* path, bool replace) {
             // Offer the title, without characters a file name cannot hold,
             // with the template's extension.
             for (const char c : title_) {
-                if (c != '/' && c != '\\' && c != ':' && c != '*' && c != '?' && c != '"' && c != '<' &&
-                    c != '>' && c != '|')
+                if (c != '/' && c != '\\' && c != ':' && c != '*' && c != '?' && c != '"' &&
+                    c != '<' && c != '>' && c != '|')
                     newName.push_back(c);
             }
             if (template_) {

@@ -46,7 +46,8 @@ std::vector<FileFilter> ParseFileFilter(std::string_view filter) {
         std::size_t start = 0;
         while (start <= patterns.size()) {
             const auto semi = patterns.find(';', start);
-            const auto piece = patterns.substr(start, semi == std::string_view::npos ? patterns.npos : semi - start);
+            const auto piece = patterns.substr(
+                start, semi == std::string_view::npos ? patterns.npos : semi - start);
             if (!piece.empty()) f.patterns.emplace_back(piece);
             if (semi == std::string_view::npos) break;
             start = semi + 1;
@@ -97,7 +98,8 @@ bool FileDialog::Accept(std::vector<std::string>& paths) const {
         if (!request.open && (request.flags & OFN_OVERWRITEPROMPT) && Exists(path)) {
             std::string text = OverwriteQuestion();
             if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, path);
-            if (MessageBoxService::Show(text, request.title, MB_YESNO | MB_ICONWARNING, request.owner) != IDYES)
+            if (MessageBoxService::Show(text, request.title, MB_YESNO | MB_ICONWARNING,
+                                        request.owner) != IDYES)
                 return false;
         }
     }
@@ -124,7 +126,9 @@ int FileDialog::DoModal() {
     return IDCANCEL;
 }
 
-std::string FileDialog::GetPathName() const { return chosen_.empty() ? std::string() : chosen_.front(); }
+std::string FileDialog::GetPathName() const {
+    return chosen_.empty() ? std::string() : chosen_.front();
+}
 
 std::string FileDialog::GetFileName() const {
     return fs::path(GetPathName()).filename().generic_string();
@@ -135,6 +139,8 @@ std::string FileDialog::GetFileExt() const {
     return ext.empty() ? ext : ext.substr(1);
 }
 
-std::string FileDialog::GetFileTitle() const { return fs::path(GetPathName()).stem().generic_string(); }
+std::string FileDialog::GetFileTitle() const {
+    return fs::path(GetPathName()).stem().generic_string();
+}
 
 }  // namespace platform

@@ -25,18 +25,18 @@ inline constexpr unsigned OFN_FILEMUSTEXIST = 0x00001000;
 inline constexpr unsigned OFN_EXPLORER = 0x00080000;
 
 struct FileFilter {
-    std::string name;                  // "Projekt (*.tkp)"
-    std::vector<std::string> patterns; // "*.tkp"
+    std::string name;                   // "Projekt (*.tkp)"
+    std::vector<std::string> patterns;  // "*.tkp"
 };
 
 struct FileDialogRequest {
     bool open = true;
-    std::string title;           // empty: the backend's "Open" / "Save As"
-    std::string fileName;        // proposed name, may include a folder
-    std::string initialFolder;   // used when fileName has no folder
-    std::string defaultExt;      // without the dot
+    std::string title;          // empty: the backend's "Open" / "Save As"
+    std::string fileName;       // proposed name, may include a folder
+    std::string initialFolder;  // used when fileName has no folder
+    std::string defaultExt;     // without the dot
     std::vector<FileFilter> filters;
-    int filterIndex = 1;         // 1-based, as chosen
+    int filterIndex = 1;  // 1-based, as chosen
     unsigned flags = 0;
     WindowHandle owner = 0;
 };
@@ -48,8 +48,8 @@ std::vector<FileFilter> ParseFileFilter(std::string_view filter);
 class FileDialog {
 public:
     FileDialog(bool open, std::string defaultExt = {}, std::string fileName = {},
-               unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, std::string_view filter = {},
-               Window* parent = nullptr);
+               unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+               std::string_view filter = {}, Window* parent = nullptr);
 
     // IDOK with a chosen path, or IDCANCEL.
     int DoModal();

@@ -29,7 +29,8 @@ FormView::FormView(int templateId) {
     form_ = std::make_unique<Form>(*this, std::move(t));
 }
 
-FormView::FormView(DialogTemplate dialogTemplate) : form_(std::make_unique<Form>(*this, std::move(dialogTemplate))) {}
+FormView::FormView(DialogTemplate dialogTemplate)
+    : form_(std::make_unique<Form>(*this, std::move(dialogTemplate))) {}
 
 FormView::~FormView() = default;
 

@@ -90,7 +90,8 @@ View* Frame::CreateView(CreateContext& context, int id) {
     cs.parent = this;
     if (!raw->Create(cs)) {
         if (raw->GetDocument()) raw->GetDocument()->RemoveView(*raw);
-        views_.erase(std::find_if(views_.begin(), views_.end(), [&](const auto& v) { return v.get() == raw; }));
+        views_.erase(std::find_if(views_.begin(), views_.end(),
+                                  [&](const auto& v) { return v.get() == raw; }));
         return nullptr;
     }
     return raw;
@@ -116,7 +117,9 @@ void Frame::SetActiveView(View* view, bool notify) {
     if (view) view->OnActivateView(true, view, old);
 }
 
-Document* Frame::GetActiveDocument() const { return activeView_ ? activeView_->GetDocument() : nullptr; }
+Document* Frame::GetActiveDocument() const {
+    return activeView_ ? activeView_->GetDocument() : nullptr;
+}
 
 void Frame::ActivateFrame(int /*showCommand*/) {
     ShowWindow(true);
@@ -141,7 +144,8 @@ void Frame::InitialUpdateFrame(Document* document, bool makeVisible) {
         std::vector<Frame*> frames;
         for (View* v : document->GetViews()) {
             Frame* f = v->GetParentFrame();
-            if (f && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+            if (f && std::find(frames.begin(), frames.end(), f) == frames.end())
+                frames.push_back(f);
         }
         for (std::size_t i = 0; i < frames.size(); ++i) {
             frames[i]->windowNumber_ = frames.size() > 1 ? static_cast<int>(i + 1) : 0;
@@ -223,11 +227,14 @@ void Frame::RecalcLayout() {
         return;
     }
     for (const auto& v : views_) {
-        if (v->IsCreated() && v->GetParent() == this && v->GetWindowRect() != rest) v->MoveWindow(rest, false);
+        if (v->IsCreated() && v->GetParent() == this && v->GetWindowRect() != rest)
+            v->MoveWindow(rest, false);
     }
 }
 
-void Frame::OnSize(unsigned /*type*/, int /*cx*/, int /*cy*/) { RecalcLayout(); }
+void Frame::OnSize(unsigned /*type*/, int /*cx*/, int /*cy*/) {
+    RecalcLayout();
+}
 
 void Frame::ShowControlBar(ControlBar& bar, bool show) {
     bar.ShowWindow(show);
@@ -237,11 +244,21 @@ void Frame::ShowControlBar(ControlBar& bar, bool show) {
 bool Frame::DockControlBar(ControlBar& bar, DockSide side) {
     unsigned align = 0;
     switch (side) {
-        case DockSide::Top: align = CBRS_ALIGN_TOP; break;
-        case DockSide::Bottom: align = CBRS_ALIGN_BOTTOM; break;
-        case DockSide::Left: align = CBRS_ALIGN_LEFT; break;
-        case DockSide::Right: align = CBRS_ALIGN_RIGHT; break;
-        case DockSide::Floating: bar.Float(bar.GetFloatPosition()); return true;
+        case DockSide::Top:
+            align = CBRS_ALIGN_TOP;
+            break;
+        case DockSide::Bottom:
+            align = CBRS_ALIGN_BOTTOM;
+            break;
+        case DockSide::Left:
+            align = CBRS_ALIGN_LEFT;
+            break;
+        case DockSide::Right:
+            align = CBRS_ALIGN_RIGHT;
+            break;
+        case DockSide::Floating:
+            bar.Float(bar.GetFloatPosition());
+            return true;
     }
     if (!(dockMask_ & align) || !(bar.GetDockingMask() & align)) return false;
     bar.Dock(side);
@@ -397,7 +414,8 @@ std::vector<Frame*> MainFrame::GetChildren() const {
 }
 
 void MainFrame::ReleaseChild(Frame& child) {
-    const auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    const auto it = std::find_if(children_.begin(), children_.end(),
+                                 [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return;
     std::unique_ptr<Frame> owned = std::move(*it);
     children_.erase(it);
@@ -441,9 +459,13 @@ void MainFrame::MDIRestore(Frame* child) {
     if (child && maximized_ == child) maximized_ = nullptr;
 }
 
-Rect MainFrame::GetMdiClientRect() const { return mdiClient_.IsEmpty() ? GetClientRect() : mdiClient_; }
+Rect MainFrame::GetMdiClientRect() const {
+    return mdiClient_.IsEmpty() ? GetClientRect() : mdiClient_;
+}
 
-Frame* MainFrame::GetActiveFrame() { return active_ ? active_ : this; }
+Frame* MainFrame::GetActiveFrame() {
+    return active_ ? active_ : this;
+}
 
 Menu* MainFrame::GetCurrentMenu() const {
     if (active_ && active_->GetMenu()) return active_->GetMenu();

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/base/trace_sink.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
-#include "platform/base/trace_sink.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 
@@ -18,23 +18,38 @@ bool SkipModalWhileUnattended(std::string_view what) {
     return true;
 }
 
-void HeadlessBackend::QueueDialogScript(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
-
-void HeadlessBackend::QueueSheetScript(SheetScript script) { sheetScripts_.push_back(std::move(script)); }
-
-void HeadlessBackend::QueueFileAnswer(std::vector<std::string> paths) { fileAnswers_.push_back(FileAnswer{true, std::move(paths)}); }
-
-void HeadlessBackend::QueueFileCancel() { fileAnswers_.push_back(FileAnswer{false, {}}); }
-
-void HeadlessBackend::QueueColorAnswer(ColorRef color) { colorAnswers_.emplace_back(color); }
-
-void HeadlessBackend::QueueColorCancel() { colorAnswers_.emplace_back(std::nullopt); }
-
-std::size_t HeadlessBackend::PendingScripts() const {
-    return dialogScripts_.size() + sheetScripts_.size() + fileAnswers_.size() + colorAnswers_.size();
+void HeadlessBackend::QueueDialogScript(DialogScript script) {
+    dialogScripts_.push_back(std::move(script));
 }
 
-void HeadlessBackend::QueuePopupMenuAnswer(unsigned command) { popupAnswers_.push_back(command); }
+void HeadlessBackend::QueueSheetScript(SheetScript script) {
+    sheetScripts_.push_back(std::move(script));
+}
+
+void HeadlessBackend::QueueFileAnswer(std::vector<std::string> paths) {
+    fileAnswers_.push_back(FileAnswer{true, std::move(paths)});
+}
+
+void HeadlessBackend::QueueFileCancel() {
+    fileAnswers_.push_back(FileAnswer{false, {}});
+}
+
+void HeadlessBackend::QueueColorAnswer(ColorRef color) {
+    colorAnswers_.emplace_back(color);
+}
+
+void HeadlessBackend::QueueColorCancel() {
+    colorAnswers_.emplace_back(std::nullopt);
+}
+
+std::size_t HeadlessBackend::PendingScripts() const {
+    return dialogScripts_.size() + sheetScripts_.size() + fileAnswers_.size() +
+           colorAnswers_.size();
+}
+
+void HeadlessBackend::QueuePopupMenuAnswer(unsigned command) {
+    popupAnswers_.push_back(command);
+}
 
 unsigned HeadlessBackend::TrackPopupMenu(const Menu& menu, Point /*screen*/, Window& /*owner*/) {
     shownMenus_.push_back(menu);
@@ -57,18 +72,23 @@ std::optional<std::string> HeadlessBackend::GetClipboardText() const {
     return clipboard_;
 }
 
-void HeadlessBackend::SetKeyDown(unsigned virtualKey, bool down) { keys_[virtualKey] = down; }
+void HeadlessBackend::SetKeyDown(unsigned virtualKey, bool down) {
+    keys_[virtualKey] = down;
+}
 
 bool HeadlessBackend::IsKeyDown(unsigned virtualKey) const {
     const auto it = keys_.find(virtualKey);
     return it != keys_.end() && it->second;
 }
 
-std::unique_ptr<WindowPeer> HeadlessBackend::CreatePeer(Window& /*window*/) { return nullptr; }
+std::unique_ptr<WindowPeer> HeadlessBackend::CreatePeer(Window& /*window*/) {
+    return nullptr;
+}
 
 int HeadlessBackend::RunModalDialog(Dialog& dialog) {
     const std::string caption = dialog.GetTemplate().caption;
-    shownDialogs_.push_back(caption.empty() ? "#" + std::to_string(dialog.GetTemplateId()) : caption);
+    shownDialogs_.push_back(caption.empty() ? "#" + std::to_string(dialog.GetTemplateId())
+                                            : caption);
     if (!dialog.CreateIndirect(dialog.GetOwner())) return -1;
     if (!dialogScripts_.empty()) {
         DialogScript script = std::move(dialogScripts_.front());
@@ -99,7 +119,8 @@ int HeadlessBackend::RunPropertySheet(PropertySheet& sheet) {
     return result;
 }
 
-std::optional<std::vector<std::string>> HeadlessBackend::RunFileDialog(const FileDialogRequest& request) {
+std::optional<std::vector<std::string>> HeadlessBackend::RunFileDialog(
+    const FileDialogRequest& request) {
     shownFiles_.push_back(request);
     if (fileAnswers_.empty()) return std::nullopt;
     FileAnswer answer = std::move(fileAnswers_.front());
@@ -124,7 +145,8 @@ int HeadlessBackend::RunLoop(Application& app) {
         auto wait = std::chrono::milliseconds(100);
         if (const auto next = app.NextTimerIn()) wait = std::min(wait, *next);
         std::unique_lock lock(wakeMutex_);
-        if (!woken_ && app.Queue().Size() == 0) wake_.wait_for(lock, wait, [this] { return woken_; });
+        if (!woken_ && app.Queue().Size() == 0)
+            wake_.wait_for(lock, wait, [this] { return woken_; });
         woken_ = false;
     }
     return 0;

@@ -5,11 +5,11 @@
 // tests can check which dialogs appeared.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <condition_variable>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +34,9 @@ public:
     void QueueSheetScript(SheetScript script);
     // The next file dialog chooses these paths (or is cancelled).
     void QueueFileAnswer(std::vector<std::string> paths);
-    void QueueFileAnswer(std::string path) { QueueFileAnswer(std::vector<std::string>{std::move(path)}); }
+    void QueueFileAnswer(std::string path) {
+        QueueFileAnswer(std::vector<std::string>{std::move(path)});
+    }
     void QueueFileCancel();
     void QueueColorAnswer(ColorRef color);
     void QueueColorCancel();
@@ -56,7 +58,8 @@ public:
     std::unique_ptr<WindowPeer> CreatePeer(Window& window) override;
     int RunModalDialog(Dialog& dialog) override;
     int RunPropertySheet(PropertySheet& sheet) override;
-    std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::vector<std::string>> RunFileDialog(
+        const FileDialogRequest& request) override;
     std::optional<std::uint32_t> RunColorDialog(const ColorDialogRequest& request) override;
     unsigned TrackPopupMenu(const Menu& menu, Point screen, Window& owner) override;
     std::vector<Rect> Monitors() const override { return monitors_; }

@@ -19,7 +19,9 @@ constexpr unsigned kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MFT_RADIO
 
 }  // namespace
 
-Menu::Menu(const Menu& other) { *this = other; }
+Menu::Menu(const Menu& other) {
+    *this = other;
+}
 
 Menu& Menu::operator=(const Menu& other) {
     if (this == &other) return *this;
@@ -63,7 +65,8 @@ std::pair<const Menu*, int> Menu::Locate(unsigned idOrPos, unsigned flags) const
     }
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Item& item = items_[i];
-        if (!item.popup && !item.separator && item.id == idOrPos) return {this, static_cast<int>(i)};
+        if (!item.popup && !item.separator && item.id == idOrPos)
+            return {this, static_cast<int>(i)};
         if (item.popup) {
             const auto found = item.popup->Locate(idOrPos, flags);
             if (found.first) return found;
@@ -176,7 +179,8 @@ bool Menu::CheckMenuRadioItem(unsigned first, unsigned last, unsigned check, uns
         }
     };
     if (flags & MF_BYPOSITION) {
-        for (unsigned pos = first; pos <= last && pos < items_.size(); ++pos) mark(items_[pos], pos == check);
+        for (unsigned pos = first; pos <= last && pos < items_.size(); ++pos)
+            mark(items_[pos], pos == check);
         return found;
     }
     // By command: the items of the menu that holds `check`.
@@ -258,7 +262,9 @@ unsigned TrackPopupMenu(Menu& menu, Point screen, Window& owner) {
     return chosen;
 }
 
-void RegisterMenuResource(int id, Menu menu) { MenuResources()[id] = std::move(menu); }
+void RegisterMenuResource(int id, Menu menu) {
+    MenuResources()[id] = std::move(menu);
+}
 
 std::shared_ptr<Menu> LoadMenuResource(int id) {
     const auto it = MenuResources().find(id);

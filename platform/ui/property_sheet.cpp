@@ -7,7 +7,8 @@
 
 namespace platform {
 
-PropertyPage::PropertyPage(int templateId, std::string caption) : Dialog(templateId), caption_(std::move(caption)) {
+PropertyPage::PropertyPage(int templateId, std::string caption)
+    : Dialog(templateId), caption_(std::move(caption)) {
     if (caption_.empty()) caption_ = GetTemplate().caption;
 }
 
@@ -54,7 +55,9 @@ PropertyPage* PropertySheet::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? pages_[index] : nullptr;
 }
 
-PropertyPage* PropertySheet::GetActivePage() const { return GetPage(active_); }
+PropertyPage* PropertySheet::GetActivePage() const {
+    return GetPage(active_);
+}
 
 bool PropertySheet::Activate(int index) {
     PropertyPage* page = GetPage(index);
@@ -111,7 +114,8 @@ bool PropertySheet::ApplyAll() {
             return false;
         }
     }
-    applyEnabled_ = std::any_of(pages_.begin(), pages_.end(), [](const PropertyPage* p) { return p->IsModified(); });
+    applyEnabled_ = std::any_of(pages_.begin(), pages_.end(),
+                                [](const PropertyPage* p) { return p->IsModified(); });
     return true;
 }
 
@@ -143,7 +147,8 @@ void PropertySheet::PageModified(PropertyPage& /*page*/, bool modified) {
         applyEnabled_ = true;
         return;
     }
-    applyEnabled_ = std::any_of(pages_.begin(), pages_.end(), [](const PropertyPage* p) { return p->IsModified(); });
+    applyEnabled_ = std::any_of(pages_.begin(), pages_.end(),
+                                [](const PropertyPage* p) { return p->IsModified(); });
 }
 
 }  // namespace platform

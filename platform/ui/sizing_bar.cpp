@@ -25,7 +25,8 @@ bool SizingControlBar::Create(std::string_view title, Frame& frame, Size size, b
     horz_ = vert_ = float_ = Clamp(size);
     if (!CreateBar(frame, id, style & ~kBarStyleBits, style & kBarStyleBits, title)) return false;
     const Rect r = GetWindowRect();
-    const Size s = CalcFixedLayout(false, !(GetDockSide() == DockSide::Left || GetDockSide() == DockSide::Right));
+    const Size s = CalcFixedLayout(
+        false, !(GetDockSide() == DockSide::Left || GetDockSide() == DockSide::Right));
     MoveWindow({r.left, r.top, r.left + s.cx, r.top + s.cy}, false);
     return true;
 }
@@ -48,9 +49,12 @@ Size SizingControlBar::CalcFixedLayout(bool /*stretch*/, bool horizontal) {
 
 void SizingControlBar::UserResize(Size size) {
     const Size clamped = Clamp(size);
-    if (IsFloating()) float_ = clamped;
-    else if (GetDockSide() == DockSide::Left || GetDockSide() == DockSide::Right) vert_ = clamped;
-    else horz_ = clamped;
+    if (IsFloating())
+        float_ = clamped;
+    else if (GetDockSide() == DockSide::Left || GetDockSide() == DockSide::Right)
+        vert_ = clamped;
+    else
+        horz_ = clamped;
     const Rect r = GetWindowRect();
     MoveWindow({r.left, r.top, r.left + clamped.cx, r.top + clamped.cy});
     if (Frame* frame = GetOwnerFrame()) frame->RecalcLayout();
@@ -75,7 +79,8 @@ void SizingControlBar::LoadState(std::string_view section) {
     if (!app || !app->HasProfile()) return;
     const std::string key = SectionOf(section, GetDlgCtrlID());
     auto read = [&](const char* cx, const char* cy, Size current) {
-        const Size s{app->GetProfileInt(key, cx, current.cx), app->GetProfileInt(key, cy, current.cy)};
+        const Size s{app->GetProfileInt(key, cx, current.cx),
+                     app->GetProfileInt(key, cy, current.cy)};
         return s.cx > 0 && s.cy > 0 ? Clamp(s) : current;
     };
     horz_ = read("sizeHorzCX", "sizeHorzCY", horz_);

@@ -70,7 +70,8 @@ void StatusBar::OnUpdateCmdUI(CommandTarget& target, bool disableIfNoHandler) {
         if (i >= GetCount() || panes_[i].id != id) continue;
         if (ui.TextSet()) panes_[i].text = ui.Text();
         // A disabled indicator shows no text.
-        panes_[i].style = ui.Enabled() ? (panes_[i].style & ~SBPS_DISABLED) : (panes_[i].style | SBPS_DISABLED);
+        panes_[i].style =
+            ui.Enabled() ? (panes_[i].style & ~SBPS_DISABLED) : (panes_[i].style | SBPS_DISABLED);
     }
 }
 

@@ -26,7 +26,8 @@ struct StatusPane {
 
 class StatusBar : public ControlBar {
 public:
-    bool Create(Frame& frame, unsigned style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, int id = 0xE801);
+    bool Create(Frame& frame, unsigned style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                int id = 0xE801);
     // One pane per id; the first pane stretches.
     bool SetIndicators(const std::vector<CommandId>& ids);
 

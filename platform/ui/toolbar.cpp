@@ -67,20 +67,23 @@ void ToolBar::Layout() {
     int at = (GetBarStyle() & CBRS_GRIPPER) ? kGripperSpace : 2;
     rects_.clear();
     for (const Button& b : buttons_) {
-        const int extent = b.id == ID_SEPARATOR ? kSeparatorWidth : (vertical ? buttonSize_.cy : buttonSize_.cx);
+        const int extent =
+            b.id == ID_SEPARATOR ? kSeparatorWidth : (vertical ? buttonSize_.cy : buttonSize_.cx);
         rects_.push_back(vertical ? Rect{2, at, 2 + buttonSize_.cx, at + extent}
                                   : Rect{at, 2, at + extent, 2 + buttonSize_.cy});
         at += extent;
     }
     const Size size = CalcFixedLayout(false, !vertical);
     const Rect r = GetWindowRect();
-    if (IsCreated() && r.GetSize() != size) MoveWindow({r.left, r.top, r.left + size.cx, r.top + size.cy}, false);
+    if (IsCreated() && r.GetSize() != size)
+        MoveWindow({r.left, r.top, r.left + size.cx, r.top + size.cy}, false);
 }
 
 Size ToolBar::CalcFixedLayout(bool /*stretch*/, bool horizontal) {
     int extent = (GetBarStyle() & CBRS_GRIPPER) ? kGripperSpace : 2;
     for (const Button& b : buttons_) {
-        extent += b.id == ID_SEPARATOR ? kSeparatorWidth : (horizontal ? buttonSize_.cx : buttonSize_.cy);
+        extent +=
+            b.id == ID_SEPARATOR ? kSeparatorWidth : (horizontal ? buttonSize_.cx : buttonSize_.cy);
     }
     extent += 2;
     return horizontal ? Size{extent, buttonSize_.cy + 4} : Size{buttonSize_.cx + 4, extent};
@@ -109,7 +112,8 @@ int ToolBar::HitTest(Point p) const {
 }
 
 bool ToolBar::IsButtonEnabled(int index) const {
-    return index >= 0 && index < GetCount() && buttons_[index].id != ID_SEPARATOR && buttons_[index].enabled;
+    return index >= 0 && index < GetCount() && buttons_[index].id != ID_SEPARATOR &&
+           buttons_[index].enabled;
 }
 
 int ToolBar::GetButtonCheck(int index) const {

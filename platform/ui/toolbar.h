@@ -39,7 +39,8 @@ public:
 
     // `style` holds window style and bar style bits together.
     bool CreateEx(Frame& frame, unsigned controlStyle = TBSTYLE_FLAT,
-                  unsigned style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, int id = AFX_IDW_TOOLBAR);
+                  unsigned style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
+                  int id = AFX_IDW_TOOLBAR);
     // Buttons of a registered layout; false when there is none.
     bool LoadToolBar(int layoutId);
     bool SetButtons(const std::vector<CommandId>& ids);

@@ -16,9 +16,13 @@ Frame* View::GetParentFrame() const {
     return nullptr;
 }
 
-void View::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void View::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
-void View::OnUpdate(View* /*sender*/, long /*hint*/, void* /*hintObject*/) { Invalidate(true); }
+void View::OnUpdate(View* /*sender*/, long /*hint*/, void* /*hintObject*/) {
+    Invalidate(true);
+}
 
 bool View::OnCmdMsg(CmdMsg& msg) {
     if (HandleOwn(msg)) return true;
@@ -26,7 +30,8 @@ bool View::OnCmdMsg(CmdMsg& msg) {
 }
 
 void View::OnDestroy() {
-    if (Frame* frame = GetParentFrame(); frame && frame->GetActiveView() == this) frame->SetActiveView(nullptr, false);
+    if (Frame* frame = GetParentFrame(); frame && frame->GetActiveView() == this)
+        frame->SetActiveView(nullptr, false);
     if (document_) document_->RemoveView(*this);
 }
 

@@ -30,7 +30,9 @@ std::vector<std::shared_ptr<void>>& Graveyard() {
 
 }  // namespace
 
-Window::Window() : handle_(NextHandle()) { LiveWindows()[handle_] = this; }
+Window::Window() : handle_(NextHandle()) {
+    LiveWindows()[handle_] = this;
+}
 
 Window::~Window() {
     if (auto* app = Application::Current()) app->KillTimers(*this);
@@ -45,9 +47,13 @@ Window* Window::FromHandle(WindowHandle handle) {
     return it == LiveWindows().end() ? nullptr : it->second;
 }
 
-bool Window::PreCreateWindow(CreateStruct& /*cs*/) { return true; }
+bool Window::PreCreateWindow(CreateStruct& /*cs*/) {
+    return true;
+}
 
-int Window::OnCreate(const CreateStruct& /*cs*/) { return 0; }
+int Window::OnCreate(const CreateStruct& /*cs*/) {
+    return 0;
+}
 
 bool Window::Create(CreateStruct cs) {
     if (created_) return false;
@@ -88,11 +94,17 @@ void Window::SetCursor(int cursor) {
     if (peer_) peer_->StateChanged();
 }
 
-void Window::SetCapture() { g_capture = handle_; }
+void Window::SetCapture() {
+    g_capture = handle_;
+}
 
-void Window::ReleaseCapture() { g_capture = 0; }
+void Window::ReleaseCapture() {
+    g_capture = 0;
+}
 
-Window* Window::GetCapture() { return g_capture ? FromHandle(g_capture) : nullptr; }
+Window* Window::GetCapture() {
+    return g_capture ? FromHandle(g_capture) : nullptr;
+}
 
 void Window::SetParent(Window* parent) {
     if (parent == parent_) return;
@@ -111,7 +123,9 @@ void Window::ModifyStyle(unsigned remove, unsigned add) {
     if (peer_) peer_->StateChanged();
 }
 
-void Window::SetWindowText(std::string_view text) { OnSetText(text); }
+void Window::SetWindowText(std::string_view text) {
+    OnSetText(text);
+}
 
 void Window::OnSetText(std::string_view text) {
     title_ = std::string(text);

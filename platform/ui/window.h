@@ -81,9 +81,9 @@ inline constexpr int IDC_HAND = 32649;
 
 struct CreateStruct {
     std::string title;
-    Rect rect;        // in the parent's client coordinates (screen for top-level windows)
+    Rect rect;  // in the parent's client coordinates (screen for top-level windows)
     unsigned style = 0;
-    int id = 0;       // control or bar id
+    int id = 0;  // control or bar id
     class Window* parent = nullptr;
     void* params = nullptr;  // frames: their CreateContext
 };

@@ -24,11 +24,13 @@ constexpr CommandId kIndicator = 59500;
 class BarsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(toolbar.CreateEx(*app.mainFrame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+        ASSERT_TRUE(toolbar.CreateEx(*app.mainFrame, TBSTYLE_FLAT,
+                                     WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
         toolbar.SetButtons({ID_FILE_NEW, ID_SEPARATOR, kGrid, kNoHandler});
         ASSERT_TRUE(status.Create(*app.mainFrame));
         status.SetIndicators({ID_SEPARATOR, kIndicator, ID_INDICATOR_CAPS});
-        app.mainFrame->MapUpdateUI(kIndicator, [this](CmdUI& ui) { ui.SetText("Lage " + std::to_string(level)); });
+        app.mainFrame->MapUpdateUI(
+            kIndicator, [this](CmdUI& ui) { ui.SetText("Lage " + std::to_string(level)); });
     }
 
     TestApp app;
@@ -227,9 +229,8 @@ TEST(Menus, PopupItemsTakeTheirStateWhenOpened) {
     bool grid = false;
     doc->MapCommand(kGrid, [] {});
     doc->MapUpdateUI(kGrid, [&](CmdUI& ui) { ui.SetCheck(grid); });
-    app.mainFrame->MapUpdateUI(ID_EDIT_UNDO, [](CmdUI& ui) {
-        ui.SetText("&Rückgängig: Punkt einfügen\tStrg+Z");
-    });
+    app.mainFrame->MapUpdateUI(
+        ID_EDIT_UNDO, [](CmdUI& ui) { ui.SetText("&Rückgängig: Punkt einfügen\tStrg+Z"); });
 
     Menu* bar = app.mainFrame->OpenMenuBar();
     ASSERT_NE(bar, nullptr);
@@ -241,7 +242,8 @@ TEST(Menus, PopupItemsTakeTheirStateWhenOpened) {
     EXPECT_EQ(view->GetMenuState(1, MF_BYPOSITION), MF_SEPARATOR);
     Menu* edit = app.mainFrame->OpenPopup(1);
     // Undo has an update handler that leaves it enabled, with new text.
-    EXPECT_EQ(edit->GetMenuString(ID_EDIT_UNDO, MF_BYCOMMAND), "&Rückgängig: Punkt einfügen\tStrg+Z");
+    EXPECT_EQ(edit->GetMenuString(ID_EDIT_UNDO, MF_BYCOMMAND),
+              "&Rückgängig: Punkt einfügen\tStrg+Z");
     EXPECT_EQ(edit->GetMenuState(0, MF_BYPOSITION), 0u);
     EXPECT_TRUE(app.mainFrame->ChooseMenuItem(kGrid));
 }
@@ -276,7 +278,8 @@ TEST(Menus, EditingItemsByPositionAndCommand) {
 
     // Wall items: remove a range, insert by position, mark one as radio.
     Menu* walls = view->GetSubMenu(2);
-    for (CommandId id : {30001u, 30002u, 30003u}) walls->InsertMenu(id - 30001, MF_BYPOSITION, id, "Wand");
+    for (CommandId id : {30001u, 30002u, 30003u})
+        walls->InsertMenu(id - 30001, MF_BYPOSITION, id, "Wand");
     for (int pos = walls->GetMenuItemCount() - 1; pos >= 0; --pos) {
         const CommandId id = walls->GetMenuItemID(pos);
         if (id >= 30000 && id <= 30999 && id != 30002) walls->RemoveMenu(pos, MF_BYPOSITION);
@@ -317,11 +320,12 @@ enum : int { IDC_X = 1403, IDC_PREV = 1435 };
 class CoordForm : public FormView {
 public:
     CoordForm()
-        : FormView(DialogTemplate{163,
-                                  {},
-                                  {0, 0, 400, 74},
-                                  {{ControlKind::Edit, IDC_X, "", {10, 10, 60, 24}},
-                                   {ControlKind::PushButton, IDC_PREV, "Vorh. Wand", {70, 10, 130, 24}}}}) {
+        : FormView(DialogTemplate{
+              163,
+              {},
+              {0, 0, 400, 74},
+              {{ControlKind::Edit, IDC_X, "", {10, 10, 60, 24}},
+               {ControlKind::PushButton, IDC_PREV, "Vorh. Wand", {70, 10, 130, 24}}}}) {
         MapNotify(IDC_X, EN_CHANGE, [this] { ++changes; });
     }
     double x = 1.5;

@@ -138,7 +138,8 @@ TEST(CommandUpdateUI, WithoutUpdateHandlerEnabledExactlyWhenSomeoneHandlesIt) {
         bool disableIfNoHandler;
         bool enabled;
     };
-    for (const Case& c : {Case{40050, true, true}, Case{40051, true, false}, Case{40051, false, true}}) {
+    for (const Case& c :
+         {Case{40050, true, true}, Case{40051, true, false}, Case{40051, false, true}}) {
         CmdUI ui(c.id, UiElementKind::ToolButton);
         UpdateCommandUI(app.CommandEntry(), ui, c.disableIfNoHandler);
         EXPECT_EQ(ui.Enabled(), c.enabled) << c.id << " " << c.disableIfNoHandler;

@@ -146,7 +146,8 @@ TEST_F(DialogTest, BadValueKeepsDialogOpenWithFocusOnTheField) {
         EXPECT_EQ(dlg.DoModal(), IDOK) << c.typed;
         ASSERT_EQ(boxes->Shown().size(), 1u) << c.typed;
         EXPECT_EQ(boxes->Shown()[0].text, c.message);
-        EXPECT_EQ(c.field == IDC_COUNT ? dlg.count : static_cast<int>(dlg.width), c.field == IDC_COUNT ? 7 : 3);
+        EXPECT_EQ(c.field == IDC_COUNT ? dlg.count : static_cast<int>(dlg.width),
+                  c.field == IDC_COUNT ? 7 : 3);
     }
 }
 
@@ -220,7 +221,8 @@ struct Settings {
 class ZoomPage : public PropertyPage {
 public:
     explicit ZoomPage(Settings& s)
-        : PropertyPage(DialogTemplate{201, "Zoom", {}, {{ControlKind::Edit, 1, "", {}}}}), settings(s) {}
+        : PropertyPage(DialogTemplate{201, "Zoom", {}, {{ControlKind::Edit, 1, "", {}}}}),
+          settings(s) {}
     Settings& settings;
     int zoom = 0;
     int applied = 0;
@@ -242,7 +244,8 @@ public:
 class FontPage : public PropertyPage {
 public:
     explicit FontPage(Settings& s)
-        : PropertyPage(DialogTemplate{202, "Schrift", {}, {{ControlKind::ComboBox, 1, "", {}}}}), settings(s) {}
+        : PropertyPage(DialogTemplate{202, "Schrift", {}, {{ControlKind::ComboBox, 1, "", {}}}}),
+          settings(s) {}
     Settings& settings;
     std::string font;
     int applied = 0;

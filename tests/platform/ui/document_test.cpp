@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,14 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) { return ReadFile(p).value_or("<missing>"); }
+std::string Slurp(const fs::path& p) {
+    return ReadFile(p).value_or("<missing>");
+}
 
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::current_path() / "docs";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        // A folder of this test's own: never a path inside whatever folder
+        // the test happens to be started from.
+        std::string tmpl = (fs::temp_directory_path() / "corvane-ui-docs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
     }
     std::string PathOf(const std::string& name) const { return (dir / name).generic_string(); }
 
@@ -176,14 +186,15 @@ TEST_F(DocumentTest, OpenFailuresReportAndLeaveNoDocument) {
         boxes->Clear();
         const bool failReading = c.failReading;
         // A template whose documents may fail half way through reading.
-        DocTemplate failing(kTemplateId, kDocString,
-                            [failReading] {
-                                auto d = std::make_unique<TextDoc>();
-                                d->failReading = failReading;
-                                return d;
-                            },
-                            [] { return std::make_unique<TestFrame>(); },
-                            [] { return std::make_unique<RecordingView>(); });
+        DocTemplate failing(
+            kTemplateId, kDocString,
+            [failReading] {
+                auto d = std::make_unique<TextDoc>();
+                d->failReading = failReading;
+                return d;
+            },
+            [] { return std::make_unique<TestFrame>(); },
+            [] { return std::make_unique<RecordingView>(); });
         const std::string path = PathOf(c.name);
         EXPECT_EQ(failing.OpenDocumentFile(&path), nullptr) << c.name;
         EXPECT_TRUE(failing.GetDocuments().empty()) << c.name;

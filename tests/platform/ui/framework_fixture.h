@@ -19,8 +19,8 @@
 namespace platform::testing {
 
 // Tests map handlers from outside; the classes open up the table.
-#define OPEN_HANDLER_TABLE         \
-    using CommandTarget::MapCommand; \
+#define OPEN_HANDLER_TABLE                \
+    using CommandTarget::MapCommand;      \
     using CommandTarget::MapCommandRange; \
     using CommandTarget::MapUpdateUI
 
@@ -96,7 +96,8 @@ public:
     TestApp() : Application("TEST") {
         auto& t = AddDocTemplate(std::make_unique<DocTemplate>(
             kTemplateId, kDocString, [] { return std::make_unique<TextDoc>(); },
-            [] { return std::make_unique<TestFrame>(); }, [] { return std::make_unique<RecordingView>(); }));
+            [] { return std::make_unique<TestFrame>(); },
+            [] { return std::make_unique<RecordingView>(); }));
         docTemplate = &t;
         auto main = std::make_unique<TestMainFrame>();
         TestMainFrame* raw = main.get();
@@ -111,7 +112,11 @@ public:
     TestMainFrame* mainFrame = nullptr;
 };
 
-inline RecordingView* FirstView(Document& doc) { return static_cast<RecordingView*>(doc.GetViews().front()); }
-inline TestFrame* FrameOf(Document& doc) { return static_cast<TestFrame*>(doc.GetViews().front()->GetParentFrame()); }
+inline RecordingView* FirstView(Document& doc) {
+    return static_cast<RecordingView*>(doc.GetViews().front());
+}
+inline TestFrame* FrameOf(Document& doc) {
+    return static_cast<TestFrame*>(doc.GetViews().front()->GetParentFrame());
+}
 
 }  // namespace platform::testing

@@ -41,7 +41,8 @@ TEST(PostedCommand, RoutedLikeAMenuCommandThroughTheActiveView) {
     TestApp app;
     TextDoc* doc = app.NewDoc();
     int seen = 0;
-    FirstView(*doc)->MapCommand(kPollingImport, [&](const Command& c) { seen = std::any_cast<int>(c.data); });
+    FirstView(*doc)->MapCommand(kPollingImport,
+                                [&](const Command& c) { seen = std::any_cast<int>(c.data); });
     std::thread([&app] { app.PostCommand(kPollingImport, 42); }).join();
     app.RunUntilIdle();
     EXPECT_EQ(seen, 42);
