@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/doc/messages.h"
+#include "app/doc/projectfile/project_text.h"
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
 
@@ -99,7 +100,11 @@ std::unique_ptr<TStripeSettings> ReadPresettingsFile(const std::filesystem::path
     const std::optional<std::string> bytes = platform::ReadFile(path);
     if (!bytes) return nullptr;
     ProjectFileTarget nothing;
-    return ReadProjectText(*bytes, path.string(), nothing, true);
+    try {
+        return ReadProjectText(*bytes, path.string(), nothing, true);
+    } catch (const ProjectFileError&) {
+        return nullptr;  // a damaged file counts as unreadable
+    }
 }
 
 TStripeSettings* LoadPresettingsFile(c_StripeSettingsArray& settings,

@@ -31,8 +31,9 @@ std::filesystem::path ViewerExportPath(const std::filesystem::path& programFolde
                                        std::string_view documentTitle);
 
 // Reads a presettings (or project) file in presettings mode: its first
-// complete stripe settings, or null when the file cannot be read or holds
-// none.  Nothing else of the file is kept.
+// complete stripe settings, or null when the file cannot be read, holds none
+// or is damaged before its first settings (a date out of range).  Nothing
+// else of the file is kept.
 std::unique_ptr<TStripeSettings> ReadPresettingsFile(const std::filesystem::path& path);
 
 // Loads presettings from `path` (none: no file, no message), falling back to
