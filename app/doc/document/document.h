@@ -17,8 +17,8 @@
 #include "app/doc/document/document_arrays.h"
 #include "app/doc/document/undo.h"
 #include "app/doc/document_lists.h"
-#include "app/doc/projectfile/project_file.h"
 #include "app/doc/lifts_ini.h"
+#include "app/doc/projectfile/project_file.h"
 #include "app/model/scaffold/article.h"
 #include "app/model/scaffold/construction.h"
 #include "app/model/scaffold/section.h"
@@ -100,8 +100,7 @@ public:
     // The common exit of every edit: walls, then (unless the hint carries
     // kHintWallsOnly) stripes, modified flag, views with the hint minus
     // kHintWallsOnly.  Always true.
-    bool ModelChanged(platform::View* sender, c_Wall* wall, long hint,
-                      void* hintObject = nullptr);
+    bool ModelChanged(platform::View* sender, c_Wall* wall, long hint, void* hintObject = nullptr);
     // Recomputes one wall and its neighbours (or all walls), the corner
     // joints and the scene centre; display lists only with a context.
     void RebuildWalls(bool contextCurrent, c_Wall* wall);

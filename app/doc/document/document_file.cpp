@@ -237,8 +237,8 @@ void CVELMDoc::ImportXmlProject(platform::Archive& ar) {
         return;
     }
     char fileName[32];
-    std::snprintf(fileName, sizeof fileName, "Sys%02x%02x.tks", unsigned(modular->Manufact_No) & 0xffu,
-                  unsigned(modular->System_No) & 0xffu);
+    std::snprintf(fileName, sizeof fileName, "Sys%02x%02x.tks",
+                  unsigned(modular->Manufact_No) & 0xffu, unsigned(modular->System_No) & 0xffu);
     const std::filesystem::path& folder = g_DocumentServices.programFolder;
     // The program's files were named on a case-insensitive file system.
     const auto found = platform::FindCaseInsensitive(folder, fileName);

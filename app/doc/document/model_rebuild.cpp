@@ -40,8 +40,7 @@ double SnapDistance() {
 
 // ---------------------------------------------------------------- walls
 
-bool CVELMDoc::ModelChanged(platform::View* sender, c_Wall* wall, long hint,
-                            void* hintObject) {
+bool CVELMDoc::ModelChanged(platform::View* sender, c_Wall* wall, long hint, void* hintObject) {
     const bool wallsOnly = (hint & kHintWallsOnly) != 0;
     hint &= ~kHintWallsOnly;
     RebuildWalls(false, wall);
@@ -414,9 +413,8 @@ void CVELMDoc::SetStripeHeight(int n, int32_t value) {
     if (settings == nullptr || stripe == nullptr) return;
     // 64-bit sum, saturated: a wild drag cannot overflow the height.
     const int64_t top = int64_t{stripe->TopHeight} + settings->Eaves_Distance - value;
-    stripe->TopHeight = static_cast<int32_t>(
-        std::clamp<int64_t>(top, std::numeric_limits<int32_t>::min(),
-                            std::numeric_limits<int32_t>::max()));
+    stripe->TopHeight = static_cast<int32_t>(std::clamp<int64_t>(
+        top, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     settings->Eaves_Distance = value;
 }
 

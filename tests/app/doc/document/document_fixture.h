@@ -47,8 +47,8 @@ protected:
     // the new-wall operation.  Null when it was refused.
     c_Wall* AddWall(double ax, double ay, double bx, double by, double height = 6.0) {
         doc->m_bNewWallCircular = false;
-        doc->m_NewWallPoints = {t_Point{ax, ay, 0.0}, t_Point{ax, ay, height},
-                                t_Point{bx, by, 0.0}, t_Point{bx, by, height}};
+        doc->m_NewWallPoints = {t_Point{ax, ay, 0.0}, t_Point{ax, ay, height}, t_Point{bx, by, 0.0},
+                                t_Point{bx, by, height}};
         if (!doc->NewWall(nullptr)) return nullptr;
         return doc->GetWall(doc->m_nEditorWall);
     }
@@ -70,8 +70,8 @@ protected:
         doc->m_NewWallPoints = {t_Point{0, 0, 0}, t_Point{0, 0, height}, t_Point{10, -2, 0},
                                 t_Point{10, -2, height}};
         ASSERT_TRUE(doc->NewWall(nullptr));
-        const double corners[][4] = {{10, 0, 10, 5}, {10, 5, 5, 5}, {5, 5, 5, 10},
-                                     {5, 10, 0, 10}, {0, 10, 0, 0}};
+        const double corners[][4] = {
+            {10, 0, 10, 5}, {10, 5, 5, 5}, {5, 5, 5, 10}, {5, 10, 0, 10}, {0, 10, 0, 0}};
         for (const auto& c : corners) ASSERT_NE(AddWall(c[0], c[1], c[2], c[3], height), nullptr);
     }
 

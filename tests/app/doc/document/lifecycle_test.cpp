@@ -172,7 +172,9 @@ TEST_F(Lifecycle, SaveAndOpenRoundTrip) {
     BuildHouse();
     doc->m_Project.Client = "Fernwald";
     std::vector<std::string> exports;
-    g_DocumentServices.exportForHost = [&](CVELMDoc&, const std::string& p) { exports.push_back(p); };
+    g_DocumentServices.exportForHost = [&](CVELMDoc&, const std::string& p) {
+        exports.push_back(p);
+    };
     const fs::path file = Scratch("house.tkp");
     ASSERT_TRUE(doc->OnSaveDocument(file.string()));
     EXPECT_FALSE(doc->IsModified());

@@ -39,8 +39,8 @@ TEST_F(ModelRebuild, HouseGetsOneStripePerWallAndFourOpenCorners) {
         const TStripe* s = doc->GetStripe(n);
         EXPECT_EQ(s->LeftOverstand, expected[n - 1].left) << n;
         EXPECT_EQ(s->RightOverstand, expected[n - 1].right) << n;
-        const t_IntPoint& left = expected[n - 1].left == kOverstandAtMax ? s->LeftSnapMax
-                                                                           : s->LeftSnapMin;
+        const t_IntPoint& left =
+            expected[n - 1].left == kOverstandAtMax ? s->LeftSnapMax : s->LeftSnapMin;
         EXPECT_EQ(s->LeftEndPoint, left) << n;
         EXPECT_EQ(s->LeftBasePoint, left) << n;
     }
@@ -147,9 +147,9 @@ TEST(CornerJoin, StrictToleranceBands) {
         bool joined;
     };
     // Tolerance 45 degrees.
-    const Case cases[] = {{0.0f, true},      {44.99f, true},  {45.0f, false}, {90.0f, false},
-                          {135.0f, false},   {135.01f, true}, {179.99f, true}, {180.0f, false},
-                          {270.0f, false},   {315.0f, false}, {315.01f, true}, {359.9f, true}};
+    const Case cases[] = {{0.0f, true},    {44.99f, true},  {45.0f, false},  {90.0f, false},
+                          {135.0f, false}, {135.01f, true}, {179.99f, true}, {180.0f, false},
+                          {270.0f, false}, {315.0f, false}, {315.01f, true}, {359.9f, true}};
     for (const Case& c : cases) EXPECT_EQ(CornerJoined(c.angle, 4500), c.joined) << c.angle;
     EXPECT_FALSE(CornerJoined(10.0f, 0)) << "no tolerance, no join";
 }
@@ -375,7 +375,8 @@ TEST_F(ModelRebuild, ConnectedWallsByRelation) {
 
 TEST_F(ModelRebuild, OnlyRectanglesThatCountAreSent) {
     c_Wall* w = AddWall(0, 0, 10, 0);
-    w->m_release.m_openings = {TWallRectRec{1, 2, 3, 4, 0, 0, 1}, TWallRectRec{5, 6, 7, 8, 0, 0, 0}};
+    w->m_release.m_openings = {TWallRectRec{1, 2, 3, 4, 0, 0, 1},
+                               TWallRectRec{5, 6, 7, 8, 0, 0, 0}};
     std::vector<int32_t> sent;
     g_DocumentServices.putWallRect = [&](const TWallRectRec& r) { sent.push_back(r.Left); };
     doc->SendWallRects(*w);

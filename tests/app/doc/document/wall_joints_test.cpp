@@ -132,8 +132,7 @@ TEST_F(WallJoints, StraightNewWall) {
 TEST_F(WallJoints, CircularNewWallTakesTheArcLength) {
     doc->m_bNewWallCircular = true;
     // Chord from x 0 to 8 at y 0, the arc rising 2 m at its middle.
-    doc->m_NewWallPoints = {t_Point{0, 0, 0}, t_Point{0, 0, 5}, t_Point{8, 2, 0},
-                            t_Point{8, 2, 5}};
+    doc->m_NewWallPoints = {t_Point{0, 0, 0}, t_Point{0, 0, 5}, t_Point{8, 2, 0}, t_Point{8, 2, 5}};
     ASSERT_TRUE(doc->NewWall(nullptr));
     auto* w = dynamic_cast<c_CircWall*>(doc->GetWall(1));
     ASSERT_NE(w, nullptr);
