@@ -53,6 +53,20 @@ std::string CsvQuoted(std::string_view text) {
 std::string ReadTextFile(const std::filesystem::path& fileName) {
     const auto bytes = platform::ReadFile(fileName);
     if (!bytes) throw platform::IoError("cannot read file \"" + fileName.string() + "\"");
+    // A UTF-16 byte-order mark names its byte order; anything else is UTF-8
+    // or, when it is not, Windows-1252.
+    const bool littleEndian = bytes->starts_with("\xFF\xFE");
+    if (littleEndian || bytes->starts_with("\xFE\xFF")) {
+        std::u16string units;
+        units.reserve(bytes->size() / 2);
+        for (size_t i = 2; i + 1 < bytes->size(); i += 2) {
+            const auto first = static_cast<unsigned char>((*bytes)[i]);
+            const auto second = static_cast<unsigned char>((*bytes)[i + 1]);
+            units.push_back(littleEndian ? char16_t(first | (second << 8))
+                                         : char16_t((first << 8) | second));
+        }
+        return platform::Utf16ToUtf8(units);
+    }
     return platform::DecodeText(*bytes);
 }
 

@@ -34,8 +34,9 @@ std::string FormatIso8601Utc(platform::TDateTime value);
 // The text in double quotes, inner double quotes doubled.
 std::string CsvQuoted(std::string_view text);
 
-// The whole file as UTF-8 text (a UTF-8 byte-order mark is dropped; bytes
-// that are not UTF-8 are read as Windows-1252).  Throws platform::IoError
+// The whole file as UTF-8 text: a UTF-16 byte-order mark (either byte
+// order) selects UTF-16; otherwise a UTF-8 byte-order mark is dropped and
+// bytes that are not UTF-8 are read as Windows-1252.  Throws platform::IoError
 // naming the file when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& fileName);
 

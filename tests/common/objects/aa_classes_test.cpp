@@ -300,3 +300,23 @@ TEST_F(ObjectListDatabase, TheCycleClosesTheDatabaseWhenTheStepFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectListFiles, TextFilesAreReadInTheirEncoding) {
+    const std::string word = "Gerüst";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"utf8", word},
+        {"utf8 with mark", "\xEF\xBB\xBF" + word},
+        {"windows-1252", "Ger\xFCst"},
+        {"utf-16le", std::string("\xFF\xFEG\0e\0r\0\xFC\0s\0t\0", 14)},
+        {"utf-16be", std::string("\xFE\xFF\0G\0e\0r\0\xFC\0s\0t", 14)},
+    };
+    for (const auto& [what, bytes] : files) {
+        Write(Path("text"), bytes);
+        EXPECT_EQ(ReadTextFile(Path("text")), word) << what;
+    }
+    EXPECT_THROW(ReadTextFile(Path("none")), platform::IoError);
+}
+
+}  // namespace
