@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@
 #include "app/model/gl_settings.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/view.h"
+
+// The project text of a document without its modification stamp, which
+// every change of the modified flag renews.
+inline std::string ProjectText(CVELMDoc& d) {
+    auto ar = platform::Archive::ForStoring();
+    d.Serialize(ar);
+    static const std::regex modified(" Modified = [^;]*;");
+    return std::regex_replace(ar.TakeBytes(), modified, "");
+}
 
 class RecordingView : public platform::View {
 public:

@@ -1,21 +1,10 @@
 // Undo and redo of a whole document: every state comes back as it was
 // written, with its display state, and nothing points into a document state
 // that was thrown away.
-#include <regex>
-
 #include "app/doc/messages.h"
 #include "document_fixture.h"
 
 namespace {
-
-// The project text without its modification stamp, which every change of
-// the modified flag renews.
-std::string Text(CVELMDoc& d) {
-    auto ar = platform::Archive::ForStoring();
-    d.Serialize(ar);
-    static const std::regex modified(" Modified = [^;]*;");
-    return std::regex_replace(ar.TakeBytes(), modified, "");
-}
 
 // Every pointer of the model leads to an element the document holds.
 void ExpectConsistent(CVELMDoc& d) {
@@ -40,18 +29,18 @@ void ExpectConsistent(CVELMDoc& d) {
 using DocumentUndo = DocumentTest;
 
 TEST_F(DocumentUndo, RoundTripsRestoreEveryState) {
-    std::vector<std::string> texts{Text(*doc)};
+    std::vector<std::string> texts{ProjectText(*doc)};
     const double corners[][4] = {{0, 0, 10, 0}, {10, 0, 10, 8}, {10, 8, 0, 8}, {0, 8, 0, 0}};
     for (const auto& c : corners) {
         ASSERT_NE(AddWall(c[0], c[1], c[2], c[3]), nullptr);
-        texts.push_back(Text(*doc));
+        texts.push_back(ProjectText(*doc));
     }
     EXPECT_EQ(doc->GetUndoCount(), 5);
 
     for (int i = 3; i >= 0; --i) {
         view.hints.clear();
         ASSERT_TRUE(doc->Undo()) << i;
-        EXPECT_EQ(Text(*doc), texts[std::size_t(i)]) << "after undo to state " << i;
+        EXPECT_EQ(ProjectText(*doc), texts[std::size_t(i)]) << "after undo to state " << i;
         EXPECT_EQ(doc->m_Walls.GetCount(), i);
         EXPECT_EQ(doc->m_Stripes.GetCount(), i);
         ExpectConsistent(*doc);
@@ -63,7 +52,7 @@ TEST_F(DocumentUndo, RoundTripsRestoreEveryState) {
 
     for (int i = 1; i <= 4; ++i) {
         ASSERT_TRUE(doc->Redo()) << i;
-        EXPECT_EQ(Text(*doc), texts[std::size_t(i)]) << "after redo to state " << i;
+        EXPECT_EQ(ProjectText(*doc), texts[std::size_t(i)]) << "after redo to state " << i;
         ExpectConsistent(*doc);
     }
     EXPECT_EQ(doc->m_Relations.GetSize(), 4);
@@ -72,14 +61,14 @@ TEST_F(DocumentUndo, RoundTripsRestoreEveryState) {
 
 TEST_F(DocumentUndo, CircularWallsComeBackToo) {
     BuildLShape();
-    const std::string built = Text(*doc);
+    const std::string built = ProjectText(*doc);
     const auto* arc = dynamic_cast<const c_CircWall*>(doc->GetWall(1));
     ASSERT_NE(arc, nullptr);
     const double radius = arc->m_radius;
     while (doc->Undo()) ExpectConsistent(*doc);
     EXPECT_EQ(doc->m_Walls.GetCount(), 0);
     while (doc->Redo()) ExpectConsistent(*doc);
-    EXPECT_EQ(Text(*doc), built);
+    EXPECT_EQ(ProjectText(*doc), built);
     arc = dynamic_cast<const c_CircWall*>(doc->GetWall(1));
     ASSERT_NE(arc, nullptr);
     EXPECT_NEAR(arc->m_radius, radius, 1e-6);

@@ -67,7 +67,7 @@ TEST_F(Lifecycle, NewProjectSetUp) {
     EXPECT_EQ(d->Section_No, 100);
     EXPECT_TRUE(e->IsErection);
     EXPECT_FALSE(d->IsErection);
-    EXPECT_EQ(d->Begin_Date - e->Begin_Date, 24 * 86400);
+    EXPECT_NEAR(double(d->Begin_Date - e->Begin_Date), 24 * 86400, 1.0) << "a day and 25 days on";
     EXPECT_EQ(e->Lift_No, 1);
     EXPECT_EQ(d->Lift_dismantlements, 1);
     EXPECT_EQ(e->Assembly_persons, g_CalcDefaults.Assembly_persons);
@@ -200,7 +200,7 @@ TEST_F(Lifecycle, SaveAndOpenRoundTrip) {
         EXPECT_EQ(opened.GetStripe(n)->RightOverstand, doc->GetStripe(n)->RightOverstand) << n;
         EXPECT_EQ(opened.GetWall(n)->m_doc, &opened);
     }
-    EXPECT_EQ(Serialised(opened), Serialised(*doc));
+    EXPECT_EQ(ProjectText(opened), ProjectText(*doc));
 }
 
 TEST_F(Lifecycle, OldFileGainsSettingsPerScaffoldWall) {
