@@ -358,6 +358,16 @@ bool Application::ProcessShellCommand(const CommandLineInfo& info) {
     return false;
 }
 
+int Application::DoPrintDialog(unsigned flags) {
+    if (SkipModalWhileUnattended("printer set-up")) return IDCANCEL;
+    return backend_->RunPrintSetupDialog(flags);
+}
+
+bool IsKeyDown(unsigned virtualKey) {
+    const auto* app = Application::Current();
+    return app && app->Backend().IsKeyDown(virtualKey);
+}
+
 void Application::SetRegistryKey(std::string company) {
     profile_ = std::make_unique<Profile>(std::move(company), appName_);
 }

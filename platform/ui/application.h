@@ -153,6 +153,10 @@ public:
     void AddToRecentFileList(std::string_view path);
     const std::vector<std::string>& GetRecentFiles() const { return recentFiles_; }
 
+    // The printer set-up dialog (ID_FILE_PRINT_SETUP); nothing while
+    // unattended.
+    int DoPrintDialog(unsigned flags);
+
     // --- wait cursor ---------------------------------------------------------
     void BeginWaitCursor() { ++waitCursor_; }
     void EndWaitCursor() {
@@ -186,5 +190,17 @@ private:
     int exitCode_ = 0;
     bool quit_ = false;
 };
+
+// Print dialog flags.
+inline constexpr unsigned PD_ALLPAGES = 0x00000000;
+inline constexpr unsigned PD_NOSELECTION = 0x00000004;
+inline constexpr unsigned PD_NOPAGENUMS = 0x00000008;
+inline constexpr unsigned PD_PRINTSETUP = 0x00000040;
+inline constexpr unsigned PD_HIDEPRINTTOFILE = 0x00100000;
+inline constexpr unsigned PD_USEDEVMODECOPIES = 0x00040000;
+
+// Whether a key (VK_SHIFT, VK_CONTROL, ...) is held now; false without an
+// application.
+bool IsKeyDown(unsigned virtualKey);
 
 }  // namespace platform

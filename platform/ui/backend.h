@@ -66,6 +66,9 @@ public:
     virtual void SetClipboardText(std::string_view text) = 0;
     virtual std::optional<std::string> GetClipboardText() const = 0;
 
+    // The printer set-up dialog (PD_* flags); IDOK or IDCANCEL.
+    virtual int RunPrintSetupDialog(unsigned flags) = 0;
+
     // Whether a key (VK_SHIFT, VK_CONTROL, ...) is held at this moment.
     virtual bool IsKeyDown(unsigned virtualKey) const = 0;
     virtual Point CursorPos() const = 0;

@@ -61,6 +61,7 @@ bool Frame::LoadFrame(int resourceId, unsigned style, Frame* parent, CreateConte
     cs.params = context;
     cs.rect = mainFrame_ ? DefaultChildRect(*mainFrame_) : Rect{0, 0, 1024, 768};
     if (!menu_) menu_ = LoadMenuResource(resourceId);
+    if (accelerators_.empty()) accelerators_ = LoadAccelerators(resourceId);
     return Create(cs);
 }
 
@@ -376,6 +377,18 @@ bool Frame::SendCommand(const Command& command) {
 void Frame::UpdateCommandUIFromHere(CmdUI& ui, bool disableIfNoHandler) {
     FrameRoute route(*this);
     UpdateCommandUI(route, ui, disableIfNoHandler);
+}
+
+bool Frame::TranslateAccelerator(unsigned key, unsigned modifiers) {
+    const CommandId id = FindAccelerator(accelerators_, key, modifiers);
+    if (id == 0) return false;
+    SendCommand(Command{id, {}, CommandSource::Accelerator});
+    return true;
+}
+
+bool MainFrame::TranslateAccelerator(unsigned key, unsigned modifiers) {
+    if (active_ && active_->TranslateAccelerator(key, modifiers)) return true;
+    return Frame::TranslateAccelerator(key, modifiers);
 }
 
 void Frame::SetMessageText(std::string_view text) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/accelerator.h"
 #include "platform/ui/control_bar.h"
 #include "platform/ui/doc_template.h"
 #include "platform/ui/window.h"
@@ -127,6 +128,12 @@ public:
     // One message along that route.
     bool RouteCmdMsg(CmdMsg& msg);
 
+    // A key pressed while this frame is active: when it is an accelerator
+    // of the frame's table (or, from a main frame, of the active child's
+    // table first), its command is sent and true returned.
+    virtual bool TranslateAccelerator(unsigned key, unsigned modifiers);
+    std::vector<Accelerator>& Accelerators() { return accelerators_; }
+
     // Text of the status bar's message pane (when the frame has a status
     // bar; a child frame uses its main frame's).
     void SetMessageText(std::string_view text);
@@ -148,6 +155,7 @@ private:
     unsigned dockMask_ = 0;
     std::shared_ptr<Menu> menu_;
     std::function<void(Frame&)> release_;
+    std::vector<Accelerator> accelerators_;
     int windowNumber_ = 0;
 };
 
@@ -175,6 +183,7 @@ public:
     Frame* GetActiveFrame() override;
     // The menu shown now: the active child's when it has one, else our own.
     Menu* GetCurrentMenu() const;
+    bool TranslateAccelerator(unsigned key, unsigned modifiers) override;
 
     // Active child's chain, own table, application.
     bool OnCmdMsg(CmdMsg& msg) override;

@@ -62,6 +62,11 @@ unsigned HeadlessBackend::TrackPopupMenu(const Menu& menu, Point /*screen*/, Win
     return answer;
 }
 
+int HeadlessBackend::RunPrintSetupDialog(unsigned flags) {
+    shownPrintSetups_.push_back(flags);
+    return IDCANCEL;
+}
+
 void HeadlessBackend::SetClipboardText(std::string_view text) {
     const std::lock_guard lock(clipboardMutex_);
     clipboard_ = std::string(text);

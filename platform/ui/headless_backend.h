@@ -62,6 +62,9 @@ public:
         const FileDialogRequest& request) override;
     std::optional<std::uint32_t> RunColorDialog(const ColorDialogRequest& request) override;
     unsigned TrackPopupMenu(const Menu& menu, Point screen, Window& owner) override;
+    // Nobody chooses a printer: recorded, then cancelled.
+    int RunPrintSetupDialog(unsigned flags) override;
+    const std::vector<unsigned>& ShownPrintSetups() const { return shownPrintSetups_; }
     std::vector<Rect> Monitors() const override { return monitors_; }
     void SetClipboardText(std::string_view text) override;
     std::optional<std::string> GetClipboardText() const override;
@@ -84,6 +87,7 @@ private:
     std::deque<FileAnswer> fileAnswers_;
     std::deque<std::optional<ColorRef>> colorAnswers_;
     std::deque<unsigned> popupAnswers_;
+    std::vector<unsigned> shownPrintSetups_;
     std::vector<Menu> shownMenus_;
     std::vector<Rect> monitors_{Rect{0, 0, 1920, 1080}};
     std::optional<std::string> clipboard_;

@@ -89,6 +89,14 @@ void Window::DestroyWindow() {
     created_ = false;
 }
 
+Window* Window::ChildWindowFromPoint(Point p) const {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        Window* child = *it;
+        if (child->IsCreated() && child->IsShown() && child->rect_.Contains(p)) return child;
+    }
+    return nullptr;
+}
+
 void Window::SetCursor(int cursor) {
     cursor_ = cursor;
     if (peer_) peer_->StateChanged();

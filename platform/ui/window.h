@@ -148,6 +148,13 @@ public:
     int InvalidateCount() const { return invalidateCount_; }
     bool LastInvalidateErased() const { return lastErase_; }
 
+    // Help context id (0: none).
+    void SetWindowContextHelpId(unsigned id) { helpId_ = id; }
+    unsigned GetWindowContextHelpId() const { return helpId_; }
+    // The visible child whose rectangle holds the client point, null for
+    // none (the last created wins where children overlap).
+    Window* ChildWindowFromPoint(Point p) const;
+
     // The cursor shown over the window (IDC_* or a resource number).
     void SetCursor(int cursor);
     int GetCursor() const { return cursor_; }
@@ -208,6 +215,7 @@ private:
     bool destroying_ = false;
     int invalidateCount_ = 0;
     int cursor_ = IDC_ARROW;
+    unsigned helpId_ = 0;
     bool lastErase_ = false;
     std::unique_ptr<WindowPeer> peer_;
 };

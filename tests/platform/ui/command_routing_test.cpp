@@ -165,3 +165,54 @@ TEST(CommandUpdateUI, FrameworkFileCommandsAreHandledByDocumentAndApplication) {
 
 }  // namespace
 }  // namespace platform::testing
+
+namespace platform::testing {
+namespace {
+
+TEST(Accelerators, ActiveChildTableFirstThenMainTable) {
+    RegisterAccelerators(kTemplateId, {{VK_F3, 0, 32842}, {'Z', FCONTROL, 40060}});
+    RegisterAccelerators(128, {{'Z', FCONTROL, ID_EDIT_UNDO}, {'N', FCONTROL, ID_FILE_NEW}});
+    TestApp app;  // loads table 128 for its main frame
+    TextDoc* doc = app.NewDoc();
+    std::vector<std::string> ran;
+    bool stepEnabled = true;
+    doc->MapCommand(32842, [&] { ran.push_back("previous wall"); });
+    doc->MapUpdateUI(32842, [&](CmdUI& ui) { ui.Enable(stepEnabled); });
+    app.mainFrame->MapCommand(ID_EDIT_UNDO, [&] { ran.push_back("undo"); });
+
+    struct Case {
+        unsigned key;
+        unsigned modifiers;
+        bool used;
+    };
+    for (const Case& c : {Case{VK_F3, 0, true}, Case{VK_F3, FSHIFT, false},
+                          Case{'Z', FCONTROL, true}, Case{'Q', FCONTROL, false}}) {
+        EXPECT_EQ(app.mainFrame->TranslateAccelerator(c.key, c.modifiers), c.used) << c.key;
+    }
+    // The child's Ctrl+Z (40060, no handler) hides the main frame's undo.
+    EXPECT_EQ(ran, std::vector<std::string>{"previous wall"});
+
+    // A disabled command's key is used up without running it.
+    stepEnabled = false;
+    EXPECT_TRUE(app.mainFrame->TranslateAccelerator(VK_F3, 0));
+    EXPECT_EQ(ran.size(), 1u);
+
+    // Without an active child the main table answers.
+    FrameOf(*doc)->OnClose();
+    app.RunUntilIdle();
+    EXPECT_TRUE(app.mainFrame->TranslateAccelerator('Z', FCONTROL));
+    EXPECT_EQ(ran.back(), "undo");
+}
+
+TEST(Keys, ModifierStateComesFromTheBackend) {
+    TestApp app;
+    EXPECT_FALSE(IsKeyDown(VK_SHIFT));
+    Headless().SetKeyDown(VK_SHIFT, true);
+    EXPECT_TRUE(IsKeyDown(VK_SHIFT));
+    EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+    EXPECT_EQ(app.DoPrintDialog(PD_PRINTSETUP | PD_NOSELECTION), IDCANCEL);
+    EXPECT_EQ(Headless().ShownPrintSetups(), std::vector<unsigned>{PD_PRINTSETUP | PD_NOSELECTION});
+}
+
+}  // namespace
+}  // namespace platform::testing
