@@ -161,7 +161,11 @@ void Document::OnCloseDocument() {
     // Views outside frames (forms in bars of other windows) only leave.
     while (!views_.empty()) RemoveView(*views_.back());
     DeleteContents();
-    if (autoDelete_ && template_) template_->RemoveDocument(*this);
+    if (autoDelete_ && template_) {
+        template_->RemoveDocument(*this);
+        return;  // freed once the current event is done; stays "closing" until then
+    }
+    closing_ = false;
 }
 
 bool Document::CanCloseFrame(Frame& frame) {
