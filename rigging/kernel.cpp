@@ -7,6 +7,7 @@
 
 #include "common/debug_output.h"
 #include "rigging/layout/driver.h"
+#include "rigging/layout/layout_steps.h"
 #include "rigging/model/walls_file.h"
 
 namespace bravik {
@@ -72,7 +73,7 @@ Kernel::Kernel()
     : store_(std::make_unique<NullResultStore>()),
       host_(model_, *store_),
       message_(DefaultMessageHook),
-      steps_(std::make_unique<DriverSteps>()),
+      steps_(std::make_unique<LayoutSteps>()),
       context_{model_, host_, run_, message_} {}
 
 Kernel::~Kernel() = default;
@@ -82,7 +83,7 @@ void Kernel::SetMessageHook(MessageHook hook) {
 }
 
 void Kernel::SetDriverSteps(std::unique_ptr<DriverSteps> steps) {
-    steps_ = steps ? std::move(steps) : std::make_unique<DriverSteps>();
+    steps_ = steps ? std::move(steps) : std::make_unique<LayoutSteps>();
 }
 
 void Kernel::SetResultStore(std::unique_ptr<ResultStore> store) {

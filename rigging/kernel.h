@@ -51,8 +51,8 @@ public:
     // The receiver of the kernel's message box; an empty hook restores the
     // default (trace and stderr).
     void SetMessageHook(MessageHook hook);
-    // The steps the layout and the final pass bring; null restores the empty
-    // steps.
+    // The steps the layout and the final pass bring; null restores the
+    // default, the stripe layout (LayoutSteps).
     void SetDriverSteps(std::unique_ptr<DriverSteps> steps);
     // Where the kernel keeps its results; null restores the empty store.
     void SetResultStore(std::unique_ptr<ResultStore> store);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rigging/bravik.h"
+#include "rigging/layout/layout_state.h"
 #include "rigging/model/input_model.h"
 
 namespace bravik {
@@ -50,6 +51,10 @@ struct RunState {
     // Left by the settings check: 0 ready; 1 no usable standard bay; 2 curved
     // wall without a usable rounding bay; 3 no usable access bay.
     uint8_t LayoutStatus = 0;
+
+    // What the stripe layout keeps between its steps, and its result per
+    // stripe (layout_state.h).
+    LayoutRunState Layout;
 
     // Whether a run is in progress (exports that would free the lists it
     // uses are refused meanwhile).

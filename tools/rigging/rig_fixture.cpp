@@ -1,6 +1,7 @@
 // rig-fixture: runs the rigging kernel on a fixture file (the format of the
 // kernel tests, tests/rigging/driver/fixture.h) through the test host and
-// prints what the kernel measured for every stripe.
+// prints what the kernel measured for every stripe and, after a rigging run
+// of the linked kernel, each stripe's chosen end variant and bay sequence.
 //
 //   rig-fixture FIXTURE [--mode N] [--catalogue PATH] [--library PATH] [--calls]
 //               [--trace]
@@ -24,6 +25,7 @@
 
 #include "common/debug_output.h"
 #include "rigging/kernel.h"
+#include "rigging/layout/layout_state.h"
 #include "tests/rigging/driver/catalogue_db.h"
 #include "tests/rigging/driver/fixture.h"
 #include "tests/rigging/driver/kernel_port.h"
@@ -111,6 +113,37 @@ void PrintMeasurements(rigtest::TestHost& host) {
     }
 }
 
+// "S 2.072@2140": kind, length in metres, far joint in millimetres.
+std::string BayText(const bravik::PlannedBay& bay) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%c %d.%03d@%d", bay.Art == ' ' ? '_' : bay.Art,
+                  bay.Length / 1000, std::abs(bay.Length % 1000), bay.Pos);
+    return text;
+}
+
+void PrintLayouts(bravik::Kernel& kernel) {
+    const auto& stripes = kernel.Model().StripeList;
+    const auto& records = kernel.Run().Layout.Stripes;
+    for (size_t i = 0; i < stripes.size(); ++i) {
+        const auto found = records.find(static_cast<int32_t>(i));
+        if (found == records.end()) continue;
+        const bravik::TRuestung& stripe = *stripes[i];
+        const bravik::TArt& chosen = stripe.Art(stripe.Ruestplan);
+        std::cout << "stripe " << stripe.Stripe_No << " layout: status "
+                  << int(found->second.LayoutStatus) << ", variant " << stripe.Ruestplan
+                  << ", value " << chosen.Wert << ", deviation " << chosen.Abweich;
+        if (found->second.SearchCut) std::cout << " (search cut short)";
+        const std::vector<bravik::PlannedBay> bays = bravik::ChosenBays(stripe, found->second);
+        if (bays.empty()) {
+            std::cout << ", no bays\n";
+            continue;
+        }
+        std::cout << ", start " << bays.front().Pos << ":";
+        for (size_t b = 1; b < bays.size(); ++b) std::cout << " " << BayText(bays[b]);
+        std::cout << "\n";
+    }
+}
+
 int Run(const Options& o) {
     common::TheDebugOutput().SetIsSilent(!o.trace);
     const CatalogueFolder catalogue(o.catalogue);
@@ -129,6 +162,7 @@ int Run(const Options& o) {
         for (const std::string& line : host.Log()) std::cout << line << "\n";
     }
     PrintMeasurements(host);
+    if (o.library.empty()) PrintLayouts(kernel);
     return 0;
 }
 

@@ -1,0 +1,593 @@
+#include "rigging/layout/layout_planner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "common/debug_output.h"
+#include "rigging/layout/bay_sequence.h"
+#include "rigging/layout/piece_assembly.h"
+#include "rigging/layout/plan_geometry.h"
+
+namespace bravik {
+
+namespace {
+
+constexpr double kHundredthsPerRadian = 5729.578;
+
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
+
+int32_t RoundToInt(double v) {
+    return static_cast<int32_t>(std::clamp(std::nearbyint(v), double{kMinInt}, double{kMaxInt}));
+}
+
+int32_t ClampInt(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
+}
+
+TRecPoint RecPoint(const TPoint& p) {
+    return TRecPoint{p.X, p.Y};
+}
+
+// Degrees folded into (-180, 180].
+double Fold(double degrees) {
+    double d = std::fmod(degrees, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
+}
+
+TKante Edge(int32_t ekante, int64_t position, int64_t height, int32_t kMinus, int32_t kPlus) {
+    return TKante{.ZKante = 0,
+                  .EKante = ekante,
+                  .KLaenge = ClampInt(position),
+                  .KHoehe = ClampInt(height),
+                  .KPlus = kPlus,
+                  .KMinus = kMinus};
+}
+
+// Inserts an inner edge before the first edge further along (never before
+// index 2), or appends it.
+void InsertEdge(std::vector<TKante>& edges, const TKante& edge) {
+    auto at = std::find_if(edges.begin() + 2, edges.end(),
+                           [&](const TKante& e) { return e.KLaenge > edge.KLaenge; });
+    edges.insert(at, edge);
+}
+
+// 2^exponent, 0 for a negative exponent (a connection corner beyond the
+// counted connections is always taken).
+int64_t Weight(int32_t exponent) {
+    if (exponent < 0) return 0;
+    return int64_t{1} << std::min(exponent, 62);
+}
+
+// A place a piece starts or ends at: an edge, or the assembled sequence.
+struct Boundary {
+    int32_t Pos = 0;
+    int32_t KPlus = 0;
+    int32_t KMinus = 0;
+};
+
+Boundary FromEdge(const TKante& e) {
+    return {e.KLaenge, e.KPlus, e.KMinus};
+}
+
+class StripePlanner {
+public:
+    explicit StripePlanner(RunContext& ctx, const LineFrame& frame);
+    void Plan();
+    bool Cut() const { return search_.cut; }
+
+private:
+    void PlanVariant(int32_t v, int32_t mask);
+    void SetEndEdges(int32_t v);
+    bool LayPiece(int32_t v, const Boundary& from, const Boundary& to, bool beginsAtStart,
+                  bool endsAtEnd, bool pieceFirst);
+    void Keep(int32_t v, int32_t mask);
+    Boundary AssembledFirst() const;
+    Boundary AssembledLast() const;
+    int32_t InnerEdges() const { return edgeCount_ - 2; }
+
+    RunContext& ctx_;
+    TRuestung& stripe_;
+    const TStripeRec& rec_;
+    LineFrame frame_;
+    SearchSetup setup_;
+    BaySearch search_;
+    EndFacts facts_;
+    std::vector<TKante> edges_;
+    int32_t edgeCount_ = 1;
+    Assembled cand_;
+};
+
+SearchSetup MakeSetup(RunContext& ctx, const LineFrame& frame) {
+    InputModel& model = ctx.model;
+    const RunState& run = ctx.run;
+    SearchSetup s;
+    s.S = &model.LengthListS;
+    s.E = &model.LengthListE;
+    s.R = &model.LengthListR;
+    s.U = &model.LengthListU;
+    s.A = &model.LengthListA;
+    s.Bays = run.Layout.Bays;
+    s.LayoutStatus = run.LayoutStatus;
+    s.MinALength = run.Layout.System.MinALength;
+    s.SysWidthKey = model.SysWidthKey;
+    s.SysValue2 = model.SystemRecord.SysValue[1];
+    s.SysValue3 = model.SystemRecord.SysValue[2];
+    s.LineLength = frame.LineLength;
+    s.Curved = frame.Curved;
+    s.Closed = frame.Closed;
+    s.RightArc = frame.RightArc;
+    s.EngerKreis = run.CurrentStripe->EngerKreis;
+    s.RightComp = frame.Comp[kRight];
+    if (!frame.Curved && frame.Wall != nullptr && !frame.Wall->Polyline_1.empty()) {
+        s.Upper = &frame.Wall->Polyline_1;
+    }
+    return s;
+}
+
+EndFacts MakeFacts(const RunContext& ctx) {
+    const RunState& run = ctx.run;
+    EndFacts f;
+    f.InnerCorner = run.InnerCorner;
+    f.CornerFlag = run.CornerFlag;
+    f.OuterCorner = run.OuterCorner;
+    f.NbShort = run.NbShort;
+    for (const Side side : {kRight, kLeft}) {
+        f.HasNeighbour[side] = run.NbStripe[side] != nullptr;
+        f.CornerAngle[side] = run.NbRelation[side] ? run.NbRelation[side]->CornerAngle : 0;
+    }
+    f.KurzeBahn = run.CurrentStripe->KurzeBahn;
+    f.Curved = run.Curved;
+    f.Closed = run.Closed;
+    f.Manufact_No = run.StripeRec.Manufact_No;
+    f.System_No = run.StripeRec.System_No;
+    return f;
+}
+
+StripePlanner::StripePlanner(RunContext& ctx, const LineFrame& frame)
+    : ctx_(ctx),
+      stripe_(*ctx.run.CurrentStripe),
+      rec_(ctx.run.StripeRec),
+      frame_(frame),
+      setup_(MakeSetup(ctx, frame)),
+      search_(setup_),
+      facts_(MakeFacts(ctx)) {}
+
+void StripePlanner::Plan() {
+    const int32_t connections = stripe_.AnzInternVerb;
+    search_.StartPlanning();
+    const int64_t combinations = int64_t{1} << connections;
+    for (int64_t mask = 1; mask <= combinations; ++mask) {
+        EdgeList built = BuildEdges(ctx_, frame_, static_cast<int32_t>(mask));
+        if (!built.Possible) continue;
+        edges_ = std::move(built.Edges);
+        edgeCount_ = built.EdgeCount;
+        search_.inner = InnerBest{};
+        if (InnerEdges() >= 2) search_.SearchInner(edges_, edgeCount_);
+        for (int32_t v = 1; v <= 4; ++v) {
+            const bool admissible = AdmissibleVariant(
+                v, stripe_.Local_Int_Offset[kRight], stripe_.Local_Int_Offset[kLeft],
+                facts_.HasNeighbour[kRight], facts_.HasNeighbour[kLeft]);
+            if (admissible) PlanVariant(v, static_cast<int32_t>(mask));
+        }
+    }
+}
+
+void StripePlanner::SetEndEdges(int32_t v) {
+    const EndClearances& clearances = ctx_.run.Layout.Clearances;
+    const TWall& wall = *frame_.Wall;
+    for (const Side side : {kLeft, kRight}) {
+        const bool positiveSign = side == kLeft ? v <= 2 : v % 2 == 1;
+        const int32_t offset = stripe_.Local_Int_Offset[side];
+        const bool positive = positiveSign && (facts_.HasNeighbour[side] || offset >= 0);
+        const int32_t hostOffset = side == kLeft ? rec_.LeftOverstand : rec_.RightOverstand;
+        TRecPoint point;
+        int32_t m = 0;
+        if ((offset > 0 && hostOffset > 0) || (offset < 0 && hostOffset < 0)) {
+            point = side == kLeft ? rec_.LeftCut2 : rec_.RightCut2;
+            m = offset > -70 && offset < 0 ? 70 + offset : 0;
+        } else if (ctx_.run.CornerFlag[side]) {
+            point = side == kLeft ? rec_.LeftSnapInt : rec_.RightSnapInt;
+        } else if (positive) {
+            point = side == kLeft ? rec_.LeftSnapMax : rec_.RightSnapMax;
+        } else {
+            point = side == kLeft ? rec_.LeftSnapMin : rec_.RightSnapMin;
+            m = 70;
+        }
+        int64_t pos = 0;
+        if (side == kLeft) {
+            pos = int64_t{RoundToInt(WallPosition(frame_, point) * frame_.LineScale)} +
+                  frame_.Comp[kLeft];
+        } else {
+            pos = int64_t{frame_.LineLength} +
+                  RoundToInt(WallPosition(frame_, point, true) * frame_.LineScale) -
+                  frame_.Comp[kRight];
+        }
+        if (!positive && facts_.HasNeighbour[side] && rec_.Manufact_No != 5 &&
+            rec_.System_No % 2 == 0) {
+            pos += side == kLeft ? m : -m;
+        }
+        const std::vector<TWallPoint>& up = wall.Polyline_1;
+        const std::vector<TWallPoint>& lo = wall.Polyline_2;
+        int64_t height = 1;
+        if (side == kLeft && !up.empty() && !lo.empty() && up.front().Angle == 9000) {
+            height = int64_t{up.front().WPoint.Y} - lo.back().WPoint.Y;
+        }
+        if (side == kRight && !up.empty() && !lo.empty() && lo.front().Angle == 27000) {
+            height = int64_t{up.back().WPoint.Y} - lo.front().WPoint.Y;
+        }
+        const Clearance& c = clearances[side][positive ? 1 : 0];
+        edges_[static_cast<size_t>(side == kLeft ? 1 : edgeCount_)] =
+            Edge(0, pos, height, c.KMinus, c.KPlus);
+    }
+    cand_ = Assembled{};
+}
+
+Boundary StripePlanner::AssembledFirst() const {
+    const int32_t pos = cand_.Entries.empty() ? edges_[2].KLaenge : cand_.Entries.front().Pos;
+    return {pos, cand_.Forward, cand_.Back};
+}
+
+Boundary StripePlanner::AssembledLast() const {
+    const int32_t pos = cand_.Entries.empty()
+                            ? edges_[static_cast<size_t>(edgeCount_ - 1)].KLaenge
+                            : cand_.Entries.back().Pos;
+    return {pos, cand_.Forward, cand_.Back};
+}
+
+void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
+    SetEndEdges(v);
+    const TKante& start = edges_[1];
+    const TKante& end = edges_[static_cast<size_t>(edgeCount_)];
+    const int32_t s = start.KLaenge;
+    const int32_t e = end.KLaenge;
+    const int32_t half = ctx_.model.SysWidthKey / 2;
+    if (int64_t{s} - half >= e) return;
+    const bool front = ShiftToFront(v, facts_);
+    if (s >= e) {
+        // The two ends overlap by less than half a width: one end bay.
+        const int32_t middle = static_cast<int32_t>((int64_t{s} + e) / 2);
+        StretchBest two;
+        const auto lastA =
+            static_cast<uint8_t>(std::max<size_t>(ctx_.model.LengthListA.size(), 1) - 1);
+        two.Entries = {TFeld{' ', 0, middle}, TFeld{'A', lastA, middle + 1}};
+        two.Last = 1;
+        two.Value = 1;
+        ApplyEndShift(cand_, two, v, front, true, start.KPlus, start.KMinus, end.KMinus, end.KPlus);
+        Keep(v, mask);
+        return;
+    }
+    bool complete = true;
+    if (InnerEdges() == 0) {
+        complete = LayPiece(v, FromEdge(start), FromEdge(end), true, true, false);
+    } else if (InnerEdges() == 1) {
+        const TKante& k = edges_[2];
+        if (int64_t{k.KLaenge} - s <= int64_t{e} - k.KLaenge) {
+            complete = LayPiece(v, FromEdge(start), FromEdge(k), true, false, false) &&
+                       LayPiece(v, AssembledLast(), FromEdge(end), false, true, false);
+        } else {
+            complete = LayPiece(v, FromEdge(k), FromEdge(end), false, true, false) &&
+                       LayPiece(v, FromEdge(start), AssembledFirst(), true, false, true);
+        }
+    } else {
+        CopyCandidate(search_.inner, cand_);
+        complete = LayPiece(v, FromEdge(start), AssembledFirst(), true, false, true) &&
+                   LayPiece(v, AssembledLast(), FromEdge(end), false, true, false);
+    }
+    // A piece that no sequence fills would leave a gap in the scaffold (and
+    // a value that looks cheaper than a complete layout): no layout then.
+    if (!complete) {
+        Trace().SendError("stripe %d, end variant %d, combination %d: a piece has no bay sequence",
+                          {stripe_.Stripe_No, v, mask});
+        return;
+    }
+    Keep(v, mask);
+}
+
+bool StripePlanner::LayPiece(int32_t v, const Boundary& from, const Boundary& to,
+                             bool beginsAtStart, bool endsAtEnd, bool pieceFirst) {
+    StretchTarget target;
+    target.End = to.Pos;
+    target.Earliest = ClampInt(int64_t{to.Pos} - from.KPlus - to.KMinus);
+    target.Latest = ClampInt(int64_t{to.Pos} + from.KMinus + to.KPlus);
+    search_.ResetSearch();
+    search_.SetBay(0, ' ', 0, from.Pos);
+    int32_t depth = 1;
+    if (beginsAtStart) {
+        if (v < 3) {
+            AddEndBay(search_, facts_, kLeft, to.Pos, depth);
+        } else {
+            search_.noEndBay = true;
+        }
+    }
+    if (endsAtEnd) {
+        if (v % 2 == 1) {
+            AddEndBay(search_, facts_, kRight, to.Pos, depth);
+        } else {
+            search_.noEndBay = true;
+        }
+    }
+    const BayLengths& bays = setup_.Bays;
+    const int32_t joint = search_.Work()[static_cast<size_t>(depth - 1)].Pos;
+    search_.SearchBaysPieces(depth, NextAccessPosition(joint, bays.AccessStart, bays.AccessSpacing),
+                             0, target);
+    if (!search_.stretch.Found()) return false;
+    const bool multiPiece = InnerEdges() > 0;
+    if (rec_.Manufact_No == 9 && !frame_.Curved && !frame_.Closed) {
+        AlignStandardBays(search_.stretch, ctx_.model.LengthListS, multiPiece);
+    }
+    const int32_t t = PieceVariant(v, facts_, multiPiece, beginsAtStart, endsAtEnd, InnerEdges(),
+                                   search_.inner.HasBays());
+    FinishEnds(search_, facts_, t);
+    ApplyEndShift(cand_, search_.stretch, v, ShiftToFront(v, facts_), pieceFirst, from.KPlus,
+                  from.KMinus, to.KMinus, to.KPlus);
+    return true;
+}
+
+void StripePlanner::Keep(int32_t v, int32_t mask) {
+    TArt& alt = stripe_.Art(v);
+    if (cand_.Value <= 0 || cand_.Value >= alt.Wert || cand_.Entries.empty()) return;
+    const std::vector<TFeld>& bays = cand_.Entries;
+    const int32_t last = std::min<int32_t>(cand_.Last, static_cast<int32_t>(bays.size()) - 1);
+    const int32_t anchorRunEnd = ctx_.run.Layout.System.AnchorRunEnd;
+    const int32_t s = edges_[1].KLaenge;
+    const int32_t e = edges_[static_cast<size_t>(edgeCount_)].KLaenge;
+    const auto unanchoredEndBay = [&](int32_t i) {
+        return i >= 1 && bays[static_cast<size_t>(i)].Art == 'A' &&
+               bays[static_cast<size_t>(i)].Ind > anchorRunEnd;
+    };
+    alt.RahmenColl = bays;
+    alt.RahmenColl.resize(static_cast<size_t>(last) + 1);
+    alt.Wert = ClampInt(cand_.Value);
+    alt.AnzFeld = last;
+    const int64_t firstPos = bays.front().Pos;
+    const int64_t lastPos = bays[static_cast<size_t>(last)].Pos;
+    alt.Offset = ClampInt(firstPos - s);
+    alt.Ruestkante[kLeft] = s;
+    alt.Ausgleich[kLeft] = ClampInt(std::llabs(s - firstPos));
+    if (last >= 1 && unanchoredEndBay(1)) {
+        alt.Ausgleich[kLeft] = ClampInt(std::llabs(s - int64_t{bays[1].Pos}));
+    }
+    alt.Abweich = ClampInt(std::llabs(int64_t{alt.Offset}) + std::llabs(lastPos - e));
+    alt.Ruestkante[kRight] = e;
+    alt.Ausgleich[kRight] = ClampInt(std::llabs(lastPos - e));
+    if (last >= 1 && unanchoredEndBay(last)) {
+        alt.Ausgleich[kRight] =
+            ClampInt(std::llabs(int64_t{bays[static_cast<size_t>(last - 1)].Pos} - e));
+    }
+    if (stripe_.AnzInternVerb > 0) alt.Verbind = mask;
+    alt.Status = search_.planStatus;
+}
+
+}  // namespace
+
+LineFrame ScaleToScaffoldLine(const TWall& wall, const TRuestung& stripe, const RunState& run) {
+    LineFrame f;
+    f.Wall = &wall;
+    f.Curved = run.Curved;
+    f.Closed = run.Closed;
+    f.RightArc = wall.RightArc;
+    f.GeruestRadius = stripe.GeruestRadius;
+    f.DirFrom = run.WallDirFrom;
+    f.DirTo = run.WallDirTo;
+    if (!f.Curved) {
+        f.LineLength = f.WallLength = Distance(RecPoint(wall.Wall_Begin), RecPoint(wall.Wall_End));
+    } else {
+        const int32_t radius = Distance(RecPoint(wall.Wall_Centre), RecPoint(wall.Wall_Begin));
+        const int32_t compensation = std::abs(stripe.RundungAusgl);
+        const bool compensate = wall.RightArc && !stripe.EngerKreis;
+        if (f.Closed) {
+            f.LineLength = RoundToInt(stripe.GeruestRadius * 2 * std::numbers::pi);
+            f.WallLength = RoundToInt(radius * 2 * std::numbers::pi);
+            if (compensate) f.Comp[kRight] = compensation;
+        } else {
+            const TRecPoint centre = RecPoint(wall.Wall_Centre);
+            const TRecPoint from = RecPoint(wall.RightArc ? wall.Wall_Begin : wall.Wall_End);
+            const TRecPoint to = RecPoint(wall.RightArc ? wall.Wall_End : wall.Wall_Begin);
+            const int32_t a = AngleHundredths(centre, from);
+            int32_t b = AngleHundredths(centre, to);
+            if (b < a) b += 36000;
+            const double x = (b - a) / kHundredthsPerRadian;
+            f.LineLength = RoundToInt(stripe.GeruestRadius * x);
+            f.WallLength = RoundToInt(radius * x);
+            if (compensate) f.Comp = {compensation / 2, compensation / 2};
+        }
+    }
+    // A wall without length keeps the scale 1 rather than dividing by 0.
+    f.LineScale = f.WallLength > 0 ? double(f.LineLength) / f.WallLength : 1.0;
+    return f;
+}
+
+int32_t WallPosition(const LineFrame& frame, const TRecPoint& p, bool fromEnd) {
+    const TWall& wall = *frame.Wall;
+    const TRecPoint base = RecPoint(fromEnd ? wall.Wall_End : wall.Wall_Begin);
+    if (!frame.Curved) {
+        const int32_t dist = Distance(p, base);
+        if (dist == 0) return 0;
+        const long double dir = AngleDegrees(p.X, p.Y, base.X, base.Y);
+        const long double wallDir =
+            AngleDegrees(frame.DirFrom.X, frame.DirFrom.Y, frame.DirTo.X, frame.DirTo.Y);
+        return RoundToInt(static_cast<double>(-dist * std::cos((dir - wallDir) / kDegreesPerRadian)));
+    }
+    const TRecPoint centre = RecPoint(wall.Wall_Centre);
+    const double atBase = static_cast<double>(AngleDegrees(centre.X, centre.Y, base.X, base.Y));
+    const double atPoint = static_cast<double>(AngleDegrees(centre.X, centre.Y, p.X, p.Y));
+    const double delta = Fold(wall.RightArc ? atPoint - atBase : atBase - atPoint);
+    return RoundToInt(frame.GeruestRadius * delta * 100.0 / kHundredthsPerRadian);
+}
+
+bool AdmissibleVariant(int32_t v, int32_t right, int32_t left, bool rightNeighbour,
+                       bool leftNeighbour) {
+    const bool rightNegative = right < 0 && rightNeighbour;
+    const bool leftNegative = left < 0 && leftNeighbour;
+    switch (v) {
+        case 1:
+            return !rightNegative && !leftNegative;
+        case 2:
+            return right <= 0 && rightNeighbour && (left >= 0 || !leftNeighbour);
+        case 3:
+            return leftNeighbour && left <= 0 && !rightNegative;
+        case 4:
+            return right <= 0 && left <= 0 && rightNeighbour && leftNeighbour;
+        default:
+            return false;
+    }
+}
+
+void SetEndClearances(RunContext& ctx) {
+    RunState& run = ctx.run;
+    const int32_t w = ctx.model.SysWidthKey;
+    const int32_t h = w / 2;
+    const int32_t smin = run.Layout.Bays.MinStandardLength;
+    EndClearances& c = run.Layout.Clearances;
+    if (run.Closed) {
+        c[kLeft][1] = {0, 0};
+        c[kLeft][0] = {70, smin};
+        c[kRight][1] = {smin, 70};
+        c[kRight][0] = {smin, 70};
+        return;
+    }
+    for (const Side side : {kLeft, kRight}) {
+        const int32_t offset = run.CurrentStripe->Local_Int_Offset[side];
+        const bool soft = run.InnerCorner[side] || run.CornerFlag[side] || run.NbShort[side] ||
+                          offset > 0;
+        // The clearance towards the stripe's end and, for a negative end,
+        // the one towards its inside.
+        const int32_t outer = soft ? h : smin;
+        const int32_t inner = offset < 0 ? w - 70 : (run.NbStripe[side] == nullptr ? w + h : smin);
+        if (side == kLeft) {
+            c[kLeft][1] = {outer, h};
+            c[kLeft][0] = {70, inner};
+        } else {
+            c[kRight][1] = {h, outer};
+            c[kRight][0] = {inner, 70};
+        }
+    }
+}
+
+EdgeList BuildEdges(RunContext& ctx, const LineFrame& frame, int32_t mask) {
+    InputModel& model = ctx.model;
+    const RunState& run = ctx.run;
+    const TWall& wall = *frame.Wall;
+    const TRuestung& stripe = *run.CurrentStripe;
+    const int32_t w = model.SysWidthKey;
+    const int32_t h = w / 2;
+    const int32_t smin = run.Layout.Bays.MinStandardLength;
+    EdgeList out;
+    out.Edges.assign(2, TKante{});
+    int32_t connection = 0;
+    int64_t rest = mask;
+    for (const bool upper : {true, false}) {
+        const std::vector<TWallPoint>& outline = upper ? wall.Polyline_1 : wall.Polyline_2;
+        for (size_t i = 1; i < outline.size(); ++i) {
+            const TWallPoint& pt = outline[i];
+            if (pt.Angle != 9000 && pt.Angle != 27000) continue;
+            const bool right = pt.Angle == 9000;
+            const int64_t dY = right ? int64_t{pt.WPoint.Y} - outline[i - 1].WPoint.Y
+                                     : int64_t{outline[i - 1].WPoint.Y} - pt.WPoint.Y;
+            if (pt.Connect_to_Wall_No < 1) {
+                const int64_t pos = right ? int64_t{pt.WPoint.X} + w : int64_t{pt.WPoint.X} - w;
+                const bool longBehind = upper == right;  // upper 9000, lower 27000
+                InsertEdge(out.Edges, longBehind ? Edge(0, pos, dY, smin, h) : Edge(0, pos, dY, h, smin));
+                continue;
+            }
+            ++connection;
+            const TRuestung* other = model.FindStripe(pt.Connect_to_Wall_No);
+            if (other != nullptr) {
+                TStripeRec otherRec{};
+                ctx.host.GetStripe(other->Stripe_No, otherRec);
+            }
+            const TRelation* rel = model.FindRelation(wall.Wall_No, pt.Connect_to_Wall_No);
+            const bool internal =
+                rel != nullptr && (right ? rel->Sec_Stripe_No == stripe.Stripe_No &&
+                                               rel->Sec_Connect_Kind == 'I'
+                                         : rel->Prim_Stripe_No == stripe.Stripe_No &&
+                                               rel->Prim_Connect_Kind == 'I');
+            if (!internal) {
+                out.Possible = false;
+                return out;
+            }
+            const int64_t weight = Weight(stripe.AnzInternVerb - connection);
+            const bool taken = weight < rest;
+            if (taken) rest -= weight;
+            const int32_t otherOffset =
+                other != nullptr ? other->Local_Int_Offset[right ? kRight : kLeft] : 0;
+            if ((taken && otherOffset < 0) || (!taken && otherOffset > 0)) {
+                out.Possible = false;
+                return out;
+            }
+            const bool square = rel->CornerAngle == 9000 || rel->CornerAngle == 27000;
+            const TRecPoint inner = RecPoint(rel->Inner_Int);
+            const TRecPoint outer = RecPoint(rel->Outer_Int);
+            TRecPoint at;
+            Clearance c;
+            if (upper) {
+                at = taken ? inner : outer;
+                c = taken ? (right ? Clearance{70, smin} : Clearance{smin, 70})
+                          : (right ? Clearance{smin, h} : Clearance{h, smin});
+            } else {
+                at = taken ? outer : inner;
+                if (taken) {
+                    c = right ? Clearance{70, smin} : Clearance{smin, 70};
+                } else if (square) {
+                    c = Clearance{h, h};
+                } else {
+                    c = right ? Clearance{70, w} : Clearance{w, 70};
+                }
+            }
+            InsertEdge(out.Edges, Edge(0, WallPosition(frame, at), dY, c.KMinus, c.KPlus));
+        }
+    }
+    int32_t number = 0;
+    for (const TWallRect& r : wall.Rectangles) {
+        ++number;
+        const int64_t height = int64_t{r.WRect.Top} - r.WRect.Bottom;
+        const int64_t right = int64_t{r.WRect.Right} + h;
+        const int64_t left = int64_t{r.WRect.Left} - h;
+        if (r.RightRect) {
+            InsertEdge(out.Edges, Edge(number, right, height, h, 1000));
+            InsertEdge(out.Edges, Edge(number, left, height, 1000, h));
+        } else {
+            InsertEdge(out.Edges, Edge(number, left, height, h + w, h));
+            InsertEdge(out.Edges, Edge(number, right, height, h, h + w));
+        }
+    }
+    out.Edges.push_back(TKante{});
+    out.EdgeCount = static_cast<int32_t>(out.Edges.size()) - 1;
+    return out;
+}
+
+void PlanStripe(RunContext& ctx) {
+    RunState& run = ctx.run;
+    TRuestung& stripe = *run.CurrentStripe;
+    const common::TraceMethod trace("PlanLayout");
+    const TWall* wall = ctx.model.CurrentWall;
+    if (wall == nullptr) {
+        Trace().SendError("stripe %d: no wall %d; no layout", {stripe.Stripe_No, run.StripeRec.Wall_No});
+        return;
+    }
+    if (stripe.AnzInternVerb > kMaxInternalConnections) {
+        Trace().SendError("stripe %d: %d internal connections (at most %d are planned); no layout",
+                          {stripe.Stripe_No, stripe.AnzInternVerb, kMaxInternalConnections});
+        return;
+    }
+    const LineFrame frame = ScaleToScaffoldLine(*wall, stripe, run);
+    if (frame.LineLength <= 0) {
+        Trace().SendError("stripe %d: its scaffold line has no length; no layout", {stripe.Stripe_No});
+        return;
+    }
+    StripePlanner planner(ctx, frame);
+    planner.Plan();
+    for (auto& [index, record] : run.Layout.Stripes) {
+        if (record.Stripe_No == stripe.Stripe_No && ctx.model.StripeList[static_cast<size_t>(index)].get() == &stripe) {
+            record.SearchCut = planner.Cut();
+        }
+    }
+}
+
+}  // namespace bravik
