@@ -57,6 +57,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <array>
 #include <cstring>
 #include <map>
@@ -77,7 +79,11 @@ constexpr std::uint32_t kVersion = 1;
 constexpr std::uint32_t kMaxIterations = 50'000'000;
 constexpr char kDbMagic[8] = {'C', 'V', 'T', 'W', 'I', 'N', 'D', 'B'};
 constexpr char kJournalMagic[8] = {'C', 'V', 'T', 'W', 'I', 'N', 'J', 'R'};
-constexpr const char* kVfsName = "corvane-cipher";
+// Each copy of this layer (the program and every shared library link their
+// own) registers its VFS under a name of its own: SQLite's VFS list is one
+// per process, and a copy must never serve files whose key sessions live in
+// another copy, nor stay registered after its library is unloaded.
+const std::string& VfsNameOfThisCopy();
 constexpr const char* kUriParameter = "cvsession";
 constexpr const char* kWrongPassword = "wrong password or not an enciphered database";
 
@@ -675,6 +681,7 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
 // ---- the VFS itself: everything but xOpen goes to the default VFS.
 
 sqlite3_vfs g_vfs;
+bool g_registered = false;
 
 void Register() {
     sqlite3_vfs* base = sqlite3_vfs_find("unix");
@@ -683,7 +690,7 @@ void Register() {
     g_vfs.iVersion = std::min(base->iVersion, 3);
     g_vfs.szOsFile = int(kFileOffset) + base->szOsFile;
     g_vfs.mxPathname = base->mxPathname;
-    g_vfs.zName = kVfsName;
+    g_vfs.zName = VfsNameOfThisCopy().c_str();
     g_vfs.pAppData = base;
     g_vfs.xOpen = xOpen;
     g_vfs.xDelete = [](sqlite3_vfs* v, const char* n, int s) {
@@ -732,12 +739,30 @@ void Register() {
     if (sqlite3_vfs_register(&g_vfs, 0) != SQLITE_OK) {
         throw std::runtime_error("cannot register the cipher VFS");
     }
+    g_registered = true;
 }
+
+const std::string& VfsNameOfThisCopy() {
+    static const std::string name = [] {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "corvane-cipher-%p", static_cast<const void*>(&g_vfs));
+        return std::string(buf);
+    }();
+    return name;
+}
+
+// Takes the VFS off SQLite's list when the program ends or the library that
+// holds this copy is unloaded.
+struct Unregister {
+    ~Unregister() {
+        if (g_registered) sqlite3_vfs_unregister(&g_vfs);
+    }
+} g_unregister;
 
 }  // namespace
 
 const char* VfsName() {
-    return kVfsName;
+    return VfsNameOfThisCopy().c_str();
 }
 
 void EnsureRegistered() {

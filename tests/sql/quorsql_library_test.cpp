@@ -153,18 +153,16 @@ TEST_F(QuorsqlTest, ExpressionColumnsFollowTheirFirstValue) {
 
 TEST_F(QuorsqlTest, EncipheredTwinOpensThroughItsDefinition) {
     // Only the routine for plain or enciphered files finds a twin, whatever
-    // the case of the ".sqlite" extension in the definition.  The twins are
-    // all made before the library loads: each copy of the database layer in
-    // a process registers its cipher under the same name.
+    // the case of the ".sqlite" extension in the definition.  The test's own
+    // database layer and the library's copy take turns with twins: each copy
+    // keeps its cipher to itself, so neither serves the other's files.
     const std::vector<std::string> names = {"Twin.sqlite", "Upper.SQLITE", "Mixed.SqLite"};
     for (const std::string& name : names) {
+        SCOPED_TRACE(name);
         MakeKindsDatabase(dir_ / "source.db");
         platform::EncipherDatabase(dir_ / "source.db", platform::EncipheredTwinPath(dir_ / name),
                                    kPassword);
         fs::remove(dir_ / "source.db");
-    }
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
         WriteDefs("[Twin]\nDatabase=" + (dir_ / name).string() + "\n");
         EXPECT_EQ(Query("twin", "SELECT * FROM Kinds ORDER BY ID").text, Golden("kinds.json"));
         ASSERT_EQ(Script("Twin", "INSERT INTO Log VALUES (1)").text, "OK");
