@@ -37,7 +37,8 @@ std::unique_ptr<TStripeSettings> MakeBuiltInPresettings(float wallDefaultHeight)
     };
     addLengths('S', {{3072, 1, 1}, {2572, 2, 2}, {2072, 2, 3}});
     addLengths('E', {{3072, 1, 1}, {2572, 1, 2}, {2072, 1, 3}});
-    addLengths('R', {{2572, 0, 1}, {2072, 0, 2}, {1572, 0, 3}, {1088, 0, 4}, {732, 0, 5}, {70, 0, 6}});
+    addLengths('R',
+               {{2572, 0, 1}, {2072, 0, 2}, {1572, 0, 3}, {1088, 0, 4}, {732, 0, 5}, {70, 0, 6}});
 
     struct Extension {
         char kind;
@@ -79,8 +80,8 @@ std::unique_ptr<TStripeSettings> MakeBuiltInPresettings(float wallDefaultHeight)
 
 std::filesystem::path SystemPresettingsPath(const std::filesystem::path& programFolder,
                                             int manufactNo, int systemNo) {
-    return programFolder / platform::CFormat("Sys%02x%02x.tks", unsigned(manufactNo),
-                                             unsigned(systemNo));
+    return programFolder /
+           platform::CFormat("Sys%02x%02x.tks", unsigned(manufactNo), unsigned(systemNo));
 }
 
 std::filesystem::path PresettingsExportPath(const std::filesystem::path& programFolder,

@@ -66,9 +66,9 @@ void WriteProjectFile(std::string& out, const ProjectFileSource& src, ProjectFil
     }
     if (src.scaffoldKept || viewer) {
         const auto none = [](int) -> const TScaffold* { return nullptr; };
-        WriteScaffolding(out, src.stripeSlots,
-                         src.stripeScaffold ? src.stripeScaffold
-                                            : std::function<const TScaffold*(int)>(none));
+        WriteScaffolding(
+            out, src.stripeSlots,
+            src.stripeScaffold ? src.stripeScaffold : std::function<const TScaffold*(int)>(none));
     }
     if (viewer && src.articles && src.articles->GetSize() > 0) WriteArticles(out, *src.articles);
     if (viewer && src.constructions && src.constructions->GetSize() > 0) {

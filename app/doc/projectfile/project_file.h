@@ -35,8 +35,8 @@ struct ProjectFileSource {
     bool modularFrameOptimization = false;
     std::vector<const c_Wall*> walls;  // in ascending number order
     const c_StripeSettingsArray* stripeSettings = nullptr;
-    int stripeSlots = 0;                                   // slots of the stripe array
-    StripeEndsLookup stripeEnds;                           // ends of stripe n, if it exists
+    int stripeSlots = 0;                                  // slots of the stripe array
+    StripeEndsLookup stripeEnds;                          // ends of stripe n, if it exists
     std::function<const TScaffold*(int)> stripeScaffold;  // scaffold of stripe n, or null
     const SectionsArray* erections = nullptr;
     const SectionsArray* dismantlements = nullptr;

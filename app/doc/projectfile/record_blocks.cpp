@@ -99,12 +99,12 @@ std::string SectionRecordText(const TSection& s) {
     // library cannot convert leaves the record's shape intact.
     return Int(s.Section_No) + ";" + QuoteText(s.Section_Name) + ";" +
            DateText(s.Begin_Date, "%d %m %Y") + ";" + DateText(s.End_Date, "%d %m %Y") + ";" +
-           QuoteChar(s.Status) + ";" + G5(s.Travelling_time) + ";" +
-           G5(s.Horizontal_time_per_t) + ";" + Int(s.Distance_in_km) + ";" +
-           Int(s.Assembly_persons) + ";" + Int(s.Carrier_persons) + ";" + Int(s.Lift_No) + ";" +
-           Int(s.Lift_persons) + ";" + Int(s.Rail_count) + ";" + Int(s.Lift_erections) + ";" +
-           Int(s.Lift_dismantlements) + ";" + G5(s.Assembly_working_days) + ";" +
-           G5(s.V_average_capacity_in_t) + ";" + G5(s.Vehicle_loadings);
+           QuoteChar(s.Status) + ";" + G5(s.Travelling_time) + ";" + G5(s.Horizontal_time_per_t) +
+           ";" + Int(s.Distance_in_km) + ";" + Int(s.Assembly_persons) + ";" +
+           Int(s.Carrier_persons) + ";" + Int(s.Lift_No) + ";" + Int(s.Lift_persons) + ";" +
+           Int(s.Rail_count) + ";" + Int(s.Lift_erections) + ";" + Int(s.Lift_dismantlements) +
+           ";" + G5(s.Assembly_working_days) + ";" + G5(s.V_average_capacity_in_t) + ";" +
+           G5(s.Vehicle_loadings);
 }
 
 void WriteSections(std::string& out, const SectionsArray& sections) {
@@ -176,8 +176,8 @@ void WriteArticles(std::string& out, const TArticleList& articles) {
         out += indent;
         if (!a) continue;
         out += "{" + Int(a->Manufact_No) + ";" + QuoteText(a->Article_ID) + ";" +
-               QuoteText(a->Article_Name) + ";" + Int(static_cast<std::int64_t>(a->BinGlBuf.size())) +
-               ",";
+               QuoteText(a->Article_Name) + ";" +
+               Int(static_cast<std::int64_t>(a->BinGlBuf.size())) + ",";
         for (const std::uint8_t b : a->BinGlBuf) {
             out += kHex[b >> 4];
             out += kHex[b & 15];
@@ -411,9 +411,9 @@ std::unique_ptr<TSection> ReadSection(c_Lexic& lex, bool erection) {
     if (!next()) return s;
     s->Horizontal_time_per_t = real();
     if (!next()) return s;
-    for (std::int32_t* field : {&s->Distance_in_km, &s->Assembly_persons, &s->Carrier_persons,
-                                &s->Lift_No, &s->Lift_persons, &s->Rail_count, &s->Lift_erections,
-                                &s->Lift_dismantlements}) {
+    for (std::int32_t* field :
+         {&s->Distance_in_km, &s->Assembly_persons, &s->Carrier_persons, &s->Lift_No,
+          &s->Lift_persons, &s->Rail_count, &s->Lift_erections, &s->Lift_dismantlements}) {
         *field = lex.ReadInteger();
         if (!next()) return s;
     }

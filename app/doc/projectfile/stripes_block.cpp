@@ -58,14 +58,14 @@ void WriteLFKinds(std::string& out, const LFKindsArray& kinds) {
         out += "{\n";
         if (const TLF_Kind* kind = kinds.GetAt(k)) {
             out += "   " + Int(kind->Width) + ";" + Int(kind->Height) + ";" +
-                   Kind(kind->LevelKind) + ";" + Kind(kind->FieldKind) + ";" +
-                   Kind(kind->W_Kind) + ";" + Kind(kind->H_Kind) + ";";
+                   Kind(kind->LevelKind) + ";" + Kind(kind->FieldKind) + ";" + Kind(kind->W_Kind) +
+                   ";" + Kind(kind->H_Kind) + ";";
             out += "\n   [" + Int(kind->Extensions.GetSize()) + "] // Extensions\n   ";
             for (int j = 0; j < kind->Extensions.GetSize(); ++j) {
                 if (j > 0) out += ",\n   ";
                 if (const TExtension* e = kind->Extensions.GetAt(j)) {
-                    out += "{" + Int(e->Service_No) + ";" + Int(e->Ext_Typ) + ";" +
-                           Int(e->Ext_No) + ";" + Kind(e->Ext_Kind) + "}";
+                    out += "{" + Int(e->Service_No) + ";" + Int(e->Ext_Typ) + ";" + Int(e->Ext_No) +
+                           ";" + Kind(e->Ext_Kind) + "}";
                 }
             }
         }
@@ -137,24 +137,25 @@ void CountMessage(c_Lexic& lex, int number) {
                 line);
             break;
         case 229:
-            TranslatedMessageBox(229, "Tekrin File '%s':\r\nInvalid number of Lengths elements (%d)",
-                                 path, line);
+            TranslatedMessageBox(
+                229, "Tekrin File '%s':\r\nInvalid number of Lengths elements (%d)", path, line);
             break;
         case 230:
-            TranslatedMessageBox(
-                230, "Tekrin File '%s':\r\nInvalid number of LengthKinds elements (%d)", path, line);
+            TranslatedMessageBox(230,
+                                 "Tekrin File '%s':\r\nInvalid number of LengthKinds elements (%d)",
+                                 path, line);
             break;
         case 231:
-            TranslatedMessageBox(231, "Tekrin File '%s':\r\nInvalid number of LF_Kinds elements (%d)",
-                                 path, line);
+            TranslatedMessageBox(
+                231, "Tekrin File '%s':\r\nInvalid number of LF_Kinds elements (%d)", path, line);
             break;
         case 232:
             TranslatedMessageBox(
                 232, "Tekrin File '%s':\r\nInvalid number of Extensions elements (%d)", path, line);
             break;
         default:
-            TranslatedMessageBox(234, "Tekrin File '%s':\r\nInvalid number of LF_Kinds elements (%d)",
-                                 path, line);
+            TranslatedMessageBox(
+                234, "Tekrin File '%s':\r\nInvalid number of LF_Kinds elements (%d)", path, line);
             break;
     }
 }
@@ -170,9 +171,7 @@ public:
             lex.Expect(c_Token::SY_RBRACKET);
         }
     }
-    bool None() const {
-        return m_remaining == 0 && m_lex.Token() != c_Token::SY_LBRACE;
-    }
+    bool None() const { return m_remaining == 0 && m_lex.Token() != c_Token::SY_LBRACE; }
     // Advances past the next '{'; false at the end of the elements.
     bool Next() {
         if (m_lex.ErrorCount() != 0 || !m_lex.Accept(c_Token::SY_LBRACE)) return false;
@@ -320,10 +319,9 @@ std::unique_ptr<TStripeSettings> ReadStripeElement(c_Lexic& lex) {
     auto s = std::make_unique<TStripeSettings>(0, 0);
     auto failed = [&lex] { return lex.ErrorCount() != 0; };
     for (std::int32_t* field :
-         {&s->Stripe_No, &s->Wall_No, &s->Layer_No, &s->Manufact_No, &s->System_No,
-          &s->Wrench_Size, &s->Y_Abs, &s->Wall_Distance, &s->Circle_Distance, &s->Eaves_Distance,
-          &s->Roof_Distance, &s->Ladder_Access_Distance, &s->Ladder_Access_Offset, &s->Angle_Mode,
-          &s->Circle_Mode}) {
+         {&s->Stripe_No, &s->Wall_No, &s->Layer_No, &s->Manufact_No, &s->System_No, &s->Wrench_Size,
+          &s->Y_Abs, &s->Wall_Distance, &s->Circle_Distance, &s->Eaves_Distance, &s->Roof_Distance,
+          &s->Ladder_Access_Distance, &s->Ladder_Access_Offset, &s->Angle_Mode, &s->Circle_Mode}) {
         *field = lex.ReadInteger();
         lex.Accept(c_Token::SY_SEMICOLON);
     }

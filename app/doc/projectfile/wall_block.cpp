@@ -80,8 +80,8 @@ void WriteWallProjectText(const c_Wall& wall, std::string& text, int level) {
         if (!wall.m_textureVertices.empty()) {
             text += "TextureVerteces={";
             for (std::size_t i = 0; i < wall.m_textureVertices.size(); ++i) {
-                text += I + " " + (i ? "," : "") + "\n(" + Triple(wall.m_textureVertices[i], ",") +
-                        ")";
+                text +=
+                    I + " " + (i ? "," : "") + "\n(" + Triple(wall.m_textureVertices[i], ",") + ")";
             }
             text += "\n" + I + "};\n" + I;
         }
@@ -93,8 +93,8 @@ void WriteWallProjectText(const c_Wall& wall, std::string& text, int level) {
             ExactRealText("%.3f", n.z) + ");";
     if (circle) {
         text += "\n" + I + "Center(" + F6(circle->m_centreX) + "," + F6(circle->m_centreY) +
-                ");\n" + I + "Radius=" + F6(circle->m_radius) + ";\n" + I + "Angle=" +
-                F6(circle->m_startAngle) + ";\n";
+                ");\n" + I + "Radius=" + F6(circle->m_radius) + ";\n" + I +
+                "Angle=" + F6(circle->m_startAngle) + ";\n";
     }
 
     // Contours are walked by their bounded ranges: a record whose count does
@@ -373,8 +373,7 @@ void KeepStartPlacement(c_Wall& wall, const t_Point& move, const t_Point& rotate
         return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
                std::fabs(a.z - b.z) <= tol;
     };
-    if (near(wall.m_move, move, kMoveTolerance) &&
-        near(wall.m_rotate, rotate, kRotateTolerance)) {
+    if (near(wall.m_move, move, kMoveTolerance) && near(wall.m_rotate, rotate, kRotateTolerance)) {
         wall.m_move = move;
         wall.m_rotate = rotate;
     }

@@ -80,7 +80,8 @@ TEST(PresettingsNames, DefaultFileNames) {
     const auto s = MakeBuiltInPresettings(10.0f);
     EXPECT_EQ(PresettingsExportPath(folder, s.get()), fs::path("/opt/tekrin/m1-s02.tks"));
     EXPECT_EQ(PresettingsExportPath(folder, nullptr), fs::path("/opt/tekrin/m0-s00.tks"));
-    EXPECT_EQ(ViewerExportPath(folder, "Haus am Hang.tkp"), fs::path("/opt/tekrin/Haus am Hang.slv"));
+    EXPECT_EQ(ViewerExportPath(folder, "Haus am Hang.tkp"),
+              fs::path("/opt/tekrin/Haus am Hang.slv"));
     EXPECT_EQ(ViewerExportPath(folder, "C:\\Projekte\\Haus.v2.tkp"),
               fs::path("/opt/tekrin/Haus.v2.slv"));
 }
@@ -88,9 +89,10 @@ TEST(PresettingsNames, DefaultFileNames) {
 class LoadPresettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("pf-presettings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("pf-presettings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -82,8 +82,8 @@ void FillProject(Project& p) {
     a->BinGlBuf = {1, 2, 3};
     a->Price = platform::Currency::FromRaw(125000);
     p.articles.Add(std::move(a));
-    auto c = std::make_unique<TConstruction>(1, 2, 411, 1, 3.072f, 0.732f, 2.0f, 'B', 'S', 'H',
-                                             'S', 0);
+    auto c =
+        std::make_unique<TConstruction>(1, 2, 411, 1, 3.072f, 0.732f, 2.0f, 'B', 'S', 'H', 'S', 0);
     TArticlePosition pos;
     pos.Name = "1.BOD";
     pos.Y_Rel = 0.32f;
@@ -267,9 +267,10 @@ TEST_F(ProjectFileTest, ProjectBlockDefaultsAndCountry) {
     p.header.Reference = "old";
     p.weeks = 9;
     p.country = "XX";
-    const auto errors = ReadInto(p,
-                                 "Project { Name = \"n\"; Info = \"i\"; Author = \"a\";"
-                                 " Project_Country_KZ = \"us\"; Modified = 2021-01-02 03:04:05; };");
+    const auto errors =
+        ReadInto(p,
+                 "Project { Name = \"n\"; Info = \"i\"; Author = \"a\";"
+                 " Project_Country_KZ = \"us\"; Modified = 2021-01-02 03:04:05; };");
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(p.header.Reference, "") << "a missing line empties the text";
     EXPECT_EQ(p.header.Client, "");

@@ -90,8 +90,7 @@ struct Project {
             if (s->Stripe_No == 0) continue;
             Stripe& stripe = stripes[s->Stripe_No];
             if (s->OverstandsRead) {
-                stripe.ends = {s->LeftOverstand, s->RightOverstand, s->LeftLocked,
-                               s->RightLocked};
+                stripe.ends = {s->LeftOverstand, s->RightOverstand, s->LeftLocked, s->RightLocked};
             }
             stripe.scaffold = std::move(s->ParkedScaffold);
             if (stripe.scaffold) scaffoldKept = true;

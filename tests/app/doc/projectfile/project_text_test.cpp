@@ -33,13 +33,13 @@ TEST(QuoteText, ChoosesTheQuoteAndEscapes) {
     const Case cases[] = {
         {"ab", "\"ab\""},
         {"", "\"\""},
-        {"say \"hi\"", "'say \"hi\"'"},             // double quotes only: single quotes
-        {"it's \"x\"", "\"it's \\\"x\\\"\""},       // both: double quotes, escaped
-        {"it's", "\"it's\""},                       // the other quote stays bare
-        {"a\nb\r\tc", "\"a\\nb\\r\\tc\""},          // one line
-        {"back\\slash", "\"back\\\\slash\""},       // the backslash is escaped
-        {"'\\\"", "\"'\\\\\\\"\""},                 // both quotes and a backslash
-        {"M\xC3\xBCller", "\"M\xC3\xBCller\""},     // UTF-8 bytes as they are
+        {"say \"hi\"", "'say \"hi\"'"},          // double quotes only: single quotes
+        {"it's \"x\"", "\"it's \\\"x\\\"\""},    // both: double quotes, escaped
+        {"it's", "\"it's\""},                    // the other quote stays bare
+        {"a\nb\r\tc", "\"a\\nb\\r\\tc\""},       // one line
+        {"back\\slash", "\"back\\\\slash\""},    // the backslash is escaped
+        {"'\\\"", "\"'\\\\\\\"\""},              // both quotes and a backslash
+        {"M\xC3\xBCller", "\"M\xC3\xBCller\""},  // UTF-8 bytes as they are
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QuoteText(c.text), c.written) << c.text;
@@ -61,7 +61,7 @@ TEST(QuoteChar, EveryCharacterReadsBack) {
         const char* written;
     };
     const Case cases[] = {
-        {'H', "'H'"},   {' ', "' '"},     {'\t', "'\\t'"}, {'\n', "'\\n'"},
+        {'H', "'H'"},    {' ', "' '"},    {'\t', "'\\t'"},  {'\n', "'\\n'"},
         {'\r', "'\\r'"}, {'\'', "'\\''"}, {'\\', "'\\\\'"}, {'"', "'\"'"},
     };
     for (const Case& c : cases) {
@@ -114,17 +114,12 @@ TEST(RealText, WritesOnlyWhatTheTokenizerReads) {
         const char* text;
     };
     const Case cases[] = {
-        {"%.3f", 1.5, "1.500"},
-        {"%.3f", -0.0004, "-0.000"},
-        {"%g", 0.365f, "0.365"},
-        {"%g", 2.0, "2"},
+        {"%.3f", 1.5, "1.500"},         {"%.3f", -0.0004, "-0.000"},
+        {"%g", 0.365f, "0.365"},        {"%g", 2.0, "2"},
         {"%g", 1e-5, "1.0e-05"},  // "%g" alone would give 1e-05
-        {"%.5g", 100000.0, "1.0e+05"},
-        {"%.5g", 123456.0, "1.2346e+05"},
-        {"%.5g", 12.34567, "12.346"},
-        {"%e", 0.25, "2.500000e-01"},
-        {"%.2f", std::nan(""), "0.00"},
-        {"%g", std::numeric_limits<double>::infinity(), "0"},
+        {"%.5g", 100000.0, "1.0e+05"},  {"%.5g", 123456.0, "1.2346e+05"},
+        {"%.5g", 12.34567, "12.346"},   {"%e", 0.25, "2.500000e-01"},
+        {"%.2f", std::nan(""), "0.00"}, {"%g", std::numeric_limits<double>::infinity(), "0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RealText(c.format, c.v), c.text) << c.format << " " << c.v;

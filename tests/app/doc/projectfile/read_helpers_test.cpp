@@ -66,7 +66,7 @@ TEST(ReadAttributes, NumbersTakeTheirOwnKindOnly) {
     };
     const Case cases[] = {
         {"W = 3; x", false, true, 3, "x"},
-        {"W = -3; x", false, true, -3, "x"},    // written with a sign, read with it
+        {"W = -3; x", false, true, -3, "x"},  // written with a sign, read with it
         {"W = 3.5; x", false, false, 7, "real"},
         {"W = 1.25; x", true, true, 1.25, "x"},
         {"W = -1.50; x", true, true, -1.5, "x"},
@@ -166,11 +166,9 @@ TEST(ReadDate, FormsAndNormalisation) {
         std::int64_t noon;
     };
     const Case cases[] = {
-        {"05 07 2022", 1657022400},
-        {"05-07-2022", 1657022400},
-        {"5,7,2022", 1657022400},
-        {"31 02 2022", 1646308800},  // 3 March
-        {"31 02 2024", 1709380800},                                // leap year: 2 March
+        {"05 07 2022", 1657022400}, {"05-07-2022", 1657022400},
+        {"5,7,2022", 1657022400},   {"31 02 2022", 1646308800},  // 3 March
+        {"31 02 2024", 1709380800},                              // leap year: 2 March
     };
     for (const Case& c : cases) {
         auto lex = Start(c.text);

@@ -46,7 +46,8 @@ TEST(SectionsBlock, WritesOneLinePerSectionAndReadsBack) {
         std::string("(") + kSectionHeader +
         ") {\n"
         " [2] // n Sections\n"
-        " {1;\"First Errection\";06 07 2022;07 07 2022;'A';0;0.5;25;4;2;1;0;0;1;1;12.5;3.5;0} // 0\n"
+        " {1;\"First Errection\";06 07 2022;07 07 2022;'A';0;0.5;25;4;2;1;0;0;1;1;12.5;3.5;0} // "
+        "0\n"
         ",\n"
         " {2;'Giebel \"Nord\"';13 07 2022;14 07 2022;'A';0;0.5;25;4;2;1;0;0;1;1;12.5;3.5;0} // 1\n"
         "\n}";
@@ -219,8 +220,9 @@ TEST(ScaffoldingBlock, EmptyEntriesAndNulKinds) {
 }
 
 TEST(ScaffoldingBlock, DamagedComponentKeepsItsFirstFields) {
-    auto lex = Start("0;0;0;0; [1] {0;0;0;0;'H'; [1] {0;0;0;0;'S'; [1] {0;2000;730;0;0;'H';'H';'A';"
-                     "5;3;1;100; [2] {7;8;x;1;'M'}, {1;1;1;1;'M';'H';'H';'H';0}}}}");
+    auto lex = Start(
+        "0;0;0;0; [1] {0;0;0;0;'H'; [1] {0;0;0;0;'S'; [1] {0;2000;730;0;0;'H';'H';'A';"
+        "5;3;1;100; [2] {7;8;x;1;'M'}, {1;1;1;1;'M';'H';'H';'H';0}}}}");
     auto s = ReadScaffold(*lex);
     ASSERT_FALSE(lex->errors.empty());
     const TLevel* l = s->GetLevel(0, 0, 0);
@@ -270,7 +272,7 @@ TEST(ArticlesBlock, DeclaredByteCountNeitherTrustedNorExceeded) {
     };
     const Case cases[] = {
         {"{1;\"A\";\"n\";2000000000,0aff;0;1;1;1}", {0x0a, 0xff}},  // far above the digits
-        {"{1;\"A\";\"n\";1,0aff;0;1;1;1}", {0x0a}},                // the count bounds what is kept
+        {"{1;\"A\";\"n\";1,0aff;0;1;1;1}", {0x0a}},                 // the count bounds what is kept
         {"{1;\"A\";\"n\";-5,0aff;0;1;1;1}", {}},
         {"{1;\"A\";\"n\";3,123;0;1;1;1}", {0x12}},  // a lone digit is dropped
     };
@@ -298,8 +300,8 @@ TEST(ConstructionsBlock, PositionsOnTheirOwnLines) {
     TConstructionList list;
     list.InsertAt(0, std::make_unique<TConstruction>(1, 2, 12, 1, 3.072f, 0.732f, 2.0f, 'M', 'S',
                                                      'H', 'H', '\0'));
-    auto c = std::make_unique<TConstruction>(1, 2, 501, 1, 2.572f, 0.732f, 2.0f, 'R', 'S', 'H',
-                                             'H', 'l');
+    auto c = std::make_unique<TConstruction>(1, 2, 501, 1, 2.572f, 0.732f, 2.0f, 'R', 'S', 'H', 'H',
+                                             'l');
     TArticlePosition p;
     p.Name = "1.2603.200";
     p.Z_Turn_Rel = 90.0f;

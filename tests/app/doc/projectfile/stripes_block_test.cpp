@@ -148,7 +148,12 @@ TEST(StripeElement, CountMismatchesShowMessagesAndKeepEverything) {
     };
     const Case cases[] = {
         {"[2]1500;[0];[0];", {"Number of declared (2) and actualy supplied (1)"}, 1, 0, 0, 0, 0},
-        {"[1]1500,3000;[0];[0];", {"Number of declared (1) and actualy supplied (2)"}, 2, 0, 0, 0,
+        {"[1]1500,3000;[0];[0];",
+         {"Number of declared (1) and actualy supplied (2)"},
+         2,
+         0,
+         0,
+         0,
          0},
         {"[2];[0];[0];", {}, 0, 0, 0, 0, 0},  // no value: no staircase, no message
         {"1500,-20,+30;;;", {"Number of declared (0) and actualy supplied (3)"}, 3, 0, 0, 0, 0},
@@ -157,12 +162,15 @@ TEST(StripeElement, CountMismatchesShowMessagesAndKeepEverything) {
         {"[0];[1]{'S';[1]{1;2;3;4},{5;6;7;8}};[0];", {"Lengths"}, 0, 1, 2, 0, 0},
         {"[0];[1]{'S';[3]{1;2;3;4}};[0];", {"Lengths"}, 0, 1, 1, 0, 0},
         {"[0];[0];[1]{1;2;'A';'H';'S';'S';[0]},{1;2;'Z';'H';'S';'S';[0]};",
-         {"LF_Kinds"}, 0, 0, 0, 2, 0},
+         {"LF_Kinds"},
+         0,
+         0,
+         0,
+         2,
+         0},
         {"[0];[0];[2]{1;2;'A';'H';'S';'S';[0]};", {"LF_Kinds"}, 0, 0, 0, 1, 0},
-        {"[0];[0];[1]{1;2;'A';'H';'S';'S';[0]{1;2;3;'M'}};", {"Extensions"}, 0,
-         0, 0, 1, 1},
-        {"[0];[0];[1]{1;2;'A';'H';'S';'S';[2]{1;2;3;'M'}};", {"Extensions"}, 0,
-         0, 0, 1, 1},
+        {"[0];[0];[1]{1;2;'A';'H';'S';'S';[0]{1;2;3;'M'}};", {"Extensions"}, 0, 0, 0, 1, 1},
+        {"[0];[0];[1]{1;2;'A';'H';'S';'S';[2]{1;2;3;'M'}};", {"Extensions"}, 0, 0, 0, 1, 1},
         // Without any count every list is one element longer than counted.
         {";{'S';{1;2;3;4}};{1;2;'A';'H';'S';'S';{1;2;3;'M'}};",
          {"LengthKinds", "Lengths", "LF_Kinds", "Extensions"},
@@ -243,8 +251,9 @@ TEST(StripesBlock, WritesEverySlotAndReadsBack) {
     EXPECT_EQ(out.rfind(kStripesHeader, 0), 0u);
     EXPECT_NE(out.find(" [3] // Stripes\n { // Stripe (0)\n"), std::string::npos);
     // An empty slot keeps its separator.
-    EXPECT_NE(out.find(" },\n,\n { // Stripe (2)\n  2;2;0;0;0;0;0;250;0;0;0;0;0;0;0;{-300;450;1;1};\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(" },\n,\n { // Stripe (2)\n  2;2;0;0;0;0;0;250;0;0;0;0;0;0;0;{-300;450;1;1};\n"),
+        std::string::npos)
         << out;
     EXPECT_EQ(out.substr(out.size() - 16), " }\n} // Stripes\n");
 

@@ -149,7 +149,8 @@ TEST(WallBlockWriter, ContourCountsThatDoNotMatchThePoints) {
     const std::string text = Text(*w);
     EXPECT_EQ(text.find("contour {"), text.rfind("contour {"));
     std::size_t points = 0;
-    for (std::size_t p = text.find("    v("); p != std::string::npos; p = text.find("    v(", p + 1)) {
+    for (std::size_t p = text.find("    v("); p != std::string::npos;
+         p = text.find("    v(", p + 1)) {
         ++points;
     }
     EXPECT_EQ(points, 8u);
@@ -234,8 +235,8 @@ TEST(WallBlockReader, SettledWallsReadBackExactlyCycleAfterCycle) {
     circle->m_startAngle = 4.3;
     straight->CalcPlacementFromNormal();
     circle->CalcPlacementFromNormal();
-    for (const c_Wall* wall : {static_cast<const c_Wall*>(straight.get()),
-                               static_cast<const c_Wall*>(circle.get())}) {
+    for (const c_Wall* wall :
+         {static_cast<const c_Wall*>(straight.get()), static_cast<const c_Wall*>(circle.get())}) {
         const std::string first = Text(*wall);
         std::string text = first;
         for (int cycle = 0; cycle < 5; ++cycle) {
@@ -316,9 +317,8 @@ TEST(WallBlockReader, PointEntries) {
 
 TEST(WallBlockReader, ZeroNormalIsTakenFromTheFirstPoints) {
     VectorWallStore store;
-    ASSERT_EQ(Read("wall (2) { normal(0,0,0); contour { v(0,0,3); v(4,0,3); v(4,0,0); }; };",
-                   store),
-              0);
+    ASSERT_EQ(
+        Read("wall (2) { normal(0,0,0); contour { v(0,0,3); v(4,0,3); v(4,0,0); }; };", store), 0);
     const c_Wall* w = store.At(2);
     ASSERT_NE(w, nullptr);
     // (p1 - p0) x (p2 - p0) = (4,0,0) x (4,0,-3) = (0,12,0).
