@@ -8,6 +8,7 @@
 // operation: open, run one step, close.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
