@@ -4,11 +4,19 @@
 #include "common/debug_output.h"
 #include "rigging/bravik.h"
 #include "rigging/kernel.h"
+#include "rigging/storage/result_files.h"
 
 namespace {
 
+// The library's kernel keeps every reported field and component in the
+// process-wide stores, from which it writes its result files.
 bravik::Kernel& TheKernel() {
     static bravik::Kernel kernel;
+    static const bool storeInstalled = [] {
+        kernel.SetResultStore(std::make_unique<bravik::KernelResultStore>(kernel.Model()));
+        return true;
+    }();
+    (void)storeInstalled;
     return kernel;
 }
 
