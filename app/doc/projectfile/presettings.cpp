@@ -149,3 +149,10 @@ bool SaveProjectText(const std::filesystem::path& path, std::string_view text) {
         return false;
     }
 }
+
+bool ExportProjectFile(const std::filesystem::path& path, const ProjectFileSource& source,
+                       ProjectFileKind kind) {
+    std::string text;
+    WriteProjectFile(text, source, kind);
+    return SaveProjectText(path, text);
+}

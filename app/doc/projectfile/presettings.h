@@ -52,3 +52,9 @@ TStripeSettings* LoadPresettingsFile(c_StripeSettingsArray& settings,
 
 // Writes `text` to `path` atomically; message 208 and false when it cannot.
 bool SaveProjectText(const std::filesystem::path& path, std::string_view text);
+
+// The presettings and viewer exports without their dialogs: the variant of
+// the project written to `path` (atomically; message 208 and false when the
+// file cannot be written).  The document does not change.
+bool ExportProjectFile(const std::filesystem::path& path, const ProjectFileSource& source,
+                       ProjectFileKind kind);

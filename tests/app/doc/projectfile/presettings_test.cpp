@@ -214,6 +214,28 @@ TEST_F(LoadPresettingsTest, SaveFailureIsReported) {
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
 }
 
+TEST_F(LoadPresettingsTest, ExportsWriteTheirVariant) {
+    Project p;
+    ASSERT_TRUE(ReadInto(p, ReadSourceFile("data/samples/house.tkp")).empty());
+    p.BuildStripesFromSettings();
+    const fs::path tks = PresettingsExportPath(dir, p.settings.GetAt(0));
+    ASSERT_TRUE(ExportProjectFile(tks, p.Source(), ProjectFileKind::Presettings));
+    EXPECT_EQ(tks.filename(), "m1-s02.tks");
+    EXPECT_EQ(*platform::ReadFile(tks), p.Write(ProjectFileKind::Presettings));
+    const auto settings0 = ReadPresettingsFile(tks);
+    ASSERT_NE(settings0, nullptr);
+    EXPECT_EQ(settings0->Y_Abs, 8700);
+
+    const fs::path slv = ViewerExportPath(dir, "house.tkp");
+    ASSERT_TRUE(ExportProjectFile(slv, p.Source(), ProjectFileKind::Viewer));
+    const std::string viewer = *platform::ReadFile(slv);
+    EXPECT_NE(viewer.find("\nScaffolding("), std::string::npos) << "always in the viewer export";
+    EXPECT_TRUE(boxes->Shown().empty());
+
+    EXPECT_FALSE(ExportProjectFile(dir / "missing" / "x.slv", p.Source(), ProjectFileKind::Viewer));
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+}
+
 // The bundled samples read without an error and are written back byte for
 // byte.
 TEST(SampleProjects, ReadWithoutErrorsAndWriteBackExactly) {
