@@ -195,6 +195,7 @@ bool BaySearch::Step() {
 // ---- lengths as the searches read them -----------------------------------------------
 
 void BaySearch::SetPreferredBay(int32_t angleClass) {
+    classInUse_ = angleClass;
     const int32_t preferred = PreferredLength(angleClass);
     const auto sorted = [&](const LengthList* list, LengthList& out, std::vector<uint8_t>& source) {
         std::vector<int32_t> order(static_cast<size_t>(Count(list)));
@@ -295,10 +296,7 @@ int32_t BaySearch::OutlineClassAt(int64_t joint, int32_t& pointIndex) const {
 void BaySearch::UpdateClass(int64_t joint) {
     if (setup_.Curved || setup_.Upper == nullptr || setup_.Upper->empty()) return;
     const int32_t cls = OutlineClassAt(joint, outlinePoint_);
-    if (cls > 0 && cls != classInUse_) {
-        classInUse_ = cls;
-        SetPreferredBay(cls);
-    }
+    if (cls > 0 && cls != classInUse_) SetPreferredBay(cls);
 }
 
 // ---- the first-bay rule -------------------------------------------------------------------
@@ -356,10 +354,10 @@ void BaySearch::SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t stat
         int64_t{target.End} - (setup_.Curved ? kLongStretchCurved : kLongStretch);
     bool laid = false;
     while (c.joint < longEnd) {
-        if (c.depth + 2 >= setup_.MaxDepth) {
+        if (c.depth + 2 >= setup_.MaxBays) {
             cut = true;
             Trace().SendError("bay search: a stretch needs more than %d bays; none laid",
-                              {setup_.MaxDepth});
+                              {setup_.MaxBays});
             return;
         }
         if (outlinePoint_ < 0 || setup_.Upper == nullptr ||
@@ -398,6 +396,7 @@ void BaySearch::SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t stat
         laid = true;
     }
     c.afterRounding = setup_.Curved && laid;
+    levelBase_ = c.depth;
     SearchSloped(c);
     if (cut) Trace().SendError("bay search stopped after %d steps", {ClampInt(steps_)});
 }
@@ -425,7 +424,7 @@ void BaySearch::Deeper(const Sloped& c, int32_t depth, int64_t joint, int64_t co
 
 void BaySearch::SearchSloped(Sloped c) {
     if (!Step()) return;
-    if (c.depth >= setup_.MaxDepth) {
+    if (c.depth - levelBase_ >= setup_.MaxLevels || c.depth >= setup_.MaxBays) {
         cut = true;
         return;
     }
@@ -676,7 +675,7 @@ void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount) {
 
 void BaySearch::SearchInnerLevel(InnerState st, int32_t sIndex) {
     if (!Step()) return;
-    if (st.depth >= setup_.MaxDepth) {
+    if (st.depth >= setup_.MaxLevels) {
         cut = true;
         return;
     }

@@ -64,7 +64,8 @@ struct SearchSetup {
     // null on curved walls or without one.
     const std::vector<TWallPoint>* Upper = nullptr;
     int64_t StepBudget = kSearchStepBudget;
-    int32_t MaxDepth = kMaxSearchDepth;
+    int32_t MaxBays = kMaxStretchBays;
+    int32_t MaxLevels = kMaxSearchLevels;
 };
 
 // Where a stretch has to end: its end position and the earliest and latest
@@ -157,7 +158,8 @@ public:
     int32_t SCount() const;
     int32_t ECount() const;
     int32_t ClassInUse() const { return classInUse_; }
-    // Sorts the lists for the class's preferred length.
+    // Makes the class the one in use and sorts the lists for its preferred
+    // length.
     void SetPreferredBay(int32_t angleClass);
 
 private:
@@ -194,6 +196,7 @@ private:
     LengthList sortedS_, sortedE_;
     std::vector<uint8_t> sortedSSource_, sortedESource_;
     int64_t steps_ = 0;
+    int32_t levelBase_ = 0;  // the depth the recursive part of a search starts at
     // The inner search's edges while it runs.
     std::vector<TKante>* edges_ = nullptr;
     int32_t edgeCount_ = 0;

@@ -576,11 +576,9 @@ void PlanStripe(RunContext& ctx) {
                           {stripe.Stripe_No, stripe.AnzInternVerb, kMaxInternalConnections});
         return;
     }
+    // A line without length still gets its ends (the one-end-bay layout or
+    // none); nothing divides by it.
     const LineFrame frame = ScaleToScaffoldLine(*wall, stripe, run);
-    if (frame.LineLength <= 0) {
-        Trace().SendError("stripe %d: its scaffold line has no length; no layout", {stripe.Stripe_No});
-        return;
-    }
     StripePlanner planner(ctx, frame);
     planner.Plan();
     for (auto& [index, record] : run.Layout.Stripes) {

@@ -21,8 +21,11 @@ inline constexpr size_t kMaxLengthEntries = 256;
 // Steps one bay search may take before it stops with the best sequence it
 // has found (traced).
 inline constexpr int64_t kSearchStepBudget = 2000000;
-// Bays in one searched stretch; a stretch that needs more gets no sequence.
-inline constexpr int32_t kMaxSearchDepth = 4000;
+// Bays of one stretch (10 km of 2.5 m bays), and levels the recursive part of
+// a search may go below its start; a stretch that needs more gets no
+// sequence.
+inline constexpr int32_t kMaxStretchBays = 4000;
+inline constexpr int32_t kMaxSearchLevels = 600;
 // Internal connections of a stripe planned in every combination; a stripe
 // with more gets no layout (2^n combinations would not end).
 inline constexpr int32_t kMaxInternalConnections = 10;
