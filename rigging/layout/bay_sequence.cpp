@@ -401,8 +401,8 @@ void BaySearch::SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t stat
     if (cut) Trace().SendError("bay search stopped after %d steps", {ClampInt(steps_)});
 }
 
-void BaySearch::Deeper(const Sloped& c, int32_t depth, int64_t joint, int64_t cost,
-                       int32_t sIndex, int32_t distinct, int32_t highestS, uint8_t status) {
+void BaySearch::Deeper(const Sloped& c, int32_t depth, int64_t joint, int64_t cost, int32_t sIndex,
+                       int32_t distinct, int32_t highestS, uint8_t status) {
     Sloped next = c;
     next.depth = depth;
     next.joint = joint;
@@ -543,8 +543,7 @@ void BaySearch::RoundingBays(const Sloped& next, int32_t d, int64_t j, int64_t c
         const int64_t far = j + At(setup_.R, b.RoundingIndex).Wert;
         if (far <= latest && (afterFirst || cost - half <= stretch.Value)) {
             uint8_t status = next.status;
-            const int64_t total =
-                cost + (setup_.EngerKreis ? 0 : AccessPenalty(p, j, far, status));
+            const int64_t total = cost + (setup_.EngerKreis ? 0 : AccessPenalty(p, j, far, status));
             if (afterFirst) rhythmDepth_ = d;
             follow(b.RoundingIndex, far, total, status);
         }
@@ -563,7 +562,8 @@ void BaySearch::RoundingBays(const Sloped& next, int32_t d, int64_t j, int64_t c
         if (total - half > stretch.Value) continue;
         follow(r, far, total, status);
     }
-    if (!placed || (!noEndBay && j >= int64_t{target_.End} + setup_.RightComp - setup_.MinALength)) {
+    if (!placed ||
+        (!noEndBay && j >= int64_t{target_.End} + setup_.RightComp - setup_.MinALength)) {
         Sloped call = next;
         call.depth = d + 1;
         call.joint = j;
@@ -695,16 +695,30 @@ void BaySearch::SearchInnerLevel(InnerState st, int32_t sIndex) {
         for (int32_t e = b.EIndex; e < Count(setup_.E); ++e) {
             const TMaszWertung& entry = At(setup_.E, e);
             if (entry.Wert <= 0 || joint + entry.Wert < p) continue;
-            Trial t{'E', static_cast<uint8_t>(e), entry.Wert, entry.Bewertung,
-                    st.cost + EBayCost(e), st.status, st.distinct, st.highestS, sIndex};
+            Trial t{'E',
+                    static_cast<uint8_t>(e),
+                    entry.Wert,
+                    entry.Bewertung,
+                    st.cost + EBayCost(e),
+                    st.status,
+                    st.distinct,
+                    st.highestS,
+                    sIndex};
             placed = TryInnerBay(st, sIndex, t) || placed;
         }
     }
     for (int32_t s = sIndex; s < Count(setup_.S); ++s) {
         const TMaszWertung& entry = At(setup_.S, s);
         if (entry.Wert <= 0) continue;
-        Trial t{'S', static_cast<uint8_t>(s), entry.Wert, entry.Bewertung, 0, st.status,
-                s > st.highestS ? st.distinct + 1 : st.distinct, std::max(s, st.highestS), s};
+        Trial t{'S',
+                static_cast<uint8_t>(s),
+                entry.Wert,
+                entry.Bewertung,
+                0,
+                st.status,
+                s > st.highestS ? st.distinct + 1 : st.distinct,
+                std::max(s, st.highestS),
+                s};
         t.cost = st.cost + SBayCost(s, t.distinct) +
                  AccessPenalty(p, joint, joint + entry.Wert, t.status);
         placed = TryInnerBay(st, sIndex, t) || placed;
@@ -713,8 +727,11 @@ void BaySearch::SearchInnerLevel(InnerState st, int32_t sIndex) {
     for (int32_t u = Count(setup_.U) - 1; u >= 0; --u) {
         const TMaszWertung& entry = At(setup_.U, u);
         if (entry.Wert <= b.StandardLength) continue;
-        Trial t{'U', static_cast<uint8_t>(u), entry.Wert, entry.Bewertung, 0, st.status,
-                st.distinct, st.highestS, sIndex};
+        Trial t{'U',         static_cast<uint8_t>(u),
+                entry.Wert,  entry.Bewertung,
+                0,           st.status,
+                st.distinct, st.highestS,
+                sIndex};
         t.cost = st.cost + UBayCost(u) + AccessPenalty(p, joint, joint + entry.Wert, t.status);
         if (TryInnerBay(st, sIndex, t)) return;
     }
@@ -881,9 +898,8 @@ void BaySearch::PlaceInner(const InnerState& st, const Trial& bay, int32_t edge,
     SearchInnerLevel(next, nextSIndex);
 }
 
-int64_t BaySearch::EdgeDeviation(const std::vector<TKante>& edges, int32_t edgeCount,
-                                 int32_t depth, int64_t& forward, int64_t& back,
-                                 int64_t& shift) const {
+int64_t BaySearch::EdgeDeviation(const std::vector<TKante>& edges, int32_t edgeCount, int32_t depth,
+                                 int64_t& forward, int64_t& back, int64_t& shift) const {
     const int32_t innerCount = edgeCount - 2;
     if (innerCount <= 0) return 0;
     const int32_t joints = std::min<int32_t>(depth, static_cast<int32_t>(work_.size()));

@@ -89,8 +89,8 @@ void VariantSearch::Visit(int32_t i, int32_t v, int64_t sum) {
     const bool rightFixed = right >= 0 && right <= i;
     const int32_t p = leftFixed ? (left == i ? v : At(left).TempRuestplan) : 0;
     const int32_t q = rightFixed ? At(right).TempRuestplan : 0;
-    const bool pOdd = p == 1 || p == 3;   // the neighbour's right end is positive
-    const bool qLow = q == 1 || q == 2;   // the neighbour's left end is positive
+    const bool pOdd = p == 1 || p == 3;  // the neighbour's right end is positive
+    const bool qLow = q == 1 || q == 2;  // the neighbour's left end is positive
     std::vector<int32_t> order;
     TRuestung& next = At(n);
     if (leftFixed && rightFixed) {

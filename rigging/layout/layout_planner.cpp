@@ -234,9 +234,8 @@ Boundary StripePlanner::AssembledFirst() const {
 }
 
 Boundary StripePlanner::AssembledLast() const {
-    const int32_t pos = cand_.Entries.empty()
-                            ? edges_[static_cast<size_t>(edgeCount_ - 1)].KLaenge
-                            : cand_.Entries.back().Pos;
+    const int32_t pos = cand_.Entries.empty() ? edges_[static_cast<size_t>(edgeCount_ - 1)].KLaenge
+                                              : cand_.Entries.back().Pos;
     return {pos, cand_.Forward, cand_.Back};
 }
 
@@ -412,7 +411,8 @@ int32_t WallPosition(const LineFrame& frame, const TRecPoint& p, bool fromEnd) {
         const long double dir = AngleDegrees(p.X, p.Y, base.X, base.Y);
         const long double wallDir =
             AngleDegrees(frame.DirFrom.X, frame.DirFrom.Y, frame.DirTo.X, frame.DirTo.Y);
-        return RoundToInt(static_cast<double>(-dist * std::cos((dir - wallDir) / kDegreesPerRadian)));
+        return RoundToInt(
+            static_cast<double>(-dist * std::cos((dir - wallDir) / kDegreesPerRadian)));
     }
     const TRecPoint centre = RecPoint(wall.Wall_Centre);
     const double atBase = static_cast<double>(AngleDegrees(centre.X, centre.Y, base.X, base.Y));
@@ -454,8 +454,8 @@ void SetEndClearances(RunContext& ctx) {
     }
     for (const Side side : {kLeft, kRight}) {
         const int32_t offset = run.CurrentStripe->Local_Int_Offset[side];
-        const bool soft = run.InnerCorner[side] || run.CornerFlag[side] || run.NbShort[side] ||
-                          offset > 0;
+        const bool soft =
+            run.InnerCorner[side] || run.CornerFlag[side] || run.NbShort[side] || offset > 0;
         // The clearance towards the stripe's end and, for a negative end,
         // the one towards its inside.
         const int32_t outer = soft ? h : smin;
@@ -493,7 +493,8 @@ EdgeList BuildEdges(RunContext& ctx, const LineFrame& frame, int32_t mask) {
             if (pt.Connect_to_Wall_No < 1) {
                 const int64_t pos = right ? int64_t{pt.WPoint.X} + w : int64_t{pt.WPoint.X} - w;
                 const bool longBehind = upper == right;  // upper 9000, lower 27000
-                InsertEdge(out.Edges, longBehind ? Edge(0, pos, dY, smin, h) : Edge(0, pos, dY, h, smin));
+                InsertEdge(out.Edges,
+                           longBehind ? Edge(0, pos, dY, smin, h) : Edge(0, pos, dY, h, smin));
                 continue;
             }
             ++connection;
@@ -504,10 +505,9 @@ EdgeList BuildEdges(RunContext& ctx, const LineFrame& frame, int32_t mask) {
             }
             const TRelation* rel = model.FindRelation(wall.Wall_No, pt.Connect_to_Wall_No);
             const bool internal =
-                rel != nullptr && (right ? rel->Sec_Stripe_No == stripe.Stripe_No &&
-                                               rel->Sec_Connect_Kind == 'I'
-                                         : rel->Prim_Stripe_No == stripe.Stripe_No &&
-                                               rel->Prim_Connect_Kind == 'I');
+                rel != nullptr &&
+                (right ? rel->Sec_Stripe_No == stripe.Stripe_No && rel->Sec_Connect_Kind == 'I'
+                       : rel->Prim_Stripe_No == stripe.Stripe_No && rel->Prim_Connect_Kind == 'I');
             if (!internal) {
                 out.Possible = false;
                 return out;
@@ -568,7 +568,8 @@ void PlanStripe(RunContext& ctx) {
     const common::TraceMethod trace("PlanLayout");
     const TWall* wall = ctx.model.CurrentWall;
     if (wall == nullptr) {
-        Trace().SendError("stripe %d: no wall %d; no layout", {stripe.Stripe_No, run.StripeRec.Wall_No});
+        Trace().SendError("stripe %d: no wall %d; no layout",
+                          {stripe.Stripe_No, run.StripeRec.Wall_No});
         return;
     }
     if (stripe.AnzInternVerb > kMaxInternalConnections) {
@@ -582,7 +583,8 @@ void PlanStripe(RunContext& ctx) {
     StripePlanner planner(ctx, frame);
     planner.Plan();
     for (auto& [index, record] : run.Layout.Stripes) {
-        if (record.Stripe_No == stripe.Stripe_No && ctx.model.StripeList[static_cast<size_t>(index)].get() == &stripe) {
+        if (record.Stripe_No == stripe.Stripe_No &&
+            ctx.model.StripeList[static_cast<size_t>(index)].get() == &stripe) {
             record.SearchCut = planner.Cut();
         }
     }

@@ -24,7 +24,7 @@ struct LineFrame {
     TPoint DirFrom, DirTo;  // the wall direction
     int32_t LineLength = 0;
     int32_t WallLength = 0;
-    double LineScale = 1.0;  // scaffold-line length / wall length
+    double LineScale = 1.0;     // scaffold-line length / wall length
     Bool_Integer_Array Comp{};  // arc compensation per end ([kRight], [kLeft])
 };
 

@@ -27,11 +27,13 @@ std::vector<PlannedBay> ChosenBays(const TRuestung& stripe, const StripeLayoutRe
     std::vector<PlannedBay> bays;
     const TArt& chosen = stripe.Art(stripe.Ruestplan);
     if (chosen.AnzFeld <= 0) return bays;
-    const size_t count = std::min(static_cast<size_t>(chosen.AnzFeld) + 1, chosen.RahmenColl.size());
+    const size_t count =
+        std::min(static_cast<size_t>(chosen.AnzFeld) + 1, chosen.RahmenColl.size());
     for (size_t i = 0; i < count; ++i) {
         const TFeld& f = chosen.RahmenColl[i];
         PlannedBay bay{f.Art, f.Ind, f.Pos, 0};
-        if (const LengthList* list = record.ListOf(f.Art); list != nullptr && f.Ind < list->size()) {
+        if (const LengthList* list = record.ListOf(f.Art);
+            list != nullptr && f.Ind < list->size()) {
             bay.Length = (*list)[f.Ind].Wert;
         }
         bays.push_back(bay);

@@ -28,7 +28,7 @@ inline constexpr int32_t kMaxStretchBays = 4000;
 inline constexpr int32_t kMaxSearchLevels = 600;
 // Internal connections of a stripe planned in every combination; a stripe
 // with more gets no layout (2^n combinations would not end).
-inline constexpr int32_t kMaxInternalConnections = 10;
+inline constexpr int32_t kMaxInternalConnections = 8;
 // Stripes of one layer the end-variant search handles; visits it may make.
 inline constexpr int32_t kMaxLayerStripes = 4096;
 inline constexpr int64_t kVariantVisitBudget = 4000000;

@@ -58,9 +58,9 @@ void MoveClosingBayForward(BaySearch& search, const EndFacts& facts) {
     StretchBest& piece = search.stretch;
     std::vector<TFeld>& e = piece.Entries;
     const int32_t last = piece.Last;
-    const int32_t k = search.rightSBay > 0 ? search.rightSBay + 2
+    const int32_t k = search.rightSBay > 0             ? search.rightSBay + 2
                       : (last >= 1 && e[1].Art == 'K') ? 3
-                                                        : 2;
+                                                       : 2;
     if (last <= k || (facts.Curved && last <= 2)) return;
     int64_t l1 = int64_t{e[static_cast<size_t>(last)].Pos} - e[static_cast<size_t>(last - 1)].Pos;
     if (piece.Shift < 0) {
@@ -246,9 +246,9 @@ void FinishEnds(BaySearch& search, const EndFacts& facts, int32_t t) {
         case 4: {
             std::vector<TFeld>& e = piece.Entries;
             if (e.size() < 2 || e[1].Art != 'A') {
-                e.insert(e.begin() + 1,
-                         TFeld{'A', static_cast<uint8_t>(std::max<size_t>(a.size(), 1) - 1),
-                               e[0].Pos});
+                e.insert(
+                    e.begin() + 1,
+                    TFeld{'A', static_cast<uint8_t>(std::max<size_t>(a.size(), 1) - 1), e[0].Pos});
                 e[0].Pos = ClampInt(int64_t{e[0].Pos} - 1);
                 piece.Last = static_cast<int32_t>(e.size()) - 1;
             }
@@ -297,7 +297,8 @@ void ApplyEndShift(Assembled& assembled, const StretchBest& piece, int32_t varia
     const auto moved = [](const TFeld& x, int64_t by) {
         return TFeld{x.Art, x.Ind, ClampInt(int64_t{x.Pos} + by)};
     };
-    const int32_t pieceLast = std::min<int32_t>(piece.Last, static_cast<int32_t>(piece.Entries.size()) - 1);
+    const int32_t pieceLast =
+        std::min<int32_t>(piece.Last, static_cast<int32_t>(piece.Entries.size()) - 1);
     std::vector<TFeld>& out = assembled.Entries;
     if (assembled.Last == 0) {
         // Nothing assembled yet: a single leftover entry gives way.

@@ -46,7 +46,8 @@ void SetStaircases(RunContext& ctx) {
     TStripeRec& rec = run.StripeRec;
     ctx.host.AskStaircases(run.CurrentStripe->Stripe_No);
     const std::vector<TStaircase> none;
-    const std::vector<TStaircase>& stairs = ctx.model.StaircaseList ? *ctx.model.StaircaseList : none;
+    const std::vector<TStaircase>& stairs =
+        ctx.model.StaircaseList ? *ctx.model.StaircaseList : none;
     rec.Ladder_Access_Distance = kMaxInt;
     rec.Ladder_Access_Offset = kNoSpacing;
     if (!stairs.empty()) rec.Ladder_Access_Distance = stairs[0].Wall_Offset;
@@ -255,8 +256,7 @@ void CurvedLengths(RunContext& ctx) {
         // 8. access bays
         if (bays.RoundingIndex < Count(r) && !e.empty()) {
             for (TMaszWertung& entry : e) {
-                entry.Wert =
-                    ArcBayLength(entry.OrgWert, v, lengthAtOther ? otherRadius : v, room);
+                entry.Wert = ArcBayLength(entry.OrgWert, v, lengthAtOther ? otherRadius : v, room);
                 entry.Bewertung = 0;
             }
             bays.EIndex = 0;

@@ -65,9 +65,9 @@ struct StraightStripe {
         search.StartPlanning();
         search.ResetSearch();
         search.SetBay(0, ' ', 0, 0);
-        search.SearchBaysPieces(1, NextAccessPosition(0, setup.Bays.AccessStart,
-                                                      setup.Bays.AccessSpacing),
-                                0, StretchTarget{end, end - 200, end + 3144});
+        search.SearchBaysPieces(
+            1, NextAccessPosition(0, setup.Bays.AccessStart, setup.Bays.AccessSpacing), 0,
+            StretchTarget{end, end - 200, end + 3144});
         cut = search.cut;
         return search.stretch;
     }
@@ -96,8 +96,8 @@ TEST(BaySearchRules, PreferenceKeysAngleClassesAndEndBayFit) {
         int64_t m;
         int32_t index;
     };
-    for (const Fit f : {Fit{5000, 0}, Fit{3072, 0}, Fit{2572, 0}, Fit{2500, 1}, Fit{2000, 2}, Fit{1572, 2},
-                        Fit{800, 4}, Fit{732, 4}, Fit{700, 5}, Fit{-5, 5}}) {
+    for (const Fit f : {Fit{5000, 0}, Fit{3072, 0}, Fit{2572, 0}, Fit{2500, 1}, Fit{2000, 2},
+                        Fit{1572, 2}, Fit{800, 4}, Fit{732, 4}, Fit{700, 5}, Fit{-5, 5}}) {
         EXPECT_EQ(AFit(a, f.m), f.index) << f.m;
     }
 }
@@ -118,16 +118,16 @@ TEST(BaySearchRules, CostsAndTheStaircasePenalty) {
     BaySearch search(stripe.setup);
     // S bay of index 3 as the second distinct length: (T(2) + 3 + 1) × 10.
     EXPECT_EQ(search.SBayCost(3, 2), 70);
-    EXPECT_EQ(search.EBayCost(1), 50);       // (T(2) + 1 + 1) × 10
-    EXPECT_EQ(search.FirstBayCost(0), 20);   // (T(1) + 0 + 1) × 10
-    EXPECT_EQ(search.UBayCost(0), 1000);     // anchor grid 2 × 500
+    EXPECT_EQ(search.EBayCost(1), 50);      // (T(2) + 1 + 1) × 10
+    EXPECT_EQ(search.FirstBayCost(0), 20);  // (T(1) + 0 + 1) × 10
+    EXPECT_EQ(search.UBayCost(0), 1000);    // anchor grid 2 × 500
 
     // A bay from 3900 to 4200 across the staircase at 4000.
     uint8_t status = 0;
     EXPECT_EQ(search.AccessPenalty(4000, 3900, 4200, status), 1000);
     EXPECT_EQ(status, 4);
     for (const auto& [p, from, to] : {std::tuple{4000, 4000, 4200}, std::tuple{4000, 3700, 3999},
-                                       std::tuple{0, -100, 200}, std::tuple{10000, 9900, 10100}}) {
+                                      std::tuple{0, -100, 200}, std::tuple{10000, 9900, 10100}}) {
         uint8_t unchanged = 0;
         EXPECT_EQ(search.AccessPenalty(p, from, to, unchanged), 0) << p << " " << from;
         EXPECT_EQ(unchanged, 0);
@@ -166,8 +166,8 @@ TEST(StretchSearch, TenMetresBetweenFreeEnds) {
     // from depth 2 on.  The sequence ends with its last bay, 68 short.
     StraightStripe stripe(10000);
     const StretchBest best = stripe.Search(10000);
-    EXPECT_THAT(Texts(best.Entries), ElementsAre("_@0", "S2@2072", "S3@3644", "S3@5216",
-                                                 "S3@6788", "S3@8360", "S3@9932"));
+    EXPECT_THAT(Texts(best.Entries), ElementsAre("_@0", "S2@2072", "S3@3644", "S3@5216", "S3@6788",
+                                                 "S3@8360", "S3@9932"));
     EXPECT_EQ(best.Value, 358);
     EXPECT_EQ(best.Shift, -68);
     EXPECT_FALSE(stripe.cut);

@@ -40,7 +40,8 @@ struct Layer : ManualContext {
     void Search() { SearchEndVariants(ctx, 0, 1, 0); }
     std::vector<int32_t> Plans() {
         std::vector<int32_t> out;
-        for (size_t i = 1; i < model.StripeList.size(); ++i) out.push_back(model.StripeList[i]->Ruestplan);
+        for (size_t i = 1; i < model.StripeList.size(); ++i)
+            out.push_back(model.StripeList[i]->Ruestplan);
         return out;
     }
 };
@@ -138,7 +139,8 @@ TEST(AdjustBetweenLayers, TheChosenConnectionSetsTheEndOfTheStripeAbove) {
     // (weight 1 < 2), mask 1 does not.
     for (const Case c : {Case{2, kMaxInt, 2}, Case{1, kMinInt, -2}}) {
         ManualContext m;
-        m.host.SetCallback(BRAVIK_CALLBACK_GET_STRIPE, reinterpret_cast<void*>(&ConnectedStripeRecord));
+        m.host.SetCallback(BRAVIK_CALLBACK_GET_STRIPE,
+                           reinterpret_cast<void*>(&ConnectedStripeRecord));
         auto wall = std::make_unique<TWall>();
         wall->Wall_No = 1;
         wall->Polyline_1 = {TWallPoint{{0, 3000}}, TWallPoint{{5000, 3000}, 9000, 2},

@@ -115,10 +115,10 @@ TEST(EndClearances, ByEndSignNeighbourAndOffset) {
     corner.stripe->Local_Int_Offset[kRight] = -30;
     SetEndClearances(corner.ctx);
     EndClearances& d = corner.run.Layout.Clearances;
-    EXPECT_EQ(d[kLeft][1], (Clearance{100, 100}));   // a short neighbour: half the width
-    EXPECT_EQ(d[kLeft][0], (Clearance{70, 1572}));   // with a neighbour: the shortest bay
+    EXPECT_EQ(d[kLeft][1], (Clearance{100, 100}));  // a short neighbour: half the width
+    EXPECT_EQ(d[kLeft][0], (Clearance{70, 1572}));  // with a neighbour: the shortest bay
     EXPECT_EQ(d[kRight][1], (Clearance{100, 1572}));
-    EXPECT_EQ(d[kRight][0], (Clearance{130, 70}));   // a negative offset: W - 70
+    EXPECT_EQ(d[kRight][0], (Clearance{130, 70}));  // a negative offset: W - 70
 
     Planning closed;
     closed.run.Closed = true;
@@ -135,7 +135,8 @@ TEST(BuildEdges, CornersAndWindowsInPositionOrder) {
     p.wall->Polyline_1 = {TWallPoint{{0, 3000}}, TWallPoint{{4000, 3000}, 9000},
                           TWallPoint{{6000, 5000}, 27000}, TWallPoint{{10000, 5000}}};
     p.wall->Polyline_2 = {TWallPoint{{10000, 0}}, TWallPoint{{0, 0}}};
-    p.wall->Rectangles = {TWallRect{{1000, 2500, 2200, 1000}}, TWallRect{{7000, 2500, 8000, 1000}, 0, true}};
+    p.wall->Rectangles = {TWallRect{{1000, 2500, 2200, 1000}},
+                          TWallRect{{7000, 2500, 8000, 1000}, 0, true}};
     const EdgeList list = BuildEdges(p.ctx, p.Frame(), 1);
     ASSERT_TRUE(list.Possible);
     EXPECT_EQ(list.EdgeCount, 8);
@@ -259,8 +260,10 @@ TEST(PlanStripe, FreeWallsHandChecked) {
     };
     for (const Case& c : {
              // 10.00 m: 2072 + 5 × 1572 = 9932, 68 short: forward by 68.
-             Case{1, {"_@68", "S2@2140", "S3@3712", "S3@5284", "S3@6856", "S3@8428", "S3@10000"},
-                  358, 68},
+             Case{1,
+                  {"_@68", "S2@2140", "S3@3712", "S3@5284", "S3@6856", "S3@8428", "S3@10000"},
+                  358,
+                  68},
              // 7.30 m: 2 × 2572 + 2072 = 7216 (30 + 30 + 60 = 120, g -84:
              // 120 - 100 + 84 = 104), 84 short: forward by 84.
              Case{2, {"_@84", "S1@2656", "S1@5228", "S2@7300"}, 104, 84},

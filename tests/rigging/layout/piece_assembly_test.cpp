@@ -97,8 +97,7 @@ TEST(ApplyEndShift, JoinsBehindAndInFrontOfWhatIsAssembled) {
     // last joint by g = -20: the assembled entries after the first move by g.
     ApplyEndShift(assembled, Piece({{' ', 0, 2000}, {'S', 2, 4920}}, -60, 5), 2, false, true, 500,
                   500, 40, 500);
-    EXPECT_THAT(Texts(assembled.Entries),
-                ElementsAre("_@2040", "S2@4960", "S0@8032", "S1@10604"));
+    EXPECT_THAT(Texts(assembled.Entries), ElementsAre("_@2040", "S2@4960", "S0@8032", "S1@10604"));
     EXPECT_EQ(assembled.Last, 3);
     EXPECT_EQ(assembled.Value, 95);
 }
@@ -107,24 +106,27 @@ TEST(FinishEnds, TheClosingEndBayMovesToTheSecondPlace) {
     Finishing fin;
     // Variant 1: the closing bay (732, 52 short of the end) becomes the
     // second bay with 784, the bays behind it move forward by 784.
-    EXPECT_THAT(fin.Finish(Piece({{' ', 0, 0}, {'S', 0, 3072}, {'S', 0, 6144}, {'S', 0, 9216},
-                                  {'A', 5, 9948}},
-                                 -52),
-                           1),
-                ElementsAre("_@0", "S0@3072", "A5@3856", "S0@6928", "S0@10000"));
+    EXPECT_THAT(
+        fin.Finish(
+            Piece({{' ', 0, 0}, {'S', 0, 3072}, {'S', 0, 6144}, {'S', 0, 9216}, {'A', 5, 9948}},
+                  -52),
+            1),
+        ElementsAre("_@0", "S0@3072", "A5@3856", "S0@6928", "S0@10000"));
     EXPECT_EQ(fin.search->stretch.Shift, 0);
     // With the right end's S connection bay at 1: the end bay goes to 3 and
     // the S bay to the very end.
-    EXPECT_THAT(fin.Finish(Piece({{' ', 0, 0}, {'S', 4, 1088}, {'S', 0, 4160}, {'S', 0, 7232},
-                                  {'A', 5, 7964}}),
-                           1, 1),
-                ElementsAre("_@0", "S0@3072", "A5@3804", "S0@6876", "S4@7964"));
+    EXPECT_THAT(
+        fin.Finish(
+            Piece({{' ', 0, 0}, {'S', 4, 1088}, {'S', 0, 4160}, {'S', 0, 7232}, {'A', 5, 7964}}), 1,
+            1),
+        ElementsAre("_@0", "S0@3072", "A5@3804", "S0@6876", "S4@7964"));
     // Variant 3 with the S bay: the end bay takes the first place, the S bay
     // the last.
-    EXPECT_THAT(fin.Finish(Piece({{' ', 0, 0}, {'S', 4, 1088}, {'S', 0, 4160}, {'S', 0, 7232},
-                                  {'A', 5, 7964}}),
-                           3, 1),
-                ElementsAre("_@0", "A5@732", "S0@3804", "S0@6876", "S4@7964"));
+    EXPECT_THAT(
+        fin.Finish(
+            Piece({{' ', 0, 0}, {'S', 4, 1088}, {'S', 0, 4160}, {'S', 0, 7232}, {'A', 5, 7964}}), 3,
+            1),
+        ElementsAre("_@0", "A5@732", "S0@3804", "S0@6876", "S4@7964"));
     // Variant 3 without it: the end bay moves to the front.
     EXPECT_THAT(fin.Finish(Piece({{' ', 0, 0}, {'S', 0, 3072}, {'S', 0, 6144}, {'A', 5, 6876}}), 3),
                 ElementsAre("_@0", "A5@732", "S0@3804", "S0@6876"));
@@ -146,10 +148,14 @@ TEST(FinishEnds, KBaysAtInnerCornersOfStraightStripesOnly) {
     // Right: after the last joint.
     EXPECT_THAT(fin.Finish(Piece({{' ', 0, 0}, {'S', 0, 3072}}), 3),
                 ElementsAre("_@0", "S0@3072", "K1@3804"));
-    for (const auto change : {+[](EndFacts& f) { f.CornerFlag = {true, true}; },
-                              +[](EndFacts& f) { f.KurzeBahn = true; },
-                              +[](EndFacts& f) { f.Curved = true; },
-                              +[](EndFacts& f) { f.NbShort = {true, true}; }}) {
+    for (const auto change :
+         {+[](EndFacts& f) {
+              f.CornerFlag = {true, true};
+          },
+          +[](EndFacts& f) { f.KurzeBahn = true; }, +[](EndFacts& f) { f.Curved = true; },
+          +[](EndFacts& f) {
+              f.NbShort = {true, true};
+          }}) {
         Finishing none;
         none.facts.InnerCorner = {true, true};
         change(none.facts);
@@ -232,7 +238,7 @@ TEST(AddEndBay, TheNeighboursWidthAsTheNextBay) {
     closed.search->SetBay(0, ' ', 0, 0);
     depth = 1;
     AddEndBay(*closed.search, closed.facts, kLeft, 5000, depth);
-    EXPECT_EQ(depth, 1);  // never a connection bay on a closed wall ...
+    EXPECT_EQ(depth, 1);                   // never a connection bay on a closed wall ...
     EXPECT_TRUE(closed.search->noEndBay);  // ... the end needs no closing bay instead
 }
 

@@ -66,14 +66,14 @@ TEST(RateLength, CountsTheBaysThatMatchTheReferenceWithin450mm) {
         int expected;
     };
     for (const Case c : {
-             Case{2500, 2500, 1},  // equal
-             Case{0, 2500, 0},     // no length
-             Case{2000, 2500, 4},  // 4 × 2500 = 5 × 2000
-             Case{1500, 2500, 2},  // 2 × 2500 ≥ 3 × 1500
-             Case{3000, 2500, 5},  // 5 × 3000 = 6 × 2500
-             Case{2070, 2500, 4},  // |4 × 2500 - 5 × 2070| = 350
-             Case{2572, 3072, 5},  // |5 × 3072 - 6 × 2572| = 72
-             Case{1572, 3072, 1},  // |3072 - 2 × 1572| = 72
+             Case{2500, 2500, 1},    // equal
+             Case{0, 2500, 0},       // no length
+             Case{2000, 2500, 4},    // 4 × 2500 = 5 × 2000
+             Case{1500, 2500, 2},    // 2 × 2500 ≥ 3 × 1500
+             Case{3000, 2500, 5},    // 5 × 3000 = 6 × 2500
+             Case{2070, 2500, 4},    // |4 × 2500 - 5 × 2070| = 350
+             Case{2572, 3072, 5},    // |5 × 3072 - 6 × 2572| = 72
+             Case{1572, 3072, 1},    // |3072 - 2 × 1572| = 72
              Case{3071, 3072, 255},  // would need thousands: held in one byte
          }) {
         EXPECT_EQ(RateLength(c.length, c.reference), c.expected) << c.length << " " << c.reference;
@@ -164,7 +164,8 @@ TEST(SettingsCheck, CatalogueAndProgramLengthsWithTheirRatings) {
 }
 
 TEST(SettingsCheck, ShortAccessBaysBringAFittingStandardBayAndNoneLeaveStatus3) {
-    auto session = OpenSession(Fixture::Parse(kSettings + "stripe 1\nlengths E 2072 1572\n" + kWall));
+    auto session =
+        OpenSession(Fixture::Parse(kSettings + "stripe 1\nlengths E 2072 1572\n" + kWall));
     session->host.Rig(0);
     const BayLengths& b = RecordOf(session->kernel, 1).Bays;
     EXPECT_EQ(b.FirstELength, 2072);
