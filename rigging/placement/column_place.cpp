@@ -55,8 +55,13 @@ ContourValues ContourAt(const std::vector<TWallPoint>& top, const std::vector<TW
             if (i == n) {
                 v.GroundHeight = p.WPoint.Y;  // before the first point
             } else if (p.Mod_X == pos) {
-                const TWallPoint& prev = ground[i];
-                v.GroundHeight = (prev.Mod_X == p.Mod_X && prev.WPoint.Y < p.WPoint.Y) ? prev.WPoint.Y : p.WPoint.Y;
+                // A vertical step: the point before it in the list at the
+                // same position may be the lower one.
+                v.GroundHeight = p.WPoint.Y;
+                if (i >= 2) {
+                    const TWallPoint& prev = ground[i - 2];
+                    if (prev.Mod_X == p.Mod_X && prev.WPoint.Y < p.WPoint.Y) v.GroundHeight = prev.WPoint.Y;
+                }
             } else {
                 v.GroundHeight = static_cast<int32_t>(Interpolate(ground[i], p, pos));
             }
