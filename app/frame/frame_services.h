@@ -1,0 +1,60 @@
+// What the application object, the main frame and the document commands ask
+// of parts of the program that are built elsewhere or later: the rigging
+// link's kernel callbacks, the exchange watcher, the presettings, material
+// list and costing dialogs, the exports and the settings sheets.  Each is a
+// hook; an empty hook means the service is not there and the command does
+// its model part only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class CVELMDoc;
+
+// The two kernel calls made at start-up.  They default to the kernel
+// library's exports; tests replace them.
+struct KernelPort {
+    std::function<int32_t(const char* path, int32_t reserved)> setMainPathScaf;
+    std::function<void(int32_t kind, void* proc)> setRuestungCallback;
+};
+KernelPort DefaultKernelPort();
+
+struct FrameServices {
+    // Rigging link callbacks for the kernel, in the kernel's callback kinds
+    // 1 PutField, 2 PutComp, 3 GetStripe, 4 AskForData, 5 presettings.  A
+    // null callback is not registered (the kernel keeps its own default).
+    void* putField = nullptr;
+    void* putComp = nullptr;
+    void* getStripe = nullptr;
+    void* askForData = nullptr;
+    void* presettings = nullptr;
+    // The variable of the rigging link that the kernel keeps and does not use.
+    int32_t kernelReserved = 0;
+    // Marks the rigging link's text table of the presettings dialogs as not
+    // yet built.
+    std::function<void()> resetPresettingsTexts;
+
+    // Starts watching `file` in the exchange folder of the design host.
+    // Not installed: no watching (logged).
+    std::function<bool(const std::filesystem::path& file)> startExchangeWatcher;
+    // The polling import, command 32873.
+    std::function<void()> pollingImport;
+
+    // Presettings dialogs of a stripe (0 = the project): kind 'S' scaffold
+    // system and distances, 'M' field lengths, 'E' extensions.
+    std::function<void(CVELMDoc& doc, int stripe, char kind)> showPresettingsDialog;
+    std::function<void(CVELMDoc& doc)> showMaterialList;
+    std::function<void(CVELMDoc& doc)> showCosting;
+    std::function<void(CVELMDoc& doc)> importPresettings;
+    std::function<void(CVELMDoc& doc)> exportPresettings;
+    std::function<void(CVELMDoc& doc)> exportViewerFile;
+    // The editor-settings and 3-D settings sheets; true for OK.
+    std::function<bool()> editorSettingsSheet;
+    std::function<bool()> sceneSettingsSheet;
+    // Shows the about box.
+    std::function<void()> aboutBox;
+};
+
+extern FrameServices g_FrameServices;

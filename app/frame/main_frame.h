@@ -1,0 +1,61 @@
+// The main window: four tool bars, the status bar, Undo/Redo with the
+// description of the last change, the two settings sheets on the global
+// view settings, and the instance lock held while the window exists.
+#pragma once
+
+#include <string>
+
+#include "app/frame/instance_lock.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/toolbar.h"
+
+class CVELMDoc;
+
+inline constexpr const char* kInstanceLockName = "Tekrin2021";
+inline constexpr const char* kBarStateSection = "MainFrame-Bars\\Tool";
+inline constexpr int kMainFrameResource = 128;
+inline constexpr platform::CommandId kCmdEditorSettings = 32803;
+inline constexpr platform::CommandId kCmd3DSettings = 32804;
+
+// Registers the tool bar layouts 128, 175, 177 and 179 (once).
+void RegisterMainFrameResources();
+
+class CMainFrame : public platform::MainFrame {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    int OnCreate(const platform::CreateStruct& cs) override;
+    void OnDestroy() override;
+
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(platform::CmdUI& ui);
+    void OnUpdateEditRedo(platform::CmdUI& ui);
+    void OnEditorSettings();
+    void On3DSettings();
+    // Label (before the tab) and key text (from the tab on) of a menu item;
+    // without a tab a warning and both left unchanged.
+    void GetUndoRedoMenuText(platform::CommandId id, std::string& label, std::string& key) const;
+
+    // The document of the active child frame, or null.
+    CVELMDoc* ActiveDocument() const;
+    bool HoldsInstanceLock() const { return lock_.Held(); }
+
+    platform::StatusBar m_wndStatusBar;
+    platform::ToolBar m_wndToolBar;
+    platform::ToolBar m_wndNavigationBar;
+    platform::ToolBar m_wndToggleBar;
+    platform::ToolBar m_wndScaffoldBar;
+
+private:
+    void UpdateUndoRedo(platform::CmdUI& ui, bool redo);
+    void RunSettingsSheet(bool scene);
+
+    std::string undoLabel_, undoKey_, redoLabel_, redoKey_;
+    CInstanceLock lock_;
+};
+
+extern CMainFrame* g_MainFrame;
+extern platform::StatusBar* g_StatusBar;

@@ -1,0 +1,236 @@
+#include "app/frame/velm_app.h"
+
+#include <system_error>
+
+#include "app/doc/calc_defaults.h"
+#include "app/doc/document/document_services.h"
+#include "app/frame/doc_commands.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/stand_in_views.h"
+#include "app/model/gl_settings.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/message_box.h"
+
+std::string g_InstallPath = kDefaultInstallPath;
+std::string g_PollingXmlName = "polling.xml";
+
+namespace fs = std::filesystem;
+using platform::Hive;
+using platform::Registry;
+
+namespace {
+
+CVELMApp* g_App = nullptr;
+constexpr int kErrorFileNotFound = 2;  // the error number of a missing value or key
+
+// Kind 99 of the kernel's callbacks: kept by the kernel, never called.
+void KernelNoOperation() {}
+
+std::string JoinArgs(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) {
+        if (!text.empty()) text += ' ';
+        text += a;
+    }
+    return text;
+}
+
+}  // namespace
+
+CVELMApp::CVELMApp(StartOptions options) : Application(kAppTitle), options_(std::move(options)) {
+    g_App = this;
+    if (!options_.kernel.setMainPathScaf || !options_.kernel.setRuestungCallback)
+        options_.kernel = DefaultKernelPort();
+    MapCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    MapCommand(kCmdPollingImport, [] {
+        if (g_FrameServices.pollingImport) g_FrameServices.pollingImport();
+    });
+}
+
+CVELMApp::~CVELMApp() {
+    m_PollingLog.Close();
+    if (g_App == this) g_App = nullptr;
+}
+
+CVELMApp* CVELMApp::Get() { return g_App; }
+
+bool CVELMApp::TakeLogSwitch(std::string& commandLine) {
+    bool found = false;
+    std::size_t pos = 0;
+    while ((pos = commandLine.find('/', pos)) != std::string::npos) {
+        if (pos + 1 < commandLine.size() && (commandLine[pos + 1] == 'D' || commandLine[pos + 1] == 'd')) {
+            commandLine.erase(pos, 2);
+            found = true;
+        } else {
+            ++pos;
+        }
+    }
+    return found;
+}
+
+void CVELMApp::ReadSettingsKey() {
+    g_InstallPath = kDefaultInstallPath;
+    m_SqliteName.clear();
+    m_Mode = 0;
+    g_PollingXmlName = "polling.xml";
+    if (Registry::KeyExists(Hive::CurrentUser, kSettingsKey)) {
+        const auto install = Registry::ReadString(Hive::CurrentUser, kSettingsKey, "InstallPath2020");
+        if (!install) {
+            LogPrintf("Fehler bei RegQueryValueEx (InstallPath): %d", kErrorFileNotFound);
+            return;
+        }
+        g_InstallPath = *install;
+        m_SqliteName =
+            Registry::ReadString(Hive::CurrentUser, kSettingsKey, "CorVaneSqliteName").value_or("");
+        // A mode stored as anything but a 32-bit value is not read.
+        m_Mode = Registry::ReadDword(Hive::CurrentUser, kSettingsKey, "CorVaneMode").value_or(0);
+        LogPrintf("RampelPath       : %s", g_InstallPath);
+        LogPrintf("CorVaneSqliteName: %s", m_SqliteName);
+        return;
+    }
+    if (!Registry::KeyExists(Hive::LocalMachine, kSettingsKey)) {
+        LogPrintf("Fehler bei RegOpenKeyEx: %d", kErrorFileNotFound);
+        return;
+    }
+    if (const auto install = Registry::ReadString(Hive::LocalMachine, kSettingsKey, "InstallPath"))
+        g_InstallPath = *install;
+    else
+        LogPrintf("Fehler bei RegQueryValueEx (InstallPath): %d", kErrorFileNotFound);
+}
+
+void CVELMApp::BuildPaths() {
+    LogPrintf("CorVaneSqliteName: %s", m_SqliteName);
+    m_DatabasePath =
+        !m_SqliteName.empty() ? m_SqliteName : (m_ProgramFolder / "Corvane.sqlite").string();
+    LogPrintf("%s", m_DatabasePath);
+    m_CalculatIniPath = m_ProgramFolder / "CALCULAT.INI";
+    m_LiftsIniPath = m_ProgramFolder / "LIFTS.INI";
+    m_LanguageIniPath = m_ProgramFolder / "LANGUAGE.INI";
+    m_StandardPresettingsPath = m_ProgramFolder / "standard.tks";
+    g_DocumentServices.programFolder = m_ProgramFolder;
+    g_DocumentServices.languageIniPath = m_LanguageIniPath;
+    g_DocumentServices.liftsIniPath = m_LiftsIniPath;
+    g_DocumentServices.standardPresettingsPath = m_StandardPresettingsPath;
+}
+
+void CVELMApp::StartKernel() {
+    if (g_FrameServices.resetPresettingsTexts) g_FrameServices.resetPresettingsTexts();
+    options_.kernel.setMainPathScaf(m_DatabasePath.c_str(), g_FrameServices.kernelReserved);
+    const std::pair<int32_t, void*> callbacks[] = {
+        {1, g_FrameServices.putField},
+        {2, g_FrameServices.putComp},
+        {3, g_FrameServices.getStripe},
+        {4, g_FrameServices.askForData},
+        {99, reinterpret_cast<void*>(&KernelNoOperation)},
+        {5, g_FrameServices.presettings},
+    };
+    // A callback the rigging link does not provide is not registered: the
+    // kernel keeps none rather than a null it would call.
+    for (const auto& [kind, proc] : callbacks)
+        if (proc) options_.kernel.setRuestungCallback(kind, proc);
+}
+
+void CVELMApp::RegisterTemplates() {
+    const auto doc = [] { return std::make_unique<CVELMCmdDoc>(); };
+    const auto frame = [] { return std::make_unique<platform::Frame>(); };
+    m_PlanTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
+        kDocResource, kDocString, doc, frame, [] { return std::make_unique<CStandInPlanView>(); }));
+    m_FacadeTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
+        kDocResource, kDocString, doc, frame,
+        [] { return std::make_unique<CStandInFacadeView>(); }));
+    m_View3DTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
+        kDocResource, kDocString, doc, frame,
+        [] { return std::make_unique<CStandInSceneView>(); }));
+}
+
+void CVELMApp::StartPolling() {
+    const fs::path dir = fs::path(g_InstallPath) / "Designer";
+    std::error_code ec;
+    const fs::file_status st = fs::status(dir, ec);
+    std::string message;
+    if (ec || !fs::exists(st)) {
+        message = "Keine Info (_stat()) über Polling-Pfad: ";
+    } else if (!fs::is_directory(st)) {
+        message = "Polling-Pfad ist kein Verzeichnis: ";
+    } else {
+        if (g_FrameServices.startExchangeWatcher)
+            m_PollingStarted = g_FrameServices.startExchangeWatcher(dir / "Polling_export.txt");
+        m_PollingLog.Open((dir / "Polling_import.tmp").string(), "w");
+        message = "Starte Polling von ";
+    }
+    LogPrintf("%s%s", message, dir.string());
+    if (message.starts_with("Starte") && !m_PollingStarted)
+        LogPrintf("Kein Beobachter des Austauschordners angebunden");
+}
+
+bool CVELMApp::InitInstance() {
+    if (options_.hidden) platform::MessageBoxService::SetUnattended(true);
+    SetRegistryKey(kProfileCompany);
+
+    m_ProgramFolder = options_.programFolder;
+    if (m_ProgramFolder.empty()) m_ProgramFolder = fs::path(options_.programFile).parent_path();
+
+    std::string commandLine = JoinArgs(options_.args);
+    m_LogSwitch = TakeLogSwitch(commandLine);
+    // The log opens before the settings key is read, so that what that
+    // step reports is not lost.
+    if (m_LogSwitch) g_Log.Open((m_ProgramFolder / "VelmLog.txt").string(), "a+");
+
+    ReadSettingsKey();
+    BuildPaths();
+    g_GLSettings.Exchange(GetProfile(), GL_Settings::kLoad);
+    g_CalcDefaults.ReadCalculationIni(m_CalculatIniPath);
+    LoadStdProfileSettings(4);
+    StartKernel();
+    RegisterTemplates();
+
+    auto main = std::make_unique<CMainFrame>();
+    CMainFrame* frame = main.get();
+    SetMainWnd(std::move(main));
+    if (!frame->LoadFrame(kMainFrameResource, platform::WS_OVERLAPPEDWINDOW | platform::FWS_ADDTOTITLE,
+                          nullptr, nullptr))
+        return false;
+
+    platform::CommandLineInfo info;
+    if (commandLine.find_first_not_of(' ') == std::string::npos) {
+        info.shellCommand = platform::CommandLineInfo::FileNothing;
+    } else {
+        std::vector<std::string> args;
+        for (const std::string& a : options_.args)
+            if (!(a.size() == 2 && a[0] == '/' && (a[1] == 'D' || a[1] == 'd'))) args.push_back(a);
+        info = platform::CommandLineInfo::Parse(args);
+    }
+    if (!ProcessShellCommand(info)) return false;
+
+    if (!options_.hidden) {
+        if (GetProfileInt("", "maximized", 1) != 0)
+            frame->SetShowState(platform::Window::ShowState::Maximized);
+        frame->ShowWindow(true);
+    }
+    StartPolling();
+    return true;
+}
+
+void CVELMApp::OnFileNew() {
+    if (!m_PlanTemplate) return;
+    platform::Document* doc = m_PlanTemplate->OpenDocumentFile(nullptr, true);
+    if (auto* d = dynamic_cast<CVELMDoc*>(doc); d && g_FrameServices.showPresettingsDialog)
+        g_FrameServices.showPresettingsDialog(*d, 0, 'E');
+}
+
+void CVELMApp::OnAppAbout() {
+    if (g_FrameServices.aboutBox) g_FrameServices.aboutBox();
+}
+
+bool CVELMApp::OnIdle(long count) {
+    if (g_MainFrame) {
+        platform::View* view = GetActiveView();
+        if (IProjectView* pv = AsProjectView(view); pv && pv->TurnOnIdle()) {
+            view->Invalidate(false);
+            Application::OnIdle(count);
+            return true;
+        }
+    }
+    return Application::OnIdle(count);
+}

@@ -1,0 +1,93 @@
+// The application object: reads the command line and the settings key,
+// builds the paths of the program's files, loads the view settings and the
+// costing settings, sets up the rigging kernel, registers the three
+// document templates, creates the main frame and starts watching the
+// exchange folder of the design host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/doc/log_file.h"
+#include "app/frame/frame_services.h"
+#include "platform/ui/application.h"
+#include "platform/ui/doc_template.h"
+
+// Program-wide texts set at start-up (the exchange watcher changes the
+// polling name later, on its own thread).
+extern std::string g_InstallPath;
+extern std::string g_PollingXmlName;
+
+// The registry key the utility library writes and the program reads.
+inline constexpr const char* kSettingsKey = "Software\\Fernwald\\corvane\\Settings";
+inline constexpr const char* kProfileCompany = "Brannholt Software";
+inline constexpr const char* kAppTitle = "TEKRIN";
+inline constexpr const char* kDefaultInstallPath = "C:\\Rampel";
+inline constexpr platform::CommandId kCmdPollingImport = 32873;
+// Resource of the three templates: menu and document string.
+inline constexpr int kDocResource = 129;
+inline constexpr const char* kDocString =
+    "\nProjekt\nProjekt\nTEKRIN Projekt Datei (*.tkp)\n.tkp\nTEKRIN. Dokument\nTEKRIN  Dokument";
+
+// How the program was started.
+struct StartOptions {
+    // Arguments after the program name.
+    std::vector<std::string> args;
+    // The program file as started (first argument of the process).
+    std::string programFile;
+    // Folder of the program's files (INI files, presettings, log).  Empty:
+    // the install path when it is a folder, else the program file's folder.
+    std::filesystem::path programFolder;
+    // No window is shown and no modal box (messages go to the log).
+    bool hidden = false;
+    // Overrides the kernel exports (tests).
+    KernelPort kernel;
+};
+
+class CVELMApp : public platform::Application {
+public:
+    explicit CVELMApp(StartOptions options);
+    ~CVELMApp() override;
+
+    bool InitInstance() override;
+    bool OnIdle(long count) override;
+    void OnFileNew() override;
+    void OnAppAbout();
+    void StartKernel();
+
+    static CVELMApp* Get();
+
+    // The "/D" switch: finds each "/D" (any case) and removes it from the
+    // text; returns whether one was there.
+    static bool TakeLogSwitch(std::string& commandLine);
+
+    // State after start-up.
+    std::string m_DatabasePath;
+    std::filesystem::path m_ProgramFolder;
+    std::string m_SqliteName;
+    uint32_t m_Mode = 0;
+    std::filesystem::path m_CalculatIniPath;
+    std::filesystem::path m_LiftsIniPath;
+    std::filesystem::path m_LanguageIniPath;
+    std::filesystem::path m_StandardPresettingsPath;
+    platform::DocTemplate* m_PlanTemplate = nullptr;
+    platform::DocTemplate* m_FacadeTemplate = nullptr;
+    platform::DocTemplate* m_View3DTemplate = nullptr;
+    // Cursor resources in the order the views index them (0 arrow,
+    // 8 up-arrow are system cursors, given as negative ids -1 and -2).
+    static constexpr std::array<int, 10> kCursorIds{-1, 104, 105, 151, 143, 145, 146, 146, -2, 190};
+    bool m_LogSwitch = false;
+    bool m_PollingStarted = false;
+    CLogFile m_PollingLog;
+
+private:
+    void ReadSettingsKey();
+    void BuildPaths();
+    void RegisterTemplates();
+    void StartPolling();
+
+    StartOptions options_;
+};
