@@ -21,16 +21,16 @@ inline constexpr size_t kMaxLengthEntries = 256;
 // Steps one bay search may take before it stops with the best sequence it
 // has found (traced).
 inline constexpr int64_t kSearchStepBudget = 2000000;
-// Bays of one stretch (10 km of 2.5 m bays), and levels the recursive part of
-// a search may go below its start; a stretch that needs more gets no
-// sequence.
+// Bays of one stretch (far beyond what the value scale of 32767 can rate),
+// and levels the recursive part of a search may go below its start; a
+// stretch that needs more gets no sequence.
 inline constexpr int32_t kMaxStretchBays = 4000;
 inline constexpr int32_t kMaxSearchLevels = 600;
 // Internal connections of a stripe planned in every combination; a stripe
 // with more gets no layout (2^n combinations would not end).
 inline constexpr int32_t kMaxInternalConnections = 8;
 // Stripes of one layer the end-variant search handles; visits it may make.
-inline constexpr int32_t kMaxLayerStripes = 4096;
+inline constexpr int32_t kMaxLayerStripes = 1024;
 inline constexpr int64_t kVariantVisitBudget = 4000000;
 
 // The values of the scaffold system last read; kept from stripe to stripe of

@@ -250,6 +250,19 @@ TEST(StretchSearch, PathologicalListsStopAtTheStepBound) {
     EXPECT_GE(best.Entries.back().Pos, 29800);
 }
 
+TEST(StretchSearch, AStretchLongerThanTheBayBoundGetsNoSequence) {
+    // 20 km would need 6511 standard bays; a stretch holds at most 4000.
+    StraightStripe stripe(20000000);
+    EXPECT_FALSE(stripe.Search(20000000).Found());
+    EXPECT_TRUE(stripe.cut);
+    // 1 km still fits (326 bays, a value far below 32767).
+    StraightStripe oneKm(1000000);
+    const StretchBest best = oneKm.Search(1000000);
+    ASSERT_TRUE(best.Found());
+    EXPECT_FALSE(oneKm.cut);
+    EXPECT_GE(best.Entries.back().Pos, 999800);
+}
+
 TEST(StretchSearch, BaysWithoutLengthOrTooManyLevelsEndCleanly) {
     StraightStripe zero(10000);
     zero.s = Lengths({3072, 0, 1572});
