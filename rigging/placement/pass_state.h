@@ -99,6 +99,14 @@ struct PlacementState {
     bool DiagPlaced = false, DiagMirror = false, DeckMirror = false;
     int32_t DiagPhase = 0, DeckPhase = 0;
 
+    // Level walk of a column (level records and node components).
+    int32_t FieldIndex = 0, FieldCount = 0;
+    int32_t Ruestplan = 1;
+    bool CornerFlag[2]{};
+    int32_t CornerAngle[2]{};  // 1/100 degree
+    char SysLetter1 = ' ', SysLetter2 = ' ';
+    bool DeckOne = false;
+
     bool FlagsS() const { return (BayFlag1 && BayFlag2) || BayFlag3 || BayFlag4; }
 };
 
