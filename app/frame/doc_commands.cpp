@@ -402,7 +402,7 @@ void CVELMCmdDoc::StepWall(int direction) {
         for (int n = c + direction; n >= 0 && n < size && found < 0; n += direction)
             if (m_Walls.GetAt(n)) found = n;
         // Past either end: wrap to the wall at the other end.
-        for (int n = direction < 0 ? size - 1 : 0; found < 0 && n >= 0 && n < size; n -= direction)
+        for (int n = direction < 0 ? size - 1 : 0; found < 0 && n >= 0 && n < size; n += direction)
             if (m_Walls.GetAt(n)) found = n;
         if (found >= 0) {
             pv->SetCurrentWall(found);

@@ -27,15 +27,6 @@ constexpr int kErrorFileNotFound = 2;  // the error number of a missing value or
 // Kind 99 of the kernel's callbacks: kept by the kernel, never called.
 void KernelNoOperation() {}
 
-std::string JoinArgs(const std::vector<std::string>& args) {
-    std::string text;
-    for (const std::string& a : args) {
-        if (!text.empty()) text += ' ';
-        text += a;
-    }
-    return text;
-}
-
 }  // namespace
 
 CVELMApp::CVELMApp(StartOptions options) : Application(kAppTitle), options_(std::move(options)) {
@@ -55,18 +46,31 @@ CVELMApp::~CVELMApp() {
 
 CVELMApp* CVELMApp::Get() { return g_App; }
 
-bool CVELMApp::TakeLogSwitch(std::string& commandLine) {
-    bool found = false;
-    std::size_t pos = 0;
-    while ((pos = commandLine.find('/', pos)) != std::string::npos) {
-        if (pos + 1 < commandLine.size() && (commandLine[pos + 1] == 'D' || commandLine[pos + 1] == 'd')) {
-            commandLine.erase(pos, 2);
-            found = true;
-        } else {
-            ++pos;
+bool CVELMApp::TakeLogSwitch(std::vector<std::string>& args) {
+    const auto isSwitch = [](const std::string& a) {
+        return a.size() == 2 && a[0] == '/' && (a[1] == 'D' || a[1] == 'd');
+    };
+    const auto before = args.size();
+    std::erase_if(args, isSwitch);
+    return args.size() != before;
+}
+
+platform::CommandLineInfo CVELMApp::ParseShellCommand(const std::vector<std::string>& args) {
+    platform::CommandLineInfo info;
+    if (args.empty()) {
+        info.shellCommand = platform::CommandLineInfo::FileNothing;
+        return info;
+    }
+    for (const std::string& a : args) {
+        const bool flag = a.empty() || a[0] == '-' || (a[0] == '/' && a.size() == 2);
+        if (!flag) {
+            info.shellCommand = platform::CommandLineInfo::FileOpen;
+            info.fileName = a;
+            return info;
         }
     }
-    return found;
+    info.shellCommand = platform::CommandLineInfo::FileNew;
+    return info;
 }
 
 void CVELMApp::ReadSettingsKey() {
@@ -171,8 +175,8 @@ bool CVELMApp::InitInstance() {
     m_ProgramFolder = options_.programFolder;
     if (m_ProgramFolder.empty()) m_ProgramFolder = fs::path(options_.programFile).parent_path();
 
-    std::string commandLine = JoinArgs(options_.args);
-    m_LogSwitch = TakeLogSwitch(commandLine);
+    std::vector<std::string> args = options_.args;
+    m_LogSwitch = TakeLogSwitch(args);
     // The log opens before the settings key is read, so that what that
     // step reports is not lost.
     if (m_LogSwitch) g_Log.Open((m_ProgramFolder / "VelmLog.txt").string(), "a+");
@@ -192,15 +196,7 @@ bool CVELMApp::InitInstance() {
                           nullptr, nullptr))
         return false;
 
-    platform::CommandLineInfo info;
-    if (commandLine.find_first_not_of(' ') == std::string::npos) {
-        info.shellCommand = platform::CommandLineInfo::FileNothing;
-    } else {
-        std::vector<std::string> args;
-        for (const std::string& a : options_.args)
-            if (!(a.size() == 2 && a[0] == '/' && (a[1] == 'D' || a[1] == 'd'))) args.push_back(a);
-        info = platform::CommandLineInfo::Parse(args);
-    }
+    const platform::CommandLineInfo info = ParseShellCommand(args);
     if (!ProcessShellCommand(info)) return false;
 
     if (!options_.hidden) {

@@ -60,9 +60,14 @@ public:
 
     static CVELMApp* Get();
 
-    // The "/D" switch: finds each "/D" (any case) and removes it from the
-    // text; returns whether one was there.
-    static bool TakeLogSwitch(std::string& commandLine);
+    // The log switch: every argument "/D" (any case) is removed; returns
+    // whether there was one.  Only whole arguments count, since paths here
+    // are written with '/' ("/data/x.tkp" holds no switch).
+    static bool TakeLogSwitch(std::vector<std::string>& args);
+    // What the remaining arguments ask for: nothing when there are none,
+    // else the first argument that is no flag ("-x" or a two-character
+    // "/x") opens that file, and flags alone make a new document.
+    static platform::CommandLineInfo ParseShellCommand(const std::vector<std::string>& args);
 
     // State after start-up.
     std::string m_DatabasePath;
