@@ -106,6 +106,13 @@ struct PlacementState {
     int32_t CornerAngle[2]{};  // 1/100 degree
     char SysLetter1 = ' ', SysLetter2 = ' ';
     bool DeckOne = false;
+    int32_t StartCover = 0, EndCover = 0;  // level limits of the end pairs
+    int32_t FarHigh = 0;                   // HighLevel of the post beyond the next bay
+    int32_t NextBandLow = 32767, NextBandTop = -32767;
+    int32_t NodeTop = 0, PrevBayTop = 0;
+    char PrevBayArt = ' ';  // Art of the previous bay's field
+    bool AnchorFlagA1 = false, AnchorFlagA2 = false, AnchorFlagA3 = false;
+    bool AnchorFlagZ1 = false, AnchorFlagZ2 = false;
 
     bool FlagsS() const { return (BayFlag1 && BayFlag2) || BayFlag3 || BayFlag4; }
 };
