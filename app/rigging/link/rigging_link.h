@@ -1,0 +1,59 @@
+// The program's side of the rigging kernel: the callbacks the kernel calls
+// during a run (stripe supply, result storage, answers to its questions),
+// the wall transfer, and the document's rigging runs.
+//
+// The callbacks take no document: they work on g_CurrentDoc, which the run
+// functions set before every kernel call.  Everything runs on the thread that
+// called the kernel.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "rigging/bravik.h"
+
+class CVELMDoc;
+class c_Wall;
+
+// True only while the measuring pass waits for the kernel; the storage
+// callbacks then return at once and change nothing.
+extern bool MeasuringPass;
+// Set by the facade editor when the user asks for a new division of the bays
+// of a re-rigged stripe: the run is then answered like a full run.
+extern bool g_NewFieldDivision;
+
+// ------------------------------------------------------------- callbacks
+// The data of stripe `no` into `rec`; false (record untouched) when the
+// stripe has no settings.
+uint8_t GetStripe(int32_t no, TStripeRec* rec);
+// Stores a stripe or element record in the stripe's scaffold grid.
+uint8_t PutField(const TFieldRec* rec);
+// Appends a component to its level and lists its construction.
+uint8_t PutComp(const TCompRec* rec);
+// Answers a question of the kernel through the put exports; always true.
+uint8_t AskForData(int32_t stripe, char kind, char subKind, uint8_t flag);
+
+// Registers the four callbacks with the kernel (kinds 1 to 4).
+void RegisterRiggingCallbacks();
+// Fills the document's rigging hooks (release rectangles, measuring pass).
+void InstallRiggingLink();
+// Folder of the catalogue the answers read the allowed bay lengths from when
+// one stripe is re-rigged.
+void SetRiggingCatalogueFolder(const std::filesystem::path& folder);
+const std::filesystem::path& RiggingCatalogueFolder();
+
+// ------------------------------------------------------ document's runs
+// Hands every wall of the document to the kernel; always true.
+bool SendWallsToKernel(CVELMDoc& doc);
+void SendWallPoints(CVELMDoc& doc, const c_Wall& wall);
+// The measuring pass over all stripes of a document read with its scaffold.
+void RigAllStripes(CVELMDoc& doc);
+// A rigging run: 0 all stripes (or removal of an existing scaffold), n > 0
+// re-rigs stripe n.  False when the planner kept an edited scaffold, when
+// the selection is negative or a run is already in progress, or when the
+// constructions could not be loaded.
+bool RunRigging(CVELMDoc& doc, int32_t selection);
+
+// Metres to whole millimetres, truncated toward zero; NaN gives 0 and values
+// beyond the 32-bit range give its limits.
+int32_t MetresToMm(double metres);
