@@ -1,6 +1,8 @@
 #include "rigging/placement/placement_lists.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <limits>
 
@@ -127,6 +129,102 @@ void LoadFreeAreas(const TWall& wall, std::vector<TFrei>& areas, int32_t& count)
         areas.push_back(TFrei{r.WRect.Left, r.WRect.Bottom});
         areas.push_back(TFrei{r.WRect.Right, r.WRect.Top});
     }
+}
+
+}  // namespace bravik
+
+namespace bravik {
+namespace {
+
+constexpr double kHundredthsPerRadian = 5729.578;
+
+int32_t Round(double x) {
+    if (std::isnan(x)) return 0;
+    return static_cast<int32_t>(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0));
+}
+
+// The shift of a joining stripe's points along the wall by the corner angle.
+int32_t CornerShift(int32_t angle, int32_t wallDistance, int32_t upperWidth) {
+    const double a = angle / kHundredthsPerRadian;
+    const double sn = std::sin(a);
+    if (sn == 0.0) return 0;
+    if (angle > 1000 && angle <= 8999) return -Round(std::cos(a) * wallDistance / sn);
+    if (angle > 9000 && angle < 17000)
+        return -Round(std::cos(a) * (static_cast<double>(wallDistance) + upperWidth) / sn);
+    return 0;
+}
+
+void Shift(TWallPoint& p, TWallPoint& q, int64_t e, int32_t wallEnd) {
+    if (e > 0) e = std::min<int64_t>(e, std::max<int64_t>(0, static_cast<int64_t>(wallEnd) - p.Mod_X));
+    else if (e < 0) e = std::max<int64_t>(e, -std::max<int64_t>(0, p.Mod_X));
+    p.Mod_X = static_cast<int32_t>(p.Mod_X + e);
+    q.Mod_X = static_cast<int32_t>(q.Mod_X + e);
+}
+
+// One face of the wall.  sign is +1 for the top contour, -1 for the ground.
+void Connections(const PlacementListsInput& in, std::vector<TWallPoint>& line, int sign,
+                 std::vector<TVerbindung>& out) {
+    InputModel& model = *in.Model;
+    for (size_t i = 1; i < line.size(); ++i) {
+        TWallPoint& p = line[i];
+        TWallPoint& q = line[i - 1];
+        if (p.Connect_to_Wall_No <= 0) continue;
+        const bool right = p.Angle == 9000;
+        if (!right && p.Angle != 27000) continue;
+        const TRuestung* s = model.FindStripe(p.Connect_to_Wall_No);
+        if (!s) continue;
+        const int side = right ? kRight : kLeft;
+        const int32_t offset = s->Local_Int_Offset[static_cast<size_t>(side)];
+        if (sign > 0 ? offset <= 0 : offset >= 0) continue;
+        TVerbindung v;
+        const int64_t field = std::llabs(static_cast<int64_t>(s->VerbindFeld[static_cast<size_t>(side)]));
+        v.FeldNr = static_cast<uint8_t>(std::min<int64_t>(field, 255));
+        v.Abstand = right ? kMinInt : kMaxInt;
+        v.yUnten = q.WPoint.Y;
+        v.yOben = p.WPoint.Y;
+        out.push_back(v);
+        const TRelation* rel = model.FindRelation(in.Wall->Wall_No, p.Connect_to_Wall_No);
+        if (!rel) continue;
+        const bool ours = right ? (rel->Sec_Stripe_No == in.Stripe->Stripe_No && rel->Sec_Connect_Kind == 'I')
+                                : (rel->Prim_Stripe_No == in.Stripe->Stripe_No && rel->Prim_Connect_Kind == 'I');
+        if (!ours) continue;
+        int64_t e = CornerShift(rel->CornerAngle, in.WallDistance, in.UpperWidth);
+        if (!right) e = -e;
+        if (sign < 0) e = -e;
+        Shift(p, q, e, in.WallEnd);
+    }
+}
+
+}  // namespace
+
+void LoadPlacementLists(const PlacementListsInput& in, PlacementLists& out) {
+    if (in.ReadMeasures) {
+        in.ReadMeasures('H', 'S', out.HeightsS);
+        in.ReadMeasures('H', 'A', out.HeightsA);
+        in.ReadMeasures('H', 'P', out.HeightsP);
+        if (in.Model) {
+            in.ReadMeasures('L', 'A', in.Model->LengthListA);
+            in.ReadMeasures('L', 'G', in.Model->LengthListG);
+        }
+    }
+    out.AnchorGrid = out.HeightsS.empty() ? 0 : out.HeightsS.front().Ankerraster;
+    out.AnchorGridOn = out.AnchorGrid >= 2;
+    out.LastHeight = out.HeightsS.empty() ? 0 : out.HeightsS.back().Wert;
+    if (in.AskLengths) {
+        in.AskLengths('U', 0);
+        in.AskLengths('S', 1);
+        in.AskLengths('R', 0);
+        in.AskLengths('E', 0);
+        in.AskLengths('K', 0);
+    }
+    out.ConnListA.clear();
+    out.ConnListB.clear();
+    if (!in.Wall) return;
+    for (TWallPoint& p : in.Wall->Polyline_1) p.Mod_X = p.WPoint.X;
+    for (TWallPoint& p : in.Wall->Polyline_2) p.Mod_X = p.WPoint.X;
+    if (!in.Model || !in.Stripe || in.Stripe->AnzInternVerb <= 0) return;
+    Connections(in, in.Wall->Polyline_1, +1, out.ConnListA);
+    Connections(in, in.Wall->Polyline_2, -1, out.ConnListB);
 }
 
 }  // namespace bravik

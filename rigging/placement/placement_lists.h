@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "rigging/model/input_model.h"
@@ -57,5 +58,39 @@ TEbene* LevelEntry(std::vector<TEbene>& marks, int32_t base, int32_t level);
 // The corner points of the wall's openings, first entry (0, 0); count is
 // the number of entries after the first.
 void LoadFreeAreas(const TWall& wall, std::vector<TFrei>& areas, int32_t& count);
+
+}  // namespace bravik
+
+namespace bravik {
+
+// The lists loaded at the start of every stripe.
+struct PlacementLists {
+    LengthList HeightsS, HeightsA, HeightsP;
+    std::vector<TVerbindung> ConnListA, ConnListB;
+    int32_t AnchorGrid = 0;
+    bool AnchorGridOn = false;
+    int32_t LastHeight = 0;
+};
+
+// Reads a catalogue measure list (manufacturer and system are the
+// stripe's): kind, letter, list to fill.
+using MeasureReader = std::function<void(char kind, char letter, LengthList& list)>;
+// Asks the program for the allowed lengths of one kind (AskForData "L").
+using LengthAsker = std::function<void(char kind, uint8_t flag)>;
+
+struct PlacementListsInput {
+    InputModel* Model = nullptr;
+    const TRuestung* Stripe = nullptr;
+    TWall* Wall = nullptr;
+    int32_t WallEnd = 0;        // the wall's developed length: bound of the shift
+    int32_t WallDistance = 0;
+    int32_t UpperWidth = 0;     // W(Z,H)
+    MeasureReader ReadMeasures;
+    LengthAsker AskLengths;
+};
+
+// Loads the height and length lists, asks the program's lengths, sets Mod_X
+// of every wall point and fills the connection lists of both wall faces.
+void LoadPlacementLists(const PlacementListsInput& in, PlacementLists& out);
 
 }  // namespace bravik

@@ -1,5 +1,8 @@
 #include "rigging/placement/placement_lists.h"
 
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace bravik {
@@ -141,6 +144,73 @@ TEST(LoadFreeAreas, CornersOfOpeningsAfterTheOrigin) {
     EXPECT_EQ(areas[1].FHoehe, 900);
     EXPECT_EQ(areas[2].FLaenge, 1300);
     EXPECT_EQ(areas[2].FHoehe, 2200);
+}
+
+}  // namespace
+}  // namespace bravik
+
+namespace bravik {
+namespace {
+
+TWallPoint WallPt(int32_t x, int32_t y, int32_t angle = 0, int32_t connect = 0) {
+    TWallPoint p;
+    p.WPoint = {x, y};
+    p.Mod_X = -1;
+    p.Angle = angle;
+    p.Connect_to_Wall_No = connect;
+    return p;
+}
+
+struct ListsFixture {
+    InputModel model;
+    TWall wall;
+    TRuestung stripe{3, 1, 0, 0};
+    std::string asked;
+    PlacementListsInput in;
+    ListsFixture() {
+        wall.Wall_No = 3;
+        wall.Polyline_1 = {WallPt(0, 6000), WallPt(4000, 6000, 9000, 8), WallPt(9000, 6000)};
+        wall.Polyline_2 = {WallPt(9000, 0), WallPt(0, 0)};
+        in.Model = &model;
+        in.Stripe = &stripe;
+        in.Wall = &wall;
+        in.WallEnd = 9000;
+        in.ReadMeasures = [](char kind, char letter, LengthList& list) {
+            list.clear();
+            if (kind == 'H' && letter == 'S') list = {TMaszWertung(2000, 3, 0), TMaszWertung(1000, 0, 0)};
+        };
+        in.AskLengths = [this](char kind, uint8_t flag) { asked += std::string(1, kind) + std::to_string(flag); };
+        auto joining = std::make_unique<TRuestung>(8, 1, 0, 0);
+        joining->Local_Int_Offset[kRight] = 120;
+        joining->VerbindFeld[kRight] = -4;
+        model.StripeList.push_back(std::move(joining));
+    }
+};
+
+TEST(LoadPlacementLists, ListsQuestionsAndPositions) {
+    ListsFixture f;
+    PlacementLists out;
+    out.ConnListA.push_back({});
+    LoadPlacementLists(f.in, out);
+    EXPECT_EQ(out.AnchorGrid, 3);
+    EXPECT_TRUE(out.AnchorGridOn);
+    EXPECT_EQ(out.LastHeight, 1000);
+    EXPECT_EQ(f.asked, "U0S1R0E0K0");
+    EXPECT_TRUE(out.ConnListA.empty());  // no internal connections: cleared, not filled
+    for (const TWallPoint& p : f.wall.Polyline_1) EXPECT_EQ(p.Mod_X, p.WPoint.X);
+    for (const TWallPoint& p : f.wall.Polyline_2) EXPECT_EQ(p.Mod_X, p.WPoint.X);
+}
+
+TEST(LoadPlacementLists, JoiningStripeOnTheTopFace) {
+    ListsFixture f;
+    f.stripe.AnzInternVerb = 1;
+    PlacementLists out;
+    LoadPlacementLists(f.in, out);
+    ASSERT_EQ(out.ConnListA.size(), 1u);
+    EXPECT_EQ(out.ConnListA[0].FeldNr, 4);
+    EXPECT_EQ(out.ConnListA[0].Abstand, kMinInt);
+    EXPECT_EQ(out.ConnListA[0].yUnten, 6000);
+    EXPECT_TRUE(out.ConnListB.empty());  // the ground face wants a negative offset
 }
 
 }  // namespace
