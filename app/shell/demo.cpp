@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/doc/document/document.h"
+#include "app/frame/velm_app.h"
 #include "platform/base/files.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
@@ -46,6 +48,50 @@ void EnsureInstallTree(std::ostream& out) {
     Registry::WriteString(kSettingsKey, "InstallPath2020", target.string());
     out << "install path: created " << target.string() << " from the template " << from.string()
         << '\n';
+}
+
+// Starts the program hidden on the install tree, opens every sample
+// project through the document, reports what was read and saves it into
+// the install tree's Import folder.  Returns the number of failures.
+int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& out) {
+    std::error_code ec;
+    if (!fs::is_directory(samples, ec)) return 0;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(samples, ec))
+        if (e.path().extension() == ".tkp") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+
+    StartOptions options;
+    options.programFolder = install;
+    options.hidden = true;
+    CVELMApp app(std::move(options));
+    if (!app.InitInstance()) {
+        out << "start-up: failed\n";
+        return 1;
+    }
+    out << "start-up: hidden, database " << app.m_DatabasePath << ", "
+        << app.GetDocTemplates().size() << " document templates\n";
+    int failures = 0;
+    for (const fs::path& file : files) {
+        auto* doc = dynamic_cast<CVELMDoc*>(app.OpenDocumentFile(file.string()));
+        if (!doc) {
+            out << "project " << file.filename().string() << ": could not be opened\n";
+            ++failures;
+            continue;
+        }
+        out << "project " << file.filename().string() << ": " << doc->m_Walls.GetCount()
+            << " walls, " << doc->m_Stripes.GetCount() << " stripes read";
+        const fs::path target = install / "Import" / file.filename();
+        platform::MakeDirectories(target.parent_path());
+        if (doc->OnSaveDocument(target.string())) {
+            out << ", saved to " << target.string() << '\n';
+        } else {
+            out << ", saving to " << target.string() << " FAILED\n";
+            ++failures;
+        }
+        doc->OnCloseDocument();
+    }
+    return failures;
 }
 
 }  // namespace
@@ -125,8 +171,9 @@ int RunDemo(const fs::path& samples, std::ostream& out, std::ostream& err) {
 
         if (s.install_path) PrintTree("install tree", fs::path(*s.install_path), out);
         PrintTree("samples", samples, out);
+        const int failures = s.install_path ? OpenSamples(fs::path(*s.install_path), samples, out) : 0;
         out << "rigging is not available yet: nothing was rigged\n";
-        return 0;
+        return failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         err << "tekrin: " << e.what() << '\n';
         return 1;

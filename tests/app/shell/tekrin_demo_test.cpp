@@ -84,6 +84,16 @@ TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
     EXPECT_TRUE(Has(first, "mode              : (not set)")) << first.output;
     EXPECT_TRUE(Has(first, "  Designer/\n")) << first.output;
     EXPECT_TRUE(Has(first, "rigging is not available yet: nothing was rigged")) << first.output;
+    // The samples went through the real start-up and the document, and
+    // were saved as projects that open again with the same walls.
+    EXPECT_TRUE(Has(first, "3 document templates")) << first.output;
+    EXPECT_TRUE(Has(first, "project house.tkp: 4 walls, 4 stripes read, saved to " +
+                               (install / "Import" / "house.tkp").string()))
+        << first.output;
+    EXPECT_TRUE(Has(first, "project l_building.tkp: 6 walls")) << first.output;
+    const auto saved = platform::ReadFile(install / "Import" / "house.tkp");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->empty());
 
     // Work left in the tree survives the second run, which copies nothing.
     std::ofstream(install / "Import" / "mine.tkp") << "kept";
