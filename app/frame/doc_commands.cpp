@@ -38,9 +38,12 @@ platform::DocTemplate* TemplateOf(ProjectViewKind kind) {
     CVELMApp* app = CVELMApp::Get();
     if (!app) return nullptr;
     switch (kind) {
-        case ProjectViewKind::Plan: return app->m_PlanTemplate;
-        case ProjectViewKind::Facade: return app->m_FacadeTemplate;
-        case ProjectViewKind::Scene3D: return app->m_View3DTemplate;
+        case ProjectViewKind::Plan:
+            return app->m_PlanTemplate;
+        case ProjectViewKind::Facade:
+            return app->m_FacadeTemplate;
+        case ProjectViewKind::Scene3D:
+            return app->m_View3DTemplate;
     }
     return nullptr;
 }
@@ -56,9 +59,13 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-void Toggle(bool& flag) { flag = !flag; }
+void Toggle(bool& flag) {
+    flag = !flag;
+}
 // The switches of the view settings are stored as integers.
-void Toggle(int& flag) { flag = flag ? 0 : 1; }
+void Toggle(int& flag) {
+    flag = flag ? 0 : 1;
+}
 
 }  // namespace
 
@@ -113,11 +120,10 @@ void CVELMCmdDoc::MapViewCommands() {
     MapUpdateUI(cmd::kNewPlanEditor,
                 [this](CmdUI& ui) { ui.Enable(CountViews(ProjectViewKind::Plan) > 0); });
 
-    MapCommandRange(cmd::kFacadeWallFirst, cmd::kFacadeWallLast,
-                    [this](const platform::Command& c) {
-                        OpenFacadeEditor(static_cast<int>(c.id - cmd::kFacadeWallFirst), false,
-                                         false);
-                    });
+    MapCommandRange(
+        cmd::kFacadeWallFirst, cmd::kFacadeWallLast, [this](const platform::Command& c) {
+            OpenFacadeEditor(static_cast<int>(c.id - cmd::kFacadeWallFirst), false, false);
+        });
     const auto forAllWallsDown = [this](bool activate, bool closeOnly) {
         for (int n = m_Walls.GetSize() - 1; n >= 0; --n)
             if (m_Walls.GetAt(n)) OpenFacadeEditor(n, activate, closeOnly);
@@ -136,9 +142,8 @@ void CVELMCmdDoc::MapViewCommands() {
         if (!g_GLSettings.m_common.modeSingleSideView) forAllWallsDown(false, true);
         Toggle(g_GLSettings.m_common.modeSingleSideView);
     });
-    MapUpdateUI(cmd::kSingleFacadeEditor, [](CmdUI& ui) {
-        ui.SetCheck(g_GLSettings.m_common.modeSingleSideView);
-    });
+    MapUpdateUI(cmd::kSingleFacadeEditor,
+                [](CmdUI& ui) { ui.SetCheck(g_GLSettings.m_common.modeSingleSideView); });
 }
 
 bool CVELMCmdDoc::OpenFacadeEditor(int wall, bool activate, bool closeOnly) {
@@ -201,8 +206,7 @@ void CVELMCmdDoc::MapRiggingCommands() {
             if (g_FrameServices.showPresettingsDialog)
                 g_FrameServices.showPresettingsDialog(*this, stripe, kind);
         });
-        if (ofStripe)
-            MapUpdateUI(id, [this](CmdUI& ui) { ui.Enable(HasCurrentStripe()); });
+        if (ofStripe) MapUpdateUI(id, [this](CmdUI& ui) { ui.Enable(HasCurrentStripe()); });
     };
     presettings(cmd::kStripeSystem, 'S', true);
     presettings(cmd::kStripeLengths, 'M', true);
@@ -218,19 +222,20 @@ void CVELMCmdDoc::MapRiggingCommands() {
         ui.SetCheck(ModularFrameOptimization);
     });
 
-    const auto lists = [this](platform::CommandId id, std::function<void(CVELMDoc&)> FrameServices::*dialog) {
+    const auto lists = [this](platform::CommandId id,
+                              std::function<void(CVELMDoc&)> FrameServices::*dialog) {
         MapCommand(id, [this, dialog] {
             RebuildScaffoldLists();
             if (g_FrameServices.*dialog) (g_FrameServices.*dialog)(*this);
         });
-        MapUpdateUI(id, [this](CmdUI& ui) {
-            ui.Enable(m_Stripes.GetCount() > 0 && m_bScaffoldExists);
-        });
+        MapUpdateUI(
+            id, [this](CmdUI& ui) { ui.Enable(m_Stripes.GetCount() > 0 && m_bScaffoldExists); });
     };
     lists(cmd::kMaterialList, &FrameServices::showMaterialList);
     lists(cmd::kCosting, &FrameServices::showCosting);
 
-    const auto file = [this](platform::CommandId id, std::function<void(CVELMDoc&)> FrameServices::*fn) {
+    const auto file = [this](platform::CommandId id,
+                             std::function<void(CVELMDoc&)> FrameServices::*fn) {
         MapCommand(id, [this, fn] {
             if (g_FrameServices.*fn) (g_FrameServices.*fn)(*this);
         });
@@ -415,7 +420,8 @@ void CVELMCmdDoc::StepWall(int direction) {
 void CVELMCmdDoc::MapNavigationCommands() {
     const auto forEditors = [this](bool IProjectView::*mode) {
         for (View* v : GetViews())
-            if (IProjectView* pv = AsProjectView(v); pv && pv->ProjectKind() != ProjectViewKind::Scene3D)
+            if (IProjectView* pv = AsProjectView(v);
+                pv && pv->ProjectKind() != ProjectViewKind::Scene3D)
                 Toggle(pv->*mode);
     };
     MapCommand(cmd::kPan, [forEditors] { forEditors(&IProjectView::m_panMode); });

@@ -16,7 +16,9 @@ namespace {
 using platform::CommandId;
 
 // Default captions of Undo and Redo when no menu resource names them.
-constexpr const char* kUndoCaption = "&R\xC3\xBC" "ckg\xC3\xA4ngig\tStrg+Z";
+constexpr const char* kUndoCaption =
+    "&R\xC3\xBC"
+    "ckg\xC3\xA4ngig\tStrg+Z";
 constexpr const char* kRedoCaption = "&Wiederherstellen\tStrg+Y";
 
 struct BarSpec {
@@ -28,13 +30,18 @@ struct BarSpec {
 
 const std::vector<BarSpec>& BarSpecs() {
     static const std::vector<BarSpec> specs = {
-        {128, "Standard", "Failed to create toolbar IDR_MAINFRAME.",
-         {57600, 57601, 57603, 0, 57607, 0, 57643, 57644, 0, 57635, 57634, 57637, 0, 32783,
-          32784}},
+        {128,
+         "Standard",
+         "Failed to create toolbar IDR_MAINFRAME.",
+         {57600, 57601, 57603, 0, 57607, 0, 57643, 57644, 0, 57635, 57634, 57637, 0, 32783, 32784}},
         {179, "Scaff", "Failed to create toolbar IDR_SCAFFOLDING.", {32807, 0, 32838, 32840}},
-        {175, "Navigate", "Failed to create toolbar IDR_NAVIGATION.",
+        {175,
+         "Navigate",
+         "Failed to create toolbar IDR_NAVIGATION.",
          {32793, 32794, 32798, 32795, 0, 32771, 32773, 0, 32842, 32843}},
-        {177, "Toggle", "Failed to create toolbar IDR_TOGGLE.",
+        {177,
+         "Toggle",
+         "Failed to create toolbar IDR_TOGGLE.",
          {32826, 32828, 0, 32810, 32825, 32868, 0, 32818, 32820, 32819}},
     };
     return specs;
@@ -83,8 +90,8 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
     platform::ToolBar* bars[] = {&m_wndToolBar, &m_wndScaffoldBar, &m_wndNavigationBar,
                                  &m_wndToggleBar};
     const unsigned style = platform::WS_CHILD | platform::WS_VISIBLE | platform::CBRS_TOP |
-                           platform::CBRS_GRIPPER | platform::CBRS_TOOLTIPS |
-                           platform::CBRS_FLYBY | platform::CBRS_SIZE_DYNAMIC;
+                           platform::CBRS_GRIPPER | platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY |
+                           platform::CBRS_SIZE_DYNAMIC;
     for (std::size_t i = 0; i < BarSpecs().size(); ++i) {
         const BarSpec& spec = BarSpecs()[i];
         if (!bars[i]->CreateEx(*this, platform::TBSTYLE_FLAT, style, spec.id) ||
@@ -96,7 +103,8 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
         bars[i]->EnableDocking(platform::CBRS_ALIGN_ANY);
     }
 
-    if (!m_wndStatusBar.Create(*this) || !m_wndStatusBar.SetIndicators({platform::ID_SEPARATOR, 101, 102, 103})) {
+    if (!m_wndStatusBar.Create(*this) ||
+        !m_wndStatusBar.SetIndicators({platform::ID_SEPARATOR, 101, 102, 103})) {
         LogPrintf("Failed to create status bar");
         return -1;
     }
@@ -104,7 +112,8 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
     EnableDocking(platform::CBRS_ALIGN_ANY);
     for (platform::ToolBar* bar : bars) DockControlBar(*bar, platform::DockSide::Top);
     for (int pane = 1; pane <= 3; ++pane) {
-        m_wndStatusBar.SetPaneInfo(pane, static_cast<CommandId>(100 + pane), platform::SBPS_NORMAL, 80);
+        m_wndStatusBar.SetPaneInfo(pane, static_cast<CommandId>(100 + pane), platform::SBPS_NORMAL,
+                                   80);
         m_wndStatusBar.SetPaneText(pane, "");
     }
 
@@ -152,8 +161,12 @@ void CMainFrame::OnEditRedo() {
     }
 }
 
-void CMainFrame::OnUpdateEditUndo(platform::CmdUI& ui) { UpdateUndoRedo(ui, false); }
-void CMainFrame::OnUpdateEditRedo(platform::CmdUI& ui) { UpdateUndoRedo(ui, true); }
+void CMainFrame::OnUpdateEditUndo(platform::CmdUI& ui) {
+    UpdateUndoRedo(ui, false);
+}
+void CMainFrame::OnUpdateEditRedo(platform::CmdUI& ui) {
+    UpdateUndoRedo(ui, true);
+}
 
 void CMainFrame::UpdateUndoRedo(platform::CmdUI& ui, bool redo) {
     CVELMDoc* doc = ActiveDocument();
@@ -194,8 +207,8 @@ void CMainFrame::GetUndoRedoMenuText(CommandId id, std::string& label, std::stri
 
 void CMainFrame::RunSettingsSheet(bool scene) {
     const GL_Settings kept = g_GLSettings;
-    const auto& sheet = scene ? g_FrameServices.sceneSettingsSheet
-                              : g_FrameServices.editorSettingsSheet;
+    const auto& sheet =
+        scene ? g_FrameServices.sceneSettingsSheet : g_FrameServices.editorSettingsSheet;
     const bool ok = sheet && sheet();
     auto* app = platform::Application::Current();
     if (ok) {
@@ -207,5 +220,9 @@ void CMainFrame::RunSettingsSheet(bool scene) {
     if (CVELMDoc* doc = ActiveDocument()) doc->UpdateAllViews(nullptr, kHintEverything);
 }
 
-void CMainFrame::OnEditorSettings() { RunSettingsSheet(false); }
-void CMainFrame::On3DSettings() { RunSettingsSheet(true); }
+void CMainFrame::OnEditorSettings() {
+    RunSettingsSheet(false);
+}
+void CMainFrame::On3DSettings() {
+    RunSettingsSheet(true);
+}

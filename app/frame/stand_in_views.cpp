@@ -15,9 +15,12 @@ int32_t* CStandInView::Counter() const {
     auto* doc = dynamic_cast<CVELMDoc*>(GetDocument());
     if (!doc) return nullptr;
     switch (kind_) {
-        case ProjectViewKind::Plan: return &doc->m_nPlanEditors;
-        case ProjectViewKind::Facade: return &doc->m_nFacadeEditors;
-        case ProjectViewKind::Scene3D: return &doc->m_n3DViews;
+        case ProjectViewKind::Plan:
+            return &doc->m_nPlanEditors;
+        case ProjectViewKind::Facade:
+            return &doc->m_nFacadeEditors;
+        case ProjectViewKind::Scene3D:
+            return &doc->m_n3DViews;
     }
     return nullptr;
 }

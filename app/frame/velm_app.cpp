@@ -44,7 +44,9 @@ CVELMApp::~CVELMApp() {
     if (g_App == this) g_App = nullptr;
 }
 
-CVELMApp* CVELMApp::Get() { return g_App; }
+CVELMApp* CVELMApp::Get() {
+    return g_App;
+}
 
 bool CVELMApp::TakeLogSwitch(std::vector<std::string>& args) {
     const auto isSwitch = [](const std::string& a) {
@@ -79,7 +81,8 @@ void CVELMApp::ReadSettingsKey() {
     m_Mode = 0;
     g_PollingXmlName = "polling.xml";
     if (Registry::KeyExists(Hive::CurrentUser, kSettingsKey)) {
-        const auto install = Registry::ReadString(Hive::CurrentUser, kSettingsKey, "InstallPath2020");
+        const auto install =
+            Registry::ReadString(Hive::CurrentUser, kSettingsKey, "InstallPath2020");
         if (!install) {
             LogPrintf("Fehler bei RegQueryValueEx (InstallPath): %d", kErrorFileNotFound);
             return;
@@ -192,8 +195,9 @@ bool CVELMApp::InitInstance() {
     auto main = std::make_unique<CMainFrame>();
     CMainFrame* frame = main.get();
     SetMainWnd(std::move(main));
-    if (!frame->LoadFrame(kMainFrameResource, platform::WS_OVERLAPPEDWINDOW | platform::FWS_ADDTOTITLE,
-                          nullptr, nullptr))
+    if (!frame->LoadFrame(kMainFrameResource,
+                          platform::WS_OVERLAPPEDWINDOW | platform::FWS_ADDTOTITLE, nullptr,
+                          nullptr))
         return false;
 
     const platform::CommandLineInfo info = ParseShellCommand(args);

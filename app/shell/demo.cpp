@@ -171,7 +171,8 @@ int RunDemo(const fs::path& samples, std::ostream& out, std::ostream& err) {
 
         if (s.install_path) PrintTree("install tree", fs::path(*s.install_path), out);
         PrintTree("samples", samples, out);
-        const int failures = s.install_path ? OpenSamples(fs::path(*s.install_path), samples, out) : 0;
+        const int failures =
+            s.install_path ? OpenSamples(fs::path(*s.install_path), samples, out) : 0;
         out << "rigging is not available yet: nothing was rigged\n";
         return failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {

@@ -12,11 +12,11 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/stand_in_views.h"
 #include "app/frame/velm_app.h"
+#include "app/model/gl_settings.h"
 #include "platform/base/files.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/headless_backend.h"
-#include "app/model/gl_settings.h"
 
 namespace {
 
@@ -65,7 +65,9 @@ protected:
             kernel_.path = p;
             return 0;
         };
-        o.kernel.setRuestungCallback = [this](int32_t kind, void*) { kernel_.kinds.push_back(kind); };
+        o.kernel.setRuestungCallback = [this](int32_t kind, void*) {
+            kernel_.kinds.push_back(kind);
+        };
         app_ = std::make_unique<CVELMApp>(std::move(o));
         EXPECT_EQ(app_->InitInstance(), expectOk);
         return *app_;
@@ -135,7 +137,8 @@ TEST_F(Startup, SettingsFallBackWhenTheKeyLacksTheInstallPath) {
     EXPECT_EQ(app.m_DatabasePath, (install_ / "Corvane.sqlite").string());
     const std::string log = platform::ReadFile(install_ / "VelmLog.txt").value_or("");
     EXPECT_NE(log.find("Fehler bei RegQueryValueEx (InstallPath): 2"), std::string::npos) << log;
-    EXPECT_NE(log.find("Keine Info (_stat()) \xC3\xBC" "ber Polling-Pfad: C:\\Rampel"),
+    EXPECT_NE(log.find("Keine Info (_stat()) \xC3\xBC"
+                       "ber Polling-Pfad: C:\\Rampel"),
               std::string::npos)
         << log;
 }
@@ -171,8 +174,7 @@ TEST_F(Startup, LogSwitchInAnyCaseOpensTheLog) {
     EXPECT_TRUE(app.GetDocuments().empty());
     const std::string log = platform::ReadFile(install_ / "VelmLog.txt").value_or("");
     EXPECT_NE(log.find("RampelPath       : " + install_.string()), std::string::npos) << log;
-    EXPECT_NE(log.find("Starte Polling von " + (install_ / "Designer").string()),
-              std::string::npos)
+    EXPECT_NE(log.find("Starte Polling von " + (install_ / "Designer").string()), std::string::npos)
         << log;
 }
 
@@ -219,7 +221,9 @@ TEST_F(Startup, NewUndoRedoAndRiggingAreRoutedToTheDocument) {
     platform::CmdUI after(platform::ID_EDIT_UNDO);
     g_MainFrame->OnUpdateEditUndo(after);
     EXPECT_TRUE(after.Enabled());
-    EXPECT_EQ(after.Text(), "&R\xC3\xBC" "ckg\xC3\xA4ngig: Punkt einf\xC3\xBCgen\tStrg+Z");
+    EXPECT_EQ(after.Text(),
+              "&R\xC3\xBC"
+              "ckg\xC3\xA4ngig: Punkt einf\xC3\xBCgen\tStrg+Z");
 
     ASSERT_TRUE(app.SendCommand(platform::ID_EDIT_UNDO));
     EXPECT_EQ(Active()->LastHint(), kHintAfterUndo);
