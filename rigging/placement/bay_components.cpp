@@ -16,8 +16,8 @@ bool Odd(int64_t v) {
 
 int32_t Lv(const PlacementState& s, int64_t delta = 0) {
     const int64_t v = static_cast<int64_t>(s.CurLevel) + s.LevelOffset + delta;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 int32_t LevelHeight(const PlacementState& s) {
@@ -32,7 +32,8 @@ bool Holds(const ExtensionList& list, char kind) {
     return InputModel::FindExtension(list, kind) != nullptr;
 }
 
-void Put(PlacementState& s, char levelKind, char kind, int32_t level, char variant, bool mirror = false) {
+void Put(PlacementState& s, char levelKind, char kind, int32_t level, char variant,
+         bool mirror = false) {
     PutComponent(s, mirror, levelKind, kind, level, s.CurColumn, variant);
 }
 
@@ -84,7 +85,8 @@ void ConsoleDeckA(PlacementState& s, bool mirror) {
 class MethodTrace {
 public:
     MethodTrace(const char* name, const PlacementState& s) : name_(name) {
-        common::TheDebugOutput().EnterMethod(name_, "Lage= %d, BisLage=%d", {s.CurLevel, s.ToLevel});
+        common::TheDebugOutput().EnterMethod(name_, "Lage= %d, BisLage=%d",
+                                             {s.CurLevel, s.ToLevel});
     }
     ~MethodTrace() { common::TheDebugOutput().ExitMethod(name_); }
     MethodTrace(const MethodTrace&) = delete;
@@ -120,7 +122,8 @@ bool DiagonalTest(PlacementState& s, int32_t step) {
     const int64_t reach = e + std::llabs(static_cast<int64_t>(step));
     const int64_t cur = s.CurColumn;
     if (s.Stripe.Manufact_No == 5 && s.Stripe.System_No == 2)
-        return (e == 0 && s.NodeStart < cur) || reach <= cur || (cur == s.NodeEnd && reach <= cur + 1);
+        return (e == 0 && s.NodeStart < cur) || reach <= cur ||
+               (cur == s.NodeEnd && reach <= cur + 1);
     return e == 0 || reach <= cur;
 }
 
@@ -200,16 +203,20 @@ void PutBayRailings(PlacementState& s, bool upper) {
     const bool ghA = Holds(s.Ext.GH, 'A');
     if (s.BayArt == 'S') {
         if (adjusting) {
-            if (ghA) AccessRail(s, 'G', 'A', Lv(s, -1), 'S');
-            else if (!s.BayFlag1 && !s.BayFlag3) Put(s, k, 'G', s.UpperZ ? Lv(s) : Lv(s, -1), 'S');
+            if (ghA)
+                AccessRail(s, 'G', 'A', Lv(s, -1), 'S');
+            else if (!s.BayFlag1 && !s.BayFlag3)
+                Put(s, k, 'G', s.UpperZ ? Lv(s) : Lv(s, -1), 'S');
         }
         if (s.CurLevel < s.ToLevel) {
             const int32_t o = s.LevelMode == 1 ? Lv(s) : Lv(s, -1 - (s.TopLevelStep == 2 ? 1 : 0));
             const bool low = w == h || w < 500;
             const char v = s.FlagU ? (low ? 'e' : 'E') : (low ? 's' : 'S');
             AccessRail(s, 'G', 'G', o, v);
-            if (s.BayFlag4) Put(s, 'G', 'g', o, 'A', s.BayMirror1);
-            else Put(s, 'G', 'g', o, s.LevelMode == 1 && s.FlagU ? 'E' : 'S');
+            if (s.BayFlag4)
+                Put(s, 'G', 'g', o, 'A', s.BayMirror1);
+            else
+                Put(s, 'G', 'g', o, s.LevelMode == 1 && s.FlagU ? 'E' : 'S');
             URule(s, 'G');
             if (s.CurLevel != static_cast<int64_t>(s.BandLow) - 1 && !s.BayFlag1 && !s.BayFlag3 &&
                 !(s.FlagU && s.HasAccess)) {
@@ -219,14 +226,18 @@ void PutBayRailings(PlacementState& s, bool upper) {
                 if (s.DiagPlaced) {
                     s.DiagMirror = DiagParity(s, s.CurLevel, s.CurColumn);
                     SetLevelEntry(s.LevelMarks, s.LevelMarkBase, s.CurLevel, s.CurColumn);
-                    if (s.LevelMode != 1 || !s.DiagBlock || low) Put(s, 'G', 'D', o, 'S', s.DiagMirror);
-                    if (!(s.LevelMode == 1 && s.Stripe.Manufact_No == 5)) Put(s, 'G', 'd', o, 'S', s.DiagMirror);
+                    if (s.LevelMode != 1 || !s.DiagBlock || low)
+                        Put(s, 'G', 'D', o, 'S', s.DiagMirror);
+                    if (!(s.LevelMode == 1 && s.Stripe.Manufact_No == 5))
+                        Put(s, 'G', 'd', o, 'S', s.DiagMirror);
                 }
             }
         } else {
             AccessRail(s, 'A', 'G', Lv(s), 'S');
-            if (s.BayFlag4) Put(s, 'A', 'g', Lv(s), 'A', s.BayMirror1);
-            else Put(s, 'A', 'g', Lv(s), 'S');
+            if (s.BayFlag4)
+                Put(s, 'A', 'g', Lv(s), 'A', s.BayMirror1);
+            else
+                Put(s, 'A', 'g', Lv(s), 'S');
         }
     } else if (s.BayArt == 'A' || s.BayArt == 'R') {
         const char k2 = s.CurLevel < s.ToLevel ? 'G' : 'A';
@@ -242,7 +253,8 @@ void PutBayDecks(PlacementState& s, bool upper) {
     const int32_t manufact = s.Stripe.Manufact_No;
     const bool oddSystem = Odd(s.Stripe.System_No);
     const char c = s.HasAccess ? 'B' : s.SysLetter3;
-    const bool forced = upper || (s.LevelMode == 1 && (s.SysLetter3 == 'I' || (c == 'B' && s.FlagU))) ||
+    const bool forced = upper ||
+                        (s.LevelMode == 1 && (s.SysLetter3 == 'I' || (c == 'B' && s.FlagU))) ||
                         (manufact == 5 && Holds(s.Ext.GH, 'K'));
     const int32_t b = s.AdjustHeight;
     char k = 'G';
@@ -259,51 +271,58 @@ void PutBayDecks(PlacementState& s, bool upper) {
     } reset{s};
     const bool above = s.CurLevel >= s.ToLevel;
     auto fixedDeck = [&](char variant) {
-        if (b != h && b > 0 && !s.DiagPlaced) Put(s, 'G', 'x', Lv(s, -1), variant);
-        else if (!forced) Put(s, 'G', 'x', Lv(s), variant);
+        if (b != h && b > 0 && !s.DiagPlaced)
+            Put(s, 'G', 'x', Lv(s, -1), variant);
+        else if (!forced)
+            Put(s, 'G', 'x', Lv(s), variant);
     };
     const bool xAllowed = (!s.DiagBlock || b != 500) && !FirstLevelPlusOne(s);
     switch (s.BayArt) {
-    case 'S': {
-        if (xAllowed && (oddSystem || s.System9 || manufact == 2 || manufact == 5 || manufact == 13))
-            fixedDeck('S');
-        if (s.LevelMode == 2) Put(s, 'G', 'B', Lv(s, upper ? -2 : -1), 'S');
-        char deck = 'B', variant = 'S', kind = k;
-        bool mirror = false;
-        if (above) {
-            if (s.FlagU) {
-                s.DeckMirror = DeckParity(s, s.CurLevel, s.CurColumn);
-                Put(s, 'A', 'E', Lv(s), 'E', s.DeckMirror);
-                return;
+        case 'S': {
+            if (xAllowed &&
+                (oddSystem || s.System9 || manufact == 2 || manufact == 5 || manufact == 13))
+                fixedDeck('S');
+            if (s.LevelMode == 2) Put(s, 'G', 'B', Lv(s, upper ? -2 : -1), 'S');
+            char deck = 'B', variant = 'S', kind = k;
+            bool mirror = false;
+            if (above) {
+                if (s.FlagU) {
+                    s.DeckMirror = DeckParity(s, s.CurLevel, s.CurColumn);
+                    Put(s, 'A', 'E', Lv(s), 'E', s.DeckMirror);
+                    return;
+                }
+                kind = 'A';
+            } else {
+                if (!forced) return;
+                if (s.FlagU && s.LevelMode == 1) {
+                    deck = 'E';
+                    variant = 'E';
+                    s.DeckMirror = false;
+                }
             }
-            kind = 'A';
-        } else {
-            if (!forced) return;
-            if (s.FlagU && s.LevelMode == 1) {
-                deck = 'E';
-                variant = 'E';
-                s.DeckMirror = false;
+            Put(s, kind, deck, Lv(s), variant, mirror);
+            break;
+        }
+        case 'R':
+            if (xAllowed && oddSystem) fixedDeck('R');
+            if (above)
+                Put(s, 'A', 'B', Lv(s), 'R');
+            else if (forced)
+                Put(s, k, 'B', Lv(s), 'R');
+            break;
+        case 'A':
+            if (above)
+                Put(s, 'A', 'B', Lv(s), 'A');
+            else if (forced)
+                Put(s, k, 'B', Lv(s), 'A');
+            break;
+        default:
+            if (!above) {
+                if (forced && k != 'G') Put(s, k, 'B', Lv(s), 'K', s.BayMirror1);
+            } else {
+                ConsoleDeckA(s, s.BayMirror1);
             }
-        }
-        Put(s, kind, deck, Lv(s), variant, mirror);
-        break;
-    }
-    case 'R':
-        if (xAllowed && oddSystem) fixedDeck('R');
-        if (above) Put(s, 'A', 'B', Lv(s), 'R');
-        else if (forced) Put(s, k, 'B', Lv(s), 'R');
-        break;
-    case 'A':
-        if (above) Put(s, 'A', 'B', Lv(s), 'A');
-        else if (forced) Put(s, k, 'B', Lv(s), 'A');
-        break;
-    default:
-        if (!above) {
-            if (forced && k != 'G') Put(s, k, 'B', Lv(s), 'K', s.BayMirror1);
-        } else {
-            ConsoleDeckA(s, s.BayMirror1);
-        }
-        break;
+            break;
     }
 }
 
@@ -314,43 +333,47 @@ void PutZwischGelaender(PlacementState& s) {
     const char k = below ? 'Z' : 'A';
     const int32_t l = Lv(s);
     switch (s.BayArt) {
-    case 'S': {
-        AccessRail(s, k, 'G', l, s.FlagU ? 'E' : 'S');
-        if (s.BayFlag4) Put(s, k, 'g', l, 'A', s.BayMirror1);
-        else Put(s, k, 'g', l, 'S');
-        URule(s, s.CurLevel == static_cast<int64_t>(s.BayLowLevel) + 1 ? 'G' : 'Z');
-        const bool free = s.CurLevel != static_cast<int64_t>(s.BandLow) - 1 && !s.BayFlag1 && !s.BayFlag3 &&
-                          !(s.FlagU && s.HasAccess);
-        if (below) {
-            if (free && DiagonalTest(s, s.DiagStep)) {
-                s.DiagPlaced = true;
-                s.DiagMirror = DiagParity(s, s.CurLevel, s.CurColumn);
-                SetLevelEntry(s.LevelMarks, s.LevelMarkBase, s.CurLevel, s.CurColumn);
-                if (!s.DiagBlockZ) Put(s, 'Z', 'D', l, 'S', s.DiagMirror);
-                Put(s, 'Z', 'd', l, 'S', s.DiagMirror);
+        case 'S': {
+            AccessRail(s, k, 'G', l, s.FlagU ? 'E' : 'S');
+            if (s.BayFlag4)
+                Put(s, k, 'g', l, 'A', s.BayMirror1);
+            else
+                Put(s, k, 'g', l, 'S');
+            URule(s, s.CurLevel == static_cast<int64_t>(s.BayLowLevel) + 1 ? 'G' : 'Z');
+            const bool free = s.CurLevel != static_cast<int64_t>(s.BandLow) - 1 && !s.BayFlag1 &&
+                              !s.BayFlag3 && !(s.FlagU && s.HasAccess);
+            if (below) {
+                if (free && DiagonalTest(s, s.DiagStep)) {
+                    s.DiagPlaced = true;
+                    s.DiagMirror = DiagParity(s, s.CurLevel, s.CurColumn);
+                    SetLevelEntry(s.LevelMarks, s.LevelMarkBase, s.CurLevel, s.CurColumn);
+                    if (!s.DiagBlockZ) Put(s, 'Z', 'D', l, 'S', s.DiagMirror);
+                    Put(s, 'Z', 'd', l, 'S', s.DiagMirror);
+                }
+            } else {
+                const TExtension* hx = InputModel::FindExtension(s.Ext.AH, 'H');
+                if (hx && hx->Ext_Typ != 101 && hx->Ext_Typ != 103 && free &&
+                    DiagonalTest(s, s.DiagStep))
+                    Put(s, 'A', 'H', l, 'S');
             }
-        } else {
-            const TExtension* hx = InputModel::FindExtension(s.Ext.AH, 'H');
-            if (hx && hx->Ext_Typ != 101 && hx->Ext_Typ != 103 && free && DiagonalTest(s, s.DiagStep))
-                Put(s, 'A', 'H', l, 'S');
+            break;
         }
-        break;
-    }
-    case 'A':
-        Put(s, k, 'G', l, 'A');
-        Put(s, k, 'g', l, 'A');
-        break;
-    case 'R':
-        if (ArcSkip(s)) break;
-        Put(s, k, 'G', l, 'R');
-        Put(s, k, 'g', l, 'A');
-        break;
-    default:
-        if (s.CurLevel == s.ToLevel) {
-            const int end = s.BayMirror1 ? 1 : 0;
-            if (s.OuterCorner[end] && s.NbRecord[end].Width_AA > 0) Put(s, 'A', 'G', l, 'K', s.BayMirror1);
-        }
-        break;
+        case 'A':
+            Put(s, k, 'G', l, 'A');
+            Put(s, k, 'g', l, 'A');
+            break;
+        case 'R':
+            if (ArcSkip(s)) break;
+            Put(s, k, 'G', l, 'R');
+            Put(s, k, 'g', l, 'A');
+            break;
+        default:
+            if (s.CurLevel == s.ToLevel) {
+                const int end = s.BayMirror1 ? 1 : 0;
+                if (s.OuterCorner[end] && s.NbRecord[end].Width_AA > 0)
+                    Put(s, 'A', 'G', l, 'K', s.BayMirror1);
+            }
+            break;
     }
     s.DiagPlaced = false;
 }
@@ -362,46 +385,48 @@ void PutZwischBelag(PlacementState& s, bool atBottom) {
     const int32_t l = Lv(s);
     const bool oddSystem = Odd(s.Stripe.System_No);
     switch (s.BayArt) {
-    case 'S': {
-        if (atBottom && (!s.DiagBlock || s.AdjustHeight != 500) && s.AdjustHeight > 0 &&
-            (oddSystem || s.System9))
-            Put(s, 'G', 'x', Lv(s, -1), 'S');
-        const bool ladder =
-            s.FlagU && (s.LevelMode == 1 ||
-                        std::llabs(static_cast<int64_t>(s.ColOffset)) + s.ZLevelOffset < s.CurLevel);
-        if (below) {
-            common::TheDebugOutput().SendFmtMsg("########### %d,%d,%d,%d",
-                                                {static_cast<int32_t>(s.LevelMode), s.CurLevel, s.ColOffset,
-                                                 s.ZLevelOffset});
-            if (ladder) {
+        case 'S': {
+            if (atBottom && (!s.DiagBlock || s.AdjustHeight != 500) && s.AdjustHeight > 0 &&
+                (oddSystem || s.System9))
+                Put(s, 'G', 'x', Lv(s, -1), 'S');
+            const bool ladder =
+                s.FlagU &&
+                (s.LevelMode == 1 ||
+                 std::llabs(static_cast<int64_t>(s.ColOffset)) + s.ZLevelOffset < s.CurLevel);
+            if (below) {
+                common::TheDebugOutput().SendFmtMsg(
+                    "########### %d,%d,%d,%d",
+                    {static_cast<int32_t>(s.LevelMode), s.CurLevel, s.ColOffset, s.ZLevelOffset});
+                if (ladder) {
+                    s.DeckMirror = DeckParity(s, s.CurLevel, s.CurColumn);
+                    common::TheDebugOutput().SendFmtMsg("######### Geländer %d %d",
+                                                        {s.CurLevel, s.ToLevel});
+                    Put(s, 'Z', 'E', l, 'E', s.DeckMirror);
+                } else {
+                    Put(s, 'Z', 'B', l, 'S');
+                }
+            } else if (ladder) {
                 s.DeckMirror = DeckParity(s, s.CurLevel, s.CurColumn);
-                common::TheDebugOutput().SendFmtMsg("######### Geländer %d %d", {s.CurLevel, s.ToLevel});
-                Put(s, 'Z', 'E', l, 'E', s.DeckMirror);
+                Put(s, 'A', 'E', l, 'E', s.DeckMirror);
             } else {
-                Put(s, 'Z', 'B', l, 'S');
+                Put(s, 'A', 'B', l, 'S');
             }
-        } else if (ladder) {
-            s.DeckMirror = DeckParity(s, s.CurLevel, s.CurColumn);
-            Put(s, 'A', 'E', l, 'E', s.DeckMirror);
-        } else {
-            Put(s, 'A', 'B', l, 'S');
+            break;
         }
-        break;
-    }
-    case 'A':
-    case 'R':
-        Put(s, k, 'B', l, s.BayArt);
-        break;
-    default: {
-        const bool m = s.BayMirror1;
-        const int end = m ? 1 : 0;
-        if (below) {
-            if (s.InnerCorner[end] && s.NbRecord[end].Width_ZI > 0) Put(s, 'Z', 'B', l, 'K', m);
-        } else {
-            ConsoleDeckA(s, m);
+        case 'A':
+        case 'R':
+            Put(s, k, 'B', l, s.BayArt);
+            break;
+        default: {
+            const bool m = s.BayMirror1;
+            const int end = m ? 1 : 0;
+            if (below) {
+                if (s.InnerCorner[end] && s.NbRecord[end].Width_ZI > 0) Put(s, 'Z', 'B', l, 'K', m);
+            } else {
+                ConsoleDeckA(s, m);
+            }
+            break;
         }
-        break;
-    }
     }
 }
 

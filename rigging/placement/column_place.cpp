@@ -11,14 +11,15 @@ namespace {
 constexpr double kHundredthsPerRadian = 5729.578;
 
 int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 int64_t Interpolate(const TWallPoint& a, const TWallPoint& b, int32_t pos) {
     const int64_t dx = static_cast<int64_t>(b.Mod_X) - a.Mod_X;
     if (dx == 0) return std::min(a.WPoint.Y, b.WPoint.Y);
-    const double t = static_cast<double>(static_cast<int64_t>(pos) - a.Mod_X) / static_cast<double>(dx);
+    const double t =
+        static_cast<double>(static_cast<int64_t>(pos) - a.Mod_X) / static_cast<double>(dx);
     return NearestInt(a.WPoint.Y + t * (static_cast<double>(b.WPoint.Y) - a.WPoint.Y));
 }
 
@@ -60,7 +61,8 @@ ContourValues ContourAt(const std::vector<TWallPoint>& top, const std::vector<TW
                 v.GroundHeight = p.WPoint.Y;
                 if (i >= 2) {
                     const TWallPoint& prev = ground[i - 2];
-                    if (prev.Mod_X == p.Mod_X && prev.WPoint.Y < p.WPoint.Y) v.GroundHeight = prev.WPoint.Y;
+                    if (prev.Mod_X == p.Mod_X && prev.WPoint.Y < p.WPoint.Y)
+                        v.GroundHeight = prev.WPoint.Y;
                 }
             } else {
                 v.GroundHeight = static_cast<int32_t>(Interpolate(ground[i], p, pos));
@@ -80,7 +82,8 @@ ContourValues ContourAt(const std::vector<TWallPoint>& top, const std::vector<TW
             v.TopHeight = top[i].WPoint.Y;
             v.Outstand = top[i].Outstand;
             v.Gradient = top[i].Gradient;
-            if (i + 1 < top.size() && top[i + 1].Mod_X == pos && top[i + 1].WPoint.Y < top[i].WPoint.Y) {
+            if (i + 1 < top.size() && top[i + 1].Mod_X == pos &&
+                top[i + 1].WPoint.Y < top[i].WPoint.Y) {
                 v.TopHeight = top[i + 1].WPoint.Y;
                 v.Outstand = i + 2 < top.size() ? top[i + 2].Outstand : 0;
                 v.Gradient = i + 2 < top.size() ? top[i + 2].Gradient : 0;
@@ -145,7 +148,8 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
     }
 
     static const std::vector<TWallPoint> kNone;
-    const ContourValues cv = ContourAt(in.Top ? *in.Top : kNone, in.Ground ? *in.Ground : kNone, pos);
+    const ContourValues cv =
+        ContourAt(in.Top ? *in.Top : kNone, in.Ground ? *in.Ground : kNone, pos);
     c.TopHeight = cv.TopHeight;
     c.GroundHeight = cv.GroundHeight;
     c.TopOutstand = cv.Outstand;
@@ -191,7 +195,8 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
         part = (wt - b) % h;
     }
     const int64_t outstand = c.TopOutstand;
-    if (c.TopGradient >= 0 || -outstand >= pos || pos >= static_cast<int64_t>(in.GroundStart) + outstand) {
+    if (c.TopGradient >= 0 || -outstand >= pos ||
+        pos >= static_cast<int64_t>(in.GroundStart) + outstand) {
         c.HalfLevelUp = true;
     } else {
         c.HalfLevelUp = part >= h / 2;

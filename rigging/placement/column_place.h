@@ -23,14 +23,14 @@ struct ColumnPlaceInput {
     int32_t Radius = 0;         // GeruestRadius
     TPoint Centre;
     double RadiusRatio = 1.0;
-    int32_t WallAngle = 0;      // 1/100 degree
+    int32_t WallAngle = 0;       // 1/100 degree
     int32_t StartIntOffset = 0;  // Local_Int_Offset[True]
     bool ShortPlan = false;
     bool StartCorner = false;  // CornerFlag[True]
     bool HasStartNeighbour = false;
     int32_t ManufactNo = 0, SystemNo = 0;
-    int32_t VariantOffset = 0;   // Offset of the chosen Ruestart
-    int32_t FirstFramePos = 0;   // Pos of its first frame
+    int32_t VariantOffset = 0;  // Offset of the chosen Ruestart
+    int32_t FirstFramePos = 0;  // Pos of its first frame
     TRecPoint LeftSnapMax{}, LeftSnapInt{}, LeftSnapMin{};
     // Contours: Polyline_1 (top, left to right) and Polyline_2 (ground,
     // right to left) with Mod_X set.

@@ -39,7 +39,11 @@ class Emitter {
 public:
     Emitter(PlacementState& s, bool mirror, char levelKind, char kind, int32_t level,
             int32_t column, char variant)
-        : s_(s), levelKind_(levelKind), kind_(kind), level_(level), column_(column),
+        : s_(s),
+          levelKind_(levelKind),
+          kind_(kind),
+          level_(level),
+          column_(column),
           variant_(variant) {
         const TStripeRec& st = s.Stripe;
         manufact_ = st.Manufact_No;
@@ -51,10 +55,17 @@ public:
 
     void Run() {
         switch (levelKind_) {
-        case 'Z': RunZ(); break;
-        case 'G': RunG(); break;
-        case 'A': RunA(); break;
-        default: break;
+            case 'Z':
+                RunZ();
+                break;
+            case 'G':
+                RunG();
+                break;
+            case 'A':
+                RunA();
+                break;
+            default:
+                break;
         }
     }
 
@@ -137,15 +148,23 @@ private:
     StepInfo Info(Step step) const {
         const TStripeRec& t = st();
         switch (step) {
-        case Step::ZH: return {&s_.Ext.ZH, t.Width_ZH, 'S', 'H'};
-        case Step::GH: return {&s_.Ext.GH, t.Width_GH, t.W_Kind_GH, 'H'};
-        case Step::AH: return {&s_.Ext.AH, t.Width_AH, 'S', 'H'};
-        case Step::ZA: return {&s_.Ext.ZA, t.Width_ZA, 'K', 'A'};
-        case Step::AA: return {&s_.Ext.AA, t.Width_AA, 'K', 'A'};
-        case Step::GA: return {&s_.Ext.GA, t.Width_GA, 'T', 'A'};
-        case Step::ZI:
-        case Step::GI: return {&s_.Ext.ZI, t.Width_ZI, 'K', 'I'};
-        case Step::AI: return {&s_.Ext.AI, t.Width_AI, 'K', 'I'};
+            case Step::ZH:
+                return {&s_.Ext.ZH, t.Width_ZH, 'S', 'H'};
+            case Step::GH:
+                return {&s_.Ext.GH, t.Width_GH, t.W_Kind_GH, 'H'};
+            case Step::AH:
+                return {&s_.Ext.AH, t.Width_AH, 'S', 'H'};
+            case Step::ZA:
+                return {&s_.Ext.ZA, t.Width_ZA, 'K', 'A'};
+            case Step::AA:
+                return {&s_.Ext.AA, t.Width_AA, 'K', 'A'};
+            case Step::GA:
+                return {&s_.Ext.GA, t.Width_GA, 'T', 'A'};
+            case Step::ZI:
+            case Step::GI:
+                return {&s_.Ext.ZI, t.Width_ZI, 'K', 'I'};
+            case Step::AI:
+                return {&s_.Ext.AI, t.Width_AI, 'K', 'I'};
         }
         return {&s_.Ext.ZH, 0, 'S', 'H'};
     }
@@ -158,17 +177,22 @@ private:
         const StepInfo in = Info(step);
         const bool widthKind = OneOfC(kind, "BSR");
         switch (step) {
-        case Step::ZH:
-        case Step::AH: return s_.MainServiceNo;
-        case Step::GH: return GhFallback();
-        case Step::GA: return widthKind ? ServiceOf(in.width, 'T') : GhFallback();
-        default: return widthKind ? ServiceOf(in.width, 'K') : s_.MainServiceNo;
+            case Step::ZH:
+            case Step::AH:
+                return s_.MainServiceNo;
+            case Step::GH:
+                return GhFallback();
+            case Step::GA:
+                return widthKind ? ServiceOf(in.width, 'T') : GhFallback();
+            default:
+                return widthKind ? ServiceOf(in.width, 'K') : s_.MainServiceNo;
         }
     }
 
     // Looks the kind up in the step's list and fills the record.  The kind
     // to report is returned in reported; null when nothing is found.
-    const TExtension* Lookup(Step step, char kind, char& reported, const ExtensionList* list = nullptr) {
+    const TExtension* Lookup(Step step, char kind, char& reported,
+                             const ExtensionList* list = nullptr) {
         const StepInfo in = Info(step);
         if (!list) list = in.list;
         char look = kind;
@@ -194,13 +218,16 @@ private:
         }
         adapted_ = false;
         const bool iStep = step == Step::ZI || step == Step::GI || step == Step::AI;
-        const bool adaptKind = kind == 'B' || (iStep ? kind == 'g' : kind == 'G' || (IsHStep(step) && kind == 'g'));
+        const bool adaptKind =
+            kind == 'B' || (iStep ? kind == 'g' : kind == 'G' || (IsHStep(step) && kind == 'g'));
         char v = variant_;
         if (adaptKind && (v == 'A' || v == 'R')) {
             const bool noFlag4 = step == Step::ZA || step == Step::AA || step == Step::GA;
-            const bool flagsS = noFlag4 ? ((s_.BayFlag1 && s_.BayFlag2) || s_.BayFlag3) : s_.FlagsS();
+            const bool flagsS =
+                noFlag4 ? ((s_.BayFlag1 && s_.BayFlag2) || s_.BayFlag3) : s_.FlagsS();
             if (v == 'A' && kind != 'B' && flagsS) v = 'S';
-            const AdaptedType a = AdaptType(st(), system_, r.FExtTyp, r.ExtNo, kind == 'E' ? 'B' : kind, v);
+            const AdaptedType a =
+                AdaptType(st(), system_, r.FExtTyp, r.ExtNo, kind == 'E' ? 'B' : kind, v);
             r.FExtTyp = a.Type;
             r.ExtNo = a.Count;
             adapted_ = true;
@@ -248,7 +275,8 @@ private:
     // R1 - R8 of the H steps.
     void CommonRules(Step step, char kind) {
         TCompRec& r = rec();
-        if (kind == 'R' || (step == Step::GH && kind == 'M')) NeighbourRule(step == Step::GH && r.FExtTyp == 601);
+        if (kind == 'R' || (step == Step::GH && kind == 'M'))
+            NeighbourRule(step == Step::GH && r.FExtTyp == 601);
         if (kind == 'G' || kind == 'g') {
             if (mirrorRail_) {
                 r.FExtTyp += 50;
@@ -313,67 +341,74 @@ private:
             Emit(k);
         };
         switch (kind) {
-        case 'U':
-            if (!fromT && manufact_ != 15 && !(step == Step::ZH && (manufact_ == 20 || manufact_ == 22)))
-                Emit('u');
-            break;
-        case 'M':
-            if (step == Step::GH) {
-                int32_t t;
-                if (oddSystem_) t = s_.DoubleNode ? (variant_ == 'P' ? 116 : 0) : (mainType == 103 ? 113 : 111);
-                else if (s_.ColumnCode > 1 || (s_.ColumnCode == 1 && access_ && s_.HasAccess) ||
-                         (Is52() && r.W_Kind == 'D'))
-                    t = 111;
-                else t = 101;
-                put('Y', t, 1);
-                r.FExtTyp = mainType;
+            case 'U':
+                if (!fromT && manufact_ != 15 &&
+                    !(step == Step::ZH && (manufact_ == 20 || manufact_ == 22)))
+                    Emit('u');
+                break;
+            case 'M':
+                if (step == Step::GH) {
+                    int32_t t;
+                    if (oddSystem_)
+                        t = s_.DoubleNode ? (variant_ == 'P' ? 116 : 0)
+                                          : (mainType == 103 ? 113 : 111);
+                    else if (s_.ColumnCode > 1 || (s_.ColumnCode == 1 && access_ && s_.HasAccess) ||
+                             (Is52() && r.W_Kind == 'D'))
+                        t = 111;
+                    else
+                        t = 101;
+                    put('Y', t, 1);
+                    r.FExtTyp = mainType;
+                }
+                break;
+            case 'R': {
+                if (const TExtension* a = First(list, 'A')) {
+                    const bool ok = a->Ext_Typ == 71 || (step == Step::AH && a->Ext_Typ == 76);
+                    if (ok) put('C', step == Step::GH ? 73 : a->Ext_Typ, 1);
+                }
+                if (const TExtension* q = First(list, 'Q')) put('Q', q->Ext_Typ, q->Ext_No);
+                bool step_ = access_ && s_.AccessStepType > 0 && !s_.HasAccess;
+                if (step == Step::ZH) step_ = step_ && (s_.FlagF || s_.DiagonalDir >= 0);
+                if (step == Step::GH) step_ = step_ && !oddSystem_;
+                if (step_) {
+                    r.ServiceNo = s_.MainServiceNo;
+                    put('S', s_.AccessStepType, 1);
+                }
+                break;
             }
-            break;
-        case 'R': {
-            if (const TExtension* a = First(list, 'A')) {
-                const bool ok = a->Ext_Typ == 71 || (step == Step::AH && a->Ext_Typ == 76);
-                if (ok) put('C', step == Step::GH ? 73 : a->Ext_Typ, 1);
+            case 'G': {
+                if (step == Step::GH && ((!oddSystem_ && OneOf(mainType, {364, 366, 368})) ||
+                                         OneOf(mainType, {414, 416, 418})))
+                    Emit('g');
+                if (const TExtension* a = First(list, 'A'))
+                    put('A', step == Step::GH && a->Ext_Typ == 71 ? 73 : a->Ext_Typ, a->Ext_No);
+                break;
             }
-            if (const TExtension* q = First(list, 'Q')) put('Q', q->Ext_Typ, q->Ext_No);
-            bool step_ = access_ && s_.AccessStepType > 0 && !s_.HasAccess;
-            if (step == Step::ZH) step_ = step_ && (s_.FlagF || s_.DiagonalDir >= 0);
-            if (step == Step::GH) step_ = step_ && !oddSystem_;
-            if (step_) {
-                r.ServiceNo = s_.MainServiceNo;
-                put('S', s_.AccessStepType, 1);
-            }
-            break;
-        }
-        case 'G': {
-            if (step == Step::GH && ((!oddSystem_ && OneOf(mainType, {364, 366, 368})) ||
-                                     OneOf(mainType, {414, 416, 418})))
-                Emit('g');
-            if (const TExtension* a = First(list, 'A'))
-                put('A', step == Step::GH && a->Ext_Typ == 71 ? 73 : a->Ext_Typ, a->Ext_No);
-            break;
-        }
-        case 'S':
-            if (const TExtension* f = First(list, 'F')) {
-                int32_t t = f->Ext_Typ;
-                if (mirrorNode_ && (t == 71 || t == 76)) t += 1;
-                if (step == Step::GH && (t == 71 || t == 72)) t += 2;
-                put('F', t, f->Ext_No);
-            }
-            break;
-        case 'D':
-            if (const TExtension* h = First(list, 'H')) put('H', h->Ext_Typ, h->Ext_No);
-            break;
-        case 'B':
-        case 'E':
-            DeckCompanions(step, kind, list);
-            break;
-        default: break;
+            case 'S':
+                if (const TExtension* f = First(list, 'F')) {
+                    int32_t t = f->Ext_Typ;
+                    if (mirrorNode_ && (t == 71 || t == 76)) t += 1;
+                    if (step == Step::GH && (t == 71 || t == 72)) t += 2;
+                    put('F', t, f->Ext_No);
+                }
+                break;
+            case 'D':
+                if (const TExtension* h = First(list, 'H')) put('H', h->Ext_Typ, h->Ext_No);
+                break;
+            case 'B':
+            case 'E':
+                DeckCompanions(step, kind, list);
+                break;
+            default:
+                break;
         }
     }
 
     void DeckCompanions(Step step, char kind, const ExtensionList& list) {
         TCompRec& r = rec();
-        const int32_t typeH = step == Step::AH ? s_.TypeH_A : step == Step::ZH ? s_.TypeH_Z : s_.TypeH_G;
+        const int32_t typeH = step == Step::AH   ? s_.TypeH_A
+                              : step == Step::ZH ? s_.TypeH_Z
+                                                 : s_.TypeH_G;
         if (kind == 'E' && step == Step::ZH) {
             const TExtension* b = First(s_.Ext.ZH, 'B');
             if (b && b->Ext_Typ < 2) {
@@ -395,8 +430,10 @@ private:
             for (const TExtension& b : list) {
                 if (b.Ext_Kind != 'B' || b.Ext_Typ < 2) continue;
                 int32_t t = b.Ext_Typ;
-                if (s_.DiagonalDir == -1) t += 40;
-                else if (s_.NegativeArc && (s_.EndArtA == 'R' || s_.EndArtA == 'A')) t += 1;
+                if (s_.DiagonalDir == -1)
+                    t += 40;
+                else if (s_.NegativeArc && (s_.EndArtA == 'R' || s_.EndArtA == 'A'))
+                    t += 1;
                 const char keep = r.Neighbour_Kind;
                 r.FExtTyp = t;
                 r.ExtNo = b.Ext_No;
@@ -406,7 +443,8 @@ private:
                 r.Neighbour_Kind = keep;
                 break;
             }
-            if (step == Step::ZH && !First(s_.Ext.ZH, 'G') && !s_.HasAccess && s_.AccessRailType > 0) {
+            if (step == Step::ZH && !First(s_.Ext.ZH, 'G') && !s_.HasAccess &&
+                s_.AccessRailType > 0) {
                 r.FExtTyp = s_.AccessRailType;
                 r.ExtNo = 1;
                 Emit('G');
@@ -430,12 +468,14 @@ private:
                     const bool atStart = column_ == s_.FirstColumn + 1;
                     const bool atEnd = column_ == s_.LastColumn;
                     const int end = atStart ? 1 : 0;
-                    if ((atStart || atEnd) && s_.EndFlag[end] && !s_.InnerCorner[end]) r.Neighbour_Kind = 'P';
+                    if ((atStart || atEnd) && s_.EndFlag[end] && !s_.InnerCorner[end])
+                        r.Neighbour_Kind = 'P';
                 }
                 Emit('h');
             }
         }
-        if (manufact_ == 5 && s_.EndMark != '*' && st().Width_ZI == 0 && (step != Step::ZH || !oddSystem_)) {
+        if (manufact_ == 5 && s_.EndMark != '*' && st().Width_ZI == 0 &&
+            (step != Step::ZH || !oddSystem_)) {
             r.FExtTyp = 11;
             r.ExtNo = 1;
             r.ServiceNo = s_.MainServiceNo;
@@ -448,22 +488,34 @@ private:
     int32_t AccessWidth() const {
         if (s_.System9) return 800;
         switch (manufact_) {
-        case 1: return 732;
-        case 2: return oddSystem_ ? 667 : 650;
-        case 3: return 739;
-        case 4: return oddSystem_ ? 820 : 740;
-        case 5: return (oddSystem_ || s_.AccessType <= 902) ? 750 : 670;
-        case 6: return system_ == 2 ? 732 : 770;
-        case 8: return 700;
-        case 10:
-            if (system_ >= 20 && system_ <= 29) return oddSystem_ ? 667 : 650;
-            if (system_ >= 30 && system_ <= 39) return 739;
-            return 732;
-        case 13: return 650;
-        case 19: return 738;
-        case 20: return levelKind_ == 'Z' ? 700 : rec().AI_Width;
-        case 22: return levelKind_ == 'Z' ? 653 : rec().AI_Width;
-        default: return rec().AI_Width;
+            case 1:
+                return 732;
+            case 2:
+                return oddSystem_ ? 667 : 650;
+            case 3:
+                return 739;
+            case 4:
+                return oddSystem_ ? 820 : 740;
+            case 5:
+                return (oddSystem_ || s_.AccessType <= 902) ? 750 : 670;
+            case 6:
+                return system_ == 2 ? 732 : 770;
+            case 8:
+                return 700;
+            case 10:
+                if (system_ >= 20 && system_ <= 29) return oddSystem_ ? 667 : 650;
+                if (system_ >= 30 && system_ <= 39) return 739;
+                return 732;
+            case 13:
+                return 650;
+            case 19:
+                return 738;
+            case 20:
+                return levelKind_ == 'Z' ? 700 : rec().AI_Width;
+            case 22:
+                return levelKind_ == 'Z' ? 653 : rec().AI_Width;
+            default:
+                return rec().AI_Width;
         }
     }
 
@@ -474,41 +526,48 @@ private:
         int32_t type = r.FExtTyp;
         int32_t count = r.ExtNo;
         switch (kind) {
-        case 'R':
-            if (step == Step::ZH) {
-                type = s_.AccessFrameType;
-            } else if (step == Step::GH) {
-                if (s_.ColumnCode != 0 && s_.LevelMode == 1) {
-                    if (oddSystem_) type = s_.ColumnCode == 5 ? 763 : s_.ColumnCode == 1 ? 764 : 761;
-                    else type = (s_.ColumnCode == 3 || s_.ColumnCode == 9) ? 855 : s_.ColumnCode == 5 ? 853 : 856;
+            case 'R':
+                if (step == Step::ZH) {
+                    type = s_.AccessFrameType;
+                } else if (step == Step::GH) {
+                    if (s_.ColumnCode != 0 && s_.LevelMode == 1) {
+                        if (oddSystem_)
+                            type = s_.ColumnCode == 5 ? 763 : s_.ColumnCode == 1 ? 764 : 761;
+                        else
+                            type = (s_.ColumnCode == 3 || s_.ColumnCode == 9) ? 855
+                                   : s_.ColumnCode == 5                       ? 853
+                                                                              : 856;
+                    } else {
+                        type = s_.AccessFrameType + (Is52() ? 1 : 0);
+                    }
                 } else {
-                    type = s_.AccessFrameType + (Is52() ? 1 : 0);
+                    type = s_.System9 ? s_.AccessFrameType
+                                      : s_.AccessFrameType - (manufact_ == 10 ? 22 : 20);
                 }
-            } else {
-                type = s_.System9 ? s_.AccessFrameType
-                                  : s_.AccessFrameType - (manufact_ == 10 ? 22 : 20);
-            }
-            break;
-        case 'G':
-            if (step == Step::ZH) common::TheDebugOutput().SendMsg("########## Geländer");
-            type = s_.AccessGuardType;
-            if (step == Step::GH && Is52()) type += 2;
-            if (step == Step::AH && !s_.Access921) type += 1;
-            count = 1;
-            break;
-        case 'B':
-            if (step == Step::GH && s_.Access921) break;
-            k = 'E';
-            if (step == Step::ZH) common::TheDebugOutput().SendMsg("########## Leiter");
-            type = s_.AccessType + (mirrorLadder_ ? 20 : 0);
-            count = 1;
-            break;
-        case 'M': type = oddSystem_ ? 201 : type + 100; break;
-        case 'x':
-            k = 'B';
-            type = 101;
-            break;
-        default: return;
+                break;
+            case 'G':
+                if (step == Step::ZH) common::TheDebugOutput().SendMsg("########## Geländer");
+                type = s_.AccessGuardType;
+                if (step == Step::GH && Is52()) type += 2;
+                if (step == Step::AH && !s_.Access921) type += 1;
+                count = 1;
+                break;
+            case 'B':
+                if (step == Step::GH && s_.Access921) break;
+                k = 'E';
+                if (step == Step::ZH) common::TheDebugOutput().SendMsg("########## Leiter");
+                type = s_.AccessType + (mirrorLadder_ ? 20 : 0);
+                count = 1;
+                break;
+            case 'M':
+                type = oddSystem_ ? 201 : type + 100;
+                break;
+            case 'x':
+                k = 'B';
+                type = 101;
+                break;
+            default:
+                return;
         }
         r.FExtTyp = type;
         r.ExtNo = count;
@@ -525,7 +584,8 @@ private:
                     r.FExtTyp = manufact_ == 6 ? 217 : 212;
                     r.ExtNo = manufact_ == 6 ? 2 : 1;
                     Emit('S');
-                } else if ((manufact_ == 12 && (s_.FlagU || s_.Access921)) || (manufact_ == 5 && s_.FlagU)) {
+                } else if ((manufact_ == 12 && (s_.FlagU || s_.Access921)) ||
+                           (manufact_ == 5 && s_.FlagU)) {
                     r.FExtTyp = 212;
                     r.ExtNo = 1;
                     Emit('S');
@@ -545,7 +605,10 @@ private:
             int32_t t;
             if (oddSystem_) {
                 t = 211;
-                if (manufact_ == 10) t = (system_ >= 20 && system_ <= 29) ? 211 : (system_ >= 30 && system_ <= 39) ? 221 : 231;
+                if (manufact_ == 10)
+                    t = (system_ >= 20 && system_ <= 29)   ? 211
+                        : (system_ >= 30 && system_ <= 39) ? 221
+                                                           : 231;
             } else {
                 t = s_.ColumnCode != 0 ? 211 : 201;
             }
@@ -598,20 +661,27 @@ private:
         const char kind = kind_;
         if (kind == 'R' && s_.ColumnCode != 0) {
             if (oddSystem_) {
-                if (r.FExtTyp <= 300) r.FExtTyp = s_.ColumnCode == 5 ? 163 : 161;
-                else r.FExtTyp = s_.ColumnCode == 5 ? 363 : 361;
+                if (r.FExtTyp <= 300)
+                    r.FExtTyp = s_.ColumnCode == 5 ? 163 : 161;
+                else
+                    r.FExtTyp = s_.ColumnCode == 5 ? 363 : 361;
             } else {
                 r.FExtTyp = s_.ColumnCode == 5 ? 503 : 501;
             }
         }
         if (kind == 'R' && s_.NodeA && manufact_ != 5) r.FExtTyp = 579;
         if (kind == 'R' && Is52() && ((s_.LevelMode > 1 && s_.LevelBound >= level_) || s_.NodeB)) {
-            if (r.FExtTyp == 501) r.FExtTyp = 506;
-            else if (r.FExtTyp == 201) r.FExtTyp = 206;
+            if (r.FExtTyp == 501)
+                r.FExtTyp = 506;
+            else if (r.FExtTyp == 201)
+                r.FExtTyp = 206;
         }
-        if (kind == 'R' && manufact_ == 8 && system_ == 1 && s_.LevelMode > 1 && level_ < s_.LevelBound) {
-            if (r.FExtTyp == 361) r.FExtTyp = 363;
-            else if (r.FExtTyp == 161) r.FExtTyp = 163;
+        if (kind == 'R' && manufact_ == 8 && system_ == 1 && s_.LevelMode > 1 &&
+            level_ < s_.LevelBound) {
+            if (r.FExtTyp == 361)
+                r.FExtTyp = 363;
+            else if (r.FExtTyp == 161)
+                r.FExtTyp = 163;
         }
         if ((kind == 'D' || kind == 'd') && Is52() && s_.EndCode != 'X' && r.FExtTyp == 6)
             r.FExtTyp = s_.EndCode == 'P' ? 18 : 16;
@@ -628,8 +698,10 @@ private:
             (column_ == s_.FirstColumn || column_ == s_.LastColumn) && s_.FlagU)
             r.FExtTyp = 0;
         if (kind == 'R' && s_.NegativeArc && (EndLetter() == 'R' || EndLetter() == 'A')) {
-            if (manufact_ == 5) r.FExtTyp = oddSystem_ ? r.FExtTyp + 1 : 202;
-            else r.FExtTyp = 364;
+            if (manufact_ == 5)
+                r.FExtTyp = oddSystem_ ? r.FExtTyp + 1 : 202;
+            else
+                r.FExtTyp = 364;
         }
         if (!(kind == 'R' && s_.SkipA && s_.SkipB)) Emit(rep);
         r.Neighbour_Kind = s_.StripeNbKind;
@@ -679,8 +751,10 @@ private:
         if (OneOfC(kind, "DdG")) return;
         if (step == Step::AI && kind == 'T') return;
         TCompRec& r = rec();
-        if (step != Step::AI) Start(kind == 'E' ? 'B' : kind);
-        else r.ColumnNo = ComponentColumnNo(kind == 'E' ? 'B' : kind, column_, s_.FirstColumn);
+        if (step != Step::AI)
+            Start(kind == 'E' ? 'B' : kind);
+        else
+            r.ColumnNo = ComponentColumnNo(kind == 'E' ? 'B' : kind, column_, s_.FirstColumn);
         r.LevelNo = level_;
         char rep;
         if (!Lookup(step, kind, rep)) return;
@@ -718,7 +792,8 @@ private:
         if (!x.GH.empty()) GH();
         if (s_.HasAccess && access_ && OneOfC(kind_, "RBGMx")) AccessPart(Step::GH, kind_);
         if (!x.GA.empty() && !OneOfC(kind_, "DdgEB")) GA();
-        if (st().Width_ZI > 0 && s_.LevelMode == 1 && kind_ != 'M' && !(kind_ == 'R' && s_.ColOffset < 0))
+        if (st().Width_ZI > 0 && s_.LevelMode == 1 && kind_ != 'M' &&
+            !(kind_ == 'R' && s_.ColOffset < 0))
             ISide(Step::GI);
     }
 
@@ -735,8 +810,8 @@ private:
         }
         r.FExtTyp = t;
         r.ExtNo = (manufact_ == 6 || (manufact_ == 14 && system_ == 1)) ? 2
-                  : (manufact_ == 1 && system_ == 3)                   ? 5
-                                                                       : 1;
+                  : (manufact_ == 1 && system_ == 3)                    ? 5
+                                                                        : 1;
         r.ServiceNo = s_.MainServiceNo;
         r.AI_Width = st().Width_GH;
         r.W_Kind = st().W_Kind_GH;
@@ -748,7 +823,8 @@ private:
             const bool nearEnd = column_ >= s_.LastColumn - 1 - shiftE;
             if (!nearStart && !nearEnd) return;
             const int end = nearStart ? 1 : 0;
-            r.Neighbour_Kind = (s_.EndMark == '*' && s_.EndFlag[end] && !s_.InnerCorner[end]) ? 'P' : ' ';
+            r.Neighbour_Kind =
+                (s_.EndMark == '*' && s_.EndFlag[end] && !s_.InnerCorner[end]) ? 'P' : ' ';
         }
         r.ColumnNo = ComponentColumnNo(k, column_, s_.FirstColumn);
         Emit(k);
@@ -758,7 +834,8 @@ private:
         TCompRec& r = rec();
         Start(kind_);
         char rep;
-        const TExtension* e = kind_ == 'T' ? Lookup(Step::GH, 'U', rep, &s_.Ext.ZH) : Lookup(Step::GH, kind_, rep);
+        const TExtension* e =
+            kind_ == 'T' ? Lookup(Step::GH, 'U', rep, &s_.Ext.ZH) : Lookup(Step::GH, kind_, rep);
         if (!e) {
             if (kind_ == 'x') FixedDeck();
             return;
@@ -767,19 +844,26 @@ private:
         if (kind == 'R' && s_.ColumnCode != 0 && s_.LevelMode == 1) {
             const uint8_t c = s_.ColumnCode;
             if (oddSystem_) {
-                if (r.FExtTyp <= 300) r.FExtTyp = c == 5 ? 163 : c == 1 ? 164 : 161;
-                else r.FExtTyp = c == 5 ? 363
-                                 : c == 1 ? ((s_.FlagU || s_.FlagF || s_.StartLow != s_.NextLow) ? 364 : 164)
-                                          : 361;
+                if (r.FExtTyp <= 300)
+                    r.FExtTyp = c == 5 ? 163 : c == 1 ? 164 : 161;
+                else
+                    r.FExtTyp =
+                        c == 5   ? 363
+                        : c == 1 ? ((s_.FlagU || s_.FlagF || s_.StartLow != s_.NextLow) ? 364 : 164)
+                                 : 361;
             } else {
-                r.FExtTyp = c == 3 ? 501 : c == 9 ? 505 : c == 5 ? 503 : (access_ && s_.HasAccess ? 506 : 504);
+                r.FExtTyp = c == 3   ? 501
+                            : c == 9 ? 505
+                            : c == 5 ? 503
+                                     : (access_ && s_.HasAccess ? 506 : 504);
             }
         }
         if (kind == 'R' && s_.ColOffset < 0 && oddSystem_ && s_.LevelMode == 1 && manufact_ != 5 &&
             manufact_ != 6 && !s_.FlagU && !s_.FlagF) {
             const int64_t c = s_.ColOffset, p = s_.PrevOffset, n = s_.NextOffset;
             const auto mag = [](int64_t v) { return v < 0 ? -v : v; };
-            if (c == p || (mag(p) < mag(c) && c == n) || mag(n) < mag(c)) r.FExtTyp = s_.DoubleNode ? 261 : 161;
+            if (c == p || (mag(p) < mag(c) && c == n) || mag(n) < mag(c))
+                r.FExtTyp = s_.DoubleNode ? 261 : 161;
         }
         if (kind == 'A' && r.FExtTyp == 71) r.FExtTyp = 73;
         if (kind == 'F') {
@@ -796,7 +880,8 @@ private:
         if (!adapted_) {
             if (access_ && kind == 'G' && s_.AccessRailType > 0 && manufact_ != 15)
                 r.FExtTyp = s_.HasAccess ? 0 : s_.AccessRailType;
-            if (s_.System9 && (variant_ == 'e' || variant_ == 's') && kind == 'G' && r.FExtTyp == 258)
+            if (s_.System9 && (variant_ == 'e' || variant_ == 's') && kind == 'G' &&
+                r.FExtTyp == 258)
                 r.FExtTyp = oddSystem_ ? 201 : 251;
         }
         if ((kind == 'G' || kind == 'g') && !s_.GRailFlag) return;
@@ -807,8 +892,10 @@ private:
         }
         if (s_.NegativeArc && (EndLetter() == 'R' || EndLetter() == 'A')) {
             if (kind == 'R') {
-                if (manufact_ == 5) r.FExtTyp = (oddSystem_ || s_.EndDeck) ? r.FExtTyp + 1 : 207;
-                else r.FExtTyp = 364;
+                if (manufact_ == 5)
+                    r.FExtTyp = (oddSystem_ || s_.EndDeck) ? r.FExtTyp + 1 : 207;
+                else
+                    r.FExtTyp = 364;
             } else if (kind == 'M') {
                 r.FExtTyp = 103;
             }
@@ -847,9 +934,12 @@ private:
         if (!x.AH.empty() && (kind_ != 'G' || x.AA.empty())) AH();
         if (s_.HasAccess && access_) {
             bool go = false;
-            if (kind_ == 'R') go = (s_.FlagU && column_ < s_.LastColumn) || manufact_ == 5 || s_.Access921;
-            else if (kind_ == 'G') go = manufact_ == 5 || s_.Access921;
-            else if (kind_ == 'B') go = s_.Access921;
+            if (kind_ == 'R')
+                go = (s_.FlagU && column_ < s_.LastColumn) || manufact_ == 5 || s_.Access921;
+            else if (kind_ == 'G')
+                go = manufact_ == 5 || s_.Access921;
+            else if (kind_ == 'B')
+                go = s_.Access921;
             if (go) AccessPart(Step::AH, kind_);
         }
         if (!x.AA.empty() && !OneOfC(kind_, "DdgT")) AA();
@@ -882,14 +972,18 @@ private:
         }
         if (kind == 'g' && !s_.RailGapFlagA) return;
         if (!adapted_ && access_ && s_.HasAccess && kind == 'G' && s_.AccessRailType > 0) {
-            if (s_.Access921) r.ExtNo = 0;
-            else r.FExtTyp = s_.AccessRailType + 1;
+            if (s_.Access921)
+                r.ExtNo = 0;
+            else
+                r.FExtTyp = s_.AccessRailType + 1;
         }
         if (kind == 'R') {
             if (oddSystem_ && s_.ColumnCode == 5) {
                 const int32_t t = r.FExtTyp;
-                if (t <= 300) r.FExtTyp = t == 171 ? 173 : t == 116 ? 177 : t;
-                else r.FExtTyp = t == 371 ? 373 : t == 316 ? 377 : t;
+                if (t <= 300)
+                    r.FExtTyp = t == 171 ? 173 : t == 116 ? 177 : t;
+                else
+                    r.FExtTyp = t == 371 ? 373 : t == 316 ? 377 : t;
             } else if (!oddSystem_ && s_.ColumnCode == 9) {
                 r.FExtTyp = r.FExtTyp == 491 ? 495 : r.FExtTyp == 516 ? 496 : r.FExtTyp;
             } else if (!oddSystem_ && s_.ColumnCode == 5) {
@@ -998,8 +1092,10 @@ void PutExtensionV(PlacementState& s, char levelKind, char subKind, char variant
         r.ServiceNo = s.MainServiceNo;
     } else if (variant == 'P') {
         const ExtensionList* list;
-        if (levelKind == 'Z' && subKind != 'A') list = s.Ext.ZA.empty() ? &s.Ext.ZH : &s.Ext.ZA;
-        else list = s.Ext.AA.empty() ? &s.Ext.AH : &s.Ext.AA;
+        if (levelKind == 'Z' && subKind != 'A')
+            list = s.Ext.ZA.empty() ? &s.Ext.ZH : &s.Ext.ZA;
+        else
+            list = s.Ext.AA.empty() ? &s.Ext.AH : &s.Ext.AA;
         if (const TExtension* a = InputModel::FindExtension(*list, 'A'))
             r.ServiceNo = a->Service_No >= 1 ? a->Service_No : s.MainServiceNo;
     } else if (variant == 'K') {

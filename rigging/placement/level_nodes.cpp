@@ -10,8 +10,8 @@ namespace bravik {
 namespace {
 
 int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 class Nodes {
@@ -26,10 +26,12 @@ public:
         s_.ColumnCode = a_.ColumnCode;
         s_.SkipA = s_.Node70 = s_.NodeB = false;
         const int64_t cur = s_.CurLevel;
-        const bool lastSub = static_cast<int64_t>(s_.CurColumn) < static_cast<int64_t>(s_.EndColumn) - 1;
+        const bool lastSub =
+            static_cast<int64_t>(s_.CurColumn) < static_cast<int64_t>(s_.EndColumn) - 1;
         const bool nodeGap = a_.Column == s_.CurColumn && lastSub && a_.NodeLevel == cur + 1;
         if (cur < a_.TopLevelNo) {
-            if (is52_ && a_.Column == s_.CurColumn && lastSub && cur == static_cast<int64_t>(a_.LowLimit) + 1)
+            if (is52_ && a_.Column == s_.CurColumn && lastSub &&
+                cur == static_cast<int64_t>(a_.LowLimit) + 1)
                 s_.NodeB = true;
             if (cur == static_cast<int64_t>(a_.BaseLevel) + 1 && a_.Start >= 1) {
                 if (nodeGap) {
@@ -47,7 +49,8 @@ public:
             }
         } else if (cur == a_.TopLevelNo &&
                    (a_.Column < s_.CurColumn ||
-                    (s_.FieldIndex == s_.LastColumn && static_cast<int64_t>(s_.EndColumn) == static_cast<int64_t>(a_.Column) + 1))) {
+                    (s_.FieldIndex == s_.LastColumn &&
+                     static_cast<int64_t>(s_.EndColumn) == static_cast<int64_t>(a_.Column) + 1))) {
             TopLevel();
         }
         if (s_.ColumnSpan > 1 && static_cast<int64_t>(s_.EndColumn) - s_.ColumnSpan <= a_.Column &&
@@ -78,7 +81,8 @@ private:
             s_.SkipA = s_.EndDeck && s_.LevelMode == 2 && a_.Start >= 1 &&
                        cur == static_cast<int64_t>(a_.BaseLevel) + 2;
             if (!Pairs('Z', true)) {
-                const bool node = a_.FirstAbove < cur || (a_.NodeLevel <= cur && cur <= a_.LowLimit) ||
+                const bool node = a_.FirstAbove < cur ||
+                                  (a_.NodeLevel <= cur && cur <= a_.LowLimit) ||
                                   static_cast<int64_t>(s_.FarHigh) + 1 < cur ||
                                   (s_.NextBandLow <= cur && cur <= s_.NextBandTop);
                 Put(false, 'Z', node ? 'N' : 'R', l_, variant_);
@@ -98,18 +102,21 @@ private:
 
     bool StartPair(bool withEndBays) const {
         const bool covered = s_.StartCover < l_;
-        return ((a_.Column == 0 || (withEndBays && a_.Column == s_.EndBayStart)) && s_.Ruestplan <= 2 &&
-                (covered || OpenStart(false))) ||
+        return ((a_.Column == 0 || (withEndBays && a_.Column == s_.EndBayStart)) &&
+                s_.Ruestplan <= 2 && (covered || OpenStart(false))) ||
                (a_.Column == 1 && s_.Ruestplan >= 3 && (covered || OpenStart(true)));
     }
     bool FarPair(bool withEndBays) const {
         const bool covered = s_.EndCover < l_;
-        const bool lastBay = a_.Column == s_.CurColumn && static_cast<int64_t>(s_.EndColumn) == static_cast<int64_t>(s_.CurColumn) + 1;
+        const bool lastBay =
+            a_.Column == s_.CurColumn &&
+            static_cast<int64_t>(s_.EndColumn) == static_cast<int64_t>(s_.CurColumn) + 1;
         const bool oddPlan = s_.Ruestplan % 2 != 0;
-        return (((s_.FieldIndex == s_.FieldCount && lastBay) || (withEndBays && a_.Column == s_.EndBayEnd)) &&
+        return (((s_.FieldIndex == s_.FieldCount && lastBay) ||
+                 (withEndBays && a_.Column == s_.EndBayEnd)) &&
                 oddPlan && (covered || OpenEnd(false))) ||
-               (static_cast<int64_t>(s_.FieldCount) == static_cast<int64_t>(s_.FieldIndex) + 1 && lastBay &&
-                !oddPlan && (covered || OpenEnd(true)));
+               (static_cast<int64_t>(s_.FieldCount) == static_cast<int64_t>(s_.FieldIndex) + 1 &&
+                lastBay && !oddPlan && (covered || OpenEnd(true)));
     }
 
     // The end pairs at level kind k; true when one was reported.
@@ -138,23 +145,30 @@ private:
                 s_.Node70 = true;
         }
         bool reported = Pairs('A', false);
-        if (!reported && cur == s_.NodeTop && s_.CurColumn > 1 && (a_.FirstAbove < cur || s_.PrevBayTop < cur)) {
+        if (!reported && cur == s_.NodeTop && s_.CurColumn > 1 &&
+            (a_.FirstAbove < cur || s_.PrevBayTop < cur)) {
             Put(false, 'A', 'N', l_, variant_);
             reported = true;
         }
         const auto startTest = [&](bool x) {
-            return (a_.Column == 0 || (a_.Column == 1 && s_.PrevBayArt == 'K')) && s_.Ruestplan <= 2 && x;
+            return (a_.Column == 0 || (a_.Column == 1 && s_.PrevBayArt == 'K')) &&
+                   s_.Ruestplan <= 2 && x;
         };
         const auto farTest = [&](bool x) {
             return s_.FieldIndex == s_.FieldCount &&
-                   (a_.Column == s_.CurColumn || (static_cast<int64_t>(a_.Column) == static_cast<int64_t>(s_.CurColumn) - 1 && s_.EndArtA == 'K')) &&
-                   static_cast<int64_t>(s_.CurColumn) == static_cast<int64_t>(s_.EndColumn) - 1 && s_.Ruestplan % 2 != 0 && x;
+                   (a_.Column == s_.CurColumn ||
+                    (static_cast<int64_t>(a_.Column) == static_cast<int64_t>(s_.CurColumn) - 1 &&
+                     s_.EndArtA == 'K')) &&
+                   static_cast<int64_t>(s_.CurColumn) == static_cast<int64_t>(s_.EndColumn) - 1 &&
+                   s_.Ruestplan % 2 != 0 && x;
         };
-        s_.Node511 = startTest(s_.InnerCorner[1] && !s_.CornerFlag[1]) || farTest(s_.InnerCorner[0] && !s_.CornerFlag[0]);
+        s_.Node511 = startTest(s_.InnerCorner[1] && !s_.CornerFlag[1]) ||
+                     farTest(s_.InnerCorner[0] && !s_.CornerFlag[0]);
         s_.Node10 = startTest(!s_.InnerCorner[1]) || farTest(!s_.InnerCorner[0]);
         if (!reported) Put(false, 'A', 'R', l_, variant_);
         s_.Node511 = s_.Node10 = false;
-        if (a_.Anchors && static_cast<int64_t>(a_.BaseLevel) + 1 < cur && a_.ConsoleLevel >= cur) Anchor('A');
+        if (a_.Anchors && static_cast<int64_t>(a_.BaseLevel) + 1 < cur && a_.ConsoleLevel >= cur)
+            Anchor('A');
     }
 
     void V(char levelKind, char subKind, char variant) {

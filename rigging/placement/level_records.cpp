@@ -13,8 +13,8 @@ float Metres(int64_t mm) {
 }
 
 int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 // Fills and reports one level record.  bay: the record of the bay left of
@@ -42,18 +42,23 @@ struct Recorder {
     const TStripeRec& t() const { return s.Stripe; }
     void Base() { Report(s, bay, 2, t().Height_ZH, t().Height_ZH, 'S', t().Width_ZH, 'S', 'X'); }
     void Standard(int64_t level, int64_t h) {
-        if (s.LevelMode == 1) Report(s, bay, level, h, h, 'S', t().Width_GH, t().W_Kind_GH, 'G');
-        else Report(s, bay, level, h, h, 'S', t().Width_ZH, 'S', 'Z');
+        if (s.LevelMode == 1)
+            Report(s, bay, level, h, h, 'S', t().Width_GH, t().W_Kind_GH, 'G');
+        else
+            Report(s, bay, level, h, h, 'S', t().Width_ZH, 'S', 'Z');
     }
     void Platform(int64_t level, int64_t h) {
-        if (s.LevelMode == 1) Report(s, bay, level, h, h, 'P', t().Width_GH, t().W_Kind_GH, 'G');
-        else Report(s, bay, level, h, h, 'P', t().Width_ZH, 'S', 'Z');
+        if (s.LevelMode == 1)
+            Report(s, bay, level, h, h, 'P', t().Width_GH, t().W_Kind_GH, 'G');
+        else
+            Report(s, bay, level, h, h, 'P', t().Width_ZH, 'S', 'Z');
     }
     void Adjusting(int64_t level, int64_t adjust, int64_t catalogue) {
         Report(s, bay, level, adjust, catalogue, 'A', t().Width_GH, t().W_Kind_GH, 'G');
     }
     void Top(int64_t level) {
-        Report(s, bay, level, t().Height_GH, t().Height_GH, t().W_Kind_GH, t().Width_GH, t().W_Kind_GH, 'G');
+        Report(s, bay, level, t().Height_GH, t().Height_GH, t().W_Kind_GH, t().Width_GH,
+               t().W_Kind_GH, 'G');
     }
 };
 
@@ -67,18 +72,22 @@ int32_t AdjustingHeight(const PlacementState& s, int32_t adjust) {
 
 bool StartToeBoard(const PlacementState& s, int32_t column) {
     const bool openStart = !s.InnerCorner[1];
-    return (column == 0 && s.Ruestplan <= 2 && openStart && (!s.CornerFlag[1] || s.CornerAngle[1] >= 9000)) ||
-           (column == 1 && s.Ruestplan > 2 && s.CornerFlag[1] && openStart && s.CornerAngle[1] >= 9000);
+    return (column == 0 && s.Ruestplan <= 2 && openStart &&
+            (!s.CornerFlag[1] || s.CornerAngle[1] >= 9000)) ||
+           (column == 1 && s.Ruestplan > 2 && s.CornerFlag[1] && openStart &&
+            s.CornerAngle[1] >= 9000);
 }
 
 bool EndToeBoard(const PlacementState& s, int32_t column) {
-    if (!(column == s.CurColumn && static_cast<int64_t>(s.CurColumn) == static_cast<int64_t>(s.EndColumn) - 1))
+    if (!(column == s.CurColumn &&
+          static_cast<int64_t>(s.CurColumn) == static_cast<int64_t>(s.EndColumn) - 1))
         return false;
     const bool open = !s.InnerCorner[0];
     const bool oddPlan = s.Ruestplan % 2 != 0;
-    return (s.FieldIndex == s.FieldCount && oddPlan && open && (!s.CornerFlag[0] || s.CornerAngle[0] >= 9000)) ||
-           (static_cast<int64_t>(s.FieldIndex) == static_cast<int64_t>(s.FieldCount) - 1 && !oddPlan &&
-            s.CornerFlag[0] && open && s.CornerAngle[0] >= 9000);
+    return (s.FieldIndex == s.FieldCount && oddPlan && open &&
+            (!s.CornerFlag[0] || s.CornerAngle[0] >= 9000)) ||
+           (static_cast<int64_t>(s.FieldIndex) == static_cast<int64_t>(s.FieldCount) - 1 &&
+            !oddPlan && s.CornerFlag[0] && open && s.CornerAngle[0] >= 9000);
 }
 
 void ToeBoards(PlacementState& s, char levelKind, int32_t level, int32_t column) {
@@ -145,15 +154,19 @@ void PutBayLevels(PlacementState& s, bool withTop, int32_t height, int32_t step)
         if (height < 0) {
             const int64_t k = level - (s.LevelMode == 1 ? 1 : 2);
             int64_t rest;
-            if (k == 0) rest = h - sum;
-            else if (step <= 0) rest = (k < 2 ? h : 2 * h) - sum;
-            else rest = (k < 2 ? 2 * h : 3 * h) - sum;
+            if (k == 0)
+                rest = h - sum;
+            else if (step <= 0)
+                rest = (k < 2 ? h : 2 * h) - sum;
+            else
+                rest = (k < 2 ? 2 * h : 3 * h) - sum;
             PutFillers(s, Clamp32(k), rest);
         }
-    } else if (step > 0 &&
-               std::find(s.HeightsP.begin(), s.HeightsP.end(), m) != s.HeightsP.end()) {
-        if (s.LevelMode == 1) --n;
-        else ++n;
+    } else if (step > 0 && std::find(s.HeightsP.begin(), s.HeightsP.end(), m) != s.HeightsP.end()) {
+        if (s.LevelMode == 1)
+            --n;
+        else
+            ++n;
         if (step == h && m > 0) --n;
         if (n > 0) {
             rec.Platform(n, m);
@@ -162,7 +175,8 @@ void PutBayLevels(PlacementState& s, bool withTop, int32_t height, int32_t step)
             PutFillers(s, Clamp32(k), rest);
         }
     }
-    if (withTop && !sameKind) rec.Top(s.LevelMode == 1 ? s.TopLevel : static_cast<int64_t>(s.TopLevel) - s.TopLevelStep);
+    if (withTop && !sameKind)
+        rec.Top(s.LevelMode == 1 ? s.TopLevel : static_cast<int64_t>(s.TopLevel) - s.TopLevelStep);
     s.Field.Level_Kind = 'X';
 }
 
@@ -182,22 +196,26 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
         s.UpperZ = true;
     }
     const int64_t l = static_cast<int64_t>(s.CurLevel) + s.LevelOffset;
-    const bool nodeGap = static_cast<int64_t>(s.CurLevel) == static_cast<int64_t>(a.NodeLevel) - 1 &&
-                         static_cast<int64_t>(s.CurColumn) < static_cast<int64_t>(s.EndColumn) - 1;
+    const bool nodeGap =
+        static_cast<int64_t>(s.CurLevel) == static_cast<int64_t>(a.NodeLevel) - 1 &&
+        static_cast<int64_t>(s.CurColumn) < static_cast<int64_t>(s.EndColumn) - 1;
     auto adjustingAndFillers = [&](int64_t level, int64_t first, bool upper) {
         const int32_t catalogue = AdjustingHeight(s, a.AdjustHeight);
         if (level >= 1) rec.Adjusting(level, a.AdjustHeight, catalogue);
         const int64_t n = level - 1;
         int64_t rest;
-        if (upper) rest = (n == 0 ? h : n == 1 ? 2 * h : 3 * h) - (first + a.AdjustHeight);
-        else rest = (n >= 2 ? 2 * h : h) - a.AdjustHeight;
+        if (upper)
+            rest = (n == 0 ? h : n == 1 ? 2 * h : 3 * h) - (first + a.AdjustHeight);
+        else
+            rest = (n >= 2 ? 2 * h : h) - a.AdjustHeight;
         PutFillers(s, Clamp32(n), rest);
     };
     if (a.UpperCount >= 1) {
         s.LevelBound = Clamp32(l + 2);
         const int64_t firstLevel = s.LevelMode > 1 ? l + 1 : l;
         int64_t firstHeight = 0;
-        const int32_t entries = std::min<int32_t>(a.EntryCount, static_cast<int32_t>(a.LevelPlan.size()) - 1);
+        const int32_t entries =
+            std::min<int32_t>(a.EntryCount, static_cast<int32_t>(a.LevelPlan.size()) - 1);
         for (int32_t i = 1; i <= entries; ++i) {
             const int32_t e = a.LevelPlan[static_cast<size_t>(i)].Ebene;
             const bool valid = e >= 0 && static_cast<size_t>(e) < s.HeightsS.size();
@@ -207,18 +225,21 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
             }
             if (!a.Nodes) continue;
             if (s.LevelMode == 2 && e == 0) {
-                if (!a.NoFrame) PutComponent(s, false, 'G', 'R', Clamp32(firstLevel), a.Column, ' ');
+                if (!a.NoFrame)
+                    PutComponent(s, false, 'G', 'R', Clamp32(firstLevel), a.Column, ' ');
             } else if (!a.NoFrame && !nodeGap) {
                 PutComponent(s, false, lk, 'R', Clamp32(firstLevel), a.Column, variant);
                 ToeBoards(s, lk, Clamp32(firstLevel), a.Column);
             }
         }
         rec.Top(s.LevelMode == 1 ? l + 1 : l);
-        adjustingAndFillers(static_cast<int64_t>(s.CurLevel) - 1 + s.LevelOffset, firstHeight, true);
+        adjustingAndFillers(static_cast<int64_t>(s.CurLevel) - 1 + s.LevelOffset, firstHeight,
+                            true);
         if (a.Nodes) {
             if (s.LevelMode == 1) {
                 if (!a.NoFrame && !nodeGap) {
-                    PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column, s.DoubleNode ? 'P' : variant);
+                    PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column,
+                                 s.DoubleNode ? 'P' : variant);
                     InnerPost(s, a, Clamp32(l), false);
                 }
             } else if (!a.NoFrame) {
@@ -231,7 +252,8 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
             if (s.LevelMode == 2 || a.NoFrame) {
                 if (!a.NoFrame) PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column, ' ');
             } else if (!(a.NodeLevel == static_cast<int64_t>(s.CurLevel) + 1 &&
-                         static_cast<int64_t>(s.CurColumn) < static_cast<int64_t>(s.EndColumn) - 1)) {
+                         static_cast<int64_t>(s.CurColumn) <
+                             static_cast<int64_t>(s.EndColumn) - 1)) {
                 PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column, variant);
                 InnerPost(s, a, Clamp32(l), true);
             }
@@ -239,18 +261,25 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
         s.LevelBound = Clamp32(l + 1);
         if (s.CurLevel < a.TopLevelNo) {
             rec.Top(l);
-            if (a.Nodes && (a.Column != s.CurColumn || static_cast<int64_t>(s.CurColumn) >= static_cast<int64_t>(s.EndColumn) - 1 ||
-                            a.NodeLevel != static_cast<int64_t>(s.CurLevel) + 1) && !a.NoFrame) {
-                PutComponent(s, false, 'G', 'R', Clamp32(l), a.Column, s.LevelMode == 1 ? variant : ' ');
+            if (a.Nodes &&
+                (a.Column != s.CurColumn ||
+                 static_cast<int64_t>(s.CurColumn) >= static_cast<int64_t>(s.EndColumn) - 1 ||
+                 a.NodeLevel != static_cast<int64_t>(s.CurLevel) + 1) &&
+                !a.NoFrame) {
+                PutComponent(s, false, 'G', 'R', Clamp32(l), a.Column,
+                             s.LevelMode == 1 ? variant : ' ');
                 if (s.LevelMode == 1) ToeBoards(s, 'G', Clamp32(l), a.Column);
             }
         } else if (s.CurLevel == a.TopLevelNo &&
                    (a.Column < s.CurColumn ||
-                    (s.FieldIndex == s.LastColumn && static_cast<int64_t>(s.EndColumn) == static_cast<int64_t>(s.CurColumn) + 1))) {
-            if (a.Nodes && !a.NoFrame) PutComponent(s, false, 'A', 'R', Clamp32(l), a.Column, variant);
+                    (s.FieldIndex == s.LastColumn &&
+                     static_cast<int64_t>(s.EndColumn) == static_cast<int64_t>(s.CurColumn) + 1))) {
+            if (a.Nodes && !a.NoFrame)
+                PutComponent(s, false, 'A', 'R', Clamp32(l), a.Column, variant);
         }
     }
-    if (a.Nodes && s.ColumnSpan > 1 && static_cast<int64_t>(a.Column) < static_cast<int64_t>(s.EndColumn) - 1 &&
+    if (a.Nodes && s.ColumnSpan > 1 &&
+        static_cast<int64_t>(a.Column) < static_cast<int64_t>(s.EndColumn) - 1 &&
         static_cast<int64_t>(s.CurLevel) == static_cast<int64_t>(s.FirstLevel) + 1)
         PutComponent(s, false, 'G', 'T', Clamp32(l - 1), a.Column, ' ');
     s.Field.Level_Kind = 'X';

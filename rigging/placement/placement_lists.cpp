@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 
 namespace bravik {
@@ -21,7 +21,8 @@ void CombineLevels(const std::vector<TMaszWertung>& heights, LevelCombination& c
             c.BestSum = sum;
             c.BestCount = count;
             const size_t n = std::min(static_cast<size_t>(count) + 1, c.LevelPlan.size());
-            c.BestPlan.assign(c.LevelPlan.begin(), c.LevelPlan.begin() + static_cast<std::ptrdiff_t>(n));
+            c.BestPlan.assign(c.LevelPlan.begin(),
+                              c.LevelPlan.begin() + static_cast<std::ptrdiff_t>(n));
         }
         rest -= h;
         const size_t keep = c.LevelPlan.size();
@@ -45,15 +46,45 @@ BaySplit SplitBayLength(const LengthList& lengthsU, const LengthList& lengthsS, 
     int32_t m = 0;
     if (system9) {
         switch (b) {
-        case 3500: m = 2000; s.Rest = 1500; break;
-        case 4000: m = 2000; s.Rest = 0; break;
-        case 4500: case 7000: m = 2500; s.Rest = 2000; break;
-        case 5000: case 7500: m = 2500; s.Rest = 0; break;
-        case 5500: case 8500: m = 3000; s.Rest = 2500; break;
-        case 6000: case 9000: m = 3000; s.Rest = 0; break;
-        case 6500: m = 2000; s.Rest = 2500; break;
-        case 8000: m = 2500; s.Rest = 3000; break;
-        default: m = 0; break;
+            case 3500:
+                m = 2000;
+                s.Rest = 1500;
+                break;
+            case 4000:
+                m = 2000;
+                s.Rest = 0;
+                break;
+            case 4500:
+            case 7000:
+                m = 2500;
+                s.Rest = 2000;
+                break;
+            case 5000:
+            case 7500:
+                m = 2500;
+                s.Rest = 0;
+                break;
+            case 5500:
+            case 8500:
+                m = 3000;
+                s.Rest = 2500;
+                break;
+            case 6000:
+            case 9000:
+                m = 3000;
+                s.Rest = 0;
+                break;
+            case 6500:
+                m = 2000;
+                s.Rest = 2500;
+                break;
+            case 8000:
+                m = 2500;
+                s.Rest = 3000;
+                break;
+            default:
+                m = 0;
+                break;
         }
     } else {
         // A count below one cannot divide the bay: no module length.
@@ -155,8 +186,10 @@ int32_t CornerShift(int32_t angle, int32_t wallDistance, int32_t upperWidth) {
 }
 
 void Shift(TWallPoint& p, TWallPoint& q, int64_t e, int32_t wallEnd) {
-    if (e > 0) e = std::min<int64_t>(e, std::max<int64_t>(0, static_cast<int64_t>(wallEnd) - p.Mod_X));
-    else if (e < 0) e = std::max<int64_t>(e, -std::max<int64_t>(0, p.Mod_X));
+    if (e > 0)
+        e = std::min<int64_t>(e, std::max<int64_t>(0, static_cast<int64_t>(wallEnd) - p.Mod_X));
+    else if (e < 0)
+        e = std::max<int64_t>(e, -std::max<int64_t>(0, p.Mod_X));
     p.Mod_X = static_cast<int32_t>(p.Mod_X + e);
     q.Mod_X = static_cast<int32_t>(q.Mod_X + e);
 }
@@ -177,7 +210,8 @@ void Connections(const PlacementListsInput& in, std::vector<TWallPoint>& line, i
         const int32_t offset = s->Local_Int_Offset[static_cast<size_t>(side)];
         if (sign > 0 ? offset <= 0 : offset >= 0) continue;
         TVerbindung v;
-        const int64_t field = std::llabs(static_cast<int64_t>(s->VerbindFeld[static_cast<size_t>(side)]));
+        const int64_t field =
+            std::llabs(static_cast<int64_t>(s->VerbindFeld[static_cast<size_t>(side)]));
         v.FeldNr = static_cast<uint8_t>(std::min<int64_t>(field, 255));
         v.Abstand = right ? kMinInt : kMaxInt;
         v.yUnten = q.WPoint.Y;
@@ -185,8 +219,9 @@ void Connections(const PlacementListsInput& in, std::vector<TWallPoint>& line, i
         out.push_back(v);
         const TRelation* rel = model.FindRelation(in.Wall->Wall_No, p.Connect_to_Wall_No);
         if (!rel) continue;
-        const bool ours = right ? (rel->Sec_Stripe_No == in.Stripe->Stripe_No && rel->Sec_Connect_Kind == 'I')
-                                : (rel->Prim_Stripe_No == in.Stripe->Stripe_No && rel->Prim_Connect_Kind == 'I');
+        const bool ours =
+            right ? (rel->Sec_Stripe_No == in.Stripe->Stripe_No && rel->Sec_Connect_Kind == 'I')
+                  : (rel->Prim_Stripe_No == in.Stripe->Stripe_No && rel->Prim_Connect_Kind == 'I');
         if (!ours) continue;
         int64_t e = CornerShift(rel->CornerAngle, in.WallDistance, in.UpperWidth);
         if (!right) e = -e;

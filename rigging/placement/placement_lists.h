@@ -82,9 +82,9 @@ struct PlacementListsInput {
     InputModel* Model = nullptr;
     const TRuestung* Stripe = nullptr;
     TWall* Wall = nullptr;
-    int32_t WallEnd = 0;        // the wall's developed length: bound of the shift
+    int32_t WallEnd = 0;  // the wall's developed length: bound of the shift
     int32_t WallDistance = 0;
-    int32_t UpperWidth = 0;     // W(Z,H)
+    int32_t UpperWidth = 0;  // W(Z,H)
     MeasureReader ReadMeasures;
     LengthAsker AskLengths;
 };

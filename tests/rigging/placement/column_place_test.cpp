@@ -30,8 +30,8 @@ TEST(EavesGradientRule, OnlyARoofBeyondTheWallDistanceKeepsAGradient) {
     struct Case {
         int32_t wallDistance, outstand, gradient, expected;
     } const cases[] = {
-        {0, 500, 30, 0},     {300, 500, 0, -100}, {300, 500, -20, -100},
-        {300, 500, 30, -130}, {300, 300, 30, 0},  {-5, 500, 30, 0},
+        {0, 500, 30, 0},      {300, 500, 0, -100}, {300, 500, -20, -100},
+        {300, 500, 30, -130}, {300, 300, 30, 0},   {-5, 500, 30, 0},
     };
     for (const Case& c : cases) {
         int32_t outstand = c.outstand, gradient = c.gradient;
@@ -42,19 +42,20 @@ TEST(EavesGradientRule, OnlyARoofBeyondTheWallDistanceKeepsAGradient) {
 }
 
 TEST(ContourAt, PointsStepsAndInterpolation) {
-    const std::vector<TWallPoint> top = {Pt(0, 6000, 1, 2), Pt(4000, 6000, 3, 4), Pt(4000, 5000, 5, 6),
-                                         Pt(8000, 5000, 7, 8), Pt(9000, 7000, 9, 10)};
+    const std::vector<TWallPoint> top = {Pt(0, 6000, 1, 2), Pt(4000, 6000, 3, 4),
+                                         Pt(4000, 5000, 5, 6), Pt(8000, 5000, 7, 8),
+                                         Pt(9000, 7000, 9, 10)};
     // Ground runs right to left.
     const std::vector<TWallPoint> ground = {Pt(9000, 200), Pt(5000, -400), Pt(5000, 0), Pt(0, 0)};
     struct Case {
         int32_t pos, top, ground, outstand, gradient;
     } const cases[] = {
-        {4000, 5000, 0, 7, 8},      // vertical step: lower height, roof values of the point after
-        {2000, 6000, 0, 3, 4},      // between points: roof values of the upper point
+        {4000, 5000, 0, 7, 8},  // vertical step: lower height, roof values of the point after
+        {2000, 6000, 0, 3, 4},  // between points: roof values of the upper point
         {8500, 6000, 125, 9, 10},
-        {5000, 5000, -400, 7, 8},   // two ground points at one position: the lower one
-        {9999, 7000, 200, 9, 10},   // beyond the last points
-        {0, 6000, 0, 3, 4},         // pos <= 0: first top point, roof values of the second
+        {5000, 5000, -400, 7, 8},  // two ground points at one position: the lower one
+        {9999, 7000, 200, 9, 10},  // beyond the last points
+        {0, 6000, 0, 3, 4},        // pos <= 0: first top point, roof values of the second
     };
     for (const Case& c : cases) {
         const ContourValues v = ContourAt(top, ground, c.pos);
@@ -88,9 +89,8 @@ TEST(CalcColumnPlace, LowLevelFromTheGround) {
     struct Case {
         int32_t ground, lastHeight, low, rest;
     } const cases[] = {
-        {8000, 500, 2, 0},     // ground exactly at the wall top: remainder 0, one level up
-        {8000, 0, 1, 0},
-        {0, 500, -3, 0},       // four full levels below
+        {8000, 500, 2, 0},  // ground exactly at the wall top: remainder 0, one level up
+        {8000, 0, 1, 0},      {0, 500, -3, 0},  // four full levels below
         {700, 500, -3, 1300},  // 7300 = 3 x 2000 + 1300, a rest above the last height
         {8300, 500, 1, 1700},
     };

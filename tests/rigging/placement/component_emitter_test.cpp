@@ -14,8 +14,13 @@ TEST(ComponentColumnNo, PostKindsOnThePostLineOthersInTheBay) {
         char kind;
         int32_t column, first, expected;
     } const cases[] = {
-        {'R', 3, 0, 6}, {'F', 3, 0, 6}, {'V', 5, 2, 6}, {'B', 3, 0, 5},
-        {'G', 3, 0, 5}, {'D', 1, 1, -1}, {'R', 2147483647, -2147483647 - 1, 2147483647},
+        {'R', 3, 0, 6},
+        {'F', 3, 0, 6},
+        {'V', 5, 2, 6},
+        {'B', 3, 0, 5},
+        {'G', 3, 0, 5},
+        {'D', 1, 1, -1},
+        {'R', 2147483647, -2147483647 - 1, 2147483647},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComponentColumnNo(c.kind, c.column, c.first), c.expected) << c.kind << c.column;
@@ -108,7 +113,7 @@ TEST(PutComponent, RaiseTableBumpsAnUnmirroredNodeStep) {
         bool mirror;
         int32_t expected;
     } const cases[] = {
-        {5, 258, false, 259}, {5, 268, false, 269}, {5, 258, true, 258},
+        {5, 258, false, 259}, {5, 268, false, 269},  {5, 258, true, 258},
         {3, 258, false, 258}, {22, 296, false, 297}, {8, 258, false, 258},
     };
     for (const Case& c : cases) {

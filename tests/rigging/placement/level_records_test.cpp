@@ -25,7 +25,8 @@ struct LevelFixture : PlacementFixture {
         for (const TFieldRec& r : fields)
             out.push_back(std::to_string(r.LevelNo) + ":" + r.H_Kind + ":" +
                           std::to_string(static_cast<int>(r.Y_Pos * 1000 + 0.5f)) + ":" +
-                          std::to_string(static_cast<int>(r.Height * 1000 + 0.5f)) + ":" + r.Level_Kind);
+                          std::to_string(static_cast<int>(r.Height * 1000 + 0.5f)) + ":" +
+                          r.Level_Kind);
         return out;
     }
 };
@@ -41,7 +42,8 @@ TEST(PutColumnLevels, SameKindsNoBaseOrTopButFullFillers) {
     // Plan entry 1 has index 0, so no first standard level; the ground kind
     // equals the upper kind: no base level.  Adjusting height 0: two full
     // fillers down to level 1.
-    EXPECT_EQ(f.Levels(), (Strings{"5:S:2000:2000:G", "3:A:0:0:G", "2:X:2000:0:X", "1:X:2000:0:X"}));
+    EXPECT_EQ(f.Levels(),
+              (Strings{"5:S:2000:2000:G", "3:A:0:0:G", "2:X:2000:0:X", "1:X:2000:0:X"}));
     for (const TFieldRec& r : f.fields) {
         EXPECT_EQ(r.ColumnNo, 4);
         EXPECT_EQ(r.L_Kind, 'X');

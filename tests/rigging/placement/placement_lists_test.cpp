@@ -49,11 +49,11 @@ TEST(SplitBayLength, ModuleLengths) {
         bool system9;
         int32_t index, count, rest;
     } const cases[] = {
-        {6500, 2, true, 1, 2, 2500},   // module 2000
-        {9000, 3, true, 3, 3, 0},      // module 3000
-        {3300, 2, true, 0, 4, 300},    // no module: divided by the first length
-        {5000, 2, false, 2, 2, 0},     // 5000 / 2
-        {4000, 0, false, 0, 5, 0},     // no count: no module length
+        {6500, 2, true, 1, 2, 2500},  // module 2000
+        {9000, 3, true, 3, 3, 0},     // module 3000
+        {3300, 2, true, 0, 4, 300},   // no module: divided by the first length
+        {5000, 2, false, 2, 2, 0},    // 5000 / 2
+        {4000, 0, false, 0, 5, 0},    // no count: no module length
     };
     for (const Case& c : cases) {
         const LengthList u = Lengths({{c.wert, c.grid}});
@@ -82,12 +82,10 @@ TEST(FindLengthIndex, NextCatalogueLengthForAGap) {
         uint8_t flag;
         int32_t reduced;
     } const cases[] = {
-        {3500, 0, 1, 3500},  // longer than every length
-        {800, 0, 0, 800},    // fits the last length
-        {1000, 0, 0, 1000},
-        {1500, 0, 3, 1500},  // stops at 2000 (index 2)
-        {2600, 100, 2, 2500},
-        {2200, -300, 2, 2500},
+        {3500, 0, 1, 3500},                        // longer than every length
+        {800, 0, 0, 800},                          // fits the last length
+        {1000, 0, 0, 1000},   {1500, 0, 3, 1500},  // stops at 2000 (index 2)
+        {2600, 100, 2, 2500}, {2200, -300, 2, 2500},
     };
     for (const Case& c : cases) {
         int32_t length = c.length;
@@ -177,9 +175,12 @@ struct ListsFixture {
         in.WallEnd = 9000;
         in.ReadMeasures = [](char kind, char letter, LengthList& list) {
             list.clear();
-            if (kind == 'H' && letter == 'S') list = {TMaszWertung(2000, 3, 0), TMaszWertung(1000, 0, 0)};
+            if (kind == 'H' && letter == 'S')
+                list = {TMaszWertung(2000, 3, 0), TMaszWertung(1000, 0, 0)};
         };
-        in.AskLengths = [this](char kind, uint8_t flag) { asked += std::string(1, kind) + std::to_string(flag); };
+        in.AskLengths = [this](char kind, uint8_t flag) {
+            asked += std::string(1, kind) + std::to_string(flag);
+        };
         auto joining = std::make_unique<TRuestung>(8, 1, 0, 0);
         joining->Local_Int_Offset[kRight] = 120;
         joining->VerbindFeld[kRight] = -4;

@@ -31,12 +31,13 @@ struct PlacementFixture {
         t.Width_AH = 700;
         t.W_Kind_GH = 'S';
         s.MainServiceNo = 100;
-        s.Ext.ZH = {Ext('R', 201), Ext('S', 258), Ext('G', 301), Ext('g', 302), Ext('B', 401, 2),
-                    Ext('D', 501), Ext('d', 502), Ext('U', 601), Ext('V', 701, 1, 55)};
-        s.Ext.GH = {Ext('R', 211), Ext('M', 111), Ext('G', 311), Ext('g', 312), Ext('B', 411),
-                    Ext('D', 511), Ext('d', 512)};
-        s.Ext.AH = {Ext('R', 221), Ext('G', 321), Ext('g', 322), Ext('B', 421), Ext('H', 105),
-                    Ext('V', 721)};
+        s.Ext.ZH = {Ext('R', 201), Ext('S', 258),    Ext('G', 301),
+                    Ext('g', 302), Ext('B', 401, 2), Ext('D', 501),
+                    Ext('d', 502), Ext('U', 601),    Ext('V', 701, 1, 55)};
+        s.Ext.GH = {Ext('R', 211), Ext('M', 111), Ext('G', 311), Ext('g', 312),
+                    Ext('B', 411), Ext('D', 511), Ext('d', 512)};
+        s.Ext.AH = {Ext('R', 221), Ext('G', 321), Ext('g', 322),
+                    Ext('B', 421), Ext('H', 105), Ext('V', 721)};
         s.PutComp = [this](const TCompRec& r) { comps.push_back(r); };
         s.ServiceOfWidth = [](int32_t width, char letter) { return width + letter; };
         s.HeightsS = {2000, 1000, 500};
