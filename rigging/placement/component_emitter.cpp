@@ -355,6 +355,8 @@ private:
                     else if (s_.ColumnCode > 1 || (s_.ColumnCode == 1 && access_ && s_.HasAccess) ||
                              (Is52() && r.W_Kind == 'D'))
                         t = 111;
+                    else if (manufact_ == 16 && system_ == 2)
+                        t = s_.MeasureGrid + 100;
                     else
                         t = 101;
                     put('Y', t, 1);
@@ -610,7 +612,9 @@ private:
                         : (system_ >= 30 && system_ <= 39) ? 221
                                                            : 231;
             } else {
-                t = s_.ColumnCode != 0 ? 211 : 201;
+                t = s_.ColumnCode != 0                  ? 211
+                    : (manufact_ == 16 && system_ == 2) ? s_.MeasureGrid + 200
+                                                        : 201;
             }
             r.FExtTyp = t;
             r.ExtNo = 1;

@@ -106,6 +106,7 @@ struct PlacementState {
     int32_t CornerAngle[2]{};  // 1/100 degree
     char SysLetter1 = ' ', SysLetter2 = ' ';
     bool DeckOne = false;
+    int32_t MeasureGrid = 0;  // Ankerraster of the current catalogue measure
     int32_t StartCover = 0, EndCover = 0;  // level limits of the end pairs
     int32_t FarHigh = 0;                   // HighLevel of the post beyond the next bay
     int32_t NextBandLow = 32767, NextBandTop = -32767;

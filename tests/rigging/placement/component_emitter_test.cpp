@@ -228,3 +228,36 @@ TEST(PutExtensionV, ServiceByVariantWithoutOwnService) {
 
 }  // namespace
 }  // namespace bravik::test
+
+namespace bravik::test {
+namespace {
+
+TEST(PutComponent, PostFootFollowsThePost) {
+    struct Case {
+        int32_t manufact, system;
+        uint8_t code;
+        int32_t expected;
+    } const cases[] = {
+        {3, 2, 0, 101},
+        {3, 2, 3, 111},
+        {16, 2, 0, 140},
+        {3, 1, 0, 111},
+    };
+    for (const Case& c : cases) {
+        PlacementFixture f;
+        f.s.Stripe.Manufact_No = c.manufact;
+        f.s.Stripe.System_No = c.system;
+        f.s.ColumnCode = c.code;
+        f.s.MeasureGrid = 40;
+        f.s.Ext.GH = {Ext('M', 107)};
+        PutComponent(f.s, false, 'G', 'M', 2, 1, ' ');
+        ASSERT_EQ(f.comps.size(), 2u) << c.manufact;
+        EXPECT_EQ(f.comps[1].ExtKind, 'Y');
+        EXPECT_EQ(f.comps[1].FExtTyp, c.expected) << c.manufact << "/" << c.system;
+        EXPECT_EQ(f.comps[1].ExtNo, 1);
+        EXPECT_EQ(f.s.Comp.FExtTyp, 107);  // the post's type is put back
+    }
+}
+
+}  // namespace
+}  // namespace bravik::test
