@@ -1,0 +1,39 @@
+// A four-wall house built in code, with the rigging link installed and the
+// real kernel given the test catalogue.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/rigging/link/rigging_link.h"
+#include "tests/app/doc/document/document_fixture.h"
+#include "tests/rigging/driver/catalogue_db.h"
+
+class RiggingLinkTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        InstallRiggingLink();
+        RegisterRiggingCallbacks();
+        static const std::filesystem::path catalogue = rigtest::MakeCatalogue(
+            std::filesystem::current_path() / "catalogue", rigtest::FixturePath("catalogue.sql"));
+        SetRiggingCatalogueFolder(catalogue);
+        setMain_Path_Scaf(catalogue.string().c_str(), 0);
+        BuildHouse();
+        g_CurrentDoc = doc.get();
+        boxes->Clear();
+    }
+
+    void TearDown() override {
+        MeasuringPass = false;
+        g_NewFieldDivision = false;
+        DocumentTest::TearDown();
+    }
+
+    // Texts of the boxes shown so far.
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& request : boxes->Shown()) texts.push_back(request.text);
+        return texts;
+    }
+};
