@@ -1,5 +1,6 @@
 // A four-wall house built in code, with the rigging link installed and the
-// real kernel given the test catalogue.
+// real kernel given the kernel's test catalogue with the bay lengths of every
+// length kind added (catalogue.sql beside this file).
 #pragma once
 
 #include <filesystem>
@@ -16,7 +17,7 @@ protected:
         InstallRiggingLink();
         RegisterRiggingCallbacks();
         static const std::filesystem::path catalogue = rigtest::MakeCatalogue(
-            std::filesystem::current_path() / "catalogue", rigtest::FixturePath("catalogue.sql"));
+            std::filesystem::current_path() / "catalogue", std::filesystem::path(CORVANE_SOURCE_DIR) / "tests/app/rigging/link/catalogue.sql");
         SetRiggingCatalogueFolder(catalogue);
         setMain_Path_Scaf(catalogue.string().c_str(), 0);
         BuildHouse();

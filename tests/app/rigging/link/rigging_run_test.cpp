@@ -1,6 +1,7 @@
 // The document sent to the real kernel: the measuring pass and a full run,
 // with the kernel's questions and placements observed on their way through
 // the link's callbacks.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,4 +159,56 @@ TEST_F(RiggingRunTest, RunsThatCannotStartAreRefused) {
     doc->m_bRigPass = false;
     EXPECT_TRUE(g_observed.questions.empty());
     EXPECT_FALSE(doc->m_bScaffoldExists);
+}
+
+TEST_F(RiggingRunTest, SingleStripeRunEmptiesOnlyThatStripeAndKeepsTheEnds) {
+    ASSERT_TRUE(RunRigging(*doc, 0));
+    // Hand-made bays on stripes 1 and 2, as a planner's edit would leave them.
+    for (int n : {1, 2}) {
+        TFieldRec shape{};
+        shape.StripeNo = n;
+        shape.DepthNo = 1;
+        shape.ColumnNo = 2;
+        shape.LevelNo = 1;
+        shape.W_Kind = 'X';
+        ASSERT_TRUE(PutField(&shape));
+        TFieldRec bay{};
+        bay.StripeNo = n;
+        bay.ColumnNo = 1;
+        bay.LevelNo = -1;
+        bay.Length = 2.572f;
+        bay.L_Kind = 'S';
+        ASSERT_TRUE(PutField(&bay));
+        TCompRec comp{};
+        comp.StripeNo = n;
+        comp.ColumnNo = 1;
+        comp.ExtKind = 'R';
+        comp.FieldKind = 'H';
+        ASSERT_TRUE(PutComp(&comp));
+        doc->GetStripe(n)->Scaffold->Depths[0]->Marker = 5.0f;
+    }
+    TStripe& other = *doc->GetStripe(2);
+    const int32_t otherLeft = other.LeftOverstand;
+    const int32_t otherRight = other.RightOverstand;
+    g_observed = Observed{};
+
+    ASSERT_TRUE(RunRigging(*doc, 1));
+    EXPECT_EQ(doc->m_nRigSelection, 1);
+    const TScaffold& rigged = *doc->GetStripe(1)->Scaffold;
+    const TScaffold& kept = *other.Scaffold;
+    EXPECT_EQ(kept.GetLevel(0, 1, 0)->Components.GetSize(), 1) << "other stripes keep their bays";
+    EXPECT_FLOAT_EQ(kept.Depths[0]->Marker, 5.0f);
+    if (g_observed.fields == 0) {
+        // Nothing placed again: the old grid stays, emptied of components.
+        ASSERT_EQ(rigged.Depths.GetSize(), 1);
+        EXPECT_EQ(rigged.GetLevel(0, 1, 0)->Components.GetSize(), 0);
+        EXPECT_FLOAT_EQ(rigged.Depths[0]->Marker, kUndefinedDepthMarker);
+    }
+    EXPECT_EQ(other.LeftOverstand, otherLeft);
+    EXPECT_EQ(other.RightOverstand, otherRight);
+    // The existing bays of the stripe are prescribed.
+    EXPECT_NE(std::find(g_observed.questions.begin(), g_observed.questions.end(), "F1"),
+              g_observed.questions.end())
+        << ::testing::PrintToString(g_observed.questions) << " " << ::testing::PrintToString(Messages());
+    EXPECT_EQ(g_observed.stripeRecordsRefused, 0);
 }
