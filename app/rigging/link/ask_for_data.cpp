@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/messages.h"
@@ -169,8 +170,15 @@ double BayBase(const CVELMDoc& doc, const TStripeSettings& settings, const TStri
 
 void AnswerFields(const CVELMDoc& doc, const TStripeSettings& settings) {
     if (!SingleStripeMode(doc)) return;
+    for (const PrescribedBay& bay : PrescribedBays(doc, settings)) putFields(bay.art, bay.length, bay.end);
+}
+
+}  // namespace
+
+std::vector<PrescribedBay> PrescribedBays(const CVELMDoc& doc, const TStripeSettings& settings) {
+    std::vector<PrescribedBay> bays;
     const TStripe* stripe = doc.GetStripe(settings.Stripe_No);
-    if (!stripe || !stripe->Scaffold) return;
+    if (!stripe || !stripe->Scaffold) return bays;
     const TScaffold& scaffold = *stripe->Scaffold;
     const TStaircase* first = settings.Staircases.GetAt(0);
     const TStaircase* second = settings.Staircases.GetAt(1);
@@ -182,7 +190,7 @@ void AnswerFields(const CVELMDoc& doc, const TStripeSettings& settings) {
         const TDepth* depth = scaffold.Depths.GetAt(d);
         if (!depth) continue;
         int32_t p = MetresToMm(static_cast<double>(depth->X_Rel) + base);
-        putFields(' ', 0, p);
+        bays.push_back({' ', 0, p});
         for (int c = 0; c < depth->Columns.GetSize(); ++c) {
             const TColumn* column = depth->Columns.GetAt(c);
             if (!column || column->L_Kind == 'X') continue;
@@ -190,16 +198,17 @@ void AnswerFields(const CVELMDoc& doc, const TStripeSettings& settings) {
             if (column->L_Kind == 'A') len -= 10;
             p += len;
             char art = column->L_Kind;
+            // A standard bay running past the next staircase becomes the
+            // staircase bay.
             if (next != 0 && column->L_Kind == 'S' && p > next) {
                 art = 'E';
                 next = step != 0 ? next + step : 0;
             }
-            putFields(art, len, p);
+            bays.push_back({art, len, p});
         }
     }
+    return bays;
 }
-
-}  // namespace
 
 void SetRiggingCatalogueFolder(const std::filesystem::path& folder) {
     CatalogueFolderSetting() = folder;

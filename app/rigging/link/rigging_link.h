@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "rigging/bravik.h"
 
 class CVELMDoc;
 class c_Wall;
+class TStripeSettings;
 
 // True only while the measuring pass waits for the kernel; the storage
 // callbacks then return at once and change nothing.
@@ -32,6 +34,18 @@ uint8_t PutField(const TFieldRec* rec);
 uint8_t PutComp(const TCompRec* rec);
 // Answers a question of the kernel through the put exports; always true.
 uint8_t AskForData(int32_t stripe, char kind, char subKind, uint8_t flag);
+
+// A bay prescribed to the kernel when one stripe is re-rigged: kind letter
+// (' ' starts a depth), length and end position in mm along the wall.
+struct PrescribedBay {
+    char art;
+    int32_t length;
+    int32_t end;
+    bool operator==(const PrescribedBay&) const = default;
+};
+// The existing bays of the stripe with these settings, last depth first;
+// empty without stripe or scaffold.
+std::vector<PrescribedBay> PrescribedBays(const CVELMDoc& doc, const TStripeSettings& settings);
 
 // Registers the four callbacks with the kernel (kinds 1 to 4).
 void RegisterRiggingCallbacks();
