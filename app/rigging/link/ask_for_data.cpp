@@ -140,7 +140,8 @@ void AnswerLengths(const CVELMDoc& doc, const TStripeSettings& settings, char le
     const TLengthKind* kind = settings.FindLengthKind(lengthKind);
     if (!kind) return;
     for (int i = 0; i < kind->Lengths.GetSize(); ++i) {
-        if (const TMeasurement* m = kind->Lengths.GetAt(i)) putLengths(m->Measurement, m->Anchor_Grid);
+        if (const TMeasurement* m = kind->Lengths.GetAt(i))
+            putLengths(m->Measurement, m->Anchor_Grid);
     }
 }
 
@@ -170,7 +171,8 @@ double BayBase(const CVELMDoc& doc, const TStripeSettings& settings, const TStri
 
 void AnswerFields(const CVELMDoc& doc, const TStripeSettings& settings) {
     if (!SingleStripeMode(doc)) return;
-    for (const PrescribedBay& bay : PrescribedBays(doc, settings)) putFields(bay.art, bay.length, bay.end);
+    for (const PrescribedBay& bay : PrescribedBays(doc, settings))
+        putFields(bay.art, bay.length, bay.end);
 }
 
 }  // namespace

@@ -120,9 +120,9 @@ void ReportOutOfGrid(int32_t stripeNo, int32_t depthNo, int32_t columnNo, int32_
                              stripeNo, columnNo, count);
         return;
     }
-    TranslatedMessageBox(211,
-                         "Out of layer-grid! StripeNo: %d, ColumnNo: %d, LevelNo: %d >= LevelCount: %d",
-                         stripeNo, columnNo, levelNo, column->Levels.GetSize());
+    TranslatedMessageBox(
+        211, "Out of layer-grid! StripeNo: %d, ColumnNo: %d, LevelNo: %d >= LevelCount: %d",
+        stripeNo, columnNo, levelNo, column->Levels.GetSize());
 }
 
 }  // namespace
@@ -172,7 +172,8 @@ uint8_t PutField(const TFieldRec* rec) {
     TStripe* stripe = doc && rec ? doc->GetStripe(rec->StripeNo) : nullptr;
     const TStripeSettings* settings = doc && rec ? doc->GetStripeSettings(rec->StripeNo) : nullptr;
     if (!stripe || !settings) {
-        TranslatedMessageBox(209, "PutField() ask for stripe %d. not found", rec ? rec->StripeNo : 0);
+        TranslatedMessageBox(209, "PutField() ask for stripe %d. not found",
+                             rec ? rec->StripeNo : 0);
         return 0;
     }
     // Every stripe has a scaffold during a run; one made here keeps a record
@@ -181,7 +182,8 @@ uint8_t PutField(const TFieldRec* rec) {
     TScaffold& scaffold = *stripe->Scaffold;
     const bool stored = rec->W_Kind == 'X' ? StoreStripeRecord(*rec, *settings, scaffold)
                                            : StoreElementRecord(*rec, scaffold);
-    if (!stored) ReportOutOfGrid(rec->StripeNo, rec->DepthNo, rec->ColumnNo, rec->LevelNo, &scaffold);
+    if (!stored)
+        ReportOutOfGrid(rec->StripeNo, rec->DepthNo, rec->ColumnNo, rec->LevelNo, &scaffold);
     return stored ? 1 : 0;
 }
 
@@ -191,7 +193,8 @@ uint8_t PutComp(const TCompRec* rec) {
     TStripe* stripe = doc && rec ? doc->GetStripe(rec->StripeNo) : nullptr;
     const TStripeSettings* settings = doc && rec ? doc->GetStripeSettings(rec->StripeNo) : nullptr;
     if (!stripe || !settings) {
-        TranslatedMessageBox(210, "PutComp() ask for stripe %d. not found", rec ? rec->StripeNo : 0);
+        TranslatedMessageBox(210, "PutComp() ask for stripe %d. not found",
+                             rec ? rec->StripeNo : 0);
         return 0;
     }
     TColumn* column = nullptr;
@@ -203,9 +206,9 @@ uint8_t PutComp(const TCompRec* rec) {
                         stripe->Scaffold.get());
         return 0;
     }
-    TComponent* component = level->Components.Add(std::make_unique<TComponent>(
-        rec->FieldKind, rec->W_Kind, rec->ExtKind, rec->Neighbour_Kind, rec->FExtTyp, rec->ExtNo,
-        rec->ServiceNo, rec->LRMirror != 0));
+    TComponent* component = level->Components.Add(
+        std::make_unique<TComponent>(rec->FieldKind, rec->W_Kind, rec->ExtKind, rec->Neighbour_Kind,
+                                     rec->FExtTyp, rec->ExtNo, rec->ServiceNo, rec->LRMirror != 0));
     if (rec->ExtKind == 'U' || rec->ExtKind == 'u') component->Special_Measure = rec->AI_Width;
     if (rec->FieldKind != 'H') {
         const float w = WidthFromMm(rec->AI_Width);

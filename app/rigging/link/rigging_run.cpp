@@ -229,7 +229,8 @@ bool RunRigging(CVELMDoc& doc, int32_t selection) {
         if (!doc.DiscardScaffold()) return false;
         rig = false;
     } else if (selection == 0) {
-        for (TStripe* stripe : doc.m_Stripes.Elements()) stripe->Scaffold = std::make_unique<TScaffold>();
+        for (TStripe* stripe : doc.m_Stripes.Elements())
+            stripe->Scaffold = std::make_unique<TScaffold>();
     } else {
         EmptyScaffoldOf(doc.GetStripe(selection));
     }
@@ -260,7 +261,8 @@ bool RunRigging(CVELMDoc& doc, int32_t selection) {
     }
     if (doc.m_bScaffoldExists) {
         if (selection == 0) {
-            for (int i = 0; i < doc.m_Stripes.GetSize(); ++i) FinishStripe(doc, i, selection, contextCurrent);
+            for (int i = 0; i < doc.m_Stripes.GetSize(); ++i)
+                FinishStripe(doc, i, selection, contextCurrent);
         } else {
             FinishStripe(doc, selection, selection, contextCurrent);
         }

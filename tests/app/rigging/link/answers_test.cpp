@@ -32,8 +32,10 @@ protected:
 }  // namespace
 
 TEST_F(PrescribedBaysTest, BaysCarryTheirLengthAndEndAlongTheWall) {
-    const TStripeSettings& settings = StripeWithBays({{'X', 0.0f}, {'S', 2.5f}, {'X', 0.0f}, {'A', 0.75f}});
-    const std::vector<PrescribedBay> expected = {{' ', 0, 1000}, {'S', 2500, 3500}, {'A', 740, 4240}};
+    const TStripeSettings& settings =
+        StripeWithBays({{'X', 0.0f}, {'S', 2.5f}, {'X', 0.0f}, {'A', 0.75f}});
+    const std::vector<PrescribedBay> expected = {
+        {' ', 0, 1000}, {'S', 2500, 3500}, {'A', 740, 4240}};
     EXPECT_EQ(PrescribedBays(*doc, settings), expected);
 
     // A single-precision 0.7 lies below 0.7: truncation gives 699 - 10.
@@ -52,9 +54,11 @@ TEST_F(PrescribedBaysTest, StandardBaysPastTheNextStaircaseBecomeStaircaseBays) 
         {{3000, 9000}, " ESSE"},
     };
     for (const Case& c : cases) {
-        TStripeSettings& settings = StripeWithBays({{'S', 2.5f}, {'S', 2.5f}, {'S', 2.5f}, {'S', 2.5f}});
+        TStripeSettings& settings =
+            StripeWithBays({{'S', 2.5f}, {'S', 2.5f}, {'S', 2.5f}, {'S', 2.5f}});
         settings.Staircases.Clear();
-        for (int32_t offset : c.staircases) settings.Staircases.Add(std::make_unique<TStaircase>())->Wall_Offset = offset;
+        for (int32_t offset : c.staircases)
+            settings.Staircases.Add(std::make_unique<TStaircase>())->Wall_Offset = offset;
         std::string arts;
         for (const PrescribedBay& bay : PrescribedBays(*doc, settings)) arts += bay.art;
         EXPECT_EQ(arts, c.arts) << c.staircases.size() << " staircases";

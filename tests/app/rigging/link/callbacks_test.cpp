@@ -133,9 +133,11 @@ TEST_F(RiggingLinkTest, IndicesOutsideTheGridAreRefused) {
     };
     const Case cases[] = {
         {0, 2, 0, "Außerhalb des Feldrasters! StripeNo: 1, ColumnNo: 2 >= FieldCount: 2"},
-        {0, 1, 3, "Außerhalb des Lagenrasters! StripeNo: 1, ColumnNo: 1, LevelNo: 3 >= LevelCount: 3"},
+        {0, 1, 3,
+         "Außerhalb des Lagenrasters! StripeNo: 1, ColumnNo: 1, LevelNo: 3 >= LevelCount: 3"},
         {0, -1, 0, "Außerhalb des Feldrasters! StripeNo: 1, ColumnNo: -1 >= FieldCount: 2"},
-        {0, 0, -1, "Außerhalb des Lagenrasters! StripeNo: 1, ColumnNo: 0, LevelNo: -1 >= LevelCount: 3"},
+        {0, 0, -1,
+         "Außerhalb des Lagenrasters! StripeNo: 1, ColumnNo: 0, LevelNo: -1 >= LevelCount: 3"},
         {1, 0, 0, "Außerhalb des Feldrasters! StripeNo: 1, ColumnNo: 0 >= FieldCount: 0"},
         {-1, 0, 0, "Außerhalb des Feldrasters! StripeNo: 1, ColumnNo: 0 >= FieldCount: 0"},
     };
@@ -147,7 +149,6 @@ TEST_F(RiggingLinkTest, IndicesOutsideTheGridAreRefused) {
         EXPECT_FALSE(PutComp(&comp));
         ASSERT_EQ(Messages().size(), 1u);
         EXPECT_NE(Messages()[0].find(c.message), std::string::npos) << Messages()[0];
-
     }
     // Element records: a missing depth, column or level.
     const int32_t elements[][3] = {{1, -1, 0}, {-1, -1, 0}, {0, 2, -1}, {0, 0, 3}};
@@ -229,7 +230,8 @@ TEST_F(RiggingLinkTest, ComponentsAreStoredWithTheirConstructions) {
     EXPECT_TRUE(u.LeftRightMirror);
     EXPECT_EQ(u.Service_No, 116);
     int pos = -1;
-    TConstruction key = MakeConstructionKey(*doc->GetStripe(1)->Scaffold->Depths[0]->Columns[0], level, u);
+    TConstruction key =
+        MakeConstructionKey(*doc->GetStripe(1)->Scaffold->Depths[0]->Columns[0], level, u);
     const int index = doc->m_Constructions.Find(key, pos);
     ASSERT_GE(index, 0);
     const TConstruction& uc = *doc->m_Constructions.GetAt(index);
@@ -255,7 +257,9 @@ TEST_F(RiggingLinkTest, ComponentsAreStoredWithTheirConstructions) {
     EXPECT_GE(doc->m_Constructions.Find(outer, pos), 0) << "keyed with the console width";
     // The list stays sorted.
     for (int i = 1; i < doc->m_Constructions.GetSize(); ++i) {
-        EXPECT_LT(CompareConstructionKeys(*doc->m_Constructions.GetAt(i - 1), *doc->m_Constructions.GetAt(i)), 0);
+        EXPECT_LT(CompareConstructionKeys(*doc->m_Constructions.GetAt(i - 1),
+                                          *doc->m_Constructions.GetAt(i)),
+                  0);
     }
 }
 

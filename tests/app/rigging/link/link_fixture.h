@@ -17,7 +17,8 @@ protected:
         InstallRiggingLink();
         RegisterRiggingCallbacks();
         static const std::filesystem::path catalogue = rigtest::MakeCatalogue(
-            std::filesystem::current_path() / "catalogue", std::filesystem::path(CORVANE_SOURCE_DIR) / "tests/app/rigging/link/catalogue.sql");
+            std::filesystem::current_path() / "catalogue",
+            std::filesystem::path(CORVANE_SOURCE_DIR) / "tests/app/rigging/link/catalogue.sql");
         SetRiggingCatalogueFolder(catalogue);
         setMain_Path_Scaf(catalogue.string().c_str(), 0);
         BuildHouse();

@@ -50,7 +50,8 @@ protected:
         g_observed = Observed{};
         setRuestungCallback(BRAVIK_CALLBACK_PUT_FIELD, reinterpret_cast<void*>(&ObservePutField));
         setRuestungCallback(BRAVIK_CALLBACK_PUT_COMP, reinterpret_cast<void*>(&ObservePutComp));
-        setRuestungCallback(BRAVIK_CALLBACK_ASK_FOR_DATA, reinterpret_cast<void*>(&ObserveAskForData));
+        setRuestungCallback(BRAVIK_CALLBACK_ASK_FOR_DATA,
+                            reinterpret_cast<void*>(&ObserveAskForData));
     }
     void TearDown() override {
         RegisterRiggingCallbacks();
@@ -84,7 +85,8 @@ TEST_F(RiggingRunTest, MeasuringPassFillsTheWallMeasurementsOfEveryStripe) {
         EXPECT_EQ(stripe->Scaffold, nullptr) << "the measuring pass builds no scaffold";
     }
     // The long walls are 10 m, the short ones 8 m.
-    EXPECT_EQ(doc->GetStripeSettings(1)->WandLaenge / 100, doc->GetStripeSettings(3)->WandLaenge / 100);
+    EXPECT_EQ(doc->GetStripeSettings(1)->WandLaenge / 100,
+              doc->GetStripeSettings(3)->WandLaenge / 100);
     EXPECT_GT(doc->GetStripeSettings(1)->WandLaenge, doc->GetStripeSettings(2)->WandLaenge);
     EXPECT_TRUE(Messages().empty());
 }
@@ -209,6 +211,7 @@ TEST_F(RiggingRunTest, SingleStripeRunEmptiesOnlyThatStripeAndKeepsTheEnds) {
     // The existing bays of the stripe are prescribed.
     EXPECT_NE(std::find(g_observed.questions.begin(), g_observed.questions.end(), "F1"),
               g_observed.questions.end())
-        << ::testing::PrintToString(g_observed.questions) << " " << ::testing::PrintToString(Messages());
+        << ::testing::PrintToString(g_observed.questions) << " "
+        << ::testing::PrintToString(Messages());
     EXPECT_EQ(g_observed.stripeRecordsRefused, 0);
 }
