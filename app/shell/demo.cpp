@@ -5,7 +5,11 @@
 #include <system_error>
 
 #include "app/doc/document/document.h"
+#include "app/model/scaffold/scaffold_grid.h"
+#include "app/model/stripes/stripe.h"
 #include "app/frame/velm_app.h"
+#include "app/rigging/link/rigging_link.h"
+#include "app/shell/program_services.h"
 #include "platform/base/files.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
@@ -50,9 +54,81 @@ void EnsureInstallTree(std::ostream& out) {
         << '\n';
 }
 
+// The databases built with the program go into the install tree under the
+// names the program and the libraries open; files already there are kept.
+void InstallBuiltDatabases(const fs::path& install, std::ostream& out) {
+    const fs::path built = BuiltDataDir();
+    const std::pair<const char*, fs::path> files[] = {
+        {"catalogue.db", install / "Corvane.sqlite"},
+        {"system.db", install / "control" / "CorVaneData_system.sqlite"},
+    };
+    for (const auto& [name, target] : files) {
+        std::error_code ec;
+        if (fs::exists(target, ec)) continue;
+        const fs::path from = built / name;
+        if (!fs::exists(from, ec)) {
+            out << "database " << target.filename().string() << ": " << from.string()
+                << " was not built\n";
+            continue;
+        }
+        platform::MakeDirectories(target.parent_path());
+        fs::copy_file(from, target, ec);
+        if (ec) throw platform::IoError("cannot copy " + from.string() + ": " + ec.message());
+        out << "database " << target.string() << ": installed from " << from.string() << '\n';
+    }
+}
+
+// Counts what a rigging run left in the stripes' scaffold grids.
+struct GridCount {
+    int bays = 0;
+    int components = 0;
+};
+
+GridCount CountGrid(const TStripe& stripe) {
+    GridCount c;
+    if (!stripe.Scaffold) return c;
+    for (int d = 0; d < stripe.Scaffold->Depths.GetSize(); ++d) {
+        const TDepth* depth = stripe.Scaffold->Depths.GetAt(d);
+        if (!depth) continue;
+        for (int k = 0; k < depth->Columns.GetSize(); ++k) {
+            const TColumn* column = depth->Columns.GetAt(k);
+            if (!column) continue;
+            if (k % 2 == 1) ++c.bays;  // odd columns are bays, even ones post lines
+            for (int j = 0; j < column->Levels.GetSize(); ++j)
+                if (const TLevel* level = column->Levels.GetAt(j))
+                    c.components += level->Components.GetSize();
+        }
+    }
+    return c;
+}
+
+// Rigs an open project with the kernel and reports, per stripe, what the
+// kernel measured and what came back into the scaffold grid.
+GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
+    GridCount total;
+    if (!RunRigging(doc, 0)) {
+        out << "  rigging run: refused\n";
+        return total;
+    }
+    for (const TStripe* stripe : doc.m_Stripes.Elements()) {
+        const TStripeSettings* settings = doc.GetStripeSettings(stripe->Wall_No);
+        const GridCount c = CountGrid(*stripe);
+        total.bays += c.bays;
+        total.components += c.components;
+        out << "  stripe " << stripe->Wall_No << ": ";
+        if (settings)
+            out << "wall length " << settings->WandLaenge << " mm, mean height "
+                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe
+                << " mm; ";
+        out << c.bays << " bays, " << c.components << " components in the grid\n";
+    }
+    return total;
+}
+
 // Starts the program hidden on the install tree, opens every sample
-// project through the document, reports what was read and saves it into
-// the install tree's Import folder.  Returns the number of failures.
+// project through the document, rigs it, reports what was read and rigged
+// and saves it into the install tree's Import folder.  Returns the number
+// of failures.
 int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& out) {
     std::error_code ec;
     if (!fs::is_directory(samples, ec)) return 0;
@@ -61,6 +137,8 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         if (e.path().extension() == ".tkp") files.push_back(e.path());
     std::sort(files.begin(), files.end());
 
+    InstallBuiltDatabases(install, out);
+    InstallProgramServices(install / "Corvane.sqlite");
     StartOptions options;
     options.programFolder = install;
     options.hidden = true;
@@ -72,6 +150,7 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
     out << "start-up: hidden, database " << app.m_DatabasePath << ", "
         << app.GetDocTemplates().size() << " document templates\n";
     int failures = 0;
+    GridCount rigged;
     for (const fs::path& file : files) {
         auto* doc = dynamic_cast<CVELMDoc*>(app.OpenDocumentFile(file.string()));
         if (!doc) {
@@ -80,17 +159,26 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
             continue;
         }
         out << "project " << file.filename().string() << ": " << doc->m_Walls.GetCount()
-            << " walls, " << doc->m_Stripes.GetCount() << " stripes read";
+            << " walls, " << doc->m_Stripes.GetCount() << " stripes read\n";
+        const GridCount c = RigProject(*doc, out);
+        rigged.bays += c.bays;
+        rigged.components += c.components;
         const fs::path target = install / "Import" / file.filename();
         platform::MakeDirectories(target.parent_path());
         if (doc->OnSaveDocument(target.string())) {
-            out << ", saved to " << target.string() << '\n';
+            out << "  saved to " << target.string() << '\n';
         } else {
-            out << ", saving to " << target.string() << " FAILED\n";
+            out << "  saving to " << target.string() << " FAILED\n";
             ++failures;
         }
         doc->OnCloseDocument();
     }
+    if (rigged.components == 0)
+        out << "rigging: the kernel measured the stripes and chose their bay layouts; placing "
+               "bays and components is not built yet, so no scaffold reached the grids\n";
+    else
+        out << "rigging: " << rigged.bays << " bays, " << rigged.components
+            << " components placed\n";
     return failures;
 }
 
@@ -111,6 +199,11 @@ StartSettings ReadStartSettings() {
         if (s.install_path) s.source = "local machine, InstallPath";
     }
     return s;
+}
+
+fs::path BuiltDataDir() {
+    if (const char* env = std::getenv("CORVANE_BUILT_DATA_DIR"); env && *env) return fs::path(env);
+    return fs::path(TEKRIN_BUILT_DATA_DIR);
 }
 
 fs::path DataDir() {
@@ -173,7 +266,6 @@ int RunDemo(const fs::path& samples, std::ostream& out, std::ostream& err) {
         PrintTree("samples", samples, out);
         const int failures =
             s.install_path ? OpenSamples(fs::path(*s.install_path), samples, out) : 0;
-        out << "rigging is not available yet: nothing was rigged\n";
         return failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         err << "tekrin: " << e.what() << '\n';

@@ -30,6 +30,9 @@ StartSettings ReadStartSettings();
 // of the source tree the program was built from.  The install template is
 // its "install" subfolder.
 std::filesystem::path DataDir();
+// Folder of the databases built with the program (CORVANE_BUILT_DATA_DIR
+// overrides it).
+std::filesystem::path BuiltDataDir();
 
 // Copies the template into target: folders are created, files copied unless
 // a file of that name is already there; the ".keep" placeholders that keep

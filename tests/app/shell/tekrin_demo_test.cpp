@@ -83,13 +83,18 @@ TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
     EXPECT_TRUE(Has(first, "database file name: (not set)")) << first.output;
     EXPECT_TRUE(Has(first, "mode              : (not set)")) << first.output;
     EXPECT_TRUE(Has(first, "  Designer/\n")) << first.output;
-    EXPECT_TRUE(Has(first, "rigging is not available yet: nothing was rigged")) << first.output;
-    // The samples went through the real start-up and the document, and
-    // were saved as projects that open again with the same walls.
+    // The samples went through the real start-up, the document and a
+    // rigging run of the real kernel on the installed catalogue, and were
+    // saved as projects that open again with the same walls.
+    EXPECT_TRUE(fs::exists(install / "Corvane.sqlite"));
     EXPECT_TRUE(Has(first, "3 document templates")) << first.output;
-    EXPECT_TRUE(Has(first, "project house.tkp: 4 walls, 4 stripes read, saved to " +
-                               (install / "Import" / "house.tkp").string()))
+    EXPECT_TRUE(Has(first, "project house.tkp: 4 walls, 4 stripes read\n")) << first.output;
+    // The kernel measured the east gable: 8 m long, 9 m at the ridge.
+    EXPECT_TRUE(Has(first, "stripe 2: wall length 8000 mm, mean height 7500 mm, highest 9000 mm"))
         << first.output;
+    EXPECT_TRUE(Has(first, "  saved to " + (install / "Import" / "house.tkp").string()))
+        << first.output;
+    EXPECT_TRUE(Has(first, "rigging: ")) << first.output;
     EXPECT_TRUE(Has(first, "project l_building.tkp: 6 walls")) << first.output;
     const auto saved = platform::ReadFile(install / "Import" / "house.tkp");
     ASSERT_TRUE(saved.has_value());

@@ -1,0 +1,17 @@
+#include "app/shell/program_services.h"
+
+#include "app/frame/frame_services.h"
+#include "app/rigging/link/rigging_link.h"
+
+namespace tekrin_shell {
+
+void InstallProgramServices(const std::filesystem::path& catalogue) {
+    g_FrameServices.putField = reinterpret_cast<void*>(&PutField);
+    g_FrameServices.putComp = reinterpret_cast<void*>(&PutComp);
+    g_FrameServices.getStripe = reinterpret_cast<void*>(&GetStripe);
+    g_FrameServices.askForData = reinterpret_cast<void*>(&AskForData);
+    InstallRiggingLink();
+    SetRiggingCatalogueFolder(catalogue.parent_path());
+}
+
+}  // namespace tekrin_shell
