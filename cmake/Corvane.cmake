@@ -2,15 +2,16 @@
 
 # corvane_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
 # Builds one GoogleTest program and registers each of its tests with CTest,
-# labelled (unit, integration, gl, gui, net, db).  The tests run in their own
-# scratch folder so they never write into the source tree.
+# labelled (unit, integration, gl, gui, net, db).  Every test process runs in
+# a scratch folder of its own with CORVANE_HOME inside it (cmake/test_main.cpp),
+# so tests never write into the source tree nor meet each other's files.
 function(corvane_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -19,7 +20,7 @@ function(corvane_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${work}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "CORVANE_HOME=${work}/home")
+    PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 
 # corvane_bench(<name> SOURCES <files...> LIBS <targets...>)
