@@ -1,12 +1,13 @@
 // A four-wall house built in code, with the rigging link installed and the
 // real kernel given the kernel's test catalogue with the bay lengths of every
-// length kind added (catalogue.sql beside this file).
+// length kind added (catalogue.sql beside this file holds only the additions).
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "app/rigging/link/rigging_link.h"
+#include "platform/base/files.h"
 #include "tests/app/doc/document/document_fixture.h"
 #include "tests/rigging/driver/catalogue_db.h"
 
@@ -16,14 +17,26 @@ protected:
         DocumentTest::SetUp();
         InstallRiggingLink();
         RegisterRiggingCallbacks();
-        static const std::filesystem::path catalogue = rigtest::MakeCatalogue(
-            std::filesystem::current_path() / "catalogue",
-            std::filesystem::path(CORVANE_SOURCE_DIR) / "tests/app/rigging/link/catalogue.sql");
+        static const std::filesystem::path catalogue = MakeLinkCatalogue();
         SetRiggingCatalogueFolder(catalogue);
         setMain_Path_Scaf(catalogue.string().c_str(), 0);
         BuildHouse();
         g_CurrentDoc = doc.get();
         boxes->Clear();
+    }
+
+    // The kernel's test catalogue plus the bay lengths of every length kind
+    // (catalogue.sql beside this file).
+    static std::filesystem::path MakeLinkCatalogue() {
+        namespace fs = std::filesystem;
+        const fs::path combined = fs::current_path() / "link_catalogue.sql";
+        platform::WriteFileAtomic(
+            combined,
+            platform::ReadFile(rigtest::FixturePath("catalogue.sql")).value() + "\n" +
+                platform::ReadFile(fs::path(CORVANE_SOURCE_DIR) /
+                                   "tests/app/rigging/link/catalogue.sql")
+                    .value());
+        return rigtest::MakeCatalogue(fs::current_path() / "catalogue", combined);
     }
 
     void TearDown() override {
