@@ -24,6 +24,25 @@ std::string TimeColumn(double seconds) {
     return FormatDuration(seconds, LocalFormatSettings().timeSeparator);
 }
 
+// Columns 0 to 13 that every article query selects: part, groups, texts,
+// time, weight and price with the user's values, symbols.
+void ReadArticleColumns(const platform::Statement& rows, TAAArticle& article) {
+    article.Part = rows.Text(0);
+    article.Group_No1 = ColumnIntOrZero(rows, 1);
+    article.Group_No2 = ColumnIntOrZero(rows, 2);
+    article.Articel = rows.Text(3);
+    article.ArticelNo = rows.Text(4);
+    article.ArticelNoUser = rows.Text(5);
+    article.Time = ColumnDoubleOrZero(rows, 6);
+    article.TimeUser = ColumnDoubleOrZero(rows, 7);
+    article.Weight = ColumnDoubleOrZero(rows, 8);
+    article.WeightUser = ColumnDoubleOrZero(rows, 9);
+    article.Price = ColumnDoubleOrZero(rows, 10);
+    article.PriceUser = ColumnDoubleOrZero(rows, 11);
+    article.Symbol = rows.Text(12);
+    article.SymbolUser = rows.Text(13);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -216,20 +235,7 @@ void TAAArticleList::LoadRows(TDatabaseCycle& cycle, std::string_view filterCond
         std::unique_ptr<TAAArticle> article = NewItem();
         article->ManufactNo = ManufactNo;
         article->SystemNo = SystemNo;
-        article->Part = rows.Text(0);
-        article->Group_No1 = ColumnIntOrZero(rows, 1);
-        article->Group_No2 = ColumnIntOrZero(rows, 2);
-        article->Articel = rows.Text(3);
-        article->ArticelNo = rows.Text(4);
-        article->ArticelNoUser = rows.Text(5);
-        article->Time = ColumnDoubleOrZero(rows, 6);
-        article->TimeUser = ColumnDoubleOrZero(rows, 7);
-        article->Weight = ColumnDoubleOrZero(rows, 8);
-        article->WeightUser = ColumnDoubleOrZero(rows, 9);
-        article->Price = ColumnDoubleOrZero(rows, 10);
-        article->PriceUser = ColumnDoubleOrZero(rows, 11);
-        article->Symbol = rows.Text(12);
-        article->SymbolUser = rows.Text(13);
+        ReadArticleColumns(rows, *article);
         article->TimeStamp = rows.Text(14);
         article->Material_No = ColumnIntOrZero(rows, 15);
         article->Material_Str = rows.Text(16);
@@ -309,20 +315,7 @@ TAAArticle* TAAArticleList::FindBy(Key key, const std::filesystem::path& dataBas
             std::unique_ptr<TAAArticle> article = NewItem();
             article->ManufactNo = ManufactNo;
             article->SystemNo = SystemNo;
-            article->Part = rows.Text(0);
-            article->Group_No1 = ColumnIntOrZero(rows, 1);
-            article->Group_No2 = ColumnIntOrZero(rows, 2);
-            article->Articel = rows.Text(3);
-            article->ArticelNo = rows.Text(4);
-            article->ArticelNoUser = rows.Text(5);
-            article->Time = ColumnDoubleOrZero(rows, 6);
-            article->TimeUser = ColumnDoubleOrZero(rows, 7);
-            article->Weight = ColumnDoubleOrZero(rows, 8);
-            article->WeightUser = ColumnDoubleOrZero(rows, 9);
-            article->Price = ColumnDoubleOrZero(rows, 10);
-            article->PriceUser = ColumnDoubleOrZero(rows, 11);
-            article->Symbol = rows.Text(12);
-            article->SymbolUser = rows.Text(13);
+            ReadArticleColumns(rows, *article);
             Add(std::move(article));
         },
         platform::OpenMode::ReadOnly);
