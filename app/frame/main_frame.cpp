@@ -93,13 +93,13 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
                            platform::CBRS_GRIPPER | platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY |
                            platform::CBRS_SIZE_DYNAMIC;
     for (std::size_t i = 0; i < BarSpecs().size(); ++i) {
-        const BarSpec& spec = BarSpecs()[i];
-        if (!bars[i]->CreateEx(*this, platform::TBSTYLE_FLAT, style, spec.id) ||
-            !bars[i]->LoadToolBar(spec.id)) {
-            LogPrintf("%s", spec.failure);
+        const BarSpec& layout = BarSpecs()[i];
+        if (!bars[i]->CreateEx(*this, platform::TBSTYLE_FLAT, style, layout.id) ||
+            !bars[i]->LoadToolBar(layout.id)) {
+            LogPrintf("%s", layout.failure);
             return -1;
         }
-        bars[i]->SetWindowText(spec.title);
+        bars[i]->SetWindowText(layout.title);
         bars[i]->EnableDocking(platform::CBRS_ALIGN_ANY);
     }
 

@@ -100,12 +100,12 @@ std::optional<double> ParseUiNumber(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Control
 
-Control::Control(Dialog& dialog, const ControlSpec& spec) : dialog_(dialog), kind_(spec.kind) {
+Control::Control(Dialog& dialog, const ControlSpec& entry) : dialog_(dialog), kind_(entry.kind) {
     CreateStruct cs;
-    cs.title = spec.text;
-    cs.rect = spec.rect;
-    cs.style = spec.style | WS_CHILD;
-    cs.id = spec.id;
+    cs.title = entry.text;
+    cs.rect = entry.rect;
+    cs.style = entry.style | WS_CHILD;
+    cs.id = entry.id;
     cs.parent = &dialog;
     Create(cs);
 }
@@ -718,8 +718,8 @@ int Dialog::OnCreate(const CreateStruct& /*cs*/) {
 void Dialog::BuildControls() {
     controls_.clear();
     focus_ = nullptr;
-    for (const ControlSpec& spec : template_.controls)
-        controls_.push_back(std::make_unique<Control>(*this, spec));
+    for (const ControlSpec& entry : template_.controls)
+        controls_.push_back(std::make_unique<Control>(*this, entry));
 }
 
 void Dialog::EndDialog(int result) {

@@ -121,7 +121,7 @@ const DialogTemplate* FindDialogTemplate(int id);
 // One control of a dialog.
 class Control : public Window {
 public:
-    Control(Dialog& dialog, const ControlSpec& spec);
+    Control(Dialog& dialog, const ControlSpec& entry);
 
     ControlKind Kind() const { return kind_; }
     Dialog& GetDialog() const { return dialog_; }

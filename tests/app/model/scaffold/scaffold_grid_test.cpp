@@ -74,8 +74,8 @@ TEST_P(UpdateLevelKindsTest, GivesKindsTopDownThenMarksTheSpecialHeight) {
     // Two depths with the same column: every column of every depth is handled.
     for (int d = 0; d < 2; ++d) {
         TColumn* column = AddColumn(*AddDepth(scaffold), 2.57f, 'S');
-        for (const LevelSpec& spec : c.levels)
-            AddLevel(*column, spec.kind, spec.height, spec.components);
+        for (const LevelSpec& level : c.levels)
+            AddLevel(*column, level.kind, level.height, level.components);
     }
     scaffold.UpdateLevelKinds(c.gHeightMm);
     for (int d = 0; d < 2; ++d) {
