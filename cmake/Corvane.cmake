@@ -15,12 +15,6 @@ function(corvane_test name)
   target_compile_definitions(${name} PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # The sanitizer build runs the unit tests only: it does not build the other
-  # test programs unless asked (the targets stay, so folders may refer to them).
-  if(CORVANE_SANITIZE AND NOT "unit" IN_LIST T_LABELS)
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
-    return()
-  endif()
   set(work ${CMAKE_BINARY_DIR}/test-work/${name})
   file(MAKE_DIRECTORY ${work})
   gtest_discover_tests(${name}
