@@ -10,14 +10,18 @@
 #include "common/debug_output.h"
 #include "common/export_guard.h"
 #include "kernel/anker.h"
+#include "kernel/aufmass_dialog.h"
 #include "kernel/command_queue.h"
 #include "kernel/communication.h"
 #include "kernel/dialogs.h"
 #include "kernel/din_frame.h"
 #include "kernel/field_transfer.h"
+#include "kernel/gaeb.h"
 #include "kernel/library.h"
+#include "kernel/material_dialog.h"
 #include "kernel/print_form.h"
 #include "kernel/process_tool.h"
+#include "kernel/yaml_dialogs.h"
 
 namespace {
 
@@ -236,6 +240,81 @@ COMMON_EXPORT int32_t DPLAddCircle(int32_t i, int32_t lineTypeNo, int32_t x, int
 
 COMMON_EXPORT int32_t DPLShow(int32_t i) {
     return GuardCode(-1, [&] { return oskel::DPLShow(i); });
+}
+
+// --- measurement, material calculation, GAEB ---------------------------------
+
+COMMON_EXPORT int32_t AufmassLoadFormText(const char* yaml) {
+    return common::GuardExport("AufmassLoadFormText",
+                               [&] { return oskel::AufmassLoadFormText(common::ArgText(yaml)); });
+}
+
+COMMON_EXPORT int32_t AufmassLoadFormFile(const char* file) {
+    return common::GuardExport("AufmassLoadFormFile",
+                               [&] { return oskel::AufmassLoadFormFile(common::ArgText(file)); });
+}
+
+COMMON_EXPORT int32_t CalcMaterialList(const char* staticDb, const char* pollingXml,
+                                       const char* pollingFrs, const char* fieldsJson) {
+    return common::GuardExport("CalcMaterialList", [&] {
+        return oskel::CalcMaterialList(common::ArgText(staticDb), common::ArgText(pollingXml),
+                                       common::ArgText(pollingFrs), common::ArgText(fieldsJson));
+    });
+}
+
+COMMON_EXPORT int32_t CalcMaterialListCSV(const char* staticDb, const char* pollingXml,
+                                          const char* pollingFrs, const char* fieldsJson,
+                                          const char* csvFile) {
+    return common::GuardExport("CalcMaterialListCSV", [&] {
+        return oskel::CalcMaterialListCSV(common::ArgText(staticDb), common::ArgText(pollingXml),
+                                          common::ArgText(pollingFrs), common::ArgText(fieldsJson),
+                                          common::ArgText(csvFile));
+    });
+}
+
+COMMON_EXPORT int32_t OpenMaterialCalculation(const char* dynamicDb, const char* staticDb,
+                                              const char* projectId, const char* taskId,
+                                              const char* scaffoldId) {
+    return common::GuardExport([&] {
+        return oskel::OpenMaterialCalculation(common::ArgText(dynamicDb), common::ArgText(staticDb),
+                                              common::ArgText(projectId), common::ArgText(taskId),
+                                              common::ArgText(scaffoldId));
+    });
+}
+
+COMMON_EXPORT int32_t ConvertXML2GAEB(const char* toolFolder, const char* scaffCalcFile,
+                                      const char* outputFile) {
+    return common::GuardExport("ConvertXML2GAEB", [&] {
+        return oskel::ConvertXML2GAEB(common::ArgText(toolFolder), common::ArgText(scaffCalcFile),
+                                      common::ArgText(outputFile));
+    });
+}
+
+// --- YAML dialogs ---------------------------------------------------------------
+
+COMMON_EXPORT int32_t YamlDialogShow(const char* captionToken, const char* infoToken,
+                                     const char* yaml, int32_t debugFlag) {
+    return GuardCode(-1, [&] {
+        return oskel::YamlDialogShow(common::ArgText(captionToken), common::ArgText(infoToken),
+                                     common::ArgText(yaml), debugFlag);
+    });
+}
+
+// The fourth argument is ignored.
+COMMON_EXPORT int32_t SystemDialogShow(const char* captionToken, const char* infoToken,
+                                       const char* yaml, int32_t /*ignored*/) {
+    return GuardCode(-1, [&] {
+        return oskel::SystemDialogShow(common::ArgText(captionToken), common::ArgText(infoToken),
+                                       common::ArgText(yaml));
+    });
+}
+
+COMMON_EXPORT int32_t YamlDialogGetDataLen() {
+    return GuardCode(0, [] { return oskel::YamlDialogGetDataLen(); });
+}
+
+COMMON_EXPORT int32_t YamlDialogGetData(char* dest, int32_t size) {
+    return GuardCode(0, [&] { return oskel::YamlDialogGetData(dest, size); });
 }
 
 }  // extern "C"
