@@ -196,6 +196,11 @@ void TCustomModelessDialog::SetCaption(std::string_view caption) {
     if (IsCreated()) SetWindowText(caption);
 }
 
+std::string TCustomModelessDialog::Caption() const {
+    if (IsCreated()) return GetWindowText();
+    return caption_ ? *caption_ : GetTemplate().caption;
+}
+
 bool TCustomModelessDialog::OnInitDialog() {
     if (caption_) SetWindowText(*caption_);
     if (placement_) {

@@ -78,6 +78,8 @@ public:
     void SaveWindowPosition(std::string_view resourceRegistryPath) const;
 
     void SetCaption(std::string_view caption);
+    // The caption: the window's when made, else the one set or the design's.
+    std::string Caption() const;
     // Shows the form without waiting; false when it could not be made.
     bool ShowModeless();
     // Shows the form modally (the measurement and material dialogs).

@@ -22,6 +22,7 @@
 #include "platform/base/files.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 
 namespace oskel {
@@ -99,7 +100,9 @@ void StartLibrary() {
     TheCommunication().Open();
     TheAnkerBuffer();
     common::EnUsFormatSettings();
-    common::LocalFormatSettings();
+    // The forms show numbers with the user's decimal separator.
+    platform::GetDataExchangeTexts().decimalSeparator =
+        common::LocalFormatSettings().decimalSeparator;
 
     const common::TraceMethod trace("DLL Initialization");
     Trace().SendFmtMsg("Instance: %s", {common::GetOwnModuleFileName()});

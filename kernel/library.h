@@ -36,6 +36,8 @@ public:
     TMyThread& operator=(const TMyThread&) = delete;
 
     int32_t Prozent() const { return prozent_.load(std::memory_order_relaxed); }
+    // Whether the thread still has to be waited for.
+    bool Running() const { return thread_.joinable(); }
     // Asks the thread to stop and waits until it has ended.
     void Stop();
 

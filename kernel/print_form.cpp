@@ -191,7 +191,7 @@ void TPrintForm::PrepareBitmap(int width, int height) {
 }
 
 void TPrintForm::DrawWatermark(TCanvas& canvas, int a, int b, int c, int d) {
-    const std::string caption = GetWindowText().empty() ? GetTemplate().caption : GetWindowText();
+    const std::string caption = Caption();
     canvas.SetFont(8, kSheetGrey);
     const int t = canvas.TextWidth(caption);
     if (t <= 0 || t >= c - a) return;

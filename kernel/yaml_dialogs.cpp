@@ -26,8 +26,10 @@ std::string& DialogResultBuffer() {
     return buffer;
 }
 
+// The separator the library's dialogs show numbers with (the user's, set
+// when the library starts).
 char UserDecimalSeparator() {
-    return common::LocalFormatSettings().decimalSeparator;
+    return platform::GetDataExchangeTexts().decimalSeparator;
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -134,7 +136,9 @@ std::string TEditField::I2E(std::string_view text) const {
     if (ValueArt != common::TValueArt::vaFloat) return std::string(text);
     const double value = platform::ParseDouble(text, '.').value_or(0.0);
     const platform::FormatArg args[] = {Digits, value};
-    return platform::DelphiFormat(common::LocalFormatSettings(), "%.*f", args);
+    platform::FormatSettings settings = common::LocalFormatSettings();
+    settings.decimalSeparator = UserDecimalSeparator();
+    return platform::DelphiFormat(settings, "%.*f", args);
 }
 
 bool DigitFilterAccepts(char key) {
