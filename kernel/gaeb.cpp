@@ -1,5 +1,6 @@
 #include "kernel/gaeb.h"
 
+#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/documents.h>
@@ -203,6 +204,16 @@ private:
 };
 
 }  // namespace
+
+void PinXmlLibraries() {
+    for (void* symbol :
+         {reinterpret_cast<void*>(&xmlInitParser), reinterpret_cast<void*>(&xsltInit)}) {
+        Dl_info info{};
+        if (::dladdr(symbol, &info) == 0 || info.dli_fname == nullptr) continue;
+        // Already loaded as a dependency: only marked as never to be unloaded.
+        ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
 
 std::string ConvertXML2GAEB(std::string_view toolFolder, std::string_view scaffCalcFile,
                             std::string_view outputFile) {

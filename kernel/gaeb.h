@@ -21,4 +21,10 @@ namespace oskel {
 std::string ConvertXML2GAEB(std::string_view toolFolder, std::string_view scaffCalcFile,
                             std::string_view outputFile);
 
+// Keeps the system's XML libraries loaded for the rest of the process once
+// this library has used them: their global state (parser tables, registered
+// XSLT extensions) belongs to every user in the host process and must not
+// vanish when this library is unloaded.
+void PinXmlLibraries();
+
 }  // namespace oskel

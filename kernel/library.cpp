@@ -16,6 +16,7 @@
 #include "kernel/communication.h"
 #include "kernel/dialogs.h"
 #include "kernel/endpoint_windows.h"
+#include "kernel/gaeb.h"
 #include "kernel/print_form.h"
 #include "kernel/process_tool.h"
 #include "kernel/registry_values.h"
@@ -99,6 +100,7 @@ void StartLibrary() {
     common::SetHostWindowProvider(MakeEndpointWindowProvider());
     TheCommunication().Open();
     TheAnkerBuffer();
+    PinXmlLibraries();
     common::EnUsFormatSettings();
     // The forms show numbers with the user's decimal separator.
     platform::GetDataExchangeTexts().decimalSeparator =

@@ -77,7 +77,8 @@ TEST_F(Forms, YamlDialogGivesTheEditedValuesBack) {
         EXPECT_EQ(d.GetDlgItem(kIdRawYaml), nullptr);  // not debugging
         d.ClickButton(platform::IDOK);
     });
-    EXPECT_EQ(YamlDialogShow("Titel", "Bitte prüfen", "--- !ruby/object:Foo\na: 1\nb: 2.5\n", 0), 1);
+    EXPECT_EQ(YamlDialogShow("Titel", "Bitte prüfen", "--- !ruby/object:Foo\na: 1\nb: 2.5\n", 0),
+              1);
     EXPECT_EQ(DialogResult(), "--- !ruby/object:Foo\na: 1\nb: 2.50\n");
 
     // Cancel empties the result; another closing code keeps it.
@@ -117,7 +118,8 @@ TEST_F(Forms, YamlDialogInACommaLocaleWithItsFilters) {
                   "--- !ruby/object:Foo\r\na: x\r\nb: 2.5\r\nc: 4\r\nk: eins\r\n");
         d.ClickButton(platform::IDOK);
     });
-    EXPECT_EQ(YamlDialogShow("T", "I", "--- !ruby/object:Foo\na: x\nb: 2.5\nc: 4\nk: eins\n", 1), 1);
+    EXPECT_EQ(YamlDialogShow("T", "I", "--- !ruby/object:Foo\na: x\nb: 2.5\nc: 4\nk: eins\n", 1),
+              1);
     EXPECT_EQ(DialogResult(), "--- !ruby/object:Foo\na: x\nb: 3.70\nc: 12\n");
 }
 
@@ -227,7 +229,7 @@ TEST_F(MaterialDialog, TaskTotalsOfTheCalculatedMaterial) {
     EXPECT_DOUBLE_EQ(task.TimeHandling, 3 * 0.06 * 3600 + 0.10 * 3600);
     EXPECT_EQ(task.Name, "5");
     EXPECT_DOUBLE_EQ(task.PriceRent, task.PriceArticle * 0.45);  // the working rates' rent
-    EXPECT_EQ(task.LiftName, "Bauaufzug 60");  // the second hoist of the list
+    EXPECT_EQ(task.LiftName, "Bauaufzug 60");                    // the second hoist of the list
     EXPECT_EQ(TaskCell("PriceArticle"), "299.30");
     EXPECT_EQ(TaskCell("TimeHandling"), "00:16:48");
     // Depot 30 km at 60 km/h: 1800 s; the working truck's 0.40 per km.
@@ -280,7 +282,8 @@ TEST_F(MaterialDialog, HighlightsFollowTheSelectedCell) {
     EXPECT_EQ(dialog_.Highlight(), TDoHighlight::dhNone);
     EXPECT_EQ(dialog_.CellColor(TMaterialGrid::Task, 1, timeLift), std::nullopt);
 
-    const int price = TDlgAAMaterial::RowOf(dialog_.Grid(TMaterialGrid::Cars), "transport_price_per_t_km");
+    const int price =
+        TDlgAAMaterial::RowOf(dialog_.Grid(TMaterialGrid::Cars), "transport_price_per_t_km");
     dialog_.SelectCell(TMaterialGrid::Cars, 1, price);
     EXPECT_EQ(dialog_.Highlight(), TDoHighlight::dhCar_transport_price_per_t_km);
     EXPECT_FALSE(dialog_.SpinVisible());  // highlighted, but no spin editor
@@ -296,7 +299,8 @@ TEST_F(MaterialDialog, ShownModallyWithItsChoices) {
         EXPECT_EQ(lifts->GetCount(), 4);
         EXPECT_EQ(lifts->GetCurSel(), -1);  // none preselected
         EXPECT_TRUE(d.GetDlgItem(kIdFirstGroupButton + 3 * 3 + 1)->IsWindowEnabled());
-        EXPECT_FALSE(d.GetDlgItem(kIdFirstGroupButton + 3 * 1 + 1)->IsWindowEnabled());  // one depot
+        EXPECT_FALSE(
+            d.GetDlgItem(kIdFirstGroupButton + 3 * 1 + 1)->IsWindowEnabled());  // one depot
         d.GetDlgItem(kIdCarList)->UserSelect(1);
         d.GetDlgItem(kIdMaterialAbort)->UserClick();
     });
@@ -318,8 +322,9 @@ TEST_F(Forms, AufmassTableKeepsEachMeasurementApart) {
     const fs::path db = dir_ / "dynamic.sqlite";
     fs::copy_file(DynamicDb(), db);
     TAAAufmassList first;
-    first.SetAsYAML("---\n- a\n  :wnum: 1\n  :area: 1550\n  :pnts:\n  - - x x 1\n    - y y 2\n"
-                    "    - z z 3\n  :geo: 'EG'\n  :faceaddr: f1\n- b\n  :wnum: 2\n  :faceaddr: f2\n");
+    first.SetAsYAML(
+        "---\n- a\n  :wnum: 1\n  :area: 1550\n  :pnts:\n  - - x x 1\n    - y y 2\n"
+        "    - z z 3\n  :geo: 'EG'\n  :faceaddr: f1\n- b\n  :wnum: 2\n  :faceaddr: f2\n");
     first.SaveToDatabase(db, "P-1", "A-1");
     TAAAufmassList second;
     second.SetAsYAML("---\n- a\n  :wnum: 9\n  :faceaddr: g\n");
