@@ -362,16 +362,27 @@ std::unique_ptr<Endpoint> Endpoint::Open(const Options& options, Handler handler
         const EndpointHandle candidate = (random & 0x7fffffffu) | 1u;
         Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
         if (fd.get() < 0) throw IpcError(std::string("no socket: ") + std::strerror(errno));
+        // The socket listens under a name of its own before it appears under
+        // the endpoint's name, so nobody ever finds it not listening (and
+        // takes it for the stale remains of an ended process).
         const fs::path file = EndpointSocketPath(candidate);
-        const ipc_detail::SocketAddress address(file);
+        const fs::path fresh = ipc_detail::FreshSocketPath(candidate);
+        const ipc_detail::SocketAddress address(fresh);
         if (::bind(fd.get(), address.Get(), address.Length()) != 0) {
             if (errno == EADDRINUSE) continue;
             throw IpcError("cannot make the endpoint " + file.string() + ": " +
                            std::strerror(errno));
         }
-        if (::chmod(file.c_str(), 0600) != 0 || ::listen(fd.get(), 64) != 0) {
+        if (::chmod(fresh.c_str(), 0600) != 0 || ::listen(fd.get(), 64) != 0) {
             const int err = errno;
-            ::unlink(file.c_str());
+            ::unlink(fresh.c_str());
+            throw IpcError("cannot make the endpoint " + file.string() + ": " + std::strerror(err));
+        }
+        const int linked = ::link(fresh.c_str(), file.c_str());
+        const int err = errno;
+        ::unlink(fresh.c_str());
+        if (linked != 0) {
+            if (err == EEXIST) continue;  // the number is taken
             throw IpcError("cannot make the endpoint " + file.string() + ": " + std::strerror(err));
         }
         state->listenFd = fd.release();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -42,6 +43,10 @@ SocketAddress::SocketAddress(const fs::path& socketFile) {
 
 SocketAddress::~SocketAddress() {
     if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+std::filesystem::path FreshSocketPath(EndpointHandle handle) {
+    return RuntimeDir() / (std::to_string(handle) + ".new");
 }
 
 }  // namespace ipc_detail
@@ -114,10 +119,20 @@ std::vector<EndpointInfo> ScanFolder(bool removeStale, int* removed) {
     std::vector<EndpointHandle> infos;
     std::vector<EndpointHandle> sockets;
     std::error_code ec;
+    std::vector<fs::path> remains;
+    const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& file = it->path();
         if (auto handle = HandleOfFile(file, ".info")) infos.push_back(*handle);
         if (auto handle = HandleOfFile(file, ".sock")) sockets.push_back(*handle);
+        if (HandleOfFile(file, ".new")) {
+            std::error_code timeError;
+            const auto written = fs::last_write_time(file, timeError);
+            if (!timeError && now - written > std::chrono::minutes(1)) remains.push_back(file);
+        }
+    }
+    if (removeStale) {
+        for (const fs::path& file : remains) fs::remove(file, ec);
     }
     std::sort(sockets.begin(), sockets.end());
     for (const EndpointHandle handle : infos) {

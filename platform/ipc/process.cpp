@@ -217,7 +217,7 @@ std::optional<EndpointInfo> WaitForEndpointOfProcess(
             if (info.pid == pid && (!match || match(info))) return info;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        if (ProcessStartTime(pid) == 0) return std::nullopt;
+        if (!ProcessAlive(pid, 0)) return std::nullopt;  // ended (a zombie counts as ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

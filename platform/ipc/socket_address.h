@@ -8,7 +8,13 @@
 
 #include <filesystem>
 
+#include "platform/ipc/endpoint_directory.h"
+
 namespace platform::ipc_detail {
+
+// Where a new endpoint's socket listens before it is linked under its name
+// ("<handle>.new"); such files older than a minute are removed as remains.
+std::filesystem::path FreshSocketPath(EndpointHandle handle);
 
 class SocketAddress {
 public:
