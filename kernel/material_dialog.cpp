@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMaterialWidth = 1254;
 constexpr int kMaterialHeight = 821;
-constexpr int kGridCount = 7;
 
 int GridIndex(TMaterialGrid grid) {
     return static_cast<int>(grid);

@@ -14,9 +14,9 @@ namespace oskel {
 
 namespace {
 
-constexpr int kFormWidth = 414;
-constexpr int kFormHeight = 357;
-constexpr int kPanelHeight = 41;
+constexpr int kPrintFormWidth = 414;
+constexpr int kPrintFormHeight = 357;
+constexpr int kPrintPanelHeight = 41;
 constexpr TColor kSheetGrey = Rgb(208, 208, 208);
 constexpr TColor kShadowGrey = Rgb(160, 160, 160);
 
@@ -36,7 +36,7 @@ platform::DialogTemplate TPrintForm::FormTemplate() {
     using platform::ControlKind;
     platform::DialogTemplate t;
     t.caption = "PrintForm";
-    t.rect = {0, 0, kFormWidth, kFormHeight};
+    t.rect = {0, 0, kPrintFormWidth, kPrintFormHeight};
     t.controls.push_back({ControlKind::Static, kIdWallLabel, "Wand:", {8, 12, 48, 28}});
     t.controls.push_back({ControlKind::Edit,
                           kIdWallNo,
@@ -45,8 +45,10 @@ platform::DialogTemplate TPrintForm::FormTemplate() {
                           platform::WS_VISIBLE | platform::ES_RIGHT});
     t.controls.push_back({ControlKind::Spin, kIdWallSpin, "", {97, 9, 114, 33}});
     t.controls.push_back({ControlKind::DropDownList, kIdProfile, "", {140, 9, 285, 33}});
-    t.controls.push_back(
-        {ControlKind::Custom, kIdPaintBox, "", {0, kPanelHeight, kFormWidth, kFormHeight}});
+    t.controls.push_back({ControlKind::Custom,
+                          kIdPaintBox,
+                          "",
+                          {0, kPrintPanelHeight, kPrintFormWidth, kPrintFormHeight}});
     return t;
 }
 
@@ -74,7 +76,7 @@ bool TPrintForm::OnInitDialog() {
     SetupSelector(selectorEnabled_);
     const platform::Rect client = GetClientRect();
     if (platform::Control* box = GetDlgItem(kIdPaintBox)) {
-        box->MoveWindow({0, kPanelHeight, client.right, client.bottom}, false);
+        box->MoveWindow({0, kPrintPanelHeight, client.right, client.bottom}, false);
     }
     loading_ = false;
     RedrawQuietly();
@@ -85,7 +87,7 @@ platform::Size TPrintForm::PaintBoxSize() const {
     if (const platform::Control* box = GetDlgItem(kIdPaintBox))
         return box->GetWindowRect().GetSize();
     const platform::Rect r = CurrentRect();
-    return {r.Width(), std::max(0, r.Height() - kPanelHeight)};
+    return {r.Width(), std::max(0, r.Height() - kPrintPanelHeight)};
 }
 
 int32_t TPrintForm::WallNo() const {
@@ -166,7 +168,7 @@ void TPrintForm::OnScroll(platform::Control& control) {
 void TPrintForm::OnSize(unsigned type, int cx, int cy) {
     TCustomModelessDialog::OnSize(type, cx, cy);
     if (platform::Control* box = GetDlgItem(kIdPaintBox)) {
-        box->MoveWindow({0, kPanelHeight, cx, std::max(cy, kPanelHeight)}, false);
+        box->MoveWindow({0, kPrintPanelHeight, cx, std::max(cy, kPrintPanelHeight)}, false);
     }
     RedrawQuietly();
 }

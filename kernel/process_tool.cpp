@@ -58,8 +58,15 @@ platform::EndpointHandle TProcessTool::FindWindowByTitle(std::string_view text) 
 }
 
 platform::EndpointHandle TProcessTool::FindProcessWindow(std::string_view programName) {
+    // Only the programs of this session count: those with an endpoint in the
+    // runtime folder (a program of another CORVANE_HOME is not ours to hide,
+    // command or end).
+    std::vector<int32_t> session;
+    for (const platform::EndpointInfo& info : platform::ListEndpoints())
+        session.push_back(info.pid);
     platform::EndpointHandle result = 0;
     for (const platform::ProcessEntry& process : platform::FindProcessesByProgram(programName)) {
+        if (std::find(session.begin(), session.end(), process.pid) == session.end()) continue;
         keptProcessId_ = process.pid;
         result = GetWindowHandle(process.pid);
     }

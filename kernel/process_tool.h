@@ -31,8 +31,9 @@ public:
     // The first endpoint whose upper-cased title contains the upper-cased
     // text; 0 when none.
     platform::EndpointHandle FindWindowByTitle(std::string_view text);
-    // Every process of the program; the last one decides the kept process
-    // id and the result (its window, or 0).
+    // Every process of the program that has an endpoint in this session's
+    // runtime folder; the last one decides the kept process id and the
+    // result (its window, or 0).
     platform::EndpointHandle FindProcessWindow(std::string_view programName);
     // The program file: <folder of InstallPath2020>/Tekrin/tekrin, else
     // <InstallPath2020>/tekrin, else tekrin beside the library's folder

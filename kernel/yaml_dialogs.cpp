@@ -13,13 +13,13 @@ namespace oskel {
 
 namespace {
 
-constexpr int kFormWidth = 417;
-constexpr int kFormHeight = 309;
-constexpr int kTopPanel = 37;
-constexpr int kBottomPanel = 41;
-constexpr int kDefaultEditWidth = 121;
-constexpr int kRowHeight = 30;
-constexpr int kControlHeight = 21;
+constexpr int kYamlFormWidth = 417;
+constexpr int kYamlFormHeight = 309;
+constexpr int kYamlTopPanel = 37;
+constexpr int kYamlBottomPanel = 41;
+constexpr int kYamlDefaultEditWidth = 121;
+constexpr int kYamlRowHeight = 30;
+constexpr int kYamlControlHeight = 21;
 
 std::string& DialogResultBuffer() {
     static std::string buffer;
@@ -61,7 +61,7 @@ int ScreenHeight() {
 // The base controls of a modal form of that client size: info line, OK and
 // cancel at the bottom right.
 void AddModalControls(platform::DialogTemplate& t, int width, int height) {
-    const int panelTop = height - kBottomPanel;
+    const int panelTop = height - kYamlBottomPanel;
     t.controls.push_back({platform::ControlKind::Static, kIdInfo, "", {16, 9, width - 16, 28}});
     t.controls.push_back({platform::ControlKind::DefPushButton,
                           platform::IDOK,
@@ -201,14 +201,14 @@ std::vector<platform::ControlSpec> TEditFields::CreateEditFields(int left, int t
                          f.Caption,
                          caption,
                          {left + 10, top + rowTop + 3, left + controlLeft - 2,
-                          top + rowTop + 3 + kControlHeight}});
+                          top + rowTop + 3 + kYamlControlHeight}});
         int right = controlLeft;
         const std::string shown = f.I2E(f.MemberValue);
         const platform::Rect wide{left + controlLeft, top + rowTop, left + controlLeft + dx2,
-                                  top + rowTop + kControlHeight};
+                                  top + rowTop + kYamlControlHeight};
         const platform::Rect narrow{left + controlLeft, top + rowTop,
-                                    left + controlLeft + kDefaultEditWidth,
-                                    top + rowTop + kControlHeight};
+                                    left + controlLeft + kYamlDefaultEditWidth,
+                                    top + rowTop + kYamlControlHeight};
         f.EditObject = kIdFirstFieldEdit + index;
         const unsigned visible = platform::WS_VISIBLE | platform::WS_TABSTOP;
         switch (f.ValueArt) {
@@ -219,24 +219,24 @@ std::vector<platform::ControlSpec> TEditFields::CreateEditFields(int left, int t
                 break;
             case common::TValueArt::vaChar:
                 specs.push_back({ControlKind::Edit, f.EditObject, shown, narrow, visible});
-                right = controlLeft + kDefaultEditWidth;
+                right = controlLeft + kYamlDefaultEditWidth;
                 break;
             case common::TValueArt::vaInteger:
                 specs.push_back({ControlKind::Edit, f.EditObject, shown, narrow,
                                  visible | platform::ES_RIGHT | platform::ES_NUMBER});
-                right = controlLeft + kDefaultEditWidth;
+                right = controlLeft + kYamlDefaultEditWidth;
                 break;
             case common::TValueArt::vaFloat:
                 specs.push_back(
                     {ControlKind::Edit, f.EditObject, shown, narrow, visible | platform::ES_RIGHT});
-                right = controlLeft + kDefaultEditWidth;
+                right = controlLeft + kYamlDefaultEditWidth;
                 if (!f.Units.empty()) {
-                    const int unitLeft = controlLeft + kDefaultEditWidth + 5;
+                    const int unitLeft = controlLeft + kYamlDefaultEditWidth + 5;
                     specs.push_back({ControlKind::Static,
                                      kIdFirstFieldUnit + index,
                                      f.Units,
                                      {left + unitLeft, top + rowTop + 3, left + unitLeft + 40,
-                                      top + rowTop + 3 + kControlHeight}});
+                                      top + rowTop + 3 + kYamlControlHeight}});
                     right = unitLeft + 40;
                 }
                 break;
@@ -250,7 +250,7 @@ std::vector<platform::ControlSpec> TEditFields::CreateEditFields(int left, int t
                 break;
         }
         usedWidth = std::max(usedWidth, right);
-        rowTop += kRowHeight;
+        rowTop += kYamlRowHeight;
     }
     usedWidth += 10;
     usedHeight = rowTop + 5;
@@ -290,15 +290,15 @@ TFormYAMLDialog::Layout TFormYAMLDialog::MakeLayout(std::string_view yaml, bool 
     // The panel that receives the fields: between the two panels, or inside
     // the "Values" sheet when debugging.
     const int panelLeft = isDebug ? 4 : 0;
-    const int panelTop = isDebug ? kTopPanel + 28 : kTopPanel;
-    const int panelWidth = isDebug ? kFormWidth - 8 : kFormWidth;
-    const int panelHeight = kFormHeight - kTopPanel - kBottomPanel - (isDebug ? 32 : 0);
+    const int panelTop = isDebug ? kYamlTopPanel + 28 : kYamlTopPanel;
+    const int panelWidth = isDebug ? kYamlFormWidth - 8 : kYamlFormWidth;
+    const int panelHeight = kYamlFormHeight - kYamlTopPanel - kYamlBottomPanel - (isDebug ? 32 : 0);
     int usedWidth = 0;
     int usedHeight = 0;
     std::vector<platform::ControlSpec> fieldControls =
         layout.fields.CreateEditFields(panelLeft, panelTop, 100, 150, usedWidth, usedHeight);
     const platform::Size size =
-        FittedSize(kFormWidth, kFormHeight, panelWidth, panelHeight, usedWidth, usedHeight);
+        FittedSize(kYamlFormWidth, kYamlFormHeight, panelWidth, panelHeight, usedWidth, usedHeight);
     platform::DialogTemplate& t = layout.dialogTemplate;
     t.caption = "FormYAMLDialog";
     t.rect = {0, 0, size.cx, size.cy};
@@ -307,11 +307,11 @@ TFormYAMLDialog::Layout TFormYAMLDialog::MakeLayout(std::string_view yaml, bool 
         t.controls.push_back({platform::ControlKind::Static,
                               platform::IDC_STATIC,
                               "Values",
-                              {4, kTopPanel + 4, 80, kTopPanel + 24}});
+                              {4, kYamlTopPanel + 4, 80, kYamlTopPanel + 24}});
         t.controls.push_back({platform::ControlKind::Edit,
                               kIdRawYaml,
                               std::string(yaml),
-                              {4, kTopPanel + 28, size.cx - 4, size.cy - kBottomPanel - 4},
+                              {4, kYamlTopPanel + 28, size.cx - 4, size.cy - kYamlBottomPanel - 4},
                               platform::ES_MULTILINE | platform::ES_READONLY});
     }
     t.controls.insert(t.controls.end(), fieldControls.begin(), fieldControls.end());
@@ -401,13 +401,13 @@ TSystemDialog::Layout TSystemDialog::MakeLayout(std::string_view yaml) {
                     }),
                     yaml);
     constexpr int kSystemWidth = 651;
-    const int panelHeight = kFormHeight - kTopPanel - kBottomPanel;
+    const int panelHeight = kYamlFormHeight - kYamlTopPanel - kYamlBottomPanel;
     int usedWidth = 0;
     int usedHeight = 0;
     std::vector<platform::ControlSpec> fieldControls =
-        layout.fields.CreateEditFields(0, kTopPanel, 300, 250, usedWidth, usedHeight);
+        layout.fields.CreateEditFields(0, kYamlTopPanel, 300, 250, usedWidth, usedHeight);
     const platform::Size size =
-        FittedSize(kSystemWidth, kFormHeight, kSystemWidth, panelHeight, usedWidth, usedHeight);
+        FittedSize(kSystemWidth, kYamlFormHeight, kSystemWidth, panelHeight, usedWidth, usedHeight);
     platform::DialogTemplate& t = layout.dialogTemplate;
     t.caption = "SystemDialog";
     t.rect = {0, 0, size.cx, size.cy};

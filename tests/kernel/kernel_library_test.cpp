@@ -351,6 +351,7 @@ TEST_F(KernelLibrary, GaebConversion) {
 class PeerProcess {
 public:
     explicit PeerProcess(const char* program = OSKEL_PEER) {
+        ::signal(SIGPIPE, SIG_IGN);  // a peer that was killed closes its input
         int in[2], out[2];
         EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -398,10 +399,14 @@ public:
             buffered_.append(chunk, static_cast<size_t>(got));
         }
     }
-    // The next received message's JSON (other lines skipped).
-    nlohmann::json Received() {
+    // The next received message's JSON (other lines skipped, and sign-ons and
+    // their answers unless asked for: they come whenever anybody signs on).
+    nlohmann::json Received(bool announcements = false) {
         for (std::string line = Line(); !line.empty(); line = Line()) {
-            if (line.starts_with("recv ")) return nlohmann::json::parse(line.substr(5));
+            if (!line.starts_with("recv ")) continue;
+            nlohmann::json json = nlohmann::json::parse(line.substr(5));
+            const int msgNo = json.value("MsgNo", -1);
+            if (announcements || (msgNo != 0 && msgNo != 1)) return json;
         }
         return nullptr;
     }
@@ -435,7 +440,7 @@ TEST_F(KernelLibrary, ChannelBothWaysBetweenTwoProcesses) {
     const auto peerHandle = std::stoull(ready.substr(6));
 
     Load();  // the library signs on; the peer answers
-    const nlohmann::json signOn = peer.Received();
+    const nlohmann::json signOn = peer.Received(true);
     EXPECT_EQ(signOn["MsgNo"], 0);
     const auto libraryHandle = signOn["WindowHandle"].get<uint64_t>();
     ASSERT_TRUE(Eventually([&] { return Lib().Call("MsgGetDataLen") > 0; }));
@@ -514,7 +519,7 @@ TEST_F(KernelLibrary, ChannelSignsOffWhenUnloaded) {
     PeerProcess peer;
     ASSERT_TRUE(peer.Line().starts_with("ready "));
     Load();
-    EXPECT_EQ(peer.Received()["MsgNo"], 0);
+    EXPECT_EQ(peer.Received(true)["MsgNo"], 0);
     ASSERT_TRUE(Eventually([&] { return Lib().Call("MsgGetDataLen") > 0; }));
     library_.reset();
     const nlohmann::json signOff = peer.Received();
@@ -522,8 +527,35 @@ TEST_F(KernelLibrary, ChannelSignsOffWhenUnloaded) {
     EXPECT_EQ(signOff["Reason"], 1);
 }
 
+TEST_F(KernelLibrary, ChannelPeerThatDiedIsCleanedUp) {
+    platform::EndpointHandle peerHandle = 0;
+    {
+        PeerProcess peer;
+        const std::string ready = peer.Line();
+        ASSERT_TRUE(ready.starts_with("ready "));
+        peerHandle = std::stoull(ready.substr(6));
+        Load();
+        ASSERT_TRUE(Eventually([&] { return Lib().Call("MsgGetDataLen") > 0; }));
+        ::kill(peer.Pid(), SIGKILL);  // no sign-off: its endpoint stays behind
+    }
+    EXPECT_TRUE(fs::exists(platform::EndpointInfoPath(peerHandle)));
+    EXPECT_EQ(Lib().Call("DBSend", {R"({"MsgNo": 40})"}), 1);
+    EXPECT_FALSE(fs::exists(platform::EndpointInfoPath(peerHandle)));
+    EXPECT_FALSE(fs::exists(platform::EndpointSocketPath(peerHandle)));
+}
+
 // ---------------------------------------------------------------------------
 // Control of the main program.
+
+// The stand-ins running from this test's install tree (the machine may run
+// other programs of that name).
+std::vector<int32_t> OurTekrins(const fs::path& install) {
+    std::vector<int32_t> pids;
+    for (const auto& p : platform::FindProcessesByProgram("tekrin")) {
+        if (p.program.string().starts_with(install.string())) pids.push_back(p.pid);
+    }
+    return pids;
+}
 
 TEST_F(KernelLibrary, StartsFindsAndEndsTheMainProgram) {
     // The install tree: <dir>/Tekrin with the stand-in program.
@@ -537,9 +569,9 @@ TEST_F(KernelLibrary, StartsFindsAndEndsTheMainProgram) {
     Load();
     EXPECT_EQ(Call("ExecuteTekrin", {"C:/data/x.sqlite", 1}).text, "OK");
     ::unsetenv("OSKEL_PEER_LOG");
-    auto running = platform::FindProcessesByProgram("tekrin");
+    auto running = OurTekrins(install);
     ASSERT_EQ(running.size(), 1u);
-    const int32_t pid = running[0].pid;
+    const int32_t pid = running[0];
     using platform::Registry;
     const std::string key = "Software\\Fernwald\\corvane\\Settings";
     EXPECT_EQ(Registry::ReadString(platform::Hive::CurrentUser, key, "CorVaneSqliteName"),
@@ -551,19 +583,19 @@ TEST_F(KernelLibrary, StartsFindsAndEndsTheMainProgram) {
 
     // The same settings again: the running program stays.
     EXPECT_EQ(Call("ExecuteTekrin", {"C:/data/x.sqlite", 1}).text, "OK");
-    running = platform::FindProcessesByProgram("tekrin");
+    running = OurTekrins(install);
     ASSERT_EQ(running.size(), 1u);
-    EXPECT_EQ(running[0].pid, pid);
+    EXPECT_EQ(running[0], pid);
 
     EXPECT_EQ(Call("KillTekrin").text, "OK");
-    EXPECT_TRUE(Eventually([&] { return platform::FindProcessesByProgram("tekrin").empty(); }));
+    EXPECT_TRUE(Eventually([&] { return OurTekrins(install).empty(); }));
     EXPECT_EQ(Call("KillTekrin").text, "OK");
 
     // Other settings start it anew; unloading the library ends it.
     EXPECT_EQ(Call("ExecuteTekrin", {"/data/y.sqlite", 2}).text, "OK");
-    ASSERT_EQ(platform::FindProcessesByProgram("tekrin").size(), 1u);
+    ASSERT_EQ(OurTekrins(install).size(), 1u);
     library_.reset();
-    EXPECT_TRUE(Eventually([&] { return platform::FindProcessesByProgram("tekrin").empty(); }));
+    EXPECT_TRUE(Eventually([&] { return OurTekrins(install).empty(); }));
 }
 
 }  // namespace
