@@ -55,7 +55,9 @@ protected:
     }
 
     const HostLibrary& Library() {
-        if (!lib_) lib_ = std::make_unique<HostLibrary>(FW_UTILITY_LIBRARY);
+        if (!lib_)
+            lib_ = std::make_unique<HostLibrary>(fs::path(CORVANE_BINARY_DIR) /
+                                                 "lib/libfw_utility.so");
         return *lib_;
     }
     CallResult Call(std::string_view name, const std::vector<testhost::Arg>& args = {}) {
@@ -447,7 +449,9 @@ TEST_F(UtilityLibrary, LoadClassLookups) {
     EXPECT_THAT(Error("GetLastKlasse", {(dir_ / "old.sqlite").string(), list}),
                 HasSubstr("FWLastKlasseNo"));
     // The shipped system database has its load classes.
-    EXPECT_EQ(Library().Call("GetLastKlasse", {std::string(CORVANE_SYSTEM_DB), list}), 0);
+    EXPECT_EQ(Library().Call("GetLastKlasse",
+                             {(fs::path(CORVANE_BINARY_DIR) / "data/system.db").string(), list}),
+              0);
 }
 
 // ------------------------------------------------------ administration dialog

@@ -125,7 +125,9 @@ protected:
     }
 
     const HostLibrary& Library() {
-        if (!lib_) lib_ = std::make_unique<HostLibrary>(FW_UTILITY_LIBRARY);
+        if (!lib_)
+            lib_ = std::make_unique<HostLibrary>(fs::path(CORVANE_BINARY_DIR) /
+                                                 "lib/libfw_utility.so");
         return *lib_;
     }
 

@@ -24,6 +24,7 @@ public:
 // A pointer argument passed as it is: a callback of the host or a buffer.
 struct Pointer {
     const void* value = nullptr;
+    bool operator==(const Pointer&) const = default;
 };
 
 // One argument of an export: a text (passed as a zero-terminated UTF-8
