@@ -33,7 +33,16 @@ using namespace std::chrono_literals;
 using testhost::HostLibrary;
 using ::testing::HasSubstr;
 
-const fs::path kData = fs::path(CORVANE_SOURCE_DIR) / "tests" / "kernel" / "data";
+// The folders come from the environment the test entry point fills.
+fs::path DataDir() {
+    return fs::path(CORVANE_SOURCE_DIR) / "tests" / "kernel" / "data";
+}
+std::string LibraryFile() {
+    return (fs::path(CORVANE_BINARY_DIR) / "lib" / "liboskelkernel.so").string();
+}
+std::string PeerProgram() {
+    return (fs::path(CORVANE_BINARY_DIR) / "bin" / "oskel_peer").string();
+}
 
 fs::path SystemDb() {
     return fs::path(CORVANE_BINARY_DIR) / "data" / "system.db";
@@ -62,7 +71,7 @@ protected:
         fs::create_directories(dir_);
     }
     HostLibrary& Load() {
-        library_ = std::make_unique<HostLibrary>(OSKEL_LIBRARY);
+        library_ = std::make_unique<HostLibrary>(LibraryFile());
         return *library_;
     }
     HostLibrary& Lib() { return *library_; }
@@ -140,15 +149,16 @@ TEST_F(KernelLibrary, StartProgressBoxesAndResources) {
 TEST_F(KernelLibrary, TransfersIntoTheDynamicDatabase) {
     Load();
     const std::string db = DynamicCopy();
-    const std::string fields = Slurp(kData / "fields.json");
+    const std::string fields = Slurp(DataDir() / "fields.json");
     EXPECT_EQ(Call("FieldText2Database", {fields, db, "ignored", "P-1", "T-1"}).text, "OK");
     EXPECT_EQ(
-        Call("FieldFile2Database", {(kData / "fields.json").string(), db, "", "P-1", "T-2"}).text,
+        Call("FieldFile2Database", {(DataDir() / "fields.json").string(), db, "", "P-1", "T-2"})
+            .text,
         "OK");
     EXPECT_EQ(Rows(db, "select count(*) from Actions where TaskID = 'T-1'"), 3);
     EXPECT_EQ(Rows(db, "select count(*) from Actions where TaskID = 'T-2'"), 3);
     EXPECT_EQ(Call("ScaffoldFile2Database",
-                   {(kData / "Polling.xml").string(), db, SystemDb().string(), "P-1", "S-1"})
+                   {(DataDir() / "Polling.xml").string(), db, SystemDb().string(), "P-1", "S-1"})
                   .text,
               "OK");
     // The unknown part is stored too; four parts on the stripe.
@@ -158,7 +168,7 @@ TEST_F(KernelLibrary, TransfersIntoTheDynamicDatabase) {
                    "Manufact_No = 1 and System_No = 2 and WallNo = 3"),
               3);
     EXPECT_EQ(Call("ScaffoldText2Database",
-                   {Slurp(kData / "Polling.xml"), db, SystemDb().string(), "P-1", "S-1"})
+                   {Slurp(DataDir() / "Polling.xml"), db, SystemDb().string(), "P-1", "S-1"})
                   .text,
               "OK");
     EXPECT_EQ(Rows(db, "select count(*) from Scaffold"), 5);  // replaced, not added
@@ -249,9 +259,9 @@ TEST_F(KernelLibrary, FormsWithoutAUser) {
 
 TEST_F(KernelLibrary, MaterialCalculation) {
     Load();
-    const std::string xml = (kData / "Polling.xml").string();
-    const std::string frs = (kData / "Polling_FRS.csv").string();
-    const std::string fields = (kData / "fields.json").string();
+    const std::string xml = (DataDir() / "Polling.xml").string();
+    const std::string frs = (DataDir() / "Polling_FRS.csv").string();
+    const std::string fields = (DataDir() / "fields.json").string();
     const auto list = Call("CalcMaterialList", {SystemDb().string(), xml, frs, fields});
     ASSERT_FALSE(list.IsError()) << list.text;
     const auto json = nlohmann::json::parse(list.text);
@@ -304,7 +314,7 @@ TEST_F(KernelLibrary, MaterialCalculation) {
 TEST_F(KernelLibrary, GaebConversion) {
     Load();
     const std::string tools = (fs::path(CORVANE_SOURCE_DIR) / "data" / "install" / "GAEB").string();
-    const std::string calc = (kData / "houseCalc.xml").string();
+    const std::string calc = (DataDir() / "houseCalc.xml").string();
     const std::string out = Text("house.x84");
     EXPECT_EQ(Call("ConvertXML2GAEB", {tools, calc, out}).text, "OK");
     EXPECT_EQ(Slurp(out),
@@ -344,13 +354,36 @@ TEST_F(KernelLibrary, GaebConversion) {
     }
 }
 
+TEST_F(KernelLibrary, TheTestHostProgram) {
+    // The design host's stand-in on the command line: an export with a
+    // result buffer of its own, fetched through its copy export.
+    const std::string program = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost").string();
+    const std::string command = program + " --fetch DINGetResult " + LibraryFile() +
+                                " DINCalcWorkingFrame 'str:{\"No\": 2, \"LeftOverlaping\": 0, "
+                                "\"RightOverlaping\": 0, \"Areas\": [{\"Pnts\": [{\"x\": 0, "
+                                "\"y\": 0}, {\"x\": 4, \"y\": 0}, {\"x\": 4, \"y\": 3}, "
+                                "{\"x\": 0, \"y\": 3}]}]}' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
+    EXPECT_EQ(::pclose(pipe), 0);
+    const size_t newline = out.find('\n');
+    ASSERT_NE(newline, std::string::npos);
+    const auto json = nlohmann::json::parse(out.substr(newline + 1));
+    EXPECT_EQ(std::stoi(out.substr(0, newline)), static_cast<int>(out.size() - newline - 2));
+    EXPECT_EQ(json["No"], 2);
+    EXPECT_EQ(json["Areas"][1]["Size"], 12.0);
+}
+
 // ---------------------------------------------------------------------------
 // The message channel between two processes.
 
 // oskel_peer with its standard input and output.
 class PeerProcess {
 public:
-    explicit PeerProcess(const char* program = OSKEL_PEER) {
+    explicit PeerProcess(const std::string& program = PeerProgram()) {
         ::signal(SIGPIPE, SIG_IGN);  // a peer that was killed closes its input
         int in[2], out[2];
         EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
@@ -359,8 +392,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, program, &actions, nullptr, argv, environ), 0);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -429,7 +462,7 @@ private:
 TEST_F(KernelLibrary, ChannelWithoutPeer) {
     Load();
     EXPECT_EQ(Lib().Call("DBSend", {"{\"MsgNo\": 7}"}), 1);
-    EXPECT_EQ(Lib().Call("DBSendCSV", {(kData / "house.csv").string(), "P-1", "house.xml"}), 1);
+    EXPECT_EQ(Lib().Call("DBSendCSV", {(DataDir() / "house.csv").string(), "P-1", "house.xml"}), 1);
     EXPECT_EQ(Lib().Call("MsgGetDataLen"), 0);
 }
 
@@ -490,7 +523,7 @@ TEST_F(KernelLibrary, ChannelBothWaysBetweenTwoProcesses) {
 
     // The field transfer: start, elements, end.
     EXPECT_EQ(Lib().Call("SetResourceRegistryPath", {"Software\\ChannelHost"}), 1);
-    EXPECT_EQ(Lib().Call("DBSendCSV", {(kData / "house.csv").string(), "P-1", "house.xml"}), 0);
+    EXPECT_EQ(Lib().Call("DBSendCSV", {(DataDir() / "house.csv").string(), "P-1", "house.xml"}), 0);
     EXPECT_EQ(peer.Received()["MsgNo"], 11);
     const nlohmann::json elements = peer.Received();
     ASSERT_EQ(elements["Elements"].size(), 4u);  // two articles, two fields
@@ -561,7 +594,7 @@ TEST_F(KernelLibrary, StartsFindsAndEndsTheMainProgram) {
     // The install tree: <dir>/Tekrin with the stand-in program.
     const fs::path install = dir_ / "Tekrin";
     fs::create_directories(install);
-    fs::copy_file(OSKEL_PEER, install / "tekrin");
+    fs::copy_file(PeerProgram(), install / "tekrin");
     platform::Registry::WriteString("Software\\Fernwald\\corvane\\Settings", "InstallPath2020",
                                     (dir_ / "Tekrin").string());
     const std::string log = Text("tekrin.log");

@@ -152,9 +152,6 @@ volatile std::sig_atomic_t g_end = 0;
 
 int Tekrin() {
     std::signal(SIGTERM, [](int) { g_end = 1; });
-    if (const char* debug = std::getenv("OSKEL_PEER_DEBUG")) {
-        if (FILE* f = std::freopen(debug, "a", stderr)) (void)f;
-    }
     const char* log = std::getenv("OSKEL_PEER_LOG");
     std::mutex logLock;
     auto endpoint = platform::Endpoint::Open(

@@ -62,8 +62,14 @@ IpcMessage Message(std::string name, std::string data = {}, uint64_t wParam = 0)
     return m;
 }
 
+// The second program, beside the test programs (the entry point puts the
+// build folder into the environment).
+std::string ProbeProgram() {
+    return (fs::path(CORVANE_BINARY_DIR) / "bin" / "ipc_probe").string();
+}
+
 std::string RunProbe(const std::string& arguments) {
-    const std::string command = std::string(IPC_PROBE) + " " + arguments;
+    const std::string command = ProbeProgram() + " " + arguments;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return "popen failed";
     std::string out;
@@ -226,7 +232,7 @@ class TwoProcesses : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SpawnOptions options;
-        options.program = IPC_PROBE;
+        options.program = ProbeProgram();
         options.arguments = {"echo", "TEKRIN probe"};
         probe_ = platform::ProcessHandle::Spawn(options);
         const auto info = platform::WaitForEndpointOfProcess(probe_.Pid(), 5s);
@@ -280,7 +286,7 @@ TEST_F(TwoProcesses, StaleEndpointIsCleanedUp) {
 
     // A second dead endpoint is removed by the next listing.
     platform::SpawnOptions options;
-    options.program = IPC_PROBE;
+    options.program = ProbeProgram();
     options.arguments = {"echo", "second"};
     platform::ProcessHandle other = platform::ProcessHandle::Spawn(options);
     const auto info = platform::WaitForEndpointOfProcess(other.Pid(), 5s);
