@@ -308,6 +308,16 @@ TEST_F(Anchors, ReadingStopsAtTheFirstGapAndSkipsBadLines) {
     EXPECT_GT(AnkerLoad(R"({"name": "Gap"})"), 0);
 }
 
+TEST_F(Anchors, TheShippedFileHoldsTheBuiltInList) {
+    ASSERT_EQ(AnkerSetPath((fs::path(CORVANE_SOURCE_DIR) / "data" / "install").string()), 0);
+    ASSERT_GT(AnkerLoad(R"({"name": "L.B30.S.020.100", "z0": 2, "ident": 2})"), 0);
+    const auto json = nlohmann::json::parse(Result());
+    ASSERT_EQ(json["pnts"].size(), 2u);
+    EXPECT_DOUBLE_EQ(json["pnts"][0]["z0"].get<double>(), 2.0);
+    EXPECT_DOUBLE_EQ(json["pnts"][1]["z0"].get<double>(), 1.333);
+    EXPECT_TRUE(boxes_->Shown().empty());
+}
+
 TEST(AnkerText, EightFieldsTheLastToTheEnd) {
     TAnker a;
     a.SetIniText("1.5,2,3,0,0,1,7,1");
