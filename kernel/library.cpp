@@ -154,8 +154,9 @@ std::string BauKey() {
 }
 
 TBauValues ReadBauValues() {
-    const std::string key = BauKey();
     TBauValues values;
+    if (common::ResourceRegistryPath().empty()) return values;  // no path: the defaults
+    const std::string key = BauKey();
     values.ReductionDateOffset = ReadRegistryInteger(key, "ReductionDateOffset", 30);
     values.ReductionID = ReadRegistryInteger(key, "ReductionID", 0);
     values.BuildupID = ReadRegistryInteger(key, "BuildupID", 0);
@@ -163,6 +164,9 @@ TBauValues ReadBauValues() {
 }
 
 void WriteBauValues(const TBauValues& values) {
+    // Without the host's path the counters live in the library only: nothing
+    // is written below the registry's root.
+    if (common::ResourceRegistryPath().empty()) return;
     const std::string key = BauKey();
     WriteRegistryInteger(key, "ReductionDateOffset", values.ReductionDateOffset);
     WriteRegistryInteger(key, "ReductionID", values.ReductionID);

@@ -86,7 +86,8 @@ int32_t SetResourceFilePath(std::string_view folder);
 // reads the "BAU" values; 0 when the key exists, 1 when not.
 int32_t SetResourceRegistryPath(std::string_view keyPath);
 
-// The registry key of section "BAU" and its reading and writing.
+// The registry key of section "BAU" and its reading and writing (nothing is
+// read or written before the host set its registry path).
 std::string BauKey();
 TBauValues ReadBauValues();
 void WriteBauValues(const TBauValues& values);
