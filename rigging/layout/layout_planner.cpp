@@ -57,13 +57,6 @@ void InsertEdge(std::vector<TKante>& edges, const TKante& edge) {
     edges.insert(at, edge);
 }
 
-// 2^exponent, 0 for a negative exponent (a connection corner beyond the
-// counted connections is always taken).
-int64_t Weight(int32_t exponent) {
-    if (exponent < 0) return 0;
-    return int64_t{1} << std::min(exponent, 62);
-}
-
 // A place a piece starts or ends at: an edge, or the assembled sequence.
 struct Boundary {
     int32_t Pos = 0;
@@ -512,7 +505,7 @@ EdgeList BuildEdges(RunContext& ctx, const LineFrame& frame, int32_t mask) {
                 out.Possible = false;
                 return out;
             }
-            const int64_t weight = Weight(stripe.AnzInternVerb - connection);
+            const int64_t weight = ConnectionWeight(stripe.AnzInternVerb, connection);
             const bool taken = weight < rest;
             if (taken) rest -= weight;
             const int32_t otherOffset =

@@ -76,8 +76,11 @@ TEST(Kernel, AnswersOutsideTheirQuestionAreIgnored) {
     EXPECT_EQ(kernel.PutExtensions('R', 1, 2, 300), -1);
     EXPECT_EQ(kernel.PutFields('S', 3072, 0), -1);
     EXPECT_EQ(kernel.PutStaircases(3000), -1);
+    EXPECT_EQ(kernel.PutScaffolds(1, 0, 0, 0), -1);
+    EXPECT_TRUE(kernel.Model().StripeList.empty());
     const auto lines = trace.Lines();
-    for (const char* what : {"putLengths", "putExtensions", "putFields", "putStaircases"}) {
+    for (const char* what :
+         {"putLengths", "putExtensions", "putFields", "putStaircases", "putScaffolds"}) {
         EXPECT_THAT(lines, Contains(AllOf(
                                HasSubstr(" E | "),
                                HasSubstr(std::string(what) + " outside its AskForData question"))));
@@ -94,6 +97,7 @@ TEST(Kernel, OutOfRangeInputIsRefusedAndTraced) {
     const TWallPointRec point{1, 0, 3000, 0, 0, 0, 0, 0, 0, 0};
     kernel.PutWallPoint(&point);  // no current wall: dropped
     EXPECT_TRUE(kernel.Model().WallList.empty());
+    kernel.Model().StripeTarget = &kernel.Model().StripeList;  // as inside the "S" question
     EXPECT_EQ(kernel.PutScaffolds(1, 0, -10000001, 0), -1);
     EXPECT_EQ(kernel.PutScaffolds(1, 0, -10000000, kMaxInt), 0);
     const TRelationRec relation{1, 2, 'E', 'B', 'D', 0, {0, 0}, {0, -20000000}, 0, 4500};

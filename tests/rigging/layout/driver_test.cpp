@@ -418,9 +418,9 @@ TEST_F(DriverTest, OneDepthStartAloneLetsThePlannerLayTheStripe) {
 
 TEST_F(DriverTest, AStripeNumberGivenTwiceReRigsTheLaterEntry) {
     OpenFile("four_wall_house.txt");
-    Host().onCallback = [&](const rigtest::CallbackEvent& e) {
+    Host().afterAnswer = [&](const rigtest::CallbackEvent& e) {
         // After the program's own answers: stripe 2 again, at index 5.
-        if (e.kind == rigtest::CallbackEvent::Kind::AskForData && e.question == 'R') {
+        if (e.question == 'S') {
             Host().Kernel().putScaffolds(2, 0, 0, 0);
         }
     };
@@ -480,9 +480,9 @@ TEST_F(DriverTest, StripesWithoutNumberOrMainFieldAreSkipped) {
     fixture.stripes[2] = fixture.defaults;
     fixture.stripes[2].lf.erase({'Z', 'H'});  // no main field: the record keeps zeros
     Open(std::move(fixture));
-    Host().onCallback = [&](const rigtest::CallbackEvent& e) {
+    Host().afterAnswer = [&](const rigtest::CallbackEvent& e) {
         // After the program's own answers: a stripe it has no settings of.
-        if (e.kind == rigtest::CallbackEvent::Kind::AskForData && e.question == 'R') {
+        if (e.question == 'S') {
             Host().Kernel().putScaffolds(9, 0, 0, 0);
         }
     };
