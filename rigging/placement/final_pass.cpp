@@ -116,25 +116,29 @@ void FinalPlanningPass::RigStripe(int32_t index) {
 bool FinalPlanningPass::SetUpStripe(int32_t index) {
     stripe_ = model_.StripeList[static_cast<size_t>(index)].get();
     PassTrace().SendFmtMsg("final pass: stripe %d", {stripe_->Stripe_No});
-    if (!stripe_->Riggable) {
-        PassTrace().SendFmtMsg("stripe %d: not riggable, skipped", {stripe_->Stripe_No});
-        return false;
-    }
     // Step 2: the stripe's settings and its wall.
     ctx_.host.GetStripe(stripe_->Stripe_No, st_.Stripe);
     const TStripeRec& t = st_.Stripe;
-    stripe_->Main_Service_No = ServiceOfWidth(t.Manufact_No, t.System_No, t.Width_ZH, 'S');
-    st_.MainServiceNo = stripe_->Main_Service_No;
-    wall_ = model_.FindWall(t.Wall_No);
-    model_.CurrentWall = wall_;
     st_.Field.StripeNo = stripe_->Stripe_No;
     st_.Comp.StripeNo = stripe_->Stripe_No;
-
+    if (t.Stripe_No == 0) {
+        PassTrace().SendFmtMsg("stripe %d: the program has no record of it; skipped",
+                               {stripe_->Stripe_No});
+        return false;
+    }
     // What would divide by zero or walk nothing is not rigged.
     if (t.Height_ZH <= 0) {
         SkipStripe("Lagenhöhe 0");
         return false;
     }
+    if (!stripe_->Riggable) {
+        PassTrace().SendFmtMsg("stripe %d: not riggable, skipped", {stripe_->Stripe_No});
+        return false;
+    }
+    stripe_->Main_Service_No = ServiceOfWidth(t.Manufact_No, t.System_No, t.Width_ZH, 'S');
+    st_.MainServiceNo = stripe_->Main_Service_No;
+    wall_ = model_.FindWall(t.Wall_No);
+    model_.CurrentWall = wall_;
     if (wall_ == nullptr || wall_->Polyline_1.size() < 2 || wall_->Polyline_2.size() < 2) {
         SkipStripe("keine Wandkontur");
         return false;
