@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/debug_output.h"
 #include "platform/base/files.h"
@@ -280,6 +282,42 @@ TEST_F(KernelRun, AnUnwritableWallsFileIsTracedAndChangesNothing) {
     std::filesystem::remove(blocker);
     EXPECT_THAT(trace.Lines(), Contains(HasSubstr("walls.txt not written")));
     EXPECT_EQ(session->kernel.Model().WallList.size(), 4u);
+}
+
+// One lock serialises the exports: a put answered from inside a callback on
+// the run's own thread goes through, an export from another thread waits
+// until the run has returned.
+TEST(Kernel, ExportsFromAnotherThreadWaitForTheRunningOne) {
+    KernelSession session(KernelSession::FixtureFile("plain_face.txt"));
+    session.Start();
+    std::atomic<int> callbacks{0};
+    std::atomic<bool> started{false};
+    int seenByOther = -1;
+    std::thread other;
+    session.host.onCallback = [&](const CallbackEvent& e) {
+        ++callbacks;
+        if (e.kind != CallbackEvent::Kind::GetStripe || other.joinable()) return;
+        other = std::thread([&] {
+            started = true;
+            TWallRec reset{};
+            reset.Wall_No = -1;
+            session.kernel.PutWall(&reset);  // would empty the walls of the run
+            seenByOther = callbacks.load();
+        });
+        while (!started) std::this_thread::yield();
+        for (int i = 0; i < 10000; ++i) std::this_thread::yield();
+    };
+    session.host.Rig(0);
+    other.join();
+    // The other thread's call returned only after the run's last callback,
+    // and its reset was not refused as one inside a run: it came after it.
+    EXPECT_EQ(seenByOther, callbacks.load());
+    EXPECT_GT(std::count_if(session.host.Events().begin(), session.host.Events().end(),
+                            [](const CallbackEvent& e) {
+                                return e.kind == CallbackEvent::Kind::PutField;
+                            }),
+              1);
+    EXPECT_TRUE(session.kernel.Model().WallList.empty());
 }
 
 }  // namespace

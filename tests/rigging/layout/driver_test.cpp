@@ -315,6 +315,27 @@ TEST_F(DriverTest, CornerAnglesMissingOrAtInternalConnectionsAreComputed) {
               (std::map<int32_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 0}}));
 }
 
+TEST_F(DriverTest, ACornerWithoutItsNeighbourStripeKeepsItsAngleUndefined) {
+    // Wall 4 carries no scaffold, so the relation of its corner with wall 1
+    // names a stripe the run does not have.
+    Fixture fixture = KernelSession::FixtureFile("four_wall_house.txt");
+    for (rigtest::WallEntry& wall : fixture.walls) {
+        if (wall.rec.Wall_No == 4) wall.rec.Surround_by_Scaff = 0;
+    }
+    fixture.relations.push_back({4, 1, {}, {}, {}, 0});
+    Open(std::move(fixture));
+    common::TheDebugOutput().SetIsSilent(false);
+    platform::MemoryTraceSink sink;
+    Host().Rig(0);
+    common::TheDebugOutput().SetIsSilent(true);
+    ASSERT_NE(Relation(4, 1), nullptr);
+    EXPECT_EQ(Relation(4, 1)->CornerAngle, 0);  // not measured against an empty record
+    EXPECT_EQ(Relation(1, 2)->CornerAngle, 9000);
+    EXPECT_THAT(sink.Lines(),
+                Contains(HasSubstr("stripe 1: neighbour stripe 4 of its relation is not in the "
+                                   "run; corner angle left undefined")));
+}
+
 TEST_F(DriverTest, CurvedAndClosedWallsSetRadiusAndEnds) {
     Open(Fixture::Parse(R"(
 defaults manufact=1 system=2 wall_distance=300
