@@ -18,6 +18,7 @@
 #include "rigging/kernel.h"
 #include "rigging/storage/result_files.h"
 #include "tests/platform/registry/registry_test_support.h"
+#include "tests/rigging/driver/building.h"
 #include "tests/rigging/driver/catalogue_db.h"
 #include "tests/rigging/driver/session.h"
 
@@ -31,10 +32,7 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 
 // The extensions of the shipped presettings (manufacturer 1, system 2).
-constexpr const char* kExtensions =
-    "ext G H R,501,1,0 B,411,1,0 U,6,1,141 V,6,1,0 S,271,1,0 G,251,1,0 D,6,1,0 M,101,1,0\n"
-    "ext Z H R,501,1,0 B,411,1,0 U,6,1,141 V,6,1,0 S,271,1,0 E,411,4,0 G,251,1,0 D,6,1,0\n"
-    "ext A H R,516,1,0 B,411,1,0 V,6,1,0 S,271,1,0 E,411,4,0 G,251,1,0 D,6,1,0 N,521,1,0\n";
+const char* const kExtensions = rigtest::kPresettingExtensions;
 
 // A record's value in millimetres.
 int32_t Mm(float metres) {
@@ -248,13 +246,8 @@ protected:
         return Reports(Host().Events());
     }
     static Fixture WithExtensions(const std::string& file) {
-        const std::string text = platform::ReadFile(rigtest::FixturePath(file)).value();
-        // The extensions belong to the defaults: they go before the first
-        // stripe or wall block.
-        const size_t at = text.find("\nstripe ") != std::string::npos
-                              ? std::min(text.find("\nstripe "), text.find("\nwall "))
-                              : text.find("\nwall ");
-        return Fixture::Parse(text.substr(0, at + 1) + kExtensions + text.substr(at + 1));
+        return Fixture::Parse(rigtest::WithPresettingExtensions(
+            platform::ReadFile(rigtest::FixturePath(file)).value()));
     }
 
     bravik::ResultStores stores_;

@@ -23,7 +23,7 @@ std::string Num(int64_t v) {
 
 }  // namespace
 
-std::string BuildingText(const BuildingShape& shape) {
+std::vector<std::pair<int64_t, int64_t>> BuildingCorners(const BuildingShape& shape) {
     // Counter-clockwise: the bottom side to the right, the right side up,
     // the teeth along the top to the left, the left side down.  Each tooth
     // adds four walls; the bottom, the right side, the stretch left of the
@@ -62,6 +62,14 @@ std::string BuildingText(const BuildingShape& shape) {
         const bool straight = (a.x == b.x && b.x == c.x) || (a.y == b.y && b.y == c.y);
         if (!straight) corners.push_back(b);
     }
+    std::vector<std::pair<int64_t, int64_t>> result;
+    for (const Point& p : corners) result.emplace_back(p.x, p.y);
+    return result;
+}
+
+std::string BuildingText(const BuildingShape& shape) {
+    std::vector<Point> corners;
+    for (const auto& [x, y] : BuildingCorners(shape)) corners.push_back({x, y});
 
     std::string text =
         "placeholder layer=-1\n"
@@ -94,6 +102,16 @@ std::string BuildingText(const BuildingShape& shape) {
         }
     }
     return text;
+}
+
+std::string WithPresettingExtensions(const std::string& text) {
+    // The extensions belong to the defaults: before the first stripe or
+    // wall block.
+    size_t at = text.find("\nwall ");
+    const size_t stripe = text.find("\nstripe ");
+    if (stripe < at) at = stripe;
+    if (at == std::string::npos) return text + kPresettingExtensions;
+    return text.substr(0, at + 1) + kPresettingExtensions + text.substr(at + 1);
 }
 
 Fixture Building(const BuildingShape& shape) {
