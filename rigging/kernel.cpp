@@ -7,8 +7,8 @@
 
 #include "common/debug_output.h"
 #include "rigging/layout/driver.h"
-#include "rigging/placement/pass_steps.h"
 #include "rigging/model/walls_file.h"
+#include "rigging/placement/pass_steps.h"
 
 namespace bravik {
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
-#include <cstdlib>
-#include <system_error>
 
 #include "app/doc/document/document.h"
+#include "app/frame/velm_app.h"
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
-#include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
@@ -149,13 +149,12 @@ GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
         out << "  stripe " << stripe->Wall_No << ": ";
         if (settings)
             out << "wall length " << settings->WandLaenge << " mm, mean height "
-                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe
-                << " mm\n";
+                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe << " mm\n";
         out << "    " << g.bays.size() << " bays";
         char length[32];
         for (size_t b = 0; b < g.bays.size(); ++b) {
-            std::snprintf(length, sizeof length, "%s%c %.3f", b == 0 ? ": " : ", ",
-                          g.bays[b].first, static_cast<double>(g.bays[b].second));
+            std::snprintf(length, sizeof length, "%s%c %.3f", b == 0 ? ": " : ", ", g.bays[b].first,
+                          static_cast<double>(g.bays[b].second));
             out << length;
         }
         out << "\n    " << g.levels << " levels, " << g.components
@@ -216,8 +215,8 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         }
         doc->OnCloseDocument();
     }
-    out << "rigging: " << projects << " projects, " << rigged.bays << " bays, "
-        << rigged.components << " components placed\n";
+    out << "rigging: " << projects << " projects, " << rigged.bays << " bays, " << rigged.components
+        << " components placed\n";
     out << "components by kind: " << KindsText(rigged.kinds) << "\n";
     return failures;
 }

@@ -19,7 +19,7 @@ constexpr int64_t kLongStretchCurved = 50000;
 constexpr int32_t kMaxDeviationTrials = 256;
 constexpr int64_t kNoDeviation = int64_t{32767} * 32767;
 
-common::TDebugOutput& Trace() {
+common::TDebugOutput& SearchTrace() {
     return common::TheDebugOutput();
 }
 
@@ -356,8 +356,8 @@ void BaySearch::SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t stat
     while (c.joint < longEnd) {
         if (c.depth + 2 >= setup_.MaxBays) {
             cut = true;
-            Trace().SendError("bay search: a stretch needs more than %d bays; none laid",
-                              {setup_.MaxBays});
+            SearchTrace().SendError("bay search: a stretch needs more than %d bays; none laid",
+                                    {setup_.MaxBays});
             return;
         }
         if (outlinePoint_ < 0 || setup_.Upper == nullptr ||
@@ -398,7 +398,7 @@ void BaySearch::SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t stat
     c.afterRounding = setup_.Curved && laid;
     levelBase_ = c.depth;
     SearchSloped(c);
-    if (cut) Trace().SendError("bay search stopped after %d steps", {ClampInt(steps_)});
+    if (cut) SearchTrace().SendError("bay search stopped after %d steps", {ClampInt(steps_)});
 }
 
 void BaySearch::Deeper(const Sloped& c, int32_t depth, int64_t joint, int64_t cost, int32_t sIndex,
@@ -669,7 +669,7 @@ void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount) {
     st.edge = 2;
     st.depth = 1;
     SearchInnerLevel(st, setup_.Bays.StandardIndex);
-    if (cut) Trace().SendError("inner bay search stopped after %d steps", {ClampInt(steps_)});
+    if (cut) SearchTrace().SendError("inner bay search stopped after %d steps", {ClampInt(steps_)});
     edges_ = nullptr;
 }
 

@@ -11,11 +11,11 @@ namespace bravik {
 
 namespace {
 
-common::TDebugOutput& Trace() {
+common::TDebugOutput& VariantTrace() {
     return common::TheDebugOutput();
 }
 
-int32_t ClampInt(int64_t v) {
+int32_t VariantClamp(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
 }
 
@@ -57,17 +57,17 @@ void VariantSearch::Visit(int32_t i, int32_t v, int64_t sum) {
     // 2. a complete assignment
     if (i == last_) {
         if (sum >= run.RunBest) return;
-        for (AIndex a = 1; a <= 4; ++a) At(i).Art(a).Bisher = ClampInt(sum);
+        for (AIndex a = 1; a <= 4; ++a) At(i).Art(a).Bisher = VariantClamp(sum);
         for (int32_t k = first_; k <= last_; ++k) At(k).Ruestplan = At(k).TempRuestplan;
-        run.RunBest = ClampInt(sum);
+        run.RunBest = VariantClamp(sum);
         return;
     }
     // 3. pruned when this right end was reached more cheaply before
     if (i >= first_) {
         TRuestung& s = At(i);
         if (s.Art(v).Bisher <= sum) return;
-        s.Art(v).Bisher = ClampInt(sum);
-        s.Art(Partner(v)).Bisher = ClampInt(sum);
+        s.Art(v).Bisher = VariantClamp(sum);
+        s.Art(Partner(v)).Bisher = VariantClamp(sum);
     }
     // 4./5. the next stripe and the ends its neighbours fix
     const int32_t n = i + 1;
@@ -182,15 +182,16 @@ void SearchEndVariants(RunContext& ctx, int32_t start, int32_t variant, int32_t 
     const RunState& run = ctx.run;
     if (run.LayerCount <= 0) return;
     if (run.LayerCount > kMaxLayerStripes) {
-        Trace().SendError("layer with %d stripes: at most %d are searched; no layout chosen",
-                          {run.LayerCount, kMaxLayerStripes});
+        VariantTrace().SendError("layer with %d stripes: at most %d are searched; no layout chosen",
+                                 {run.LayerCount, kMaxLayerStripes});
         return;
     }
     VariantSearch search(ctx);
     search.Visit(start, variant, sum);
     if (search.Stopped()) {
-        Trace().SendError("end variant search stopped after %d visits; the best found is kept",
-                          {ClampInt(kVariantVisitBudget)});
+        VariantTrace().SendError(
+            "end variant search stopped after %d visits; the best found is kept",
+            {VariantClamp(kVariantVisitBudget)});
     }
 }
 
@@ -236,7 +237,7 @@ void AdjustBetweenLayers(RunContext& ctx, int32_t /*layer*/) {
                     value = distance > 0 ? -distance : -10;
                 }
                 const Side end = pt.Angle == 9000 ? kRight : kLeft;
-                other->VerbindAbstand[end] = ClampInt(value);
+                other->VerbindAbstand[end] = VariantClamp(value);
                 const int64_t w = ConnectionWeight(stripe.AnzInternVerb, j);
                 if (w < m) {
                     m -= w;

@@ -19,7 +19,7 @@ constexpr double kHundredthsPerRadian = 5729.578;
 // 16/3: the arc length over a chord c with sagitta s is about sqrt(c² + 16/3 s²).
 constexpr double kArcFactor = 5.3333333333333333;
 
-common::TDebugOutput& Trace() {
+common::TDebugOutput& SettingsTrace() {
     return common::TheDebugOutput();
 }
 
@@ -30,9 +30,9 @@ int32_t RoundToInt(double v) {
 // A bay stores the index of its length in one byte: longer lists are cut.
 void CapList(LengthList& list, char kind) {
     if (list.size() <= kMaxLengthEntries) return;
-    Trace().SendError("length list %s has %d entries; only the first %d are used",
-                      {std::string(1, kind), static_cast<int32_t>(list.size()),
-                       static_cast<int32_t>(kMaxLengthEntries)});
+    SettingsTrace().SendError("length list %s has %d entries; only the first %d are used",
+                              {std::string(1, kind), static_cast<int32_t>(list.size()),
+                               static_cast<int32_t>(kMaxLengthEntries)});
     list.erase(list.begin() + kMaxLengthEntries, list.end());
 }
 
@@ -83,8 +83,8 @@ bool ReadSystem(RunContext& ctx) {
     CapList(model.LengthListA, 'A');
     if (model.LengthListA.empty() && missing.empty()) missing = "Wichtige Längen-Einstellungen";
     if (!missing.empty()) {
-        Trace().SendError("stripe %d: %s missing for manufacturer %d, system %d",
-                          {rec.Stripe_No, missing, rec.Manufact_No, rec.System_No});
+        SettingsTrace().SendError("stripe %d: %s missing for manufacturer %d, system %d",
+                                  {rec.Stripe_No, missing, rec.Manufact_No, rec.System_No});
         ctx.ShowMessage(NotFoundMessage(missing));
         return false;
     }
@@ -387,10 +387,11 @@ bool CheckStripeSettings(RunContext& ctx) {
         StraightLengths(ctx);
     }
     FinishLengths(ctx);
-    Trace().SendFmtMsg("stripe %d: layout status %d, standard %d (index %d), access %d/%d",
-                       {run.CurrentStripe->Stripe_No, static_cast<int32_t>(run.LayoutStatus),
-                        run.Layout.Bays.StandardLength, run.Layout.Bays.StandardIndex,
-                        run.Layout.Bays.AccessStart, run.Layout.Bays.AccessSpacing});
+    SettingsTrace().SendFmtMsg(
+        "stripe %d: layout status %d, standard %d (index %d), access %d/%d",
+        {run.CurrentStripe->Stripe_No, static_cast<int32_t>(run.LayoutStatus),
+         run.Layout.Bays.StandardLength, run.Layout.Bays.StandardIndex, run.Layout.Bays.AccessStart,
+         run.Layout.Bays.AccessSpacing});
     return true;
 }
 

@@ -114,7 +114,8 @@ int32_t InputModel::PutScaffolds(int32_t stripeNo, int32_t layerNo, int32_t righ
         return -1;
     }
     why = PutResult::Done;
-    StripeTarget->push_back(std::make_unique<TRuestung>(stripeNo, layerNo, rightOffset, leftOffset));
+    StripeTarget->push_back(
+        std::make_unique<TRuestung>(stripeNo, layerNo, rightOffset, leftOffset));
     return static_cast<int32_t>(StripeTarget->size() - 1);
 }
 

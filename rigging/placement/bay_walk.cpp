@@ -47,7 +47,7 @@ void RoofValues(const std::vector<TWallPoint>& top, size_t j, int32_t& outstand,
 }  // namespace
 
 const TVerbindung* FinalPlanningPass::ConnectionOf(const std::vector<TVerbindung>& list,
-                                          int32_t field) const {
+                                                   int32_t field) const {
     for (const TVerbindung& c : list) {
         if (c.FeldNr == field) return &c;
     }
@@ -55,7 +55,7 @@ const TVerbindung* FinalPlanningPass::ConnectionOf(const std::vector<TVerbindung
 }
 
 void FinalPlanningPass::BandOf(int32_t fromPos, int32_t toPos, bool split, int32_t& low,
-                       int32_t& top) const {
+                               int32_t& top) const {
     low = 32767;
     top = -32767;
     const int64_t key = sysWidthKey_;
@@ -350,9 +350,8 @@ void FinalPlanningPass::BayUpperLimit(int32_t k, int32_t l) {
     int32_t outstand = 0, gradient = 0;
     bool fromPost = false;
     if (j < 0) {
-        const bool current =
-            (c.TopHeight >= n.TopHeight && n.TopGradient >= 0) ||
-            (c.TopHeight < n.TopHeight && c.TopGradient < 0);
+        const bool current = (c.TopHeight >= n.TopHeight && n.TopGradient >= 0) ||
+                             (c.TopHeight < n.TopHeight && c.TopGradient < 0);
         const ColumnPlace& chosen = current ? c : n;
         height = chosen.TopHeight;
         outstand = chosen.TopOutstand;
@@ -442,9 +441,9 @@ void FinalPlanningPass::ClearLevelMarks() {
     if (st_.BayLowLevel <= -st_.LevelMarkBase) {
         SetLevelEntry(marks, st_.LevelMarkBase, st_.BayLowLevel, 0);
     }
-    for (int64_t level = 1 - int64_t{st_.LevelMarkBase}; level <= int64_t{st_.BayLowLevel} - 1 &&
-                                                          level + st_.LevelMarkBase <
-                                                              static_cast<int64_t>(marks.size());
+    for (int64_t level = 1 - int64_t{st_.LevelMarkBase};
+         level <= int64_t{st_.BayLowLevel} - 1 &&
+         level + st_.LevelMarkBase < static_cast<int64_t>(marks.size());
          ++level) {
         ClearMark(level);
     }
@@ -472,7 +471,8 @@ void FinalPlanningPass::ClearLevelMarks() {
     const int64_t inner = int64_t{bayCount_} - aExtraStart_ - aExtraEnd_;
     if (inner > 5) {
         const int64_t r = WalkMod(inner - 1, step);
-        if (r > 0 && r < step - 1 && int64_t{bayCount_} - aExtraEnd_ - r == int64_t{st_.CurColumn} + 1)
+        if (r > 0 && r < step - 1 &&
+            int64_t{bayCount_} - aExtraEnd_ - r == int64_t{st_.CurColumn} + 1)
             clearBay();
     }
     if (inner > 2 && int64_t{bayCount_} - aExtraEnd_ == st_.CurColumn) clearBay();
@@ -501,8 +501,7 @@ void FinalPlanningPass::BayLetters(int32_t v, bool last, int32_t k, int32_t l) {
     };
     const int32_t first = st_.FirstColumn;
     const bool firstBay =
-        v == first + 1 ||
-        (v == first + 2 && fields_[static_cast<size_t>(first) + 1].Art == 'K');
+        v == first + 1 || (v == first + 2 && fields_[static_cast<size_t>(first) + 1].Art == 'K');
     if (firstBay && st_.CurColumn == v && !closed_ && plan <= 2) {
         st_.BayMirror1 = true;
         if (st_.InnerCorner[kLeft] && !st_.CornerFlag[kLeft]) {
@@ -661,14 +660,16 @@ void FinalPlanningPass::BayRecords(int32_t lengthEntry) {
         const double turn = WalkRadians(allow_.EndTurn[kLeft]);
         r.X_Pos = static_cast<float>(r.X_Pos - allow_.EndWidthShift[kLeft] / 1000.0 -
                                      std::cos(turn) * allow_.EndDeckShift[kLeft] / 1000.0);
-        r.Z_Pos = static_cast<float>(r.Z_Pos - std::sin(turn) * allow_.EndDeckShift[kLeft] / 1000.0);
+        r.Z_Pos =
+            static_cast<float>(r.Z_Pos - std::sin(turn) * allow_.EndDeckShift[kLeft] / 1000.0);
     }
     if (endBayKept_[kRight]) {
         const double turn = WalkRadians(allow_.EndTurn[kRight]);
         r.Y_Turn = static_cast<float>(allow_.EndTurn[kRight] / 100.0 + r.Y_Turn);
         r.X_Pos = static_cast<float>(std::cos(turn) * allow_.EndDeckShift[kRight] / 1000.0 +
                                      (allow_.EndWidthShift[kRight] / 1000.0 + r.X_Pos));
-        r.Z_Pos = static_cast<float>(std::sin(turn) * allow_.EndDeckShift[kRight] / 1000.0 + r.Z_Pos);
+        r.Z_Pos =
+            static_cast<float>(std::sin(turn) * allow_.EndDeckShift[kRight] / 1000.0 + r.Z_Pos);
     }
     r.Y_Pos = 0;
     r.Width = static_cast<float>(width / 1000.0);
@@ -727,8 +728,7 @@ bool FinalPlanningPass::DiagonalAllowed(int32_t e, int32_t lh, int32_t r) const 
         return (e == 0 && st_.NodeStart < col) || col >= e + step ||
                (col == st_.NodeEnd && col + 1 >= e + step);
     }
-    return e == 0 || col >= e + step ||
-           (t.Manufact_No == 4 && (lh == r || std::min(lh, r) == 0));
+    return e == 0 || col >= e + step || (t.Manufact_No == 4 && (lh == r || std::min(lh, r) == 0));
 }
 
 void FinalPlanningPass::BayLevels(int32_t v, bool last) {
@@ -795,8 +795,7 @@ void FinalPlanningPass::BayLevels(int32_t v, bool last) {
             st_.NodeA = st_.TopNodeFlag = false;
             uint8_t c = 0;
             if (next_.ColumnCode != 0) {
-                if (level == int64_t{nextLow} + 1 &&
-                    (st_.LevelMode > 1 || cur_.StackEntries > 0)) {
+                if (level == int64_t{nextLow} + 1 && (st_.LevelMode > 1 || cur_.StackEntries > 0)) {
                     c = next_.ColumnCode;
                 } else if (st_.ColumnSpan > 1 && col < int64_t{st_.EndColumn} - 1 &&
                            level == int64_t{st_.FirstLevel} + 1) {
@@ -956,8 +955,8 @@ void FinalPlanningPass::CurrentPostNodes() {
     const int32_t nodeTop = std::max(prevToLevel_, toLevel);
     const int32_t lower = std::min(prevToLevel_, toLevel);
     const int64_t change = std::llabs(int64_t{toLevel} - prevToLevel_);
-    const bool nodeRule = !Odd(t.System_No) && !st_.Ext.AA.empty() && st_.Ext.ZA.empty() &&
-                          toLevel != prevToLevel_;
+    const bool nodeRule =
+        !Odd(t.System_No) && !st_.Ext.AA.empty() && st_.Ext.ZA.empty() && toLevel != prevToLevel_;
     const bool joined = (connA_ != nullptr && connA_->FeldNr == st_.CurColumn) ||
                         (prevConnA_ != nullptr && prevConnA_->FeldNr == st_.CurColumn - 1);
     const bool mirror = toLevel < prevToLevel_;
@@ -1012,10 +1011,10 @@ void FinalPlanningPass::CurrentPostNodes() {
 // ---- 3.17: roll-over ---------------------------------------------------------------
 
 void FinalPlanningPass::RollOver(int32_t v) {
-    const bool kAtNodeStart = st_.CurColumn == st_.NodeStart &&
-                              st_.FirstColumn < st_.NodeStart && st_.BayArt == 'K';
-    const bool kAtNodeEnd = st_.CurColumn == st_.NodeEnd && st_.NodeEnd < st_.LastColumn &&
-                            st_.EndArtA == 'K';
+    const bool kAtNodeStart =
+        st_.CurColumn == st_.NodeStart && st_.FirstColumn < st_.NodeStart && st_.BayArt == 'K';
+    const bool kAtNodeEnd =
+        st_.CurColumn == st_.NodeEnd && st_.NodeEnd < st_.LastColumn && st_.EndArtA == 'K';
     cur_ = std::move(next_);
     cur_.NoFrameEnd = noFrameEnd_;
     next_ = PostLine{};

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-
 namespace bravik {
 namespace {
 
@@ -163,8 +162,7 @@ private:
             }
         } else if (nofs_ < 1) {
             ClearNegatives();
-            int64_t l2 = std::abs(cs_) < kEndCornerSmallCosine ? kMaxInt
-                                                                : EcAbsNint(nofs_ / cs_);
+            int64_t l2 = std::abs(cs_) < kEndCornerSmallCosine ? kMaxInt : EcAbsNint(nofs_ / cs_);
             l2 = std::min(l2, u_ + 1);
             if (L_ == kMaxInt) L_ = l2;
             if (L_ > 0) l2 = L_;
@@ -185,9 +183,9 @@ private:
             flags_.CornerFlag = true;
             if (v < c_ + 1) {
                 const int64_t a = PartAngle(d_ / 2.0, v, c_ + 1);
-                const int64_t length = EcAbsNint(
-                    std::cos(static_cast<double>(a) / kEndCornerHundredthsPerRadian) * 2.0 *
-                    static_cast<double>(o2));
+                const int64_t length =
+                    EcAbsNint(std::cos(static_cast<double>(a) / kEndCornerHundredthsPerRadian) *
+                              2.0 * static_cast<double>(o2));
                 Set(a, length, length);
             } else {
                 Set(0, v, 0);
@@ -268,15 +266,15 @@ private:
     }
 
     void ReflexWith(int64_t c) {
-        const int64_t wq = d_ == 27000 ? W_
-                                       : EcAbsNint(static_cast<double>(std::min(c, wR_)) * sn_ / cs_);
+        const int64_t wq =
+            d_ == 27000 ? W_ : EcAbsNint(static_cast<double>(std::min(c, wR_)) * sn_ / cs_);
         if (wq < (W_ + 1) / 2) {
             flags_.CornerFlag = true;
             if (c < wR_) {
                 const int64_t e = PartAngle((36000 - d_) / 2.0, c, wR_);
-                const int64_t deck = EcAbsNint(
-                    2.0 * static_cast<double>(oR_) *
-                    std::cos(static_cast<double>(e) / kEndCornerHundredthsPerRadian));
+                const int64_t deck =
+                    EcAbsNint(2.0 * static_cast<double>(oR_) *
+                              std::cos(static_cast<double>(e) / kEndCornerHundredthsPerRadian));
                 Set(e, deck, 0);
             } else {
                 Set(0, oR_ + c, 0);
@@ -360,12 +358,13 @@ void CalcEndAllowances(Side side, int32_t endIndex, int32_t& deckLength, int32_t
         if (chosen.AnzFeld > 1) {
             const int64_t angle = stripe.AusglWinkel[side];
             const int64_t turned = ((36000 - angle) % 36000 + 36000) % 36000;
-            const bool squareOuter = flags.CornerFlag && !flags.InnerCorner &&
-                                     in.CornerAngle[side] > 8999;
+            const bool squareOuter =
+                flags.CornerFlag && !flags.InnerCorner && in.CornerAngle[side] > 8999;
             if (start) {
                 out.EndTurn[side] = EcClamp(flags.InnerCorner ? angle : turned);
                 out.EndDeckShift[side] = EcClamp(-extra);
-                if (plan > 2 && squareOuter) out.EndWidthShift[side] = EcClamp(int64_t{in.Width} + 7);
+                if (plan > 2 && squareOuter)
+                    out.EndWidthShift[side] = EcClamp(int64_t{in.Width} + 7);
             } else {
                 out.EndTurn[side] = EcClamp(flags.InnerCorner ? turned : angle);
                 out.EndDeckShift[side] = EcClamp(extra);
@@ -394,8 +393,7 @@ bool EndHasRoom(Side side, int32_t endBayLength, const TRuestung& stripe,
                 const TRuestung* neighbour) {
     const int64_t half = endBayLength / 2;
     const int32_t plan = stripe.Ruestplan >= 1 && stripe.Ruestplan <= 4 ? stripe.Ruestplan : 1;
-    const int64_t own =
-        int64_t{stripe.Art(plan).Ausgleich[side]} + stripe.GelaenderAusgl[side];
+    const int64_t own = int64_t{stripe.Art(plan).Ausgleich[side]} + stripe.GelaenderAusgl[side];
     if (half < own) return false;
     if (neighbour == nullptr) return true;
     const Side other = side == kLeft ? kRight : kLeft;

@@ -91,13 +91,15 @@ void FinalPlanningPass::Run() {
     // Only the layers present are visited, in ascending order.
     std::set<int32_t> layers;
     for (const auto& stripe : model_.StripeList) {
-        if (stripe->Layer_No >= 0 && stripe->Layer_No <= run.TopLayer) layers.insert(stripe->Layer_No);
+        if (stripe->Layer_No >= 0 && stripe->Layer_No <= run.TopLayer)
+            layers.insert(stripe->Layer_No);
     }
     for (const int32_t layer : layers) {
         int32_t first = -1;
         const int32_t count = model_.LayerRange(layer, first);
         if (count <= 0 || first < 0) continue;
-        if (run.Selection > 0 && (run.Selection < first || run.Selection >= first + count)) continue;
+        if (run.Selection > 0 && (run.Selection < first || run.Selection >= first + count))
+            continue;
         for (int32_t k = first; k < first + count; ++k) {
             if (run.Selection > 0 && k != run.Selection) continue;
             RigStripe(k);
@@ -164,14 +166,14 @@ bool FinalPlanningPass::SetUpStripe(int32_t index) {
     }
     levelHeight_ = t.Height_ZH;
 
-    FindEndNeighbours();  // step 3
-    WallShape();          // step 4
+    FindEndNeighbours();    // step 3
+    WallShape();            // step 4
     LettersAndDiagonals();  // step 5
 
     // Step 6: the chosen alternative.
     const TArt& chosen = stripe_->Art(stripe_->Ruestplan);
-    const int64_t n = std::min<int64_t>(chosen.AnzFeld,
-                                        static_cast<int64_t>(chosen.RahmenColl.size()) - 1);
+    const int64_t n =
+        std::min<int64_t>(chosen.AnzFeld, static_cast<int64_t>(chosen.RahmenColl.size()) - 1);
     if (n <= 0) {
         ReportEmptyStripe("its layout has no bays");
         return false;
@@ -200,14 +202,14 @@ bool FinalPlanningPass::SetUpStripe(int32_t index) {
     ctx_.host.AskExtensions(no, 'G', 'H', x.GH);
     ctx_.host.AskExtensions(no, 'G', 'A', x.GA);
 
-    ReadCatalogueChoices();  // step 8
-    LoadLists();             // step 9
+    ReadCatalogueChoices();          // step 8
+    LoadLists();                     // step 9
     if (!LevelGrid()) return false;  // step 10
-    ArcGeometry();           // step 11
-    if (!BayRange()) return false;  // step 12
-    FirstPost();             // step 13
-    StartRecords();          // step 14
-    FirstPostLevels();       // step 15
+    ArcGeometry();                   // step 11
+    if (!BayRange()) return false;   // step 12
+    FirstPost();                     // step 13
+    StartRecords();                  // step 14
+    FirstPostLevels();               // step 15
     return true;
 }
 
@@ -230,10 +232,9 @@ void FinalPlanningPass::ReportEmptyStripe(const char* why) {
     if (wall_ != nullptr) {
         r.X_Pos = PassMetres(wall_->Wall_Begin.X);
         r.Z_Pos = PassMetres(wall_->Wall_Begin.Y);
-        r.Y_Turn = static_cast<float>(
-            AngleHundredths(wall_->Wall_Begin.X, wall_->Wall_Begin.Y, wall_->Wall_End.X,
-                            wall_->Wall_End.Y) /
-            100.0);
+        r.Y_Turn = static_cast<float>(AngleHundredths(wall_->Wall_Begin.X, wall_->Wall_Begin.Y,
+                                                      wall_->Wall_End.X, wall_->Wall_End.Y) /
+                                      100.0);
     }
     r.W_Kind = r.L_Kind = r.H_Kind = r.Level_Kind = 'X';
     ReportField();
@@ -285,9 +286,8 @@ void FinalPlanningPass::FindEndNeighbour(Side side) {
 
 bool FinalPlanningPass::WallShape() {
     const TStripeRec& t = st_.Stripe;
-    st_.NegativeArc =
-        isArc_ && (t.Manufact_No == 5 || t.Manufact_No == 6) && wall_->RightArc &&
-        t.Circle_Distance < 0;
+    st_.NegativeArc = isArc_ && (t.Manufact_No == 5 || t.Manufact_No == 6) && wall_->RightArc &&
+                      t.Circle_Distance < 0;
     closed_ = isArc_ && SamePoint(wall_->Wall_Begin, wall_->Wall_End);
     flags_[kLeft] = EndFlags{};
     flags_[kRight] = EndFlags{};
@@ -340,7 +340,8 @@ void FinalPlanningPass::ReadCatalogueChoices() {
     const auto kEntry = [&](int32_t width) { return MeasureB1(m, sys, width, 'K') > 0; };
     // 1. console flags
     st_.AnchorFlagA1 = MeasureB1(m, sys, t.Width_AH, 'S') > 0;
-    st_.AnchorFlagA2 = (t.Width_AA > 0 && kEntry(t.Width_AA)) || (t.Width_AI > 0 && kEntry(t.Width_AI));
+    st_.AnchorFlagA2 =
+        (t.Width_AA > 0 && kEntry(t.Width_AA)) || (t.Width_AI > 0 && kEntry(t.Width_AI));
     if (!st_.AnchorFlagA2) {
         const TExtension* g = First(x.AH, 'G');
         st_.AnchorFlagA2 = g != nullptr && g->Ext_Typ >= 351 && g->Ext_Typ <= 361;
@@ -397,7 +398,8 @@ void FinalPlanningPass::AccessTypes() {
         } else {
             const TExtension* g = First(st_.Ext.AH, 'G');
             step = 266;
-            rail = 966 + (m == 16 && g != nullptr && PassOneOf(g->Ext_Typ, {352, 357, 361}) ? 20 : 0);
+            rail =
+                966 + (m == 16 && g != nullptr && PassOneOf(g->Ext_Typ, {352, 357, 361}) ? 20 : 0);
             guard = 961;
             frame = 855;
         }
@@ -565,7 +567,8 @@ void FinalPlanningPass::LoadLists() {
     st_.LastHeight = lists_.LastHeight;
     st_.LevelMarks.assign(1, TEbene{});
     st_.LevelMarkBase = 0;
-    st_.LastLengthIndexR = std::max<int32_t>(0, static_cast<int32_t>(model_.LengthListR.size()) - 1);
+    st_.LastLengthIndexR =
+        std::max<int32_t>(0, static_cast<int32_t>(model_.LengthListR.size()) - 1);
 
     int32_t step;
     if (isArc_) {
@@ -641,8 +644,8 @@ void FinalPlanningPass::ArcGeometry() {
             arcTurnBase_ = (arcStartAngle_ + 9000) % 36000;
             if (!stripe_->EngerKreis || st_.NegativeArc) {
                 if (stripe_->AbweichWinkel > 0) {
-                    arcStartAngle_ = PassClamp(int64_t{arcStartAngle_} +
-                                               stripe_->AbweichWinkel / 2 + 1);
+                    arcStartAngle_ =
+                        PassClamp(int64_t{arcStartAngle_} + stripe_->AbweichWinkel / 2 + 1);
                 }
                 st_.ArcOutside = true;
             }
@@ -762,8 +765,8 @@ bool FinalPlanningPass::BayRange() {
     }
     // 3.
     const bool noEndNb = !HasNeighbourRecord(kRight) && !closed_;
-    rhythmEnd_ = ((sysWidthKey_ >= int64_t{e.Pos} - wall_->Polyline_1.back().Mod_X && e.Art != 'A' &&
-                   e.Art != 'R') ||
+    rhythmEnd_ = ((sysWidthKey_ >= int64_t{e.Pos} - wall_->Polyline_1.back().Mod_X &&
+                   e.Art != 'A' && e.Art != 'R') ||
                   noEndNb || (anchorEnd_ > 0 && !flags_[kRight].CornerFlag))
                      ? st_.NodeEnd
                      : last - 1;
@@ -1018,7 +1021,8 @@ void FinalPlanningPass::StartRecords() {
             r.Z_Pos = static_cast<float>(z + std::sin(a) * innerWidth_ / 1000.0);
         }
     }
-    r.Y_Pos = PassMetres(static_cast<double>(wallTop_ - topExtra_ + (1 - levelCount_) * levelHeight_));
+    r.Y_Pos =
+        PassMetres(static_cast<double>(wallTop_ - topExtra_ + (1 - levelCount_) * levelHeight_));
     r.Width = r.Length = r.Height = 0;
     r.W_Kind = r.L_Kind = r.H_Kind = 'X';
     ReportField();
@@ -1049,7 +1053,8 @@ void FinalPlanningPass::StartRecords() {
     r.LevelNo = -1;
     if (isArc_) {
         const int64_t turn = int64_t{postTurn} + bayTurn_;
-        r.Y_Turn = static_cast<float>(((turn - arcTurnBase_ + 36000) % 36000 + 36000) % 36000 / 100.0);
+        r.Y_Turn =
+            static_cast<float>(((turn - arcTurnBase_ + 36000) % 36000 + 36000) % 36000 / 100.0);
         turnRef_ = static_cast<int32_t>(((turn + 36000) % 36000 + 36000) % 36000);
         const double a = PassRadians(static_cast<double>(turn) + 27000);
         r.X_Pos = static_cast<float>(std::cos(a) * width / 1000.0 - startX);
@@ -1062,7 +1067,8 @@ void FinalPlanningPass::StartRecords() {
         r.Y_Turn = static_cast<float>(allow_.EndTurn[kLeft] / 100.0 + r.Y_Turn);
         r.X_Pos = static_cast<float>(std::cos(turn) * allow_.EndDeckShift[kLeft] / 1000.0 +
                                      (allow_.EndWidthShift[kLeft] / 1000.0 + r.X_Pos));
-        r.Z_Pos = static_cast<float>(std::sin(turn) * allow_.EndDeckShift[kLeft] / 1000.0 + r.Z_Pos);
+        r.Z_Pos =
+            static_cast<float>(std::sin(turn) * allow_.EndDeckShift[kLeft] / 1000.0 + r.Z_Pos);
     }
     r.Y_Pos = 0;
     ReportField();

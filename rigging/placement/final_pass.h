@@ -37,12 +37,12 @@ void RunFinalPass(RunContext& ctx);
 // One post line of the bay walk: the bay's left (current) or right (next)
 // post.
 struct PostLine {
-    int32_t Pos = 0;   // position along the stripe, mm
-    ColumnPlace Place; // plan point, turn, level range, contours
-    int32_t Rest = 0;  // the rest below the lowest level, after the stack
+    int32_t Pos = 0;    // position along the stripe, mm
+    ColumnPlace Place;  // plan point, turn, level range, contours
+    int32_t Rest = 0;   // the rest below the lowest level, after the stack
     int32_t StackHeight = 0, StackEntries = 0;
     uint8_t ColumnCode = 0;
-    std::vector<TEbene> Plan{TEbene{}};  // stacked heights; entry 0 unused
+    std::vector<TEbene> Plan{TEbene{}};       // stacked heights; entry 0 unused
     int32_t GroundIndex = -1, TopIndex = -1;  // contour points at or after the post
     bool Anchor = false;
     AnchorRhythm Rhythm;
@@ -165,8 +165,8 @@ private:
     int32_t prevToLevel_ = 0;
     int32_t curAnchorStep_ = 2, nextAnchorStep_ = 2;
     int32_t columnCounter_ = 0, anchorStartColumn_ = 0, diagonalCounter_ = 0;
-    int32_t startField_ = 0;      // the field index of the stripe's first bay
-    int32_t eIndex_ = 0;          // the access bay's index into LengthListE
+    int32_t startField_ = 0;  // the field index of the stripe's first bay
+    int32_t eIndex_ = 0;      // the access bay's index into LengthListE
     bool fullLevel_ = false;
     const TVerbindung* connA_ = nullptr;
     const TVerbindung* prevConnA_ = nullptr;
@@ -176,7 +176,8 @@ private:
     bool noFrameEnd_ = false;
     uint8_t lengthIndexFlag_ = 0;
     int32_t bayLh_ = 0, bayR_ = 0;
-    int32_t bayIndex_ = 0;  // the bay's index into the length list of its letter  // adjusting heights of the bay's posts at its low level
+    int32_t bayIndex_ = 0;  // the bay's index into the length list of its letter  // adjusting
+                            // heights of the bay's posts at its low level
 };
 
 // The split of a 'U' field into standard sub-bays (at least one, at most a

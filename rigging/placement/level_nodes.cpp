@@ -9,7 +9,7 @@
 namespace bravik {
 namespace {
 
-int32_t Clamp32(int64_t v) {
+int32_t NodesClamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
@@ -17,7 +17,7 @@ int32_t Clamp32(int64_t v) {
 class Nodes {
 public:
     Nodes(PlacementState& s, const LevelNodesArgs& a) : s_(s), a_(a) {
-        l_ = Clamp32(static_cast<int64_t>(s.CurLevel) + s.LevelOffset);
+        l_ = NodesClamp32(static_cast<int64_t>(s.CurLevel) + s.LevelOffset);
         variant_ = (a.AccessL || a.AccessR) ? 'E' : ' ';
         is52_ = s.Stripe.Manufact_No == 5 && s.Stripe.System_No == 2;
     }
@@ -42,7 +42,7 @@ public:
                     const bool any = Pairs('G', true);
                     if (!any) Put(false, 'G', 'R', l_, variant_);
                 } else {
-                    Put(false, 'G', 'R', Clamp32(static_cast<int64_t>(l_) - 1), ' ');
+                    Put(false, 'G', 'R', NodesClamp32(static_cast<int64_t>(l_) - 1), ' ');
                 }
             } else {
                 OtherLevel(nodeGap);
@@ -57,7 +57,7 @@ public:
             static_cast<int64_t>(a_.Column) < static_cast<int64_t>(s_.EndColumn) - 1 &&
             cur == static_cast<int64_t>(s_.FirstLevel) + 1)
             Put(false, cur == static_cast<int64_t>(s_.BayLowLevel) + 1 ? 'G' : 'Z', 'T',
-                Clamp32(static_cast<int64_t>(l_) - 1), ' ');
+                NodesClamp32(static_cast<int64_t>(l_) - 1), ' ');
     }
 
 private:

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-common::TDebugOutput& Trace() {
+common::TDebugOutput& ResultTrace() {
     return common::TheDebugOutput();
 }
 
@@ -22,13 +22,13 @@ std::string ReadSetting(std::string_view name) {
         .value_or(std::string());
 }
 
-bool IsBlank(char c) {
+bool NameIsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+std::string_view NameTrim(std::string_view s) {
+    while (!s.empty() && NameIsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && NameIsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -41,7 +41,7 @@ std::string_view FirstLine(std::string_view text) {
 fs::path GetPollingBasePath() {
     COMMON_TRACE_METHOD("GetPollingBasePath");
     const std::string path = ReadSetting("InstallPath2020");
-    Trace().SendFmtMsg("InstallPath2020=\"%s\"", {path});
+    ResultTrace().SendFmtMsg("InstallPath2020=\"%s\"", {path});
     if (path.empty()) {
         throw StorageError("the install path (InstallPath2020) is not set");
     }
@@ -51,14 +51,14 @@ fs::path GetPollingBasePath() {
 std::string GetLocalTitle() {
     COMMON_TRACE_METHOD("GetLocalTitle");
     std::string title = ReadSetting("Language");
-    Trace().SendFmtMsg("LocalTitle=\"%s\"", {title});
+    ResultTrace().SendFmtMsg("LocalTitle=\"%s\"", {title});
     return title;
 }
 
 std::string GetIsSchutzServiceNo() {
     COMMON_TRACE_METHOD("GetIsSchutzServiceNo");
     std::string numbers = ReadSetting("IsSchutz");
-    Trace().SendFmtMsg("IsSchutzServiceNo=%s", {numbers});
+    ResultTrace().SendFmtMsg("IsSchutzServiceNo=%s", {numbers});
     return numbers;
 }
 
@@ -90,11 +90,11 @@ std::string GetFileName(const fs::path& base) {
     if (!bytes) throw platform::IoError("cannot open " + file.string());
     const std::string text = DecodeReadText(*bytes);
     if (text.empty()) throw StorageError(file.string() + " is empty: no project name");
-    const std::string_view project = Trim(FirstLine(text));
+    const std::string_view project = NameTrim(FirstLine(text));
     CheckPlainFileName(project);
     std::string name = ChangeFileExt(project, "_FRS.csv");
     CheckPlainFileName(name);
-    Trace().SendMsg("FileName " + name);
+    ResultTrace().SendMsg("FileName " + name);
     return name;
 }
 
@@ -134,7 +134,7 @@ bool WriteRunResultFiles(TFieldRecStorage& store, const fs::path& base, const Wa
     if (write) {
         store.SaveToFile(plain, false);
     } else {
-        Trace().SendFmtMsg("%s was not written by a run: kept", {plain.string()});
+        ResultTrace().SendFmtMsg("%s was not written by a run: kept", {plain.string()});
     }
     store.SaveToFile(import / ChangeFileExt(name, "_Space_Analyse.csv"), true);
     return write;
@@ -174,8 +174,8 @@ void KernelResultStore::WriteRunResults() {
         const fs::path base = GetPollingBasePath();
         const fs::path designer = base / "Designer";
         if (!platform::FindCaseInsensitive(designer, "Polling_export.txt")) {
-            Trace().SendFmtMsg("no %s: no field file written",
-                               {(designer / "Polling_export.txt").string()});
+            ResultTrace().SendFmtMsg("no %s: no field file written",
+                                     {(designer / "Polling_export.txt").string()});
             return;
         }
         const auto own = [this](const fs::path& file) { return ownRunFiles_.contains(file); };
@@ -184,7 +184,7 @@ void KernelResultStore::WriteRunResults() {
             ownRunFiles_.insert(plain);
         }
     } catch (const std::exception& e) {
-        Trace().SendError("field files not written: %s", {e.what()});
+        ResultTrace().SendError("field files not written: %s", {e.what()});
     }
 }
 

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-common::TDebugOutput& Trace() {
+common::TDebugOutput& WeightsTrace() {
     return common::TheDebugOutput();
 }
 
@@ -78,7 +78,8 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
     // Without a language setting the German article texts are used: an
     // empty title names no column, and every article lookup would fail.
     if (localTitle.empty()) {
-        Trace().SendFmtMsg("no language set: article texts in \"%s\"", {std::string(kDefaultLocalTitle)});
+        WeightsTrace().SendFmtMsg("no language set: article texts in \"%s\"",
+                                  {std::string(kDefaultLocalTitle)});
         localTitle = kDefaultLocalTitle;
     }
     common::TAAScaffoldList parts;
@@ -86,11 +87,11 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
     std::vector<std::string> missing;
 
     systemDatabaseName_ = base / "control" / "CorVaneData_system.sqlite";
-    Trace().SendFmtMsg("CorVaneData_system: \"%s\"", {systemDatabaseName_.string()});
+    WeightsTrace().SendFmtMsg("CorVaneData_system: \"%s\"", {systemDatabaseName_.string()});
     const fs::path importDir = base / "Import";
     const fs::path pollingFile =
         platform::FindCaseInsensitive(importDir, "Polling.xml").value_or(importDir / "Polling.xml");
-    Trace().SendFmtMsg("PollingFileName: \"%s\"", {pollingFile.string()});
+    WeightsTrace().SendFmtMsg("PollingFileName: \"%s\"", {pollingFile.string()});
 
     std::exception_ptr failure;
     try {

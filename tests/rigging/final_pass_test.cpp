@@ -43,7 +43,7 @@ int32_t Mm(float metres) {
 struct StripeReport {
     TFieldRec stripe{};
     int stripeRecords = 0;
-    std::map<int32_t, TFieldRec> columns;                  // by ColumnNo (LevelNo -1)
+    std::map<int32_t, TFieldRec> columns;                    // by ColumnNo (LevelNo -1)
     std::map<int32_t, std::map<int32_t, TFieldRec>> levels;  // [ColumnNo][LevelNo], last report
     std::vector<TCompRec> components;
 
@@ -54,8 +54,9 @@ struct StripeReport {
         return bays;
     }
     int Count(char kind) const {
-        return static_cast<int>(std::count_if(components.begin(), components.end(),
-                                              [&](const TCompRec& c) { return c.ExtKind == kind; }));
+        return static_cast<int>(
+            std::count_if(components.begin(), components.end(),
+                          [&](const TCompRec& c) { return c.ExtKind == kind; }));
     }
     // The height (mm) of the bottom of level `level` in column `column`: the
     // stripe's base plus the steps of the levels below.
@@ -258,7 +259,8 @@ TEST_F(KernelPass, TheFourWallHouseIsRiggedWithAnchorsRoundItsCorners) {
     Fixture fixture = WithExtensions("four_wall_house.txt");
     // Outer consoles of 0.73 m on every stripe.
     fixture.defaults.lf[{'A', 'A'}] = rigtest::LfKind{2000, 732, 'K'};
-    for (auto& [no, settings] : fixture.stripes) settings.lf[{'A', 'A'}] = fixture.defaults.lf[{'A', 'A'}];
+    for (auto& [no, settings] : fixture.stripes)
+        settings.lf[{'A', 'A'}] = fixture.defaults.lf[{'A', 'A'}];
     Open(std::move(fixture));
     const auto reports = Rig(0);
     ASSERT_EQ(reports.size(), 4u);

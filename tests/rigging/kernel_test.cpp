@@ -312,10 +312,9 @@ TEST(Kernel, ExportsFromAnotherThreadWaitForTheRunningOne) {
     // The other thread's call returned only after the run's last callback,
     // and its reset was not refused as one inside a run: it came after it.
     EXPECT_EQ(seenByOther, callbacks.load());
-    EXPECT_GT(std::count_if(session.host.Events().begin(), session.host.Events().end(),
-                            [](const CallbackEvent& e) {
-                                return e.kind == CallbackEvent::Kind::PutField;
-                            }),
+    EXPECT_GT(std::count_if(
+                  session.host.Events().begin(), session.host.Events().end(),
+                  [](const CallbackEvent& e) { return e.kind == CallbackEvent::Kind::PutField; }),
               1);
     EXPECT_TRUE(session.kernel.Model().WallList.empty());
 }

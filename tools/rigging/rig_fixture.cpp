@@ -157,19 +157,19 @@ void PrintRecords(const rigtest::TestHost& host) {
         char line[256];
         if (e.kind == rigtest::CallbackEvent::Kind::PutField) {
             const TFieldRec& f = e.field;
-            std::snprintf(line, sizeof line,
-                          "F %d %d %d %d x=%.3f z=%.3f turn=%.2f y=%.3f w=%.3f l=%.3f h=%.3f %c%c%c%c",
-                          f.StripeNo, f.DepthNo, f.ColumnNo, f.LevelNo, double(f.X_Pos),
-                          double(f.Z_Pos), double(f.Y_Turn), double(f.Y_Pos), double(f.Width),
-                          double(f.Length), double(f.Height), f.W_Kind, f.L_Kind, f.H_Kind,
-                          f.Level_Kind);
+            std::snprintf(
+                line, sizeof line,
+                "F %d %d %d %d x=%.3f z=%.3f turn=%.2f y=%.3f w=%.3f l=%.3f h=%.3f %c%c%c%c",
+                f.StripeNo, f.DepthNo, f.ColumnNo, f.LevelNo, double(f.X_Pos), double(f.Z_Pos),
+                double(f.Y_Turn), double(f.Y_Pos), double(f.Width), double(f.Length),
+                double(f.Height), f.W_Kind, f.L_Kind, f.H_Kind, f.Level_Kind);
         } else if (e.kind == rigtest::CallbackEvent::Kind::PutComp) {
             const TCompRec& c = e.comp;
-            std::snprintf(line, sizeof line, "C %d %d %d %d %c service=%d type=%d no=%d width=%d %c%c%c%s",
-                          c.StripeNo, c.DepthNo, c.ColumnNo, c.LevelNo, c.ExtKind, c.ServiceNo,
-                          c.FExtTyp, c.ExtNo, c.AI_Width, c.W_Kind, c.FieldKind,
-                          c.Neighbour_Kind == ' ' ? '_' : c.Neighbour_Kind,
-                          c.LRMirror ? " mirrored" : "");
+            std::snprintf(
+                line, sizeof line, "C %d %d %d %d %c service=%d type=%d no=%d width=%d %c%c%c%s",
+                c.StripeNo, c.DepthNo, c.ColumnNo, c.LevelNo, c.ExtKind, c.ServiceNo, c.FExtTyp,
+                c.ExtNo, c.AI_Width, c.W_Kind, c.FieldKind,
+                c.Neighbour_Kind == ' ' ? '_' : c.Neighbour_Kind, c.LRMirror ? " mirrored" : "");
         } else {
             continue;
         }
@@ -197,7 +197,8 @@ void PrintPlacements(const rigtest::TestHost& host) {
                 s.levels = f.LevelNo;
             } else if (f.ColumnNo >= 0 && f.LevelNo < 0 && f.ColumnNo % 2 == 1) {
                 char text[32];
-                std::snprintf(text, sizeof text, "%c %.3f", f.L_Kind, static_cast<double>(f.Length));
+                std::snprintf(text, sizeof text, "%c %.3f", f.L_Kind,
+                              static_cast<double>(f.Length));
                 const int32_t column = f.ColumnNo;
                 s.bays[column] = text;
             }

@@ -106,7 +106,8 @@ TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
     const size_t kinds = first.output.find("components by kind: B:");
     ASSERT_NE(kinds, std::string::npos) << first.output;
     const std::string totals = first.output.substr(kinds, first.output.find('\n', kinds) - kinds);
-    for (const char* kind : {" G:", " R:", " V:"}) EXPECT_NE(totals.find(kind), std::string::npos) << totals;
+    for (const char* kind : {" G:", " R:", " V:"})
+        EXPECT_NE(totals.find(kind), std::string::npos) << totals;
     EXPECT_TRUE(Has(first, "project l_building.tkp: 6 walls")) << first.output;
     const auto saved = platform::ReadFile(install / "Import" / "house.tkp");
     ASSERT_TRUE(saved.has_value());

@@ -97,8 +97,8 @@ std::string BuildingText(const BuildingShape& shape) {
         // A window in every storey of 3 m, in the middle of the wall.
         for (int64_t floor = 0; floor + 3000 <= shape.height; floor += 3000) {
             const int64_t mid = length / 2;
-            text += "rect " + Num(mid - 600) + "," + Num(floor + 2200) + "," + Num(mid + 600) + "," +
-                    Num(floor + 1000) + " depth=200\n";
+            text += "rect " + Num(mid - 600) + "," + Num(floor + 2200) + "," + Num(mid + 600) +
+                    "," + Num(floor + 1000) + " depth=200\n";
         }
     }
     return text;

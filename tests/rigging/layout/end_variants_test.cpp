@@ -212,7 +212,7 @@ TEST(LayerNeighbours, AreThoseTheScanOfTheLayerFinds) {
         for (const TRelationRec& rec : project.relations) m.model.PutRelations(rec, why);
         TRelationRec extra = project.relations[4];
         std::swap(extra.Prim_Stripe_No, extra.Sec_Stripe_No);
-        m.model.PutRelations(extra, why);                                     // 5-6 again, turned
+        m.model.PutRelations(extra, why);                                      // 5-6 again, turned
         m.model.PutRelations({7, 7, 'E', 'B', 'D', 0, {}, {}, 0, 4500}, why);  // with itself
         m.model.PutRelations({2, 9999, 'E', 'B', 'D', 0, {}, {}, 0, 4500}, why);  // outside
         const int32_t first = 1;

@@ -300,9 +300,10 @@ TEST(PutComponent, FixedDeckPartCarriesTheLettersOfTheEndsItCloses) {
         f.s.CurColumn = c.column;
         PutComponent(f.s, false, 'G', 'x', 3, c.column, 'S');
         std::string letters;
-        for (const TCompRec& r : f.comps) letters += r.Neighbour_Kind == ' ' ? '_' : r.Neighbour_Kind;
-        EXPECT_EQ(letters, c.want) << c.manufacturer << "/" << c.system << " column " << c.column
-                                   << " variant " << c.plan;
+        for (const TCompRec& r : f.comps)
+            letters += r.Neighbour_Kind == ' ' ? '_' : r.Neighbour_Kind;
+        EXPECT_EQ(letters, c.want)
+            << c.manufacturer << "/" << c.system << " column " << c.column << " variant " << c.plan;
         ASSERT_EQ(f.comps.size(), 1u);
         EXPECT_EQ(f.comps[0].ExtKind, 'B');
         EXPECT_EQ(f.comps[0].FExtTyp, 101);

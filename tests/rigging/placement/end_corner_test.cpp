@@ -202,8 +202,9 @@ TEST(CalcEndCorner, WithoutARelationOrAtTheStraightAngles) {
         EndFlags want;
     };
     // 0 and a full turn: a closing corner; 180 degrees: a straight joint.
-    for (const Case& c : {Case{0, {false, true, true}}, Case{36000, {false, true, true}},
-                          Case{18000, {false, false, false}}, Case{-18000, {false, false, false}}}) {
+    for (const Case& c :
+         {Case{0, {false, true, true}}, Case{36000, {false, true, true}},
+          Case{18000, {false, false, false}}, Case{-18000, {false, false, false}}}) {
         Corner corner(c.angle);
         corner.flags = EndFlags{true, false, false};
         corner.stripe.Local_Int_Offset[kLeft] = 123;
@@ -219,7 +220,8 @@ TEST(CalcEndCorner, WithoutARelationOrAtTheStraightAngles) {
     unnamed.relation.Prim_Stripe_No = 0;
     unnamed.flags = EndFlags{true, true, true};
     unnamed.Run();
-    EXPECT_FALSE(unnamed.flags.OuterCorner || unnamed.flags.CornerFlag || unnamed.flags.InnerCorner);
+    EXPECT_FALSE(unnamed.flags.OuterCorner || unnamed.flags.CornerFlag ||
+                 unnamed.flags.InnerCorner);
 }
 
 TEST(CalcEndCorner, NearlyStraightAnglesSaturateInsteadOfOverflowing) {
@@ -270,7 +272,7 @@ TEST(CalcEndAllowances, CompensationsChooseLongerEndBaysAndShiftTheEnds) {
     EXPECT_EQ(out.EndTurn[kLeft], 31500);  // an outer corner turns the other way
     EXPECT_EQ(out.EndDeckShift[kLeft], -600);
     EXPECT_EQ(out.EndWidthShift[kLeft], kW + 7);  // variant 3 at a square outer corner
-    EXPECT_EQ(rail, 1000);  // a railing compensation of 1 adds nothing
+    EXPECT_EQ(rail, 1000);                        // a railing compensation of 1 adds nothing
     EXPECT_EQ(out.EndRailIndex, 4);
 
     // The far end: the railing compensation 105 - 2 makes 1103, whose

@@ -250,16 +250,18 @@ protected:
         setMain_Path_Scaf(catalogue.string().c_str(), 0);
         // The install tree the kernel writes its field file into, with the
         // name of a polled project.
-        install_ = fs::current_path() / ("install-" + std::string(::testing::UnitTest::GetInstance()
-                                                                     ->current_test_info()
-                                                                     ->name()));
+        install_ = fs::current_path() /
+                   ("install-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(install_);
-        for (const char* dir : {"Designer", "Import", "Export"}) fs::create_directories(install_ / dir);
+        for (const char* dir : {"Designer", "Import", "Export"})
+            fs::create_directories(install_ / dir);
         platform::WriteFileAtomic(install_ / "Designer" / "Polling_export.txt", "house.xml\r\n");
-        platform::Registry::WriteString("Software\\Fernwald\\corvane\\Settings",
-                                        "InstallPath2020", install_.string());
+        platform::Registry::WriteString("Software\\Fernwald\\corvane\\Settings", "InstallPath2020",
+                                        install_.string());
         sample_ = std::make_unique<CVELMDoc>();
-        ASSERT_TRUE(sample_->OnOpenDocument(std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"));
+        ASSERT_TRUE(
+            sample_->OnOpenDocument(std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"));
         g_CurrentDoc = sample_.get();
     }
     void TearDown() override {
@@ -330,8 +332,7 @@ TEST_F(SampleHouseTest, IsRiggedWithCatalogueBaysOverItsWallsAndItsFieldFileRead
         // highest point of the wall.
         const TLF_Kind* main = settings.FindLFKind('Z', 'H');
         ASSERT_NE(main, nullptr);
-        const double wallTop =
-            stripe->Wall->m_planStart.z * 1000.0 - settings.Eaves_Distance;
+        const double wallTop = stripe->Wall->m_planStart.z * 1000.0 - settings.Eaves_Distance;
         double topDeck = -1e18;
         for (int c = 0; c < depth.Columns.GetSize(); ++c) {
             const TColumn& column = *depth.Columns[c];
@@ -357,7 +358,8 @@ TEST_F(SampleHouseTest, IsRiggedWithCatalogueBaysOverItsWallsAndItsFieldFileRead
     for (const common::TFieldRecordSize& s : sizes) {
         if (s.ColumnNo % 2 != 1 || s.LevelNo != -1) continue;
         ++bayRecords;
-        const TColumn* column = house.GetStripe(s.StripeNo)->Scaffold->Depths[0]->Columns[s.ColumnNo];
+        const TColumn* column =
+            house.GetStripe(s.StripeNo)->Scaffold->Depths[0]->Columns[s.ColumnNo];
         ASSERT_NE(column, nullptr);
         EXPECT_NEAR(s.Length, column->Length, 1e-6);
     }
