@@ -4,6 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install.sh"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DCORVANE_BENCH=OFF
 export CORVANE_HOME=${CORVANE_HOME:-$root/run-home}
-exec "$root/build/bin/tekrin" --demo "$root/data/samples"
+exec "$root/build-release/bin/tekrin" --demo "$root/data/samples"

@@ -1,4 +1,5 @@
 #include "rigging/layout/bay_sequence.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,20 +20,12 @@ constexpr int64_t kLongStretchCurved = 50000;
 constexpr int32_t kMaxDeviationTrials = 256;
 constexpr int64_t kNoDeviation = int64_t{32767} * 32767;
 
-common::TDebugOutput& SearchTrace() {
-    return common::TheDebugOutput();
-}
-
 int32_t Count(const LengthList* list) {
     return list == nullptr ? 0 : static_cast<int32_t>(list->size());
 }
 
 const TMaszWertung& At(const LengthList* list, int32_t i) {
     return (*list)[static_cast<size_t>(i)];
-}
-
-int32_t ClampInt(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
 }
 
 int64_t ZoneStart(const TKante& e) {
@@ -356,8 +349,8 @@ void BaySearch::SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t stat
     while (c.joint < longEnd) {
         if (c.depth + 2 >= setup_.MaxBays) {
             cut = true;
-            SearchTrace().SendError("bay search: a stretch needs more than %d bays; none laid",
-                                    {setup_.MaxBays});
+            Trace().SendError("bay search: a stretch needs more than %d bays; none laid",
+                              {setup_.MaxBays});
             return;
         }
         if (outlinePoint_ < 0 || setup_.Upper == nullptr ||
@@ -398,7 +391,7 @@ void BaySearch::SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t stat
     c.afterRounding = setup_.Curved && laid;
     levelBase_ = c.depth;
     SearchSloped(c);
-    if (cut) SearchTrace().SendError("bay search stopped after %d steps", {ClampInt(steps_)});
+    if (cut) Trace().SendError("bay search stopped after %d steps", {ClampInt(steps_)});
 }
 
 void BaySearch::Deeper(const Sloped& c, int32_t depth, int64_t joint, int64_t cost, int32_t sIndex,
@@ -669,7 +662,7 @@ void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount) {
     st.edge = 2;
     st.depth = 1;
     SearchInnerLevel(st, setup_.Bays.StandardIndex);
-    if (cut) SearchTrace().SendError("inner bay search stopped after %d steps", {ClampInt(steps_)});
+    if (cut) Trace().SendError("inner bay search stopped after %d steps", {ClampInt(steps_)});
     edges_ = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "rigging/layout/end_variants.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -10,14 +11,6 @@
 namespace bravik {
 
 namespace {
-
-common::TDebugOutput& VariantTrace() {
-    return common::TheDebugOutput();
-}
-
-int32_t VariantClamp(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
-}
 
 // The variant that shares its right end with v.
 int32_t Partner(int32_t v) {
@@ -57,17 +50,17 @@ void VariantSearch::Visit(int32_t i, int32_t v, int64_t sum) {
     // 2. a complete assignment
     if (i == last_) {
         if (sum >= run.RunBest) return;
-        for (AIndex a = 1; a <= 4; ++a) At(i).Art(a).Bisher = VariantClamp(sum);
+        for (AIndex a = 1; a <= 4; ++a) At(i).Art(a).Bisher = ClampInt(sum);
         for (int32_t k = first_; k <= last_; ++k) At(k).Ruestplan = At(k).TempRuestplan;
-        run.RunBest = VariantClamp(sum);
+        run.RunBest = ClampInt(sum);
         return;
     }
     // 3. pruned when this right end was reached more cheaply before
     if (i >= first_) {
         TRuestung& s = At(i);
         if (s.Art(v).Bisher <= sum) return;
-        s.Art(v).Bisher = VariantClamp(sum);
-        s.Art(Partner(v)).Bisher = VariantClamp(sum);
+        s.Art(v).Bisher = ClampInt(sum);
+        s.Art(Partner(v)).Bisher = ClampInt(sum);
     }
     // 4./5. the next stripe and the ends its neighbours fix
     const int32_t n = i + 1;
@@ -182,16 +175,16 @@ void SearchEndVariants(RunContext& ctx, int32_t start, int32_t variant, int32_t 
     const RunState& run = ctx.run;
     if (run.LayerCount <= 0) return;
     if (run.LayerCount > kMaxLayerStripes) {
-        VariantTrace().SendError("layer with %d stripes: at most %d are searched; no layout chosen",
+        Trace().SendError("layer with %d stripes: at most %d are searched; no layout chosen",
                                  {run.LayerCount, kMaxLayerStripes});
         return;
     }
     VariantSearch search(ctx);
     search.Visit(start, variant, sum);
     if (search.Stopped()) {
-        VariantTrace().SendError(
+        Trace().SendError(
             "end variant search stopped after %d visits; the best found is kept",
-            {VariantClamp(kVariantVisitBudget)});
+            {ClampInt(kVariantVisitBudget)});
     }
 }
 
@@ -237,7 +230,7 @@ void AdjustBetweenLayers(RunContext& ctx, int32_t /*layer*/) {
                     value = distance > 0 ? -distance : -10;
                 }
                 const Side end = pt.Angle == 9000 ? kRight : kLeft;
-                other->VerbindAbstand[end] = VariantClamp(value);
+                other->VerbindAbstand[end] = ClampInt(value);
                 const int64_t w = ConnectionWeight(stripe.AnzInternVerb, j);
                 if (w < m) {
                     m -= w;

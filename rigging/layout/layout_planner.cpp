@@ -1,4 +1,5 @@
 #include "rigging/layout/layout_planner.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +14,6 @@
 namespace bravik {
 
 namespace {
-
-constexpr double kPlannerHundredthsPerRadian = 5729.578;
-
-common::TDebugOutput& PlannerTrace() {
-    return common::TheDebugOutput();
-}
-
-int32_t PlannerRound(double v) {
-    return static_cast<int32_t>(std::clamp(std::nearbyint(v), double{kMinInt}, double{kMaxInt}));
-}
-
-int32_t PlannerClamp(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
-}
 
 TRecPoint RecPoint(const TPoint& p) {
     return TRecPoint{p.X, p.Y};
@@ -43,8 +30,8 @@ double Fold(double degrees) {
 TKante Edge(int32_t ekante, int64_t position, int64_t height, int32_t kMinus, int32_t kPlus) {
     return TKante{.ZKante = 0,
                   .EKante = ekante,
-                  .KLaenge = PlannerClamp(position),
-                  .KHoehe = PlannerClamp(height),
+                  .KLaenge = ClampInt(position),
+                  .KHoehe = ClampInt(height),
                   .KPlus = kPlus,
                   .KMinus = kMinus};
 }
@@ -194,11 +181,11 @@ void StripePlanner::SetEndEdges(int32_t v) {
         }
         int64_t pos = 0;
         if (side == kLeft) {
-            pos = int64_t{PlannerRound(WallPosition(frame_, point) * frame_.LineScale)} +
+            pos = int64_t{RoundToInt(WallPosition(frame_, point) * frame_.LineScale)} +
                   frame_.Comp[kLeft];
         } else {
             pos = int64_t{frame_.LineLength} +
-                  PlannerRound(WallPosition(frame_, point, true) * frame_.LineScale) -
+                  RoundToInt(WallPosition(frame_, point, true) * frame_.LineScale) -
                   frame_.Comp[kRight];
         }
         if (!positive && facts_.HasNeighbour[side] && rec_.Manufact_No != 5 &&
@@ -274,7 +261,7 @@ void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
     // A piece that no sequence fills would leave a gap in the scaffold (and
     // a value that looks cheaper than a complete layout): no layout then.
     if (!complete) {
-        PlannerTrace().SendError(
+        Trace().SendError(
             "stripe %d, end variant %d, combination %d: a piece has no bay sequence",
             {stripe_.Stripe_No, v, mask});
         return;
@@ -286,8 +273,8 @@ bool StripePlanner::LayPiece(int32_t v, const Boundary& from, const Boundary& to
                              bool beginsAtStart, bool endsAtEnd, bool pieceFirst) {
     StretchTarget target;
     target.End = to.Pos;
-    target.Earliest = PlannerClamp(int64_t{to.Pos} - from.KPlus - to.KMinus);
-    target.Latest = PlannerClamp(int64_t{to.Pos} + from.KMinus + to.KPlus);
+    target.Earliest = ClampInt(int64_t{to.Pos} - from.KPlus - to.KMinus);
+    target.Latest = ClampInt(int64_t{to.Pos} + from.KMinus + to.KPlus);
     search_.ResetSearch();
     search_.SetBay(0, ' ', 0, from.Pos);
     int32_t depth = 1;
@@ -336,22 +323,22 @@ void StripePlanner::Keep(int32_t v, int32_t mask) {
     };
     alt.RahmenColl = bays;
     alt.RahmenColl.resize(static_cast<size_t>(last) + 1);
-    alt.Wert = PlannerClamp(cand_.Value);
+    alt.Wert = ClampInt(cand_.Value);
     alt.AnzFeld = last;
     const int64_t firstPos = bays.front().Pos;
     const int64_t lastPos = bays[static_cast<size_t>(last)].Pos;
-    alt.Offset = PlannerClamp(firstPos - s);
+    alt.Offset = ClampInt(firstPos - s);
     alt.Ruestkante[kLeft] = s;
-    alt.Ausgleich[kLeft] = PlannerClamp(std::llabs(s - firstPos));
+    alt.Ausgleich[kLeft] = ClampInt(std::llabs(s - firstPos));
     if (last >= 1 && unanchoredEndBay(1)) {
-        alt.Ausgleich[kLeft] = PlannerClamp(std::llabs(s - int64_t{bays[1].Pos}));
+        alt.Ausgleich[kLeft] = ClampInt(std::llabs(s - int64_t{bays[1].Pos}));
     }
-    alt.Abweich = PlannerClamp(std::llabs(int64_t{alt.Offset}) + std::llabs(lastPos - e));
+    alt.Abweich = ClampInt(std::llabs(int64_t{alt.Offset}) + std::llabs(lastPos - e));
     alt.Ruestkante[kRight] = e;
-    alt.Ausgleich[kRight] = PlannerClamp(std::llabs(lastPos - e));
+    alt.Ausgleich[kRight] = ClampInt(std::llabs(lastPos - e));
     if (last >= 1 && unanchoredEndBay(last)) {
         alt.Ausgleich[kRight] =
-            PlannerClamp(std::llabs(int64_t{bays[static_cast<size_t>(last - 1)].Pos} - e));
+            ClampInt(std::llabs(int64_t{bays[static_cast<size_t>(last - 1)].Pos} - e));
     }
     if (stripe_.AnzInternVerb > 0) alt.Verbind = mask;
     alt.Status = search_.planStatus;
@@ -375,8 +362,8 @@ LineFrame ScaleToScaffoldLine(const TWall& wall, const TRuestung& stripe, const 
         const int32_t compensation = std::abs(stripe.RundungAusgl);
         const bool compensate = wall.RightArc && !stripe.EngerKreis;
         if (f.Closed) {
-            f.LineLength = PlannerRound(stripe.GeruestRadius * 2 * std::numbers::pi);
-            f.WallLength = PlannerRound(radius * 2 * std::numbers::pi);
+            f.LineLength = RoundToInt(stripe.GeruestRadius * 2 * std::numbers::pi);
+            f.WallLength = RoundToInt(radius * 2 * std::numbers::pi);
             if (compensate) f.Comp[kRight] = compensation;
         } else {
             const TRecPoint centre = RecPoint(wall.Wall_Centre);
@@ -385,9 +372,9 @@ LineFrame ScaleToScaffoldLine(const TWall& wall, const TRuestung& stripe, const 
             const int32_t a = AngleHundredths(centre, from);
             int32_t b = AngleHundredths(centre, to);
             if (b < a) b += 36000;
-            const double x = (b - a) / kPlannerHundredthsPerRadian;
-            f.LineLength = PlannerRound(stripe.GeruestRadius * x);
-            f.WallLength = PlannerRound(radius * x);
+            const double x = (b - a) / kHundredthsPerRadian;
+            f.LineLength = RoundToInt(stripe.GeruestRadius * x);
+            f.WallLength = RoundToInt(radius * x);
             if (compensate) f.Comp = {compensation / 2, compensation / 2};
         }
     }
@@ -405,14 +392,14 @@ int32_t WallPosition(const LineFrame& frame, const TRecPoint& p, bool fromEnd) {
         const long double dir = AngleDegrees(p.X, p.Y, base.X, base.Y);
         const long double wallDir =
             AngleDegrees(frame.DirFrom.X, frame.DirFrom.Y, frame.DirTo.X, frame.DirTo.Y);
-        return PlannerRound(
+        return RoundToInt(
             static_cast<double>(-dist * std::cos((dir - wallDir) / kDegreesPerRadian)));
     }
     const TRecPoint centre = RecPoint(wall.Wall_Centre);
     const double atBase = static_cast<double>(AngleDegrees(centre.X, centre.Y, base.X, base.Y));
     const double atPoint = static_cast<double>(AngleDegrees(centre.X, centre.Y, p.X, p.Y));
     const double delta = Fold(wall.RightArc ? atPoint - atBase : atBase - atPoint);
-    return PlannerRound(frame.GeruestRadius * delta * 100.0 / kPlannerHundredthsPerRadian);
+    return RoundToInt(frame.GeruestRadius * delta * 100.0 / kHundredthsPerRadian);
 }
 
 bool AdmissibleVariant(int32_t v, int32_t right, int32_t left, bool rightNeighbour,
@@ -562,12 +549,12 @@ void PlanStripe(RunContext& ctx) {
     const common::TraceMethod trace("PlanLayout");
     const TWall* wall = ctx.model.CurrentWall;
     if (wall == nullptr) {
-        PlannerTrace().SendError("stripe %d: no wall %d; no layout",
+        Trace().SendError("stripe %d: no wall %d; no layout",
                                  {stripe.Stripe_No, run.StripeRec.Wall_No});
         return;
     }
     if (stripe.AnzInternVerb > kMaxInternalConnections) {
-        PlannerTrace().SendError(
+        Trace().SendError(
             "stripe %d: %d internal connections (at most %d are planned); no layout",
             {stripe.Stripe_No, stripe.AnzInternVerb, kMaxInternalConnections});
         return;

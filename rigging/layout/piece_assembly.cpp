@@ -1,14 +1,11 @@
 #include "rigging/layout/piece_assembly.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 
 namespace bravik {
 
 namespace {
-
-int32_t PieceClamp(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
-}
 
 bool IsEvenSystemOf16Or22(const EndFacts& facts) {
     return (facts.Manufact_No == 16 || facts.Manufact_No == 22) && facts.System_No % 2 == 0;
@@ -31,9 +28,9 @@ void AddKBay(BaySearch& search, const EndFacts& facts, Side side, bool outerToo)
     const TFeld k{'K', static_cast<uint8_t>(bays.KBayIndex[side]), 0};
     if (side == kLeft) {
         e.insert(e.begin() + 1, TFeld{k.Art, k.Ind, e[0].Pos});
-        e[0].Pos = PieceClamp(int64_t{e[0].Pos} - bays.KBayLength[side]);
+        e[0].Pos = ClampInt(int64_t{e[0].Pos} - bays.KBayLength[side]);
     } else {
-        e.push_back(TFeld{k.Art, k.Ind, PieceClamp(int64_t{e.back().Pos} + bays.KBayLength[side])});
+        e.push_back(TFeld{k.Art, k.Ind, ClampInt(int64_t{e.back().Pos} + bays.KBayLength[side])});
     }
     piece.Last = static_cast<int32_t>(e.size()) - 1;
 }
@@ -48,9 +45,9 @@ void MoveSBayToEnd(BaySearch& search) {
     const TFeld bay = e[static_cast<size_t>(at)];
     e.erase(e.begin() + at);
     for (size_t i = static_cast<size_t>(at); i < e.size(); ++i) {
-        e[i].Pos = PieceClamp(int64_t{e[i].Pos} - length);
+        e[i].Pos = ClampInt(int64_t{e[i].Pos} - length);
     }
-    e.push_back(TFeld{bay.Art, bay.Ind, PieceClamp(int64_t{e.back().Pos} + length)});
+    e.push_back(TFeld{bay.Art, bay.Ind, ClampInt(int64_t{e.back().Pos} + length)});
 }
 
 // Variant 1: the closing end bay moves forward to index k.
@@ -71,7 +68,7 @@ void MoveClosingBayForward(BaySearch& search, const EndFacts& facts) {
     e.pop_back();
     if (facts.Curved) {
         for (size_t i = static_cast<size_t>(k); i < e.size(); ++i) {
-            e[i].Pos = PieceClamp(e[i].Pos + l1);
+            e[i].Pos = ClampInt(e[i].Pos + l1);
         }
         TFeld& bay = e[static_cast<size_t>(k)];
         bay.Art = 'A';
@@ -80,9 +77,9 @@ void MoveClosingBayForward(BaySearch& search, const EndFacts& facts) {
         piece.Last = static_cast<int32_t>(e.size()) - 1;
         return;
     }
-    for (size_t i = static_cast<size_t>(k); i < e.size(); ++i) e[i].Pos = PieceClamp(e[i].Pos + l1);
+    for (size_t i = static_cast<size_t>(k); i < e.size(); ++i) e[i].Pos = ClampInt(e[i].Pos + l1);
     e.insert(e.begin() + k,
-             TFeld{'A', closing.Ind, PieceClamp(e[static_cast<size_t>(k - 1)].Pos + l1)});
+             TFeld{'A', closing.Ind, ClampInt(e[static_cast<size_t>(k - 1)].Pos + l1)});
     piece.Last = static_cast<int32_t>(e.size()) - 1;
 }
 
@@ -98,21 +95,20 @@ void FinishVariant3(BaySearch& search) {
     if (search.rightSBay > 0 && closingA && last >= 2) {
         const int32_t sLength = bays.SBayLength[kRight];
         const uint8_t closingInd = e[static_cast<size_t>(last)].Ind;
-        e[1] = TFeld{'A', closingInd, PieceClamp(e[0].Pos + l1)};
+        e[1] = TFeld{'A', closingInd, ClampInt(e[0].Pos + l1)};
         for (int32_t i = 2; i < last; ++i) {
-            e[static_cast<size_t>(i)].Pos =
-                PieceClamp(e[static_cast<size_t>(i)].Pos + l1 - sLength);
+            e[static_cast<size_t>(i)].Pos = ClampInt(e[static_cast<size_t>(i)].Pos + l1 - sLength);
         }
         e[static_cast<size_t>(last)] =
             TFeld{'S', static_cast<uint8_t>(bays.SBayIndex[kRight]),
-                  PieceClamp(int64_t{e[static_cast<size_t>(last - 1)].Pos} + sLength)};
+                  ClampInt(int64_t{e[static_cast<size_t>(last - 1)].Pos} + sLength)};
     } else if (search.rightSBay > 0) {
         MoveSBayToEnd(search);
     } else if (closingA) {
         const TFeld closing = e.back();
         e.pop_back();
-        for (size_t i = 1; i < e.size(); ++i) e[i].Pos = PieceClamp(e[i].Pos + l1);
-        e.insert(e.begin() + 1, TFeld{'A', closing.Ind, PieceClamp(e[0].Pos + l1)});
+        for (size_t i = 1; i < e.size(); ++i) e[i].Pos = ClampInt(e[i].Pos + l1);
+        e.insert(e.begin() + 1, TFeld{'A', closing.Ind, ClampInt(e[0].Pos + l1)});
     }
 }
 
@@ -132,7 +128,7 @@ void AddEndBay(BaySearch& search, const EndFacts& facts, Side end, int32_t endPo
     }
     const int64_t far = int64_t{search.Work()[static_cast<size_t>(depth - 1)].Pos} + length;
     if (far > endPosition) return;
-    search.SetBay(depth, 'S', static_cast<uint8_t>(bays.SBayIndex[end]), PieceClamp(far));
+    search.SetBay(depth, 'S', static_cast<uint8_t>(bays.SBayIndex[end]), ClampInt(far));
     if (end == kRight) search.rightSBay = depth;
     ++depth;
 }
@@ -143,7 +139,7 @@ void CopyCandidate(const InnerBest& inner, Assembled& assembled) {
     if (!inner.HasBays()) return;
     for (const TFeld& f : inner.Entries) {
         assembled.Entries.push_back(
-            TFeld{f.Art, f.Ind, PieceClamp(int64_t{f.Pos} + inner.TotalShift)});
+            TFeld{f.Art, f.Ind, ClampInt(int64_t{f.Pos} + inner.TotalShift)});
     }
     assembled.Last = inner.Last;
     assembled.Value = inner.Value;
@@ -167,7 +163,7 @@ void AlignStandardBays(StretchBest& piece, const LengthList& s, bool first) {
     const int64_t delta = int64_t{s[0].Wert} - s[b.Ind].Wert;
     std::swap(a.Ind, b.Ind);
     for (int32_t q = i; q < j; ++q) {
-        e[static_cast<size_t>(q)].Pos = PieceClamp(e[static_cast<size_t>(q)].Pos - delta);
+        e[static_cast<size_t>(q)].Pos = ClampInt(e[static_cast<size_t>(q)].Pos - delta);
     }
 }
 
@@ -250,7 +246,7 @@ void FinishEnds(BaySearch& search, const EndFacts& facts, int32_t t) {
                 e.insert(
                     e.begin() + 1,
                     TFeld{'A', static_cast<uint8_t>(std::max<size_t>(a.size(), 1) - 1), e[0].Pos});
-                e[0].Pos = PieceClamp(int64_t{e[0].Pos} - 1);
+                e[0].Pos = ClampInt(int64_t{e[0].Pos} - 1);
                 piece.Last = static_cast<int32_t>(e.size()) - 1;
             }
             if (facts.Curved) MergeRoundingBay(piece, a);
@@ -296,7 +292,7 @@ void ApplyEndShift(Assembled& assembled, const StretchBest& piece, int32_t varia
         f = g - e;
     }
     const auto moved = [](const TFeld& x, int64_t by) {
-        return TFeld{x.Art, x.Ind, PieceClamp(int64_t{x.Pos} + by)};
+        return TFeld{x.Art, x.Ind, ClampInt(int64_t{x.Pos} + by)};
     };
     const int32_t pieceLast =
         std::min<int32_t>(piece.Last, static_cast<int32_t>(piece.Entries.size()) - 1);
@@ -320,8 +316,8 @@ void ApplyEndShift(Assembled& assembled, const StretchBest& piece, int32_t varia
             out.push_back(moved(piece.Entries[static_cast<size_t>(i)], f));
         }
     }
-    assembled.Back = PieceClamp(std::min<int64_t>(int64_t{c} + g, int64_t{b} + f));
-    assembled.Forward = PieceClamp(std::min<int64_t>(int64_t{d} - g, int64_t{a} - f));
+    assembled.Back = ClampInt(std::min<int64_t>(int64_t{c} + g, int64_t{b} + f));
+    assembled.Forward = ClampInt(std::min<int64_t>(int64_t{d} - g, int64_t{a} - f));
     assembled.Last += pieceLast;
     assembled.Value += piece.Value;
 }

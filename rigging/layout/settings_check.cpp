@@ -1,4 +1,5 @@
 #include "rigging/layout/settings_check.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,24 +16,15 @@ namespace {
 
 constexpr int32_t kRatingTolerance = 450;
 constexpr int32_t kNoSpacing = 0x3FFFFFFF;
-constexpr double kHundredthsPerRadian = 5729.578;
 // 16/3: the arc length over a chord c with sagitta s is about sqrt(c² + 16/3 s²).
 constexpr double kArcFactor = 5.3333333333333333;
-
-common::TDebugOutput& SettingsTrace() {
-    return common::TheDebugOutput();
-}
-
-int32_t RoundToInt(double v) {
-    return static_cast<int32_t>(std::nearbyint(v));
-}
 
 // A bay stores the index of its length in one byte: longer lists are cut.
 void CapList(LengthList& list, char kind) {
     if (list.size() <= kMaxLengthEntries) return;
-    SettingsTrace().SendError("length list %s has %d entries; only the first %d are used",
-                              {std::string(1, kind), static_cast<int32_t>(list.size()),
-                               static_cast<int32_t>(kMaxLengthEntries)});
+    Trace().SendError("length list %s has %d entries; only the first %d are used",
+                      {std::string(1, kind), static_cast<int32_t>(list.size()),
+                       static_cast<int32_t>(kMaxLengthEntries)});
     list.erase(list.begin() + kMaxLengthEntries, list.end());
 }
 
@@ -83,8 +75,8 @@ bool ReadSystem(RunContext& ctx) {
     CapList(model.LengthListA, 'A');
     if (model.LengthListA.empty() && missing.empty()) missing = "Wichtige Längen-Einstellungen";
     if (!missing.empty()) {
-        SettingsTrace().SendError("stripe %d: %s missing for manufacturer %d, system %d",
-                                  {rec.Stripe_No, missing, rec.Manufact_No, rec.System_No});
+        Trace().SendError("stripe %d: %s missing for manufacturer %d, system %d",
+                          {rec.Stripe_No, missing, rec.Manufact_No, rec.System_No});
         ctx.ShowMessage(NotFoundMessage(missing));
         return false;
     }
@@ -387,11 +379,10 @@ bool CheckStripeSettings(RunContext& ctx) {
         StraightLengths(ctx);
     }
     FinishLengths(ctx);
-    SettingsTrace().SendFmtMsg(
-        "stripe %d: layout status %d, standard %d (index %d), access %d/%d",
-        {run.CurrentStripe->Stripe_No, static_cast<int32_t>(run.LayoutStatus),
-         run.Layout.Bays.StandardLength, run.Layout.Bays.StandardIndex, run.Layout.Bays.AccessStart,
-         run.Layout.Bays.AccessSpacing});
+    Trace().SendFmtMsg("stripe %d: layout status %d, standard %d (index %d), access %d/%d",
+                       {run.CurrentStripe->Stripe_No, static_cast<int32_t>(run.LayoutStatus),
+                        run.Layout.Bays.StandardLength, run.Layout.Bays.StandardIndex,
+                        run.Layout.Bays.AccessStart, run.Layout.Bays.AccessSpacing});
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "rigging/placement/placement_lists.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,21 +168,19 @@ void LoadFreeAreas(const TWall& wall, std::vector<TFrei>& areas, int32_t& count)
 namespace bravik {
 namespace {
 
-constexpr double kListsHundredthsPerRadian = 5729.578;
-
-int32_t ListsRound(double x) {
+int32_t Round(double x) {
     if (std::isnan(x)) return 0;
     return static_cast<int32_t>(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0));
 }
 
 // The shift of a joining stripe's points along the wall by the corner angle.
 int32_t CornerShift(int32_t angle, int32_t wallDistance, int32_t upperWidth) {
-    const double a = angle / kListsHundredthsPerRadian;
+    const double a = angle / kHundredthsPerRadian;
     const double sn = std::sin(a);
     if (sn == 0.0) return 0;
-    if (angle > 1000 && angle <= 8999) return -ListsRound(std::cos(a) * wallDistance / sn);
+    if (angle > 1000 && angle <= 8999) return -Round(std::cos(a) * wallDistance / sn);
     if (angle > 9000 && angle < 17000)
-        return -ListsRound(std::cos(a) * (static_cast<double>(wallDistance) + upperWidth) / sn);
+        return -Round(std::cos(a) * (static_cast<double>(wallDistance) + upperWidth) / sn);
     return 0;
 }
 

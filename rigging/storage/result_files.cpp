@@ -1,4 +1,5 @@
 #include "rigging/storage/result_files.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <optional>
 #include <utility>
@@ -13,22 +14,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-common::TDebugOutput& ResultTrace() {
-    return common::TheDebugOutput();
-}
-
 std::string ReadSetting(std::string_view name) {
     return platform::Registry::ReadString(platform::Hive::CurrentUser, kSettingsKey, name)
         .value_or(std::string());
 }
 
-bool NameIsBlank(char c) {
+bool ResultIsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string_view NameTrim(std::string_view s) {
-    while (!s.empty() && NameIsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && NameIsBlank(s.back())) s.remove_suffix(1);
+std::string_view ResultTrim(std::string_view s) {
+    while (!s.empty() && ResultIsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ResultIsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -41,7 +38,7 @@ std::string_view FirstLine(std::string_view text) {
 fs::path GetPollingBasePath() {
     COMMON_TRACE_METHOD("GetPollingBasePath");
     const std::string path = ReadSetting("InstallPath2020");
-    ResultTrace().SendFmtMsg("InstallPath2020=\"%s\"", {path});
+    Trace().SendFmtMsg("InstallPath2020=\"%s\"", {path});
     if (path.empty()) {
         throw StorageError("the install path (InstallPath2020) is not set");
     }
@@ -51,14 +48,14 @@ fs::path GetPollingBasePath() {
 std::string GetLocalTitle() {
     COMMON_TRACE_METHOD("GetLocalTitle");
     std::string title = ReadSetting("Language");
-    ResultTrace().SendFmtMsg("LocalTitle=\"%s\"", {title});
+    Trace().SendFmtMsg("LocalTitle=\"%s\"", {title});
     return title;
 }
 
 std::string GetIsSchutzServiceNo() {
     COMMON_TRACE_METHOD("GetIsSchutzServiceNo");
     std::string numbers = ReadSetting("IsSchutz");
-    ResultTrace().SendFmtMsg("IsSchutzServiceNo=%s", {numbers});
+    Trace().SendFmtMsg("IsSchutzServiceNo=%s", {numbers});
     return numbers;
 }
 
@@ -90,11 +87,11 @@ std::string GetFileName(const fs::path& base) {
     if (!bytes) throw platform::IoError("cannot open " + file.string());
     const std::string text = DecodeReadText(*bytes);
     if (text.empty()) throw StorageError(file.string() + " is empty: no project name");
-    const std::string_view project = NameTrim(FirstLine(text));
+    const std::string_view project = ResultTrim(FirstLine(text));
     CheckPlainFileName(project);
     std::string name = ChangeFileExt(project, "_FRS.csv");
     CheckPlainFileName(name);
-    ResultTrace().SendMsg("FileName " + name);
+    Trace().SendMsg("FileName " + name);
     return name;
 }
 
@@ -134,7 +131,7 @@ bool WriteRunResultFiles(TFieldRecStorage& store, const fs::path& base, const Wa
     if (write) {
         store.SaveToFile(plain, false);
     } else {
-        ResultTrace().SendFmtMsg("%s was not written by a run: kept", {plain.string()});
+        Trace().SendFmtMsg("%s was not written by a run: kept", {plain.string()});
     }
     store.SaveToFile(import / ChangeFileExt(name, "_Space_Analyse.csv"), true);
     return write;
@@ -174,7 +171,7 @@ void KernelResultStore::WriteRunResults() {
         const fs::path base = GetPollingBasePath();
         const fs::path designer = base / "Designer";
         if (!platform::FindCaseInsensitive(designer, "Polling_export.txt")) {
-            ResultTrace().SendFmtMsg("no %s: no field file written",
+            Trace().SendFmtMsg("no %s: no field file written",
                                      {(designer / "Polling_export.txt").string()});
             return;
         }
@@ -184,7 +181,7 @@ void KernelResultStore::WriteRunResults() {
             ownRunFiles_.insert(plain);
         }
     } catch (const std::exception& e) {
-        ResultTrace().SendError("field files not written: %s", {e.what()});
+        Trace().SendError("field files not written: %s", {e.what()});
     }
 }
 

@@ -6,6 +6,7 @@
 // objects.
 
 #include <exception>
+#include "rigging/model/kernel_numbers.h"
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,10 +26,6 @@ namespace bravik {
 namespace fs = std::filesystem;
 
 namespace {
-
-common::TDebugOutput& WeightsTrace() {
-    return common::TheDebugOutput();
-}
 
 std::string MessageOf(const std::exception_ptr& failure) {
     try {
@@ -78,7 +75,7 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
     // Without a language setting the German article texts are used: an
     // empty title names no column, and every article lookup would fail.
     if (localTitle.empty()) {
-        WeightsTrace().SendFmtMsg("no language set: article texts in \"%s\"",
+        Trace().SendFmtMsg("no language set: article texts in \"%s\"",
                                   {std::string(kDefaultLocalTitle)});
         localTitle = kDefaultLocalTitle;
     }
@@ -87,11 +84,11 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
     std::vector<std::string> missing;
 
     systemDatabaseName_ = base / "control" / "CorVaneData_system.sqlite";
-    WeightsTrace().SendFmtMsg("CorVaneData_system: \"%s\"", {systemDatabaseName_.string()});
+    Trace().SendFmtMsg("CorVaneData_system: \"%s\"", {systemDatabaseName_.string()});
     const fs::path importDir = base / "Import";
     const fs::path pollingFile =
         platform::FindCaseInsensitive(importDir, "Polling.xml").value_or(importDir / "Polling.xml");
-    WeightsTrace().SendFmtMsg("PollingFileName: \"%s\"", {pollingFile.string()});
+    Trace().SendFmtMsg("PollingFileName: \"%s\"", {pollingFile.string()});
 
     std::exception_ptr failure;
     try {
