@@ -1,4 +1,5 @@
 #include "rigging/layout/driver.h"
+#include "rigging/layout/layout_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -334,6 +335,31 @@ TEST_F(DriverTest, ACornerWithoutItsNeighbourStripeKeepsItsAngleUndefined) {
     EXPECT_THAT(sink.Lines(),
                 Contains(HasSubstr("stripe 1: neighbour stripe 4 of its relation is not in the "
                                    "run; corner angle left undefined")));
+}
+
+TEST_F(DriverTest, InternalConnectionsAreCountedUpToThirty) {
+    Fixture fixture = KernelSession::FixtureFile("four_wall_house.txt");
+    for (int32_t other = 100; other <= 130; ++other)
+        fixture.relations.push_back({1, other, 'I', {}, {}, 9000});
+    Open(std::move(fixture));
+    std::map<int32_t, int32_t> internal;
+    recorder->atCheck = [&](RunContext& c) {
+        internal[c.run.CurrentStripe->Stripe_No] = c.run.CurrentStripe->AnzInternVerb;
+    };
+    common::TheDebugOutput().SetIsSilent(false);
+    platform::MemoryTraceSink sink;
+    Host().Rig(0);
+    common::TheDebugOutput().SetIsSilent(true);
+    EXPECT_EQ(internal[1], 30);
+    EXPECT_THAT(sink.Lines(),
+                Contains(HasSubstr("stripe 1: 31 internal connections, counted as 30")));
+    // The weight 2^(count - j) of the j-th connection corner stays within 32
+    // bits; a corner beyond the counted ones weighs nothing.
+    EXPECT_EQ(ConnectionWeight(3, 1), 4);
+    EXPECT_EQ(ConnectionWeight(3, 3), 1);
+    EXPECT_EQ(ConnectionWeight(3, 4), 0);
+    EXPECT_EQ(ConnectionWeight(30, 0), int64_t{1} << 30);
+    EXPECT_EQ(ConnectionWeight(40, 0), int64_t{1} << 30);
 }
 
 TEST_F(DriverTest, CurvedAndClosedWallsSetRadiusAndEnds) {
