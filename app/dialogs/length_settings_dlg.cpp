@@ -48,8 +48,8 @@ void ReadCatalogueLengths(int32_t manufact, int32_t system, TLengthKind& kind) {
     char lengthKey = 'L';
     char letter = kind.LengthKind;
     int32_t measurement = 0, anchorGrid = 0, serviceNo = 0, priority = 0;
-    int32_t result = DBMeasurApp_GetRec(CAT_MODE_PARTIAL, &m, &s, &lengthKey, &letter,
-                                        &measurement, &anchorGrid, &serviceNo, &priority);
+    int32_t result = DBMeasurApp_GetRec(CAT_MODE_PARTIAL, &m, &s, &lengthKey, &letter, &measurement,
+                                        &anchorGrid, &serviceNo, &priority);
     while (result == CAT_OK) {
         kind.Lengths.Add(
             std::make_unique<TMeasurement>(measurement, anchorGrid, serviceNo, priority));
@@ -71,23 +71,38 @@ platform::DialogTemplate LengthSettingsDlg::Template() {
         {0, 0, 220, 200},
         {
             {ControlKind::GroupBox, platform::IDC_STATIC, "", {6, 4, 110, 60}},
-            {ControlKind::RadioButton, kModeChange, "Ä&ndern", {12, 14, 100, 26},
+            {ControlKind::RadioButton,
+             kModeChange,
+             "Ä&ndern",
+             {12, 14, 100, 26},
              WS_VISIBLE | WS_GROUP},
             {ControlKind::RadioButton, kModeInsert, "&Einfügen", {12, 28, 100, 40}},
             {ControlKind::RadioButton, kModeDelete, "&Löschen", {12, 42, 100, 54}},
-            {ControlKind::Static, platform::IDC_STATIC, "Längenarten:", {118, 6, 214, 16},
+            {ControlKind::Static,
+             platform::IDC_STATIC,
+             "Längenarten:",
+             {118, 6, 214, 16},
              WS_VISIBLE | WS_GROUP},
             {ControlKind::DropDownList, kLengthKinds, "", {118, 18, 214, 90}},
             {ControlKind::Static, platform::IDC_STATIC, "Länge:", {118, 36, 214, 46}},
             {ControlKind::DropDownList, kLengths, "", {118, 48, 214, 120}},
             {ControlKind::Static, platform::IDC_STATIC, "&Menge:", {6, 68, 60, 80}},
             {ControlKind::Edit, kCount, "", {62, 66, 110, 80}, kDisabled},
-            {ControlKind::RadioButton, kAlignLeft, "linksbündig", {6, 88, 110, 100},
+            {ControlKind::RadioButton,
+             kAlignLeft,
+             "linksbündig",
+             {6, 88, 110, 100},
              WS_VISIBLE | WS_GROUP},
             {ControlKind::RadioButton, kAlignRight, "rechtsbündig", {6, 102, 110, 114}},
-            {ControlKind::CheckBox, kReRigVertically, "Rüstung &vertikal neu", {6, 120, 214, 132},
+            {ControlKind::CheckBox,
+             kReRigVertically,
+             "Rüstung &vertikal neu",
+             {6, 120, 214, 132},
              WS_VISIBLE | WS_GROUP},
-            {ControlKind::CheckBox, kNewFieldDivision, "&Feldeinteilung neu", {6, 134, 214, 146},
+            {ControlKind::CheckBox,
+             kNewFieldDivision,
+             "&Feldeinteilung neu",
+             {6, 134, 214, 146},
              kDisabled},
             {ControlKind::DefPushButton, platform::IDOK, "&OK", {60, 176, 110, 192}},
             {ControlKind::PushButton, platform::IDCANCEL, "&Abbruch", {118, 176, 168, 192}},
@@ -154,8 +169,7 @@ bool LengthSettingsDlg::OnInitDialog() {
         const int entry = kindBox_->AddString(length_dlg_detail::KindLabel(own->LengthKind));
         OwningArray<TMeasurement>* lengths = &own->Lengths;
         if (catalogue) {
-            TLengthKind* read =
-                catalogueKinds_.Add(std::make_unique<TLengthKind>(own->LengthKind));
+            TLengthKind* read = catalogueKinds_.Add(std::make_unique<TLengthKind>(own->LengthKind));
             length_dlg_detail::ReadCatalogueLengths(settings->Manufact_No, settings->System_No,
                                                     *read);
             lengths = &read->Lengths;
@@ -224,10 +238,16 @@ platform::DialogTemplate HeightSettingsDlg::Template() {
         {0, 0, 160, 110},
         {
             {ControlKind::GroupBox, platform::IDC_STATIC, "", {6, 4, 150, 46}},
-            {ControlKind::RadioButton, kModeInsert, "&Einfügen", {12, 14, 140, 26},
+            {ControlKind::RadioButton,
+             kModeInsert,
+             "&Einfügen",
+             {12, 14, 140, 26},
              WS_VISIBLE | WS_GROUP},
             {ControlKind::RadioButton, kModeDelete, "&Löschen", {12, 28, 140, 40}},
-            {ControlKind::Static, platform::IDC_STATIC, "&Menge:", {6, 54, 60, 66},
+            {ControlKind::Static,
+             platform::IDC_STATIC,
+             "&Menge:",
+             {6, 54, 60, 66},
              WS_VISIBLE | WS_GROUP},
             {ControlKind::Edit, kCount, "", {62, 52, 110, 66}},
             {ControlKind::DefPushButton, platform::IDOK, "&OK", {20, 86, 70, 102}},

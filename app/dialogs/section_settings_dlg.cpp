@@ -75,7 +75,10 @@ platform::DialogTemplate SectionSettingsDlg::Template() {
             label("Montagebeginn am :", 8),
             {ControlKind::DateTimePicker, kBeginDate, "", {122, 6, 220, 20}},
             label("Fertigstellung am :", 24),
-            {ControlKind::DateTimePicker, kEndDate, "", {122, 22, 220, 36},
+            {ControlKind::DateTimePicker,
+             kEndDate,
+             "",
+             {122, 22, 220, 36},
              WS_VISIBLE | platform::WS_DISABLED},
             label("Entfernung :", 42),
             edit(kDistance, 42),
@@ -119,9 +122,8 @@ SectionSettingsDlg::SectionSettingsDlg(platform::Window* owner, CVELMDoc* doc, T
                    kAssemblyPersons, kLiftErections, kLiftDismantlements})
         MapNotify(id, platform::EN_CHANGE, [this] { Changed(); });
     MapNotify(kLift, platform::CBN_SELCHANGE, [this] { LiftChosen(); });
-    MapNotify(kEndDate, platform::DTN_DATETIMECHANGE, [] {
-        TranslatedMessageBox(250, "Needs calculation");
-    });
+    MapNotify(kEndDate, platform::DTN_DATETIMECHANGE,
+              [] { TranslatedMessageBox(250, "Needs calculation"); });
     MapCommand(kSet, [this] { OnSet(); });
 }
 
@@ -225,8 +227,8 @@ bool SectionSettingsDlg::Store() {
     const auto horizontal = TimeField(horizontalTime_, 1.0);
     const auto assembly = WholeField(assemblyPersons_);
     const auto liftErections = WholeField(liftErections_);
-    if (!distance || !liftDismantlements || !travelling || !capacity || !carrier ||
-        !horizontal || !assembly || !liftErections)
+    if (!distance || !liftDismantlements || !travelling || !capacity || !carrier || !horizontal ||
+        !assembly || !liftErections)
         return false;
 
     TSection& s = *section_;

@@ -260,9 +260,8 @@ std::vector<MeasurementTransferRec> MeasurementsToSend(const TStripeSettings& se
         if (!kind) continue;
         for (int i = 0; i < kind->Lengths.GetSize(); ++i) {
             if (const TMeasurement* m = kind->Lengths.GetAt(i))
-                records.push_back(MeasurementTransferRec{'P', *k, {0, 0}, m->Measurement,
-                                                         m->Anchor_Grid, m->Service_No,
-                                                         m->Priority});
+                records.push_back(MeasurementTransferRec{
+                    'P', *k, {0, 0}, m->Measurement, m->Anchor_Grid, m->Service_No, m->Priority});
         }
     }
     return records;
@@ -429,8 +428,8 @@ bool ApplyKindCodeTable(CVELMDoc& target, const KindCodeTable& table) {
         if (lf) {
             lf->Extensions.Clear();
         } else {
-            lf = settings->LF_Kinds.Add(std::make_unique<TLF_Kind>(level, field, entry.W_Kind, 'S',
-                                                                   entry.Width, 2000));
+            lf = settings->LF_Kinds.Add(
+                std::make_unique<TLF_Kind>(level, field, entry.W_Kind, 'S', entry.Width, 2000));
             if (level == 'Z') rebuild = true;
         }
         for (int k = 0; k < kKindCodeSlots; ++k) {

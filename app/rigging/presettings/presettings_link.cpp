@@ -50,7 +50,6 @@ std::string UndoText(const std::string& text, int32_t stripe) {
     return text + list.substr(static_cast<size_t>(at), kStripeListFieldWidth);
 }
 
-
 // The kernel answers a 32-bit slot where these exports take an address;
 // this process's addresses do not fit, so the kernel gets 0 there.  Its
 // dialogs are stubs that read nothing.
@@ -240,7 +239,8 @@ void ShowScaffoldSettingsDlg(CVELMDoc& doc, int stripe) {
     pd::LinkStateData& s = pd::LinkState();
     pd::EnsureStripeList(doc, stripe);
     pd::FillScaffoldDialogRecord(doc, stripe);
-    s.scaffoldDlgOpen = pd::CallKernel(pd::LinkKernel().scaffoldShow, pd::MainWindowSlot(), &s.record) == 1;
+    s.scaffoldDlgOpen =
+        pd::CallKernel(pd::LinkKernel().scaffoldShow, pd::MainWindowSlot(), &s.record) == 1;
 }
 
 void ShowExtensionSettingsDlg(CVELMDoc& doc, int stripe) {
@@ -254,7 +254,7 @@ void ShowExtensionSettingsDlg(CVELMDoc& doc, int stripe) {
     if (!s.scaffoldDlgOpen) pd::FillScaffoldDialogRecord(doc, stripe);
     s.extensionDlgOpen =
         pd::CallKernel(pd::LinkKernel().extensionShow, pd::MainWindowSlot(), settings->Manufact_No,
-                   settings->System_No, s.table.get(), &s.record) == 1;
+                       settings->System_No, s.table.get(), &s.record) == 1;
     // The table belongs to an open dialog; a dialog that did not open
     // leaves none behind to be shown stale later.
     if (!s.extensionDlgOpen) s.table.reset();
@@ -271,8 +271,8 @@ void ShowMeasuresSettingsDlg(CVELMDoc& doc, int stripe) {
         pd::SendMeasurements(doc, stripe);
     }
     pd::EnsureStripeList(doc, stripe);
-    s.measuresDlgOpen = pd::CallKernel(kernel.measuresShow, pd::MainWindowSlot(), settings->Manufact_No,
-                                   settings->System_No) == 1;
+    s.measuresDlgOpen = pd::CallKernel(kernel.measuresShow, pd::MainWindowSlot(),
+                                       settings->Manufact_No, settings->System_No) == 1;
 }
 
 void ShowPresettingsDialog(CVELMDoc& doc, int stripe, char kind) {

@@ -17,9 +17,9 @@
 // characters per stripe number.
 struct StripeListBlock {
     int32_t CurrentStripe = 0;
-    int32_t FieldWidth = -1;      // -1 until the list text is built
-    int32_t TextLength = 0;       // characters of the list text
-    const char* Text = nullptr;   // the list text; null until built
+    int32_t FieldWidth = -1;     // -1 until the list text is built
+    int32_t TextLength = 0;      // characters of the list text
+    const char* Text = nullptr;  // the list text; null until built
 };
 
 inline constexpr int kStripeListFieldWidth = 9;
