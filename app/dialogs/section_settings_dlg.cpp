@@ -272,7 +272,7 @@ void SectionSettingsDlg::OnSet() {
             LoadFields();
             return;
         }
-        if (doc_) doc_->SetModifiedFlag(true);
+        if (doc_ && section_) doc_->SetModifiedFlag(true);
     }
     LoadFields();
 }
@@ -286,6 +286,6 @@ void SectionSettingsDlg::OnOK() {
         TranslatedMessageBox(251, "There are bad fields!");
         return;
     }
-    if (doc_) doc_->SetModifiedFlag(true);
+    if (doc_ && section_) doc_->SetModifiedFlag(true);
     EndDialog(platform::IDOK);
 }
