@@ -63,7 +63,9 @@ TEST(SectionFields, NumbersAndTimesAsThePlannerTypesThem) {
     for (const auto& [text, value] : times) {
         const auto read = ReadSectionTime(text);
         ASSERT_EQ(read.has_value(), value.has_value()) << text;
-        if (value) EXPECT_NEAR(*read, *value, 1e-12) << text;
+        if (value) {
+            EXPECT_NEAR(*read, *value, 1e-12) << text;
+        }
     }
 }
 
