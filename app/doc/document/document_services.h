@@ -32,8 +32,8 @@ struct DocumentServices {
     // The presettings callback (mode 0: show that stripe of g_CurrentDoc).
     std::function<void(int mode, int stripe, int& manufacturer, int& system)> presettingsCallback;
     // Refresh the field-length, extension and scaffold dialogs before a
-    // document closes.
-    std::function<void()> refreshPresettingsDialogs;
+    // document closes; the dialogs forget a stripe of that document.
+    std::function<void(CVELMDoc& closing)> refreshPresettingsDialogs;
     // The database language of the kernel (a country code such as "DE").
     std::function<void(const std::string& country)> setDbLanguage;
     // One release rectangle of the wall being sent to the kernel.
