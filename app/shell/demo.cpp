@@ -4,13 +4,18 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/costing/calc_details.h"
+#include "app/costing/section_costing.h"
 #include "app/doc/document/document.h"
+#include "app/doc/number_texts.h"
+#include "app/frame/velm_app.h"
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
-#include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
+#include "app/rigging/records/material_merge.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
+#include "platform/base/numbers.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
 
@@ -118,11 +123,46 @@ GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
         out << "  stripe " << stripe->Wall_No << ": ";
         if (settings)
             out << "wall length " << settings->WandLaenge << " mm, mean height "
-                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe
-                << " mm; ";
+                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe << " mm; ";
         out << c.bays << " bays, " << c.components << " components in the grid\n";
     }
     return total;
+}
+
+// The material list of a rigged project (the erection sections together
+// hold every level once) and its costing totals, as the costing command
+// computes them.
+void PrintMaterialAndCosting(CVELMDoc& doc, std::ostream& out) {
+    PrepareCosting(doc);
+    TSection material("", true);
+    MergeMaterialLists(material, doc.m_Erections);
+    const TMaterialList& list = material.MaterialList;
+    if (list.GetCount() == 0) {
+        out << "  material list: empty (no bays in the grids)\n";
+    } else {
+        out << "  material list (" << list.GetCount() << " articles):\n";
+        double total = 0.0;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const TMaterialListObject* row = list.GetObject(i);
+            if (row == nullptr || row->Article == nullptr) continue;
+            const TArticle& a = *row->Article;
+            const double weight = row->Amount * a.Weight;
+            total += weight;
+            out << platform::CFormat("    %-12s %-44s %6d %10.1f kg\n", a.Article_ID.c_str(),
+                                     a.Article_Name.c_str(), row->Amount, weight);
+        }
+        out << platform::CFormat("    total weight %.1f kg\n", total);
+    }
+    TSectionCosting costing(doc);
+    costing.LoadServiceTable();
+    costing.RebuildSections();
+    const CostingTotals t = ComputeCostingTotals(costing);
+    const std::string currency = " " + doc.m_LanguageName;
+    out << "  costing: erection " << FormatAmount(t.erection.Raw()) << currency
+        << ", dismantlement " << FormatAmount(t.dismantlement.Raw()) << currency << ", rent "
+        << FormatAmount(t.rent.Raw()) << currency << ", transport "
+        << FormatAmount(t.transport.Raw()) << currency << ", sum " << FormatAmount(t.sum.Raw())
+        << currency << '\n';
 }
 
 // Starts the program hidden on the install tree, opens every sample
@@ -161,6 +201,7 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         out << "project " << file.filename().string() << ": " << doc->m_Walls.GetCount()
             << " walls, " << doc->m_Stripes.GetCount() << " stripes read\n";
         const GridCount c = RigProject(*doc, out);
+        PrintMaterialAndCosting(*doc, out);
         rigged.bays += c.bays;
         rigged.components += c.components;
         const fs::path target = install / "Import" / file.filename();
