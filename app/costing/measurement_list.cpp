@@ -165,6 +165,11 @@ std::vector<MeasurementLine> BuildMeasurementLines(const CVELMDoc& doc,
             if (service == nullptr) continue;
             for (const auto& detail : service->Details) {
                 if (!detail) continue;
+                // A stripe's own service is its facade area, listed above
+                // wall by wall; listing its costed amount too would count
+                // the area twice.
+                const TStripeSettings* own = doc.GetStripeSettings(detail->Stripe_No);
+                if (own != nullptr && own->Main_Service_No == serviceNo) continue;
                 const int64_t sum = int64_t{detail->CostedAmount[0]} + detail->CostedAmount[1] +
                                     detail->CostedAmount[2];
                 if (sum == 0) continue;

@@ -45,8 +45,10 @@ struct Trapezoid {
 std::vector<Trapezoid> OutlineTrapezoids(const c_Wall& wall);
 
 // The lines, sorted by service, stripe and line number, with the wall
-// subtotals and service totals filled in.  `section` may be null (no
-// service lines).
+// subtotals and service totals filled in.  The service lines give, per
+// stripe, the costed amounts of the section's services other than the
+// stripe's own service (whose quantity is the area above) and outside 230
+// to 260.  `section` may be null (no service lines).
 std::vector<MeasurementLine> BuildMeasurementLines(const CVELMDoc& doc,
                                                    const ServiceTable& services,
                                                    const TSection* section);

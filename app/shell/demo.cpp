@@ -129,6 +129,13 @@ GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
     return total;
 }
 
+// The text and blanks up to `width` characters (not bytes).
+std::string PadRight(const std::string& text, std::size_t width) {
+    std::size_t chars = 0;
+    for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return chars >= width ? text : text + std::string(width - chars, ' ');
+}
+
 // The material list of a rigged project (the erection sections together
 // hold every level once) and its costing totals, as the costing command
 // computes them.
@@ -148,8 +155,8 @@ void PrintMaterialAndCosting(CVELMDoc& doc, std::ostream& out) {
             const TArticle& a = *row->Article;
             const double weight = row->Amount * a.Weight;
             total += weight;
-            out << platform::CFormat("    %-12s %-44s %6d %10.1f kg\n", a.Article_ID.c_str(),
-                                     a.Article_Name.c_str(), row->Amount, weight);
+            out << "    " << PadRight(a.Article_ID, 12) << ' ' << PadRight(a.Article_Name, 44)
+                << platform::CFormat(" %6d %10.1f kg\n", row->Amount, weight);
         }
         out << platform::CFormat("    total weight %.1f kg\n", total);
     }

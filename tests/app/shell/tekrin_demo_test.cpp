@@ -95,6 +95,11 @@ TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
     EXPECT_TRUE(Has(first, "  saved to " + (install / "Import" / "house.tkp").string()))
         << first.output;
     EXPECT_TRUE(Has(first, "rigging: ")) << first.output;
+    // Each sample ends with its material list and costing totals (empty as
+    // long as the kernel places no bays).
+    EXPECT_TRUE(Has(first, "\n  material list")) << first.output;
+    EXPECT_TRUE(Has(first, "\n  costing: erection ")) << first.output;
+    EXPECT_TRUE(Has(first, ", transport ")) << first.output;
     EXPECT_TRUE(Has(first, "project l_building.tkp: 6 walls")) << first.output;
     const auto saved = platform::ReadFile(install / "Import" / "house.tkp");
     ASSERT_TRUE(saved.has_value());
