@@ -56,6 +56,7 @@ int32_t HostLibrary::Call(std::string_view name, const std::vector<Arg>& args) c
     // argument values.
     std::vector<const char*> texts(args.size(), nullptr);
     std::vector<int32_t> numbers(args.size(), 0);
+    std::vector<const void*> pointers(args.size(), nullptr);
     std::vector<ffi_type*> types(args.size());
     std::vector<void*> values(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
@@ -63,6 +64,10 @@ int32_t HostLibrary::Call(std::string_view name, const std::vector<Arg>& args) c
             texts[i] = text->c_str();
             types[i] = &ffi_type_pointer;
             values[i] = &texts[i];
+        } else if (const auto* pointer = std::get_if<Pointer>(&args[i])) {
+            pointers[i] = pointer->value;
+            types[i] = &ffi_type_pointer;
+            values[i] = &pointers[i];
         } else {
             numbers[i] = std::get<int32_t>(args[i]);
             types[i] = &ffi_type_sint32;

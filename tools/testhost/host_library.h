@@ -21,9 +21,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A pointer argument passed as it is: a callback of the host or a buffer.
+struct Pointer {
+    const void* value = nullptr;
+    bool operator==(const Pointer&) const = default;
+};
+
 // One argument of an export: a text (passed as a zero-terminated UTF-8
-// pointer) or a signed 32-bit integer.
-using Arg = std::variant<std::string, int32_t>;
+// pointer), a signed 32-bit integer or a pointer.
+using Arg = std::variant<std::string, int32_t, Pointer>;
 
 // What an export answered: its return value and the text fetched for it
 // (the result for a positive value, the error text for a negative one).
