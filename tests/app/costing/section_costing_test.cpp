@@ -65,6 +65,14 @@ TEST_F(CostedProject, DetailsCarryWeightTimeAndPriceOfTheMaterial) {
     EXPECT_EQ(DetailOf(Erection(), 116).CostedAmount, main.CostedAmount);
 }
 
+TEST_F(CostedProject, TheWallLengthCountsInMetresWithItsFraction) {
+    // 5.5 m x 4 m = 22 m^2, not 5 m x 4 m: the length is not cut to metres.
+    settings->WandLaenge = 5500;
+    Details();
+    const TCalc_Detail& main = DetailOf(Erection(), 116);
+    EXPECT_EQ(main.CostedAmount, (std::array<int32_t, 3>{5500, 16500, 0}));
+}
+
 TEST_F(CostedProject, SectionFiguresFollowTheRatesOfTheIniFile) {
     Details();
     TSectionCosting costing(*doc);
