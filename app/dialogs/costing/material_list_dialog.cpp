@@ -440,8 +440,3 @@ void ShowMaterialList(CVELMDoc& doc) {
     MaterialListDlg dialog(app != nullptr ? app->GetMainWnd() : nullptr, doc);
     dialog.DoModal();
 }
-
-void OnMaterialList(CVELMDoc& doc) {
-    doc.RebuildScaffoldLists();
-    ShowMaterialList(doc);
-}

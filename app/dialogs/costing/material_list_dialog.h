@@ -87,7 +87,6 @@ private:
     int sortColumn_ = 0;
 };
 
-// Command 32838: the scaffold lists, then the material list dialog over
-// the main window.  ShowMaterialList is the dialog alone.
-void OnMaterialList(CVELMDoc& doc);
+// Command 32838 after the frame rebuilt the scaffold lists: the material
+// list dialog over the main window.
 void ShowMaterialList(CVELMDoc& doc);
