@@ -257,3 +257,42 @@ TEST_F(CostingTest, RedrawOfTheMeasurementDisplayMarksItShown) {
 
 }  // namespace
 }  // namespace costing_test
+
+namespace costing_test {
+namespace {
+
+TEST_F(CostingTest, EachConstructionWeighsWhatItsArticlesWeigh) {
+    RigAndLoad();
+    struct Expected {
+        char extKind;
+        float height;
+        int pieces;     // article positions that are articles of the list
+        double weight;  // kg
+    };
+    const Expected expected[] = {
+        {'R', 2.0f, 3, 2 * 10.5 + 3.5},  // two 2.00 m posts and a ledger
+        {'R', 1.5f, 3, 2 * 8.0 + 3.5},   // two 1.50 m posts and a ledger
+        {'B', 2.0f, 2, 2 * 18.5},        // two steel decks
+        {'B', 1.5f, 2, 2 * 18.5},       {'G', 1.5f, 3, 2 * 4.5 + 6.0},  // two rails and a toe board
+        {'V', 2.0f, 2, 3.0 + 1.25},  // tie and coupler; the marker weighs nothing
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(std::string(1, e.extKind) + " " + std::to_string(e.height));
+        const TConstruction* c = Find(*doc, e.extKind, e.height);
+        ASSERT_NE(c, nullptr);
+        int pieces = 0;
+        double weight = 0.0;
+        for (const TArticlePosition& p : c->ArticlePosition) {
+            const TArticle* a = doc->m_Articles.Lookup(p.Name);
+            ASSERT_NE(a, nullptr) << p.Name;
+            if (!a->ValuesRead) continue;
+            ++pieces;
+            weight += a->Weight;
+        }
+        EXPECT_EQ(pieces, e.pieces);
+        EXPECT_DOUBLE_EQ(weight, e.weight);
+    }
+}
+
+}  // namespace
+}  // namespace costing_test
