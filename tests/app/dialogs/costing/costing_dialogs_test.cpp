@@ -3,10 +3,13 @@
 // start-up, their dialogs driven and read back headless.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/dialogs/costing/costing_dialog.h"
 #include "app/dialogs/costing/material_list_dialog.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
+#include "app/rigging/link/rigging_link.h"
 #include "app/shell/program_services.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless_backend.h"
@@ -315,6 +318,101 @@ TEST_F(CostingCommands, CaptionsAreCutAtACharacterBoundary) {
     const std::string text = dlg.ClipboardText();
     const std::string header = text.substr(0, text.find('\n'));
     EXPECT_NE(header.find("\t" + std::string(254, 'x') + "\t"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace costing_test
+
+namespace costing_test {
+namespace {
+
+// The house sample rigged by the kernel on the shipped catalogue, then
+// costed through the program's command with the services the program
+// installs.
+class RiggedSample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_GLSettings = GL_Settings{};
+        g_DocumentServices = DocumentServices{};
+        g_FrameServices = FrameServices{};
+        const fs::path install = fs::path(CORVANE_SOURCE_DIR) / "data/install";
+        ASSERT_TRUE(g_CalcDefaults.ReadCalculationIni(install / "CALCULAT.INI"));
+        g_DocumentServices.languageIniPath = install / "LANGUAGE.INI";
+        g_DocumentServices.liftsIniPath = install / "LIFTS.INI";
+        g_DocumentServices.standardPresettingsPath = install / "standard.tks";
+        const fs::path catalogue = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
+        tekrin_shell::InstallProgramServices(catalogue);
+        RegisterRiggingCallbacks();
+        setMain_Path_Scaf(catalogue.parent_path().string().c_str(), 0);
+        ProgramServiceTable().Clear();
+        doc = std::make_unique<CVELMCmdDoc>();
+        ASSERT_TRUE(
+            doc->OnOpenDocument(std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"));
+        g_CurrentDoc = doc.get();
+        ASSERT_TRUE(RunRigging(*doc, 0));
+        boxes->Clear();
+    }
+    void TearDown() override {
+        doc.reset();
+        g_CurrentDoc = nullptr;
+        g_DocumentServices = DocumentServices{};
+        g_FrameServices = FrameServices{};
+        Catalogue() = CatalogueAccess{};
+        ProgramServiceTable().Clear();
+    }
+
+    platform::Application app{"TEKRIN"};
+    platform::ScopedHeadlessMessageBoxes boxes;
+    std::unique_ptr<CVELMDoc> doc;
+};
+
+TEST_F(RiggedSample, RiggedHouseIsCostedFromTheCatalogue) {
+    // Every construction the kernel's components need is in the catalogue.
+    ASSERT_GT(doc->m_Constructions.GetSize(), 0);
+    for (const auto& c : doc->m_Constructions.Constructions())
+        EXPECT_FALSE(c->ArticlePosition.IsEmpty()) << c->Ext_Kind << c->Ext_Typ;
+
+    double areas = 0.0;  // the stripes' wall areas, m^2
+    for (const TStripe* stripe : doc->m_Stripes.Elements()) {
+        const TStripeSettings* s = doc->GetStripeSettings(stripe->Wall_No);
+        areas += s->WandLaenge / 1000.0 * s->DurchWandHoehe / 1000.0;
+    }
+    EXPECT_DOUBLE_EQ(areas, 240.0);  // 10 x 6 + 8 x 7.5 + 10 x 6 + 8 x 7.5
+
+    Headless().QueueDialogScript([&](Dialog& d) {
+        auto& costing = dynamic_cast<CalculationDlg&>(d);
+        // Every article was read from the article table.
+        for (const auto& a : doc->m_Articles.Articles())
+            EXPECT_TRUE(a->ValuesRead || a->Article_ID.starts_with("_")) << a->Article_ID;
+        // Both sections hold every level: the same material.
+        const TSection& erection = *doc->m_Erections.GetAt(0);
+        const TSection& dismantlement = *doc->m_Dismantlements.GetAt(0);
+        ASSERT_GT(erection.MaterialList.GetCount(), 0);
+        ASSERT_EQ(erection.MaterialList.GetCount(), dismantlement.MaterialList.GetCount());
+        double weight = 0.0;
+        for (int i = 0; i < erection.MaterialList.GetCount(); ++i) {
+            const TMaterialListObject* row = erection.MaterialList.GetObject(i);
+            EXPECT_EQ(
+                row->Amount,
+                dismantlement.MaterialList.FindObject(erection.MaterialList.GetString(i))->Amount);
+            weight += row->Amount * row->Article->Weight;
+        }
+        EXPECT_NEAR(erection.TotalWeight, weight, 1e-6);
+        // The stripes' own service is costed by the wall area they share.
+        const TSection& all = *costing.AllSummary();
+        ASSERT_GT(all.ServiceSums.GetSize(), 0);
+        const TServiceSum& main = *all.ServiceSums.GetAt(0);
+        EXPECT_EQ(costing.Services().GetObject(main.ServiceIndex)->Service_No, 116);
+        EXPECT_NEAR(main.Amount / 1000.0, areas, 0.01);
+        // Figures on screen are numbers.
+        const PricedSection priced = costing.PriceSection(erection);
+        EXPECT_GT(priced.total.Raw(), 0);
+        for (const PricedRow& row : priced.rows) EXPECT_TRUE(std::isfinite(row.hours));
+        d.ClickButton(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::ExecuteCommand(*doc, cmd::kCosting));
+    EXPECT_EQ(Headless().PendingScripts(), 0u);
+    for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
 }
 
 }  // namespace
