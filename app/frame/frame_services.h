@@ -49,7 +49,9 @@ struct FrameServices {
     // Presettings dialogs of a stripe (0 = the project): kind 'S' scaffold
     // system and distances, 'M' field lengths, 'E' extensions.
     std::function<void(CVELMDoc& doc, int stripe, char kind)> showPresettingsDialog;
+    // The material list dialog (the command rebuilt the scaffold lists).
     std::function<void(CVELMDoc& doc)> showMaterialList;
+    // The whole costing command: measuring pass, lists, details, dialog.
     std::function<void(CVELMDoc& doc)> showCosting;
     std::function<void(CVELMDoc& doc)> importPresettings;
     std::function<void(CVELMDoc& doc)> exportPresettings;

@@ -1,7 +1,14 @@
 #include "app/shell/program_services.h"
 
+#include "app/costing/catalogue_access.h"
+#include "app/costing/costing_services.h"
+#include "app/dialogs/costing/costing_dialog.h"
+#include "app/dialogs/costing/material_list_dialog.h"
+#include "app/dialogs/section_settings_dlg.h"
+#include "app/doc/document/document_services.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
+#include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/presettings/presettings_link.h"
 
@@ -37,6 +44,19 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     };
     InstallPresettingsLink();
     SetActiveFacadeWallSource(&ActiveFacadeWall);
+    Catalogue().database = catalogue;
+    Catalogue().keyTexts = [] {
+        const CVELMApp* app = CVELMApp::Get();
+        return app != nullptr && app->m_Mode == 1;
+    };
+    InstallCostingServices(g_DocumentServices);
+    g_FrameServices.showCosting = [](CVELMDoc& doc) { OnCalculation(doc); };
+    g_FrameServices.showMaterialList = [](CVELMDoc& doc) { ShowMaterialList(doc); };
+    // The costing dialog's section button opens the section's presettings.
+    g_SectionSettingsDialog = [](CVELMDoc& doc, TSection& section) {
+        SectionSettingsDlg dlg(nullptr, &doc, &section);
+        return dlg.DoModal() == platform::IDOK && dlg.IsChanged();
+    };
 }
 
 }  // namespace tekrin_shell
