@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "app/doc/document/document.h"
+#include "app/frame/velm_app.h"
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
-#include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
@@ -118,8 +118,7 @@ GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
         out << "  stripe " << stripe->Wall_No << ": ";
         if (settings)
             out << "wall length " << settings->WandLaenge << " mm, mean height "
-                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe
-                << " mm; ";
+                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe << " mm; ";
         out << c.bays << " bays, " << c.components << " components in the grid\n";
     }
     return total;
@@ -198,6 +197,9 @@ StartSettings ReadStartSettings() {
         s.install_path = Registry::ReadString(Hive::LocalMachine, kSettingsKey, "InstallPath");
         if (s.install_path) s.source = "local machine, InstallPath";
     }
+    // The libraries write paths with '\' (as the host passes them).
+    if (s.install_path) s.install_path = platform::NormalizeSeparators(*s.install_path);
+    if (s.sqlite_name) s.sqlite_name = platform::NormalizeSeparators(*s.sqlite_name);
     return s;
 }
 
