@@ -142,6 +142,11 @@ void CMainFrame::OnDestroy() {
     platform::MainFrame::OnDestroy();
 }
 
+void CMainFrame::OnSetText(std::string_view text) {
+    platform::MainFrame::OnSetText(text);
+    if (m_TitleChanged) m_TitleChanged();
+}
+
 CVELMDoc* CMainFrame::ActiveDocument() const {
     platform::Frame* child = MDIGetActive();
     return child ? dynamic_cast<CVELMDoc*>(child->GetActiveDocument()) : nullptr;

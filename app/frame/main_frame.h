@@ -43,6 +43,11 @@ public:
     CVELMDoc* ActiveDocument() const;
     bool HoldsInstanceLock() const { return lock_.Held(); }
 
+    // Told on the UI thread after the title changed (the program's main
+    // endpoint carries the title to other processes).
+    std::function<void()> m_TitleChanged;
+    void OnSetText(std::string_view text) override;
+
     platform::StatusBar m_wndStatusBar;
     platform::ToolBar m_wndToolBar;
     platform::ToolBar m_wndNavigationBar;

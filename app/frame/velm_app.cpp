@@ -8,6 +8,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/stand_in_views.h"
 #include "app/model/gl_settings.h"
+#include "platform/base/files.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/message_box.h"
@@ -87,9 +88,11 @@ void CVELMApp::ReadSettingsKey() {
             LogPrintf("Fehler bei RegQueryValueEx (InstallPath): %d", kErrorFileNotFound);
             return;
         }
-        g_InstallPath = *install;
-        m_SqliteName =
-            Registry::ReadString(Hive::CurrentUser, kSettingsKey, "CorVaneSqliteName").value_or("");
+        // The libraries write paths with '\' (as the host passes them).
+        g_InstallPath = platform::NormalizeSeparators(*install);
+        m_SqliteName = platform::NormalizeSeparators(
+            Registry::ReadString(Hive::CurrentUser, kSettingsKey, "CorVaneSqliteName")
+                .value_or(""));
         // A mode stored as anything but a 32-bit value is not read.
         m_Mode = Registry::ReadDword(Hive::CurrentUser, kSettingsKey, "CorVaneMode").value_or(0);
         LogPrintf("RampelPath       : %s", g_InstallPath);
@@ -101,7 +104,7 @@ void CVELMApp::ReadSettingsKey() {
         return;
     }
     if (const auto install = Registry::ReadString(Hive::LocalMachine, kSettingsKey, "InstallPath"))
-        g_InstallPath = *install;
+        g_InstallPath = platform::NormalizeSeparators(*install);
     else
         LogPrintf("Fehler bei RegQueryValueEx (InstallPath): %d", kErrorFileNotFound);
 }
@@ -209,7 +212,13 @@ bool CVELMApp::InitInstance() {
         frame->ShowWindow(true);
     }
     StartPolling();
+    if (options_.started) options_.started(*this);
     return true;
+}
+
+int CVELMApp::ExitInstance() {
+    if (options_.ending) options_.ending(*this);
+    return Application::ExitInstance();
 }
 
 void CVELMApp::OnFileNew() {

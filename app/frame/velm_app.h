@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ inline constexpr int kDocResource = 129;
 inline constexpr const char* kDocString =
     "\nProjekt\nProjekt\nTEKRIN Projekt Datei (*.tkp)\n.tkp\nTEKRIN. Dokument\nTEKRIN  Dokument";
 
+class CVELMApp;
+
 // How the program was started.
 struct StartOptions {
     // Arguments after the program name.
@@ -45,6 +48,11 @@ struct StartOptions {
     bool hidden = false;
     // Overrides the kernel exports (tests).
     KernelPort kernel;
+    // Called on the UI thread at the end of a successful start-up and at
+    // the start of ExitInstance (the program's main endpoint opens and
+    // closes there).
+    std::function<void(CVELMApp&)> started;
+    std::function<void(CVELMApp&)> ending;
 };
 
 class CVELMApp : public platform::Application {
@@ -53,12 +61,15 @@ public:
     ~CVELMApp() override;
 
     bool InitInstance() override;
+    int ExitInstance() override;
     bool OnIdle(long count) override;
     void OnFileNew() override;
     void OnAppAbout();
     void StartKernel();
 
     static CVELMApp* Get();
+    // Started hidden: no window is shown.
+    bool IsHiddenRun() const { return options_.hidden; }
 
     // The log switch: every argument "/D" (any case) is removed; returns
     // whether there was one.  Only whole arguments count, since paths here

@@ -286,6 +286,9 @@ StartSettings ReadStartSettings() {
         s.install_path = Registry::ReadString(Hive::LocalMachine, kSettingsKey, "InstallPath");
         if (s.install_path) s.source = "local machine, InstallPath";
     }
+    // The libraries write paths with '\' (as the host passes them).
+    if (s.install_path) s.install_path = platform::NormalizeSeparators(*s.install_path);
+    if (s.sqlite_name) s.sqlite_name = platform::NormalizeSeparators(*s.sqlite_name);
     return s;
 }
 
