@@ -27,7 +27,9 @@ if [ -z "$display" ]; then
 fi
 
 log=$(mktemp "${TMPDIR:-/tmp}/xvfb.XXXXXX")
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$log" 2>&1 &
+# A session of its own: a signal to the caller's process group (timeout,
+# Ctrl+C) reaches the command, not the server it still talks to.
+setsid Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$log" 2>&1 &
 xvfb_pid=$!
 cleanup() {
   kill "$xvfb_pid" 2>/dev/null
@@ -35,7 +37,6 @@ cleanup() {
   rm -f "$log"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
 
 # Wait until the server takes connections (its socket appears).
 for _ in $(seq 1 100); do
@@ -48,4 +49,15 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-DISPLAY=":$display" "$@"
+# The command runs in the background so that a signal to this script is
+# passed on to it; the server stops once the command has ended.
+DISPLAY=":$display" "$@" &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' INT TERM
+status=0
+while :; do
+  wait "$child"
+  status=$?
+  kill -0 "$child" 2>/dev/null || break
+done
+exit "$status"

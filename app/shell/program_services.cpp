@@ -1,7 +1,9 @@
 #include "app/shell/program_services.h"
 
+#include "app/doc/document/document_services.h"
 #include "app/frame/frame_services.h"
 #include "app/rigging/link/rigging_link.h"
+#include "app/views/drawing_services.h"
 
 namespace tekrin_shell {
 
@@ -12,6 +14,9 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     g_FrameServices.askForData = reinterpret_cast<void*>(&AskForData);
     InstallRiggingLink();
     SetRiggingCatalogueFolder(catalogue.parent_path());
+    // Wall display lists: compiled with a view's context, else marked
+    // pending and compiled when a view draws.
+    InstallDrawingServices(g_DocumentServices);
 }
 
 }  // namespace tekrin_shell

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include "platform/base/trace_sink.h"
@@ -21,8 +22,42 @@
 #include "platform/ui/qt/qt_ui.h"
 #include "platform/ui/window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitised builds: what the window system's libraries keep for the whole
+// process (fonts, GL drivers, D-Bus, X connections) is theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n"
+           "leak:libdbus\n"
+           "leak:libglib\n"
+           "leak:libxcb\n"
+           "leak:libX11\n"
+           "leak:libLLVM\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri\n"
+           "leak:libGLX_mesa\n"
+           "leak:libEGL_mesa\n"
+           "leak:libglapi\n"
+           "leak:libQt6Gui\n"
+           "leak:libQt6XcbQpa\n"
+           "leak:libQt6DBus\n";
+}
+#endif
+
 namespace platform::qt {
 namespace qtapp_detail {
+
+// Sanitised builds: libraries that Qt and Mesa load and unload again stay
+// loaded, so that what they keep is named in leak reports (and suppressed
+// above) instead of showing as an unknown module.
+void KeepLibrariesForLeakChecks() {
+#if defined(__SANITIZE_ADDRESS__)
+    dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NODELETE);
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib64/dri", "/usr/lib/dri"}) {
+        const std::string driver = std::string(dir) + "/swrast_dri.so";
+        if (dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE) != nullptr) break;
+    }
+#endif
+}
 
 // No exception may cross Qt's event delivery: whatever a handler let
 // through is shown here instead of ending the program.
@@ -44,7 +79,9 @@ public:
 int g_argc = 1;
 char g_programName[] = "tekrin";
 char* g_argv[] = {g_programName, nullptr};
-std::unique_ptr<GuardedApplication> g_app;
+// Not a static object: when the display goes away Qt ends the process with
+// exit(), and the application must not be destroyed then.
+GuardedApplication* g_app = nullptr;
 int g_modelCallDepth = 0;
 thread_local bool t_reporting = false;
 
@@ -74,6 +111,7 @@ bool DisplayReachable() {
 bool EnsureQtApplication() {
     if (QApplication::instance() != nullptr) return true;
     if (!DisplayReachable()) return false;
+    qtapp_detail::KeepLibrariesForLeakChecks();
     // The GL of the views is the fixed-function kind: a compatibility
     // profile, and every context shares lists with the others.
     QSurfaceFormat format;
@@ -86,8 +124,8 @@ bool EnsureQtApplication() {
     QSurfaceFormat::setDefaultFormat(format);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_DontCheckOpenGLContextThreadAffinity);
-    qtapp_detail::g_app = std::make_unique<qtapp_detail::GuardedApplication>(qtapp_detail::g_argc,
-                                                                             qtapp_detail::g_argv);
+    qtapp_detail::g_app =
+        new qtapp_detail::GuardedApplication(qtapp_detail::g_argc, qtapp_detail::g_argv);
     // Qt sets the process locale from the environment; the program's own
     // number texts (files, SQL, JSON) must keep the C conventions.  The
     // widgets take the user's locale from QLocale, not from this.
@@ -102,7 +140,8 @@ void ShutdownQtApplication() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qtapp_detail::g_app.reset();
+    delete qtapp_detail::g_app;
+    qtapp_detail::g_app = nullptr;
 }
 
 bool InstallQtBackend(Application& app) {

@@ -70,16 +70,22 @@ bool IsFormOf(const Dialog& dialog, const Window* parent) {
 // to the model as the old dialogs took them.
 class DialogBox final : public QDialog {
 public:
-    DialogBox(QtDialogPeer& peer, QWidget* parent) : QDialog(parent), peer_(peer) {}
-    void accept() override { peer_.PressEnter(); }
-    void reject() override { peer_.PressEscape(); }
+    DialogBox(QtDialogPeer& peer, QWidget* parent)
+        : QDialog(parent), peer_(peer), alive_(peer.Context()) {}
+    void accept() override {
+        if (alive_) peer_.PressEnter();
+    }
+    void reject() override {
+        if (alive_) peer_.PressEscape();
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        peer_.PressEscape();
+        if (alive_) peer_.PressEscape();
     }
     void keyPressEvent(QKeyEvent* event) override {
+        if (!alive_) return;
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
             if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
                 peer_.PressEnter();
@@ -95,16 +101,18 @@ protected:
 
 private:
     QtDialogPeer& peer_;
+    QPointer<QObject> alive_;
 };
 
 class SheetBox final : public QDialog {
 public:
-    SheetBox(PropertySheet& sheet, QWidget* parent) : QDialog(parent), sheet_(sheet) {}
+    SheetBox(PropertySheet& sheet, QObject* alive, QWidget* parent)
+        : QDialog(parent), sheet_(sheet), alive_(alive) {}
     void accept() override {
-        Guarded("property sheet", [&] { sheet_.PressOK(); });
+        if (alive_) Guarded("property sheet", [&] { sheet_.PressOK(); });
     }
     void reject() override {
-        Guarded("property sheet", [&] { sheet_.PressCancel(); });
+        if (alive_) Guarded("property sheet", [&] { sheet_.PressCancel(); });
     }
 
 protected:
@@ -115,6 +123,7 @@ protected:
 
 private:
     PropertySheet& sheet_;
+    QPointer<QObject> alive_;
 };
 
 QDateTime ToDateTime(std::int64_t seconds) {
@@ -359,68 +368,69 @@ void QtControlPeer::Build() {
 void QtControlPeer::Connect() {
     QWidget* w = widget_;
     Control& c = control_;
+    QObject* ctx = Context();
     const auto user = [this](std::function<void()> act) {
         if (syncing_) return;
         Guarded("control", act);
     };
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        QObject::connect(edit, &QLineEdit::textEdited, edit,
+        QObject::connect(edit, &QLineEdit::textEdited, ctx,
                          [user, &c](const QString& t) { user([&] { c.UserType(FromQ(t)); }); });
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
-        QObject::connect(text, &QPlainTextEdit::textChanged, text, [user, &c, text] {
+        QObject::connect(text, &QPlainTextEdit::textChanged, ctx, [user, &c, text] {
             user([&] { c.UserType(FromQ(text->toPlainText())); });
         });
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        QObject::connect(button, &QAbstractButton::clicked, button,
+        QObject::connect(button, &QAbstractButton::clicked, ctx,
                          [user, &c](bool) { user([&] { c.UserClick(); }); });
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        QObject::connect(combo, &QComboBox::activated, combo,
+        QObject::connect(combo, &QComboBox::activated, ctx,
                          [user, &c](int index) { user([&] { c.UserSelect(index); }); });
         if (QLineEdit* edit = combo->lineEdit()) {
-            QObject::connect(edit, &QLineEdit::textEdited, edit,
+            QObject::connect(edit, &QLineEdit::textEdited, ctx,
                              [user, &c](const QString& t) { user([&] { c.UserType(FromQ(t)); }); });
         }
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-        QObject::connect(list, &QListWidget::currentRowChanged, list,
+        QObject::connect(list, &QListWidget::currentRowChanged, ctx,
                          [user, &c](int row) { user([&] { c.UserSelect(row); }); });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, list,
+        QObject::connect(list, &QListWidget::itemDoubleClicked, ctx,
                          [user, &c](QListWidgetItem*) { user([&] { c.UserDoubleClick(); }); });
     } else if (auto* slider = qobject_cast<QSlider*>(w)) {
-        QObject::connect(slider, &QSlider::valueChanged, slider,
+        QObject::connect(slider, &QSlider::valueChanged, ctx,
                          [user, &c](int v) { user([&] { c.UserSetPos(v); }); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-        QObject::connect(spin, &QSpinBox::valueChanged, spin,
+        QObject::connect(spin, &QSpinBox::valueChanged, ctx,
                          [user, &c](int v) { user([&] { c.UserSetPos(v); }); });
     } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         if (c.Kind() == ControlKind::ListView) {
-            QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
+            QObject::connect(tree, &QTreeWidget::currentItemChanged, ctx,
                              [user, &c, tree](QTreeWidgetItem* item, QTreeWidgetItem*) {
                                  const int row = item ? tree->indexOfTopLevelItem(item) : -1;
                                  user([&] { c.UserSelect(row); });
                              });
-            QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree,
+            QObject::connect(tree->header(), &QHeaderView::sectionClicked, ctx,
                              [user, &c](int column) { user([&] { c.UserClickColumn(column); }); });
         } else {
-            QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
+            QObject::connect(tree, &QTreeWidget::currentItemChanged, ctx,
                              [user, &c](QTreeWidgetItem* item, QTreeWidgetItem*) {
                                  const TreeItem handle =
                                      item ? item->data(0, Qt::UserRole).toInt() : 0;
                                  user([&] { c.UserSelectTreeItem(handle); });
                              });
-            QObject::connect(tree, &QTreeWidget::itemExpanded, tree,
+            QObject::connect(tree, &QTreeWidget::itemExpanded, ctx,
                              [user, &c](QTreeWidgetItem* item) {
                                  user([&] { c.Expand(item->data(0, Qt::UserRole).toInt(), true); });
                              });
             QObject::connect(
-                tree, &QTreeWidget::itemCollapsed, tree, [user, &c](QTreeWidgetItem* item) {
+                tree, &QTreeWidget::itemCollapsed, ctx, [user, &c](QTreeWidgetItem* item) {
                     user([&] { c.Expand(item->data(0, Qt::UserRole).toInt(), false); });
                 });
         }
-        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, ctx,
                          [user, &c](QTreeWidgetItem*, int) { user([&] { c.UserDoubleClick(); }); });
     } else if (auto* date = qobject_cast<QDateTimeEdit*>(w)) {
         QObject::connect(
-            date, &QDateTimeEdit::dateTimeChanged, date,
+            date, &QDateTimeEdit::dateTimeChanged, ctx,
             [user, &c](const QDateTime& t) { user([&] { c.UserSetTime(t.toSecsSinceEpoch()); }); });
     }
     // The dialog learns which control has the focus.
@@ -448,7 +458,7 @@ void QtControlPeer::Connect() {
     private:
         Control& control_;
     };
-    w->installEventFilter(new FocusWatch(c, w));
+    w->installEventFilter(new FocusWatch(c, ctx));
 }
 
 void QtControlPeer::SyncItems() {
@@ -586,8 +596,8 @@ void QtControlPeer::Sync() {
 QtSheetPeer::QtSheetPeer(QtBackend& backend, PropertySheet& sheet)
     : QtPeer(backend, sheet), sheet_(sheet) {
     Window* owner = sheet.GetOwner();
-    auto* box =
-        new qtdialogs_detail::SheetBox(sheet, QtBackend::ParentFor(owner ? owner->Handle() : 0));
+    auto* box = new qtdialogs_detail::SheetBox(sheet, Context(),
+                                               QtBackend::ParentFor(owner ? owner->Handle() : 0));
     if (backend.IsCreatingModal(sheet)) box->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(box);
     tabs_ = new QTabWidget(box);
@@ -603,13 +613,13 @@ QtSheetPeer::QtSheetPeer(QtBackend& backend, PropertySheet& sheet)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
-    QObject::connect(ok_, &QPushButton::clicked, box,
+    QObject::connect(ok_, &QPushButton::clicked, Context(),
                      [this](bool) { Guarded("property sheet", [&] { sheet_.PressOK(); }); });
-    QObject::connect(cancel_, &QPushButton::clicked, box,
+    QObject::connect(cancel_, &QPushButton::clicked, Context(),
                      [this](bool) { Guarded("property sheet", [&] { sheet_.PressCancel(); }); });
-    QObject::connect(apply_, &QPushButton::clicked, box,
+    QObject::connect(apply_, &QPushButton::clicked, Context(),
                      [this](bool) { Guarded("property sheet", [&] { sheet_.PressApply(); }); });
-    QObject::connect(tabs_, &QTabWidget::currentChanged, box, [this](int index) {
+    QObject::connect(tabs_, &QTabWidget::currentChanged, Context(), [this](int index) {
         if (syncing_ || index < 0) return;
         Guarded("property sheet", [&] { sheet_.SetActivePage(index); });
         // A page that refused keeps the sheet where it was.

@@ -128,10 +128,13 @@ private:
     QtPeer& peer_;
 };
 
-QtPeer::QtPeer(QtBackend& backend, Window& window) : backend_(backend), window_(window) {}
+QtPeer::QtPeer(QtBackend& backend, Window& window)
+    : backend_(backend), window_(window), context_(std::make_unique<QObject>()) {}
 
 QtPeer::~QtPeer() {
     backend_.Forget(*this);
+    // Connections and helpers go first.
+    context_.reset();
     if (!widget_) return;
     QWidget* widget = widget_.data();
     if (filter_) widget->removeEventFilter(filter_.get());
@@ -392,17 +395,17 @@ void QtFramePeer::ArrangeBars() {
 
 class QtMainFramePeer::MainWidget final : public QMainWindow {
 public:
-    explicit MainWidget(QtMainFramePeer& peer) : peer_(peer) {}
+    explicit MainWidget(QtMainFramePeer& peer) : peer_(peer), alive_(peer.Context()) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         // The model decides; it destroys the window when it agrees.
         event->ignore();
-        Guarded("close", [&] { peer_.Model().OnClose(); });
+        if (alive_) Guarded("close", [&] { peer_.Model().OnClose(); });
     }
     void changeEvent(QEvent* event) override {
         QMainWindow::changeEvent(event);
-        if (event->type() != QEvent::WindowStateChange || syncing) return;
+        if (event->type() != QEvent::WindowStateChange || syncing || !alive_) return;
         const Window::ShowState state = isMinimized()   ? Window::ShowState::Minimized
                                         : isMaximized() ? Window::ShowState::Maximized
                                                         : Window::ShowState::Normal;
@@ -415,6 +418,7 @@ public:
 
 private:
     QtMainFramePeer& peer_;
+    QPointer<QObject> alive_;
 };
 
 QtMainFramePeer::QtMainFramePeer(QtBackend& backend, MainFrame& frame)
@@ -429,10 +433,10 @@ QtMainFramePeer::QtMainFramePeer(QtBackend& backend, MainFrame& frame)
     const Rect r = frame.GetWindowRect();
     main->resize(std::max(r.Width(), 200), std::max(r.Height(), 150));
     SetWidget(main, false);
-    QObject::connect(mdi_, &QMdiArea::subWindowActivated, main,
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, Context(),
                      [this](QMdiSubWindow* sub) { ChildActivatedByUser(sub); });
     // The area the child frames share follows the MDI area's size.
-    mdi_->installEventFilter(new qtpeers_detail::AreaWatch([this] { OnQtResized(); }, mdi_));
+    mdi_->installEventFilter(new qtpeers_detail::AreaWatch([this] { OnQtResized(); }, Context()));
 }
 
 QtMainFramePeer::~QtMainFramePeer() = default;
@@ -543,16 +547,16 @@ void QtMainFramePeer::SyncMenuBar() {
         if (item->popup) {
             auto* qmenu = new QMenu(ToQ(item->text), bar);
             menus_[qmenu] = item->popup.get();
-            QObject::connect(qmenu, &QMenu::aboutToShow, qmenu,
+            QObject::connect(qmenu, &QMenu::aboutToShow, Context(),
                              [this, qmenu] { MenuAboutToShow(qmenu); });
-            QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [this] { MenuHidden(); });
+            QObject::connect(qmenu, &QMenu::aboutToHide, Context(), [this] { MenuHidden(); });
             qmenu->menuAction()->setEnabled(!qtpeers_detail::Grayed(item->state));
             bar->addMenu(qmenu);
         } else {
             QAction* action = bar->addAction(ToQ(item->text));
             const CommandId id = item->id;
             action->setEnabled(!qtpeers_detail::Grayed(item->state));
-            QObject::connect(action, &QAction::triggered, action,
+            QObject::connect(action, &QAction::triggered, Context(),
                              [this, id] { Guarded("menu", [&] { frame_.ChooseMenuItem(id); }); });
         }
     }
@@ -623,8 +627,9 @@ void QtMainFramePeer::FillMenu(QMenu& qmenu, Menu& menu) {
         if (item->popup) {
             auto* sub = new QMenu(ToQ(item->text), &qmenu);
             menus_[sub] = item->popup.get();
-            QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub] { MenuAboutToShow(sub); });
-            QObject::connect(sub, &QMenu::aboutToHide, sub, [this] { MenuHidden(); });
+            QObject::connect(sub, &QMenu::aboutToShow, Context(),
+                             [this, sub] { MenuAboutToShow(sub); });
+            QObject::connect(sub, &QMenu::aboutToHide, Context(), [this] { MenuHidden(); });
             sub->menuAction()->setEnabled(!qtpeers_detail::Grayed(item->state));
             qmenu.addMenu(sub);
             continue;
@@ -637,14 +642,14 @@ void QtMainFramePeer::FillMenu(QMenu& qmenu, Menu& menu) {
             action->setCheckable(true);
             action->setChecked(true);
         }
-        QObject::connect(action, &QAction::triggered, action,
+        QObject::connect(action, &QAction::triggered, Context(),
                          [this, id] { Guarded("menu", [&] { frame_.ChooseMenuItem(id); }); });
     }
 }
 
 void QtMainFramePeer::MenuHidden() {
     if (openMenus_ > 0) --openMenus_;
-    QTimer::singleShot(0, main_, [this] {
+    QTimer::singleShot(0, Context(), [this] {
         if (openMenus_ > 0 || QApplication::activePopupWidget() != nullptr) return;
         menuBarActive_ = false;
         if (menuRebuildDue_) {
@@ -658,17 +663,17 @@ void QtMainFramePeer::MenuHidden() {
 
 class QtChildFramePeer::Sub final : public QMdiSubWindow {
 public:
-    explicit Sub(QtChildFramePeer& peer) : peer_(peer) {}
+    explicit Sub(QtChildFramePeer& peer) : peer_(peer), alive_(peer.Context()) {}
     bool syncing = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        Guarded("close", [&] { peer_.frame_.OnClose(); });
+        if (alive_) Guarded("close", [&] { peer_.frame_.OnClose(); });
     }
     void changeEvent(QEvent* event) override {
         QMdiSubWindow::changeEvent(event);
-        if (event->type() != QEvent::WindowStateChange || syncing) return;
+        if (event->type() != QEvent::WindowStateChange || syncing || !alive_) return;
         MainFrame* main = peer_.frame_.GetMainFrame();
         Guarded("window state", [&] {
             if (isMaximized()) {
@@ -684,6 +689,7 @@ protected:
 
 private:
     QtChildFramePeer& peer_;
+    QPointer<QObject> alive_;
 };
 
 QtChildFramePeer::QtChildFramePeer(QtBackend& backend, Frame& frame)
@@ -782,7 +788,7 @@ QtToolBarPeer::QtToolBarPeer(QtBackend& backend, ToolBar& bar) : QtPeer(backend,
     tb->setMovable(true);
     if (host != nullptr) host->addToolBar(Qt::TopToolBarArea, tb);
     SetWidget(tb, false);
-    QObject::connect(tb, &QToolBar::topLevelChanged, tb, [this, host](bool floating) {
+    QObject::connect(tb, &QToolBar::topLevelChanged, Context(), [this, host](bool floating) {
         QToolBar* me = Bar();
         if (me == nullptr || host == nullptr) return;
         Guarded("tool bar", [&] {
@@ -831,7 +837,7 @@ void QtToolBarPeer::Rebuild() {
                               ? tb->addAction(text)
                               : tb->addAction(QIcon(QPixmap::fromImage(ToQImage(image))), text);
         action->setData(id);
-        QObject::connect(action, &QAction::triggered, action,
+        QObject::connect(action, &QAction::triggered, Context(),
                          [this, i] { Guarded("tool bar", [&] { bar_.UserClickButton(i); }); });
         actions_.push_back(action);
         // The right button on a button calls the bar's button callback.
@@ -855,7 +861,7 @@ void QtToolBarPeer::Rebuild() {
                 QtToolBarPeer& peer_;
                 int index_;
             };
-            button->installEventFilter(new RightClick(*this, i, button));
+            button->installEventFilter(new RightClick(*this, i, Context()));
         }
     }
 }
@@ -931,12 +937,14 @@ namespace qtpeers_detail {
 
 class DockWidget final : public QDockWidget {
 public:
-    DockWidget(ControlBar& bar, QWidget* parent) : QDockWidget(parent), bar_(bar) {}
+    DockWidget(ControlBar& bar, QObject* alive, QWidget* parent)
+        : QDockWidget(parent), bar_(bar), alive_(alive) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         // The hide button hides the bar in the model too.
         event->ignore();
+        if (!alive_) return;
         Guarded("bar", [&] {
             if (Frame* frame = bar_.GetOwnerFrame())
                 frame->ShowControlBar(bar_, false);
@@ -947,6 +955,7 @@ protected:
 
 private:
     ControlBar& bar_;
+    QPointer<QObject> alive_;
 };
 
 }  // namespace qtpeers_detail
@@ -955,7 +964,7 @@ QtDockBarPeer::QtDockBarPeer(QtBackend& backend, ControlBar& bar)
     : QtPeer(backend, bar), bar_(bar) {
     auto* frame = dynamic_cast<QtFramePeer*>(QtBackend::PeerOf(bar.GetOwnerFrame()));
     QMainWindow* host = frame != nullptr ? frame->BarHost() : nullptr;
-    auto* dock = new qtpeers_detail::DockWidget(bar, host);
+    auto* dock = new qtpeers_detail::DockWidget(bar, Context(), host);
     dock->setWindowTitle(ToQ(bar.GetWindowText()));
     content_ = new QWidget;
     qtpeers_detail::FillLayout(content_);

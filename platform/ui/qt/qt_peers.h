@@ -62,6 +62,10 @@ public:
 
     Window& ModelWindow() const { return window_; }
     QWidget* Widget() const { return widget_; }
+    // Lives exactly as long as the peer: the context of every connection
+    // and the parent of every helper object, so nothing calls back into a
+    // peer that is gone (its widget may outlive it until deleteLater).
+    QObject* Context() const { return context_.get(); }
     // Where the widgets of child windows go.
     virtual QWidget* ChildHost() const { return widget_; }
     // Places the widget of a child window that has no place of its own.
@@ -90,6 +94,7 @@ protected:
 
     QtBackend& backend_;
     Window& window_;
+    std::unique_ptr<QObject> context_;
     QPointer<QWidget> widget_;
     Rect told_;  // what the model and Qt last agreed on
     bool reporting_ = false;
