@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "app/doc/document/document.h"
-#include "app/frame/velm_app.h"
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
+#include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
@@ -118,7 +118,8 @@ GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
         out << "  stripe " << stripe->Wall_No << ": ";
         if (settings)
             out << "wall length " << settings->WandLaenge << " mm, mean height "
-                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe << " mm; ";
+                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe
+                << " mm; ";
         out << c.bays << " bays, " << c.components << " components in the grid\n";
     }
     return total;
