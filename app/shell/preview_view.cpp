@@ -189,6 +189,24 @@ void CWallPreviewView::OnPaint() {
                 break;
             }
         }
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview_.data());
+        glGetDoublev(GL_PROJECTION_MATRIX, projection_.data());
+        glGetIntegerv(GL_VIEWPORT, viewport_.data());
+        projected_ = true;
     }
     if (made) ReleaseGLContext();
+}
+
+std::optional<platform::Point> CWallPreviewView::ToWindow(const t_Point& p) const {
+    if (!projected_) return std::nullopt;
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    if (gluProject(p.x, p.y, p.z, modelview_.data(), projection_.data(), viewport_.data(), &x, &y,
+                   &z) != GL_TRUE ||
+        z < 0.0 || z > 1.0)
+        return std::nullopt;
+    // GL counts rows from the bottom.
+    return platform::Point{static_cast<int>(std::lround(x)),
+                           static_cast<int>(std::lround(viewport_[3] - y))};
 }

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "app/frame/project_view.h"
+#include "app/model/vector_math.h"
 #include "app/views/ogl_view_base.h"
 
 class CWallPreviewView : public c_OglViewBase, public IProjectView {
@@ -31,6 +33,9 @@ public:
     // The plan's turn angles (degrees) for the rotation switches.
     std::array<float, 3> m_angles{};
     int Paints() const { return paints_; }
+    // Where a model point was drawn at the last paint, in the view's
+    // client pixels; nothing before the first paint or behind the eye.
+    std::optional<platform::Point> ToWindow(const t_Point& p) const;
 
 private:
     int32_t* Counter() const;
@@ -38,4 +43,8 @@ private:
     int wall_ = 0;
     bool counted_ = false;
     int paints_ = 0;
+    bool projected_ = false;
+    std::array<double, 16> modelview_{};
+    std::array<double, 16> projection_{};
+    std::array<int, 4> viewport_{};
 };

@@ -22,27 +22,6 @@
 #include "platform/ui/qt/qt_ui.h"
 #include "platform/ui/window.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Sanitised builds: what the window system's libraries keep for the whole
-// process (fonts, GL drivers, D-Bus, X connections) is theirs, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n"
-           "leak:libdbus\n"
-           "leak:libglib\n"
-           "leak:libxcb\n"
-           "leak:libX11\n"
-           "leak:libLLVM\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri\n"
-           "leak:libGLX_mesa\n"
-           "leak:libEGL_mesa\n"
-           "leak:libglapi\n"
-           "leak:libQt6Gui\n"
-           "leak:libQt6XcbQpa\n"
-           "leak:libQt6DBus\n";
-}
-#endif
-
 namespace platform::qt {
 namespace qtapp_detail {
 
@@ -177,6 +156,18 @@ ModelCall::~ModelCall() {
 
 bool ModelCall::Active() {
     return qtapp_detail::g_modelCallDepth > 0;
+}
+
+NestedLoop::NestedLoop() : saved_(qtapp_detail::g_modelCallDepth) {
+    // What the outer code changed so far is shown before the loop runs.
+    qtapp_detail::g_modelCallDepth = 0;
+    if (saved_ > 0) {
+        if (QtBackend* backend = CurrentQtBackend()) backend->Flush();
+    }
+}
+
+NestedLoop::~NestedLoop() {
+    qtapp_detail::g_modelCallDepth = saved_;
 }
 
 void ReportException(std::string_view where, std::string_view what) noexcept {

@@ -257,6 +257,7 @@ void QtBackend::RunModalLoop(const std::function<bool()>& ended) {
     if (ended()) return;
     QEventLoop loop;
     modals_.push_back(ModalLoop{ended, &loop});
+    const NestedLoop nested;
     loop.exec(QEventLoop::DialogExec);
     modals_.pop_back();
 }
@@ -412,6 +413,7 @@ std::optional<std::vector<std::string>> QtBackend::RunFileDialog(const FileDialo
     if (!request.initialFolder.empty() && !name.contains('/'))
         dialog.setDirectory(ToQ(request.initialFolder));
     if (!name.isEmpty()) dialog.selectFile(name);
+    const NestedLoop nested;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& p : dialog.selectedFiles()) paths.push_back(FromQ(p));
@@ -434,7 +436,10 @@ std::optional<std::uint32_t> QtBackend::RunColorDialog(const ColorDialogRequest&
                static_cast<int>(GetBValue(initial))),
         ParentFor(request.owner));
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
-    const int answer = dialog.exec();
+    const int answer = [&] {
+        const NestedLoop nested;
+        return dialog.exec();
+    }();
     if (request.customColors != nullptr) {
         for (int i = 0; i < 16; ++i) {
             const QColor c = QColorDialog::customColor(i);
@@ -451,7 +456,11 @@ std::optional<std::uint32_t> QtBackend::RunColorDialog(const ColorDialogRequest&
 
 unsigned QtBackend::TrackPopupMenu(const Menu& menu, Point screen, Window& owner) {
     std::unique_ptr<QMenu> qmenu(qtbackend_detail::BuildPopup(menu, WidgetOf(&owner)));
-    QAction* chosen = qmenu->exec(QPoint(screen.x, screen.y));
+    QAction* chosen = nullptr;
+    {
+        const NestedLoop nested;
+        chosen = qmenu->exec(QPoint(screen.x, screen.y));
+    }
     return chosen != nullptr ? chosen->data().toUInt() : 0u;
 }
 
@@ -469,6 +478,7 @@ int QtBackend::RunPrintSetupDialog(unsigned flags) {
     options &= ~QAbstractPrintDialog::PrintCurrentPage;
     dialog.setOptions(options);
     dialog.setWindowTitle(QStringLiteral("Druckereinrichtung"));
+    const NestedLoop nested;
     return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QSurfaceFormat>
 
@@ -21,6 +22,18 @@ void GlWidget::paintGL() {
     ++paints_;
     if (onPaint) onPaint();
     inPaint_ = false;
+}
+
+void GlWidget::RenderNow() {
+    if (!isValid() || !isVisible()) {
+        update();
+        return;
+    }
+    makeCurrent();
+    paintGL();
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        context->functions()->glFinish();
+    update();
 }
 
 namespace qtgl_detail {

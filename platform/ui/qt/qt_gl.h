@@ -20,6 +20,10 @@ public:
     // Called inside paintGL with the widget's context current.
     std::function<void()> onPaint;
     bool InPaint() const { return inPaint_; }
+    // Draws at once (the view's paint with the widget's context current)
+    // and waits until GL has drawn; the screen shows it at the next
+    // composition.  A widget not shown yet is only scheduled.
+    void RenderNow();
     int Paints() const { return paints_; }
 
 protected:

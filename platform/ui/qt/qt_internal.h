@@ -45,6 +45,20 @@ public:
     static bool Active();
 };
 
+// A nested event loop (a modal dialog, a box, a context menu) runs inside
+// model code, but what runs in it is model code of its own: while it
+// runs, the calls in it are outermost again.
+class NestedLoop {
+public:
+    NestedLoop();
+    ~NestedLoop();
+    NestedLoop(const NestedLoop&) = delete;
+    NestedLoop& operator=(const NestedLoop&) = delete;
+
+private:
+    int saved_;
+};
+
 // Shows a failure of model code that reached a Qt handler: a box with the
 // text (and a trace line).  Never throws.
 void ReportException(std::string_view where, std::string_view what) noexcept;

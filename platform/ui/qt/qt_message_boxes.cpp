@@ -79,7 +79,10 @@ MessageBoxAnswer QtMessageBoxes::Show(const MessageBoxRequest& request) {
         if (answer == IDCANCEL || (answer == IDNO && buttons.size() == 2))
             box.setEscapeButton(button);
     }
-    box.exec();
+    {
+        const NestedLoop nested;
+        box.exec();
+    }
     for (const auto& [button, answer] : buttons) {
         if (box.clickedButton() == button) return answer;
     }

@@ -768,7 +768,7 @@ void QtViewPeer::Invalidate(bool erase) {
 
 void QtViewPeer::UpdateNow() {
     if (gl_)
-        gl_->repaint();
+        gl_->RenderNow();
     else
         QtPeer::UpdateNow();
 }

@@ -504,6 +504,21 @@ Image Grab(const Window& window) {
     return FromQImage(w->grab().toImage());
 }
 
+Image GrabActiveModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr ? FromQImage(modal->grab().toImage()) : Image{};
+}
+
+bool CloseActiveModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return false;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+    return true;
+}
+
 bool SaveImage(const Image& image, const std::string& path) {
     return ToQImage(image).save(ToQ(path), "PNG");
 }

@@ -97,6 +97,9 @@ bool ClickModalButton(std::string_view text);
 
 // The window as it is on the screen, GL surfaces included.
 Image Grab(const Window& window);
+Image GrabActiveModal();
+// Closes the active modal window as its close button does.
+bool CloseActiveModal();
 bool SaveImage(const Image& image, const std::string& path);
 
 }  // namespace platform::qt::testing
