@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
+#include <locale.h>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -142,6 +146,22 @@ class QtBackendTest : public ::testing::Test {
 protected:
     void SetUp() override { CORVANE_REQUIRE_DISPLAY(); }
 };
+
+TEST(QtLocale, TheProcessKeepsTheCNumberFormatsUnderAGermanUser) {
+    // Qt takes the process locale from the environment; the program's own
+    // number texts must not follow it.
+    locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (german == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "de_DE.UTF-8 is not generated";
+    freelocale(german);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    CORVANE_REQUIRE_DISPLAY();
+    unsetenv("LC_ALL");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", 1.5);
+    EXPECT_STREQ(text, "1.50");
+    EXPECT_DOUBLE_EQ(std::strtod("2.25", nullptr), 2.25);
+}
 
 TEST_F(QtBackendTest, MainFrameShowsMenusToolBarsAndStatusBarAndRunsTheirCommands) {
     GuiApp app;
