@@ -1,5 +1,17 @@
 # Helpers shared by every folder of the build.
 
+# The entry point every test program shares, compiled once per build.
+function(corvane_test_main_library)
+  if(TARGET corvane_test_main)
+    return()
+  endif()
+  add_library(corvane_test_main STATIC ${CMAKE_SOURCE_DIR}/cmake/test_main.cpp)
+  target_link_libraries(corvane_test_main PUBLIC GTest::gtest GTest::gmock)
+  target_compile_definitions(corvane_test_main PRIVATE
+    CORVANE_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}"
+    CORVANE_BINARY_DIR_PATH="${CMAKE_BINARY_DIR}")
+endfunction()
+
 # corvane_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
 # Builds one GoogleTest program and registers each of its tests with CTest,
 # labelled (unit, integration, gl, gui, net, db).  Every test process runs in
@@ -10,11 +22,15 @@ function(corvane_test name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_main.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  corvane_test_main_library()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} corvane_test_main GTest::gtest GTest::gmock)
+  # The folders reach the tests at run time (the shared entry point puts them
+  # into the environment), not as absolute paths on the compiler's command
+  # line: so the compiler cache serves a clone in another folder too.
   target_compile_definitions(${name} PRIVATE
-    CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    "CORVANE_SOURCE_DIR=std::getenv(\"CORVANE_SOURCE_DIR\")"
+    "CORVANE_BINARY_DIR=std::getenv(\"CORVANE_BINARY_DIR\")")
   set(work ${CMAKE_BINARY_DIR}/test-work/${name})
   file(MAKE_DIRECTORY ${work})
   gtest_discover_tests(${name}

@@ -16,6 +16,9 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
+    // Tests find the sources and the built data through these two.
+    setenv("CORVANE_SOURCE_DIR", CORVANE_SOURCE_DIR_PATH, 1);
+    setenv("CORVANE_BINARY_DIR", CORVANE_BINARY_DIR_PATH, 1);
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string tmpl = (fs::current_path(ec) / "run-XXXXXX").string();

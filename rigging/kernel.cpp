@@ -1,4 +1,5 @@
 #include "rigging/kernel.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <cxxabi.h>
 
@@ -13,10 +14,6 @@
 namespace bravik {
 
 namespace {
-
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
 
 void TraceException(std::string_view what) {
     try {

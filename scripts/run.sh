@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install.sh"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DCORVANE_BENCH=OFF
 export CORVANE_HOME=${CORVANE_HOME:-$root/run-home}
 
 # A display that answers: the program opens the sample house in its windows.
@@ -20,7 +20,7 @@ display_reachable() {
   [ -S "/tmp/.X11-unix/X$number" ]
 }
 if display_reachable; then
-  exec "$root/build/bin/tekrin" "$root/data/samples/house.tkp"
+  exec "$root/build-release/bin/tekrin" "$root/data/samples/house.tkp"
 fi
 
-exec "$root/build/bin/tekrin" --demo "$root/data/samples"
+exec "$root/build-release/bin/tekrin" --demo "$root/data/samples"

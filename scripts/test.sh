@@ -1,27 +1,79 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: the normal build (all labels, then a
-# smoke run of each benchmark), then an ASan+UBSan build running the unit tests,
-# then each libFuzzer target for a few seconds.
+# Installs what is missing, builds once and runs every test.
+#
+# One build: ASan+UBSan at -O1 with line tables, unity batches, compiler cache.
+# It runs every label under the sanitizers: unit, integration, gl, gui (on an
+# Xvfb display this script starts), db (the test starts its own throw-away
+# MariaDB server), net (local servers the tests start), fuzz (each fuzz
+# target's corpus replayed) and bench (one iteration of each benchmark).
+# At the end it prints how long each stage took.
+#
+# Run as root on a fresh machine (it installs packages); as a normal user run
+# `sudo bash scripts/install.sh` once, then this script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${CORVANE_JOBS:-$(nproc)}
+build=${CORVANE_TEST_BUILD:-$root/build}
+
+stage_names=()
+stage_secs=()
+stage_start=0
+begin_stage() { stage_start=$(date +%s); echo "== $1"; stage_names+=("$1"); }
+end_stage() { stage_secs+=($(($(date +%s) - stage_start))); }
+# A stage that failed still gets its time.
+close_open_stage() { [ ${#stage_secs[@]} -lt ${#stage_names[@]} ] && end_stage || true; }
+report_stages() {
+  echo "== stage times"
+  local total=0
+  for i in "${!stage_secs[@]}"; do
+    printf '  %-28s %5ss\n' "${stage_names[$i]}" "${stage_secs[$i]}"
+    total=$((total + stage_secs[$i]))
+  done
+  printf '  %-28s %5ss\n' "total" "$total"
+}
+
+xvfb_pid=""
+cleanup() {
+  local rc=$?
+  close_open_stage
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  report_stages
+  exit $rc
+}
+trap cleanup EXIT
+
+begin_stage "install"
 "$root/scripts/install.sh"
+end_stage
 
-echo "== build"
-# Tests need optimised code, not debug information: -O1 without -g keeps
-# the build short (asserts stay on).
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1
-echo "== tests"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" -LE bench)
-echo "== benchmark smoke runs"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" -L bench)
+begin_stage "build"
+"$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" -DCORVANE_SANITIZE=ON
+[ -x /usr/bin/ccache ] && ccache --show-stats 2>/dev/null | grep -E 'Hits|Misses' | head -2 || true
+end_stage
 
-echo "== sanitizer build"
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
-echo "== unit tests under ASan+UBSan"
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" -L unit)
+# A display for the windows' tests: a private Xvfb on the first free number.
+begin_stage "display"
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 90 130); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      export DISPLAY=":$n"; echo "display: Xvfb on :$n"; break
+    fi
+    xvfb_pid=""
+  done
+fi
+[ -n "${DISPLAY:-}" ] || echo "display: none (gui tests skip)"
+end_stage
 
-echo "== fuzz targets, briefly"
-"$root/scripts/fuzz.sh" "${CORVANE_FUZZ_SECONDS:-10}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+
+begin_stage "tests (all labels)"
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+end_stage
+(cd "$build" && ctest -N | tail -1)

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kSettingsKey = "Software\\Fernwald\\corvane\\Settings";
 
-common::TDebugOutput& Trace() {
+common::TDebugOutput& SqlExportTrace() {
     return common::TheDebugOutput();
 }
 
@@ -47,7 +47,7 @@ void NameInstallTree() {
 __attribute__((constructor)) void StartLibrary() {
     try {
         common::InitLibraryTrace("SQ", "Quorsql");
-        Trace().SendMsg("DLL Initialization");
+        SqlExportTrace().SendMsg("DLL Initialization");
         NameInstallTree();
         HostWindow& host = TheHostWindow();
         host.window = common::WindowFromProcessID(static_cast<int32_t>(::getpid()));
@@ -74,12 +74,12 @@ COMMON_EXPORT int32_t ExecuteQuery(const char* ConnectionDefFileName, const char
         const std::string file = common::ArgText(ConnectionDefFileName);
         const std::string name = common::ArgText(ConnectionDefName);
         const std::string query = common::ArgText(Query);
-        Trace().SendFmtMsg("ConnectionDefinition = %s", {file});
-        Trace().SendFmtMsg("ConnectionDefName = %s", {name});
-        Trace().SendFmtMsg("Query = %s", {query});
+        SqlExportTrace().SendFmtMsg("ConnectionDefinition = %s", {file});
+        SqlExportTrace().SendFmtMsg("ConnectionDefName = %s", {name});
+        SqlExportTrace().SendFmtMsg("Query = %s", {query});
         const int32_t result = quorsql::TheSQLComponents().ExecuteQuery(
             SetErrorCallback, SetDataCallback, file, name, query);
-        Trace().SendFmtMsg("Result = %d", {result});
+        SqlExportTrace().SendFmtMsg("Result = %d", {result});
         return result;
     });
 }
@@ -90,12 +90,12 @@ COMMON_EXPORT int32_t ExecuteScript(const char* ConnectionDefFileName,
         const std::string file = common::ArgText(ConnectionDefFileName);
         const std::string name = common::ArgText(ConnectionDefName);
         const std::string script = common::ArgText(Script);
-        Trace().SendFmtMsg("ConnectionDefinition = %s", {file});
-        Trace().SendFmtMsg("ConnectionDefName = %s", {name});
-        Trace().SendFmtMsg("Script = %s", {script});
+        SqlExportTrace().SendFmtMsg("ConnectionDefinition = %s", {file});
+        SqlExportTrace().SendFmtMsg("ConnectionDefName = %s", {name});
+        SqlExportTrace().SendFmtMsg("Script = %s", {script});
         const int32_t result = quorsql::TheSQLComponents().ExecuteScript(
             SetErrorCallback, SetDataCallback, file, name, script);
-        Trace().SendFmtMsg("Result = %d", {result});
+        SqlExportTrace().SendFmtMsg("Result = %d", {result});
         return result;
     });
 }

@@ -36,8 +36,8 @@ const std::vector<std::string_view>& MaterialColumns() {
     return columns;
 }
 
-constexpr std::string_view kWhereProjectAndTask = "where ProjectID = ? and TaskID = ?";
-constexpr std::string_view kWhereProject = "where ProjectID = ?";
+constexpr std::string_view kMaterialWhereProjectAndTask = "where ProjectID = ? and TaskID = ?";
+constexpr std::string_view kMaterialWhereProject = "where ProjectID = ?";
 
 // The level height that lift times count with, in metres.
 constexpr double kLevelHeight = 2.0;
@@ -308,7 +308,7 @@ void TAAMaterialList::SaveToDatabase(const std::filesystem::path& dataBaseName,
                                      std::string_view projectID, std::string_view taskID) {
     ProjectID = projectID;
     TaskID = taskID;
-    ReplaceRows(dataBaseName, kWhereProjectAndTask, {ProjectID, TaskID});
+    ReplaceRows(dataBaseName, kMaterialWhereProjectAndTask, {ProjectID, TaskID});
 }
 
 void TAAMaterialList::LoadFromDatabase(const std::filesystem::path& dataBaseName,
@@ -320,12 +320,12 @@ void TAAMaterialList::LoadFromDatabase(const std::filesystem::path& dataBaseName
 
 bool TAAMaterialList::DeleteProject(const std::filesystem::path& dataBaseName,
                                     std::string_view projectID) {
-    return DeleteRows(dataBaseName, kWhereProject, {std::string(projectID)});
+    return DeleteRows(dataBaseName, kMaterialWhereProject, {std::string(projectID)});
 }
 
 bool TAAMaterialList::DeleteTask(const std::filesystem::path& dataBaseName,
                                  std::string_view projectID, std::string_view taskID) {
-    return DeleteRows(dataBaseName, kWhereProjectAndTask,
+    return DeleteRows(dataBaseName, kMaterialWhereProjectAndTask,
                       {std::string(projectID), std::string(taskID)});
 }
 
@@ -360,7 +360,7 @@ void TAAMaterialList::DoSaveToDatabase(TDatabaseCycle& cycle) {
 
 void TAAMaterialList::DoLoadFromDatabase(TDatabaseCycle& cycle) {
     platform::Statement rows =
-        SelectColumns(cycle, MaterialColumns(), kWhereProjectAndTask, {ProjectID, TaskID});
+        SelectColumns(cycle, MaterialColumns(), kMaterialWhereProjectAndTask, {ProjectID, TaskID});
     while (rows.Step()) {
         std::unique_ptr<TAAMaterial> m = NewItem();
         m->MaterialID = rows.Text(0);

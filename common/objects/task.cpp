@@ -32,7 +32,7 @@ const std::vector<std::string_view>& TaskColumns() {
     return columns;
 }
 
-constexpr std::string_view kWhereProject = "where ProjectID = ?";
+constexpr std::string_view kTaskWhereProject = "where ProjectID = ?";
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
@@ -226,12 +226,12 @@ void TAATaskList::LoadFromDatabase(const std::filesystem::path& dataBaseName,
 
 bool TAATaskList::DeleteProject(const std::filesystem::path& dataBaseName,
                                 std::string_view projectID) {
-    return DeleteRows(dataBaseName, kWhereProject, {std::string(projectID)});
+    return DeleteRows(dataBaseName, kTaskWhereProject, {std::string(projectID)});
 }
 
 bool TAATaskList::DeleteTask(const std::filesystem::path& dataBaseName,
                              std::string_view projectID) {
-    return DeleteRows(dataBaseName, kWhereProject, {std::string(projectID)});
+    return DeleteRows(dataBaseName, kTaskWhereProject, {std::string(projectID)});
 }
 
 void TAATaskList::DoCreateTable(TDatabaseCycle& cycle) {
@@ -267,7 +267,7 @@ void TAATaskList::DoSaveToDatabase(TDatabaseCycle& cycle) {
 }
 
 void TAATaskList::DoLoadFromDatabase(TDatabaseCycle& cycle) {
-    platform::Statement rows = SelectColumns(cycle, TaskColumns(), kWhereProject, {ProjectID});
+    platform::Statement rows = SelectColumns(cycle, TaskColumns(), kTaskWhereProject, {ProjectID});
     while (rows.Step()) {
         std::unique_ptr<TAATask> task = NewItem();
         task->MaterialID = rows.Text(0);

@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view TrimNumberBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
@@ -45,7 +45,7 @@ std::string FormatInt(int64_t value) {
 }
 
 std::optional<double> ParseDouble(std::string_view text, char decimalSeparator) {
-    text = TrimBlanks(text);
+    text = TrimNumberBlanks(text);
     std::string s(text);
     if (!s.empty() && s.front() == '+') {
         s.erase(0, 1);
@@ -69,7 +69,7 @@ std::optional<double> ParseDouble(std::string_view text, char decimalSeparator) 
 }
 
 std::optional<int64_t> ParseInt(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimNumberBlanks(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') return std::nullopt;
@@ -147,7 +147,7 @@ Currency Currency::FromDouble(double value) {
 }
 
 std::optional<Currency> Currency::Parse(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimNumberBlanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';

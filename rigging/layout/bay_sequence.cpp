@@ -1,4 +1,5 @@
 #include "rigging/layout/bay_sequence.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,20 +20,12 @@ constexpr int64_t kLongStretchCurved = 50000;
 constexpr int32_t kMaxDeviationTrials = 256;
 constexpr int64_t kNoDeviation = int64_t{32767} * 32767;
 
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
-
 int32_t Count(const LengthList* list) {
     return list == nullptr ? 0 : static_cast<int32_t>(list->size());
 }
 
 const TMaszWertung& At(const LengthList* list, int32_t i) {
     return (*list)[static_cast<size_t>(i)];
-}
-
-int32_t ClampInt(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
 }
 
 int64_t ZoneStart(const TKante& e) {

@@ -1,4 +1,5 @@
 #include "rigging/layout/driver.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <cstdlib>
 #include <set>
@@ -13,10 +14,6 @@ namespace bravik {
 namespace {
 
 constexpr std::string_view kTableTemplate = "SCAFF_De.db";
-
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
 
 // Marks a run as in progress for its whole length.
 class InProgressScope {

@@ -1,4 +1,5 @@
 #include "rigging/layout/end_variants.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +10,6 @@
 namespace bravik {
 
 namespace {
-
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
-
-int32_t ClampInt(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
-}
 
 // The variant that shares its right end with v.
 int32_t Partner(int32_t v) {

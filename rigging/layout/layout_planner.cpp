@@ -1,4 +1,5 @@
 #include "rigging/layout/layout_planner.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +14,6 @@
 namespace bravik {
 
 namespace {
-
-constexpr double kHundredthsPerRadian = 5729.578;
-
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
-
-int32_t RoundToInt(double v) {
-    return static_cast<int32_t>(std::clamp(std::nearbyint(v), double{kMinInt}, double{kMaxInt}));
-}
-
-int32_t ClampInt(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
-}
 
 TRecPoint RecPoint(const TPoint& p) {
     return TRecPoint{p.X, p.Y};

@@ -1,14 +1,11 @@
 #include "rigging/layout/piece_assembly.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 
 namespace bravik {
 
 namespace {
-
-int32_t ClampInt(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kMinInt, kMaxInt));
-}
 
 bool IsEvenSystemOf16Or22(const EndFacts& facts) {
     return (facts.Manufact_No == 16 || facts.Manufact_No == 22) && facts.System_No % 2 == 0;

@@ -12,7 +12,7 @@ namespace {
 
 // Rounds half to even (the default rounding mode of the floating-point unit,
 // which the kernel never changes).
-int32_t RoundToInt(long double v) {
+int32_t RoundLongToInt(long double v) {
     return static_cast<int32_t>(std::nearbyintl(v));
 }
 
@@ -74,13 +74,13 @@ long double AngleDegrees(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 int32_t AngleHundredths(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    return RoundToInt(AngleDegrees(x1, y1, x2, y2) * 100.0L);
+    return RoundLongToInt(AngleDegrees(x1, y1, x2, y2) * 100.0L);
 }
 
 int32_t Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const long double dx = static_cast<long double>(static_cast<int64_t>(x2) - x1);
     const long double dy = static_cast<long double>(static_cast<int64_t>(y2) - y1);
-    return RoundToInt(std::sqrt(dx * dx + dy * dy));
+    return RoundLongToInt(std::sqrt(dx * dx + dy * dy));
 }
 
 bool CornerTest(const TStripeRec& rec) {

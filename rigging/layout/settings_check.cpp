@@ -1,4 +1,5 @@
 #include "rigging/layout/settings_check.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,17 +16,8 @@ namespace {
 
 constexpr int32_t kRatingTolerance = 450;
 constexpr int32_t kNoSpacing = 0x3FFFFFFF;
-constexpr double kHundredthsPerRadian = 5729.578;
 // 16/3: the arc length over a chord c with sagitta s is about sqrt(c² + 16/3 s²).
 constexpr double kArcFactor = 5.3333333333333333;
-
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
-
-int32_t RoundToInt(double v) {
-    return static_cast<int32_t>(std::nearbyint(v));
-}
 
 // A bay stores the index of its length in one byte: longer lists are cut.
 void CapList(LengthList& list, char kind) {

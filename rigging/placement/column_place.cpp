@@ -1,4 +1,5 @@
 #include "rigging/placement/column_place.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +8,6 @@
 
 namespace bravik {
 namespace {
-
-constexpr double kHundredthsPerRadian = 5729.578;
-
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 int64_t Interpolate(const TWallPoint& a, const TWallPoint& b, int32_t pos) {
     const int64_t dx = static_cast<int64_t>(b.Mod_X) - a.Mod_X;
@@ -103,7 +97,7 @@ ContourValues ContourAt(const std::vector<TWallPoint>& top, const std::vector<TW
 
 void EavesGradientRule(int32_t wallDistance, int32_t& outstand, int32_t& gradient) {
     if (wallDistance > 0 && wallDistance < outstand) {
-        gradient = gradient <= 0 ? -100 : Clamp32(-static_cast<int64_t>(gradient) - 100);
+        gradient = gradient <= 0 ? -100 : ClampInt(-static_cast<int64_t>(gradient) - 100);
     } else {
         gradient = 0;
     }
@@ -121,8 +115,8 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
         a %= 36000;
         if (a < 0) a += 36000;
         const double rad = static_cast<double>(a) / kHundredthsPerRadian;
-        c.X = Clamp32(static_cast<int64_t>(NearestInt(std::cos(rad) * in.Radius)) + in.Centre.X);
-        c.Z = Clamp32(static_cast<int64_t>(NearestInt(std::sin(rad) * in.Radius)) + in.Centre.Y);
+        c.X = ClampInt(static_cast<int64_t>(NearestInt(std::cos(rad) * in.Radius)) + in.Centre.X);
+        c.Z = ClampInt(static_cast<int64_t>(NearestInt(std::sin(rad) * in.Radius)) + in.Centre.Y);
         c.Angle = static_cast<int32_t>((a + 9000 + (in.RightArc ? 0 : 18000)) % 36000);
         c.Dev = NearestInt(pos * in.RadiusRatio);
     } else {
@@ -142,8 +136,8 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
         } else {
             f = pull ? -70 : 0;
         }
-        c.X = Clamp32(static_cast<int64_t>(base.X) + NearestInt(p * cs) - NearestInt(f * cs));
-        c.Z = Clamp32(static_cast<int64_t>(base.Y) + NearestInt(p * sn) - NearestInt(f * sn));
+        c.X = ClampInt(static_cast<int64_t>(base.X) + NearestInt(p * cs) - NearestInt(f * cs));
+        c.Z = ClampInt(static_cast<int64_t>(base.Y) + NearestInt(p * sn) - NearestInt(f * sn));
         c.Dev = pos;
     }
 
@@ -170,14 +164,14 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
         const int64_t rest = (t - g) % h;
         if (rest >= in.LastHeight) ++n;
         c.Rest = static_cast<int32_t>(rest);
-        c.LowLevel = Clamp32(in.LowestLevel - n);
+        c.LowLevel = ClampInt(in.LowestLevel - n);
     } else {
         int64_t n = (g - t) / h;
         int64_t rest = (g - t) % h;
         if (rest > 0) rest = h - rest;
         if (rest < in.LastHeight) ++n;
         c.Rest = static_cast<int32_t>(rest);
-        c.LowLevel = Clamp32(in.LowestLevel + n);
+        c.LowLevel = ClampInt(in.LowestLevel + n);
     }
     // High level.
     int64_t r = in.RoofDistance;
@@ -187,11 +181,11 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
     int64_t part;
     if (wt < b) {
         const int64_t n = (b - wt + h - 1) / h;
-        c.HighLevel = Clamp32(in.LowestLevel + n);
+        c.HighLevel = ClampInt(in.LowestLevel + n);
         part = (b - wt + h - 1) % h;
     } else {
         const int64_t n = (wt - b) / h;
-        c.HighLevel = Clamp32(in.LowestLevel - n);
+        c.HighLevel = ClampInt(in.LowestLevel - n);
         part = (wt - b) % h;
     }
     const int64_t outstand = c.TopOutstand;
@@ -201,7 +195,7 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
     } else {
         c.HalfLevelUp = part >= h / 2;
     }
-    if (c.TopGradient < 0) c.HighLevel = Clamp32(static_cast<int64_t>(c.HighLevel) - 1);
+    if (c.TopGradient < 0) c.HighLevel = ClampInt(static_cast<int64_t>(c.HighLevel) - 1);
     return c;
 }
 

@@ -1,4 +1,5 @@
 #include "rigging/placement/level_nodes.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,15 +10,10 @@
 namespace bravik {
 namespace {
 
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 class Nodes {
 public:
     Nodes(PlacementState& s, const LevelNodesArgs& a) : s_(s), a_(a) {
-        l_ = Clamp32(static_cast<int64_t>(s.CurLevel) + s.LevelOffset);
+        l_ = ClampInt(static_cast<int64_t>(s.CurLevel) + s.LevelOffset);
         variant_ = (a.AccessL || a.AccessR) ? 'E' : ' ';
         is52_ = s.Stripe.Manufact_No == 5 && s.Stripe.System_No == 2;
     }
@@ -42,7 +38,7 @@ public:
                     const bool any = Pairs('G', true);
                     if (!any) Put(false, 'G', 'R', l_, variant_);
                 } else {
-                    Put(false, 'G', 'R', Clamp32(static_cast<int64_t>(l_) - 1), ' ');
+                    Put(false, 'G', 'R', ClampInt(static_cast<int64_t>(l_) - 1), ' ');
                 }
             } else {
                 OtherLevel(nodeGap);
@@ -57,7 +53,7 @@ public:
             static_cast<int64_t>(a_.Column) < static_cast<int64_t>(s_.EndColumn) - 1 &&
             cur == static_cast<int64_t>(s_.FirstLevel) + 1)
             Put(false, cur == static_cast<int64_t>(s_.BayLowLevel) + 1 ? 'G' : 'Z', 'T',
-                Clamp32(static_cast<int64_t>(l_) - 1), ' ');
+                ClampInt(static_cast<int64_t>(l_) - 1), ' ');
     }
 
 private:

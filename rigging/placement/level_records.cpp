@@ -1,4 +1,5 @@
 #include "rigging/placement/level_records.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,19 +13,14 @@ float Metres(int64_t mm) {
     return static_cast<float>(static_cast<double>(mm) / 1000.0);
 }
 
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 // Fills and reports one level record.  bay: the record of the bay left of
 // CurColumn.
 void Report(PlacementState& s, bool bay, int64_t level, int64_t yPos, int64_t height, char hKind,
             int64_t width, char wKind, char levelKind) {
     TFieldRec& r = s.Field;
     const int64_t col = 2 * (static_cast<int64_t>(s.CurColumn) - s.FirstColumn) - (bay ? 1 : 0);
-    r.ColumnNo = Clamp32(col);
-    r.LevelNo = Clamp32(level);
+    r.ColumnNo = ClampInt(col);
+    r.LevelNo = ClampInt(level);
     r.X_Pos = r.Z_Pos = r.Y_Turn = r.Length = 0;
     r.L_Kind = 'X';
     r.Y_Pos = Metres(yPos);
@@ -140,7 +136,7 @@ void PutBayLevels(PlacementState& s, bool withTop, int32_t height, int32_t step)
     const TStripeRec& t = s.Stripe;
     const bool sameKind = GroundKindIsUpperKind(t);
     // The fillers below report on the bay's column.
-    s.Field.ColumnNo = Clamp32(2 * (static_cast<int64_t>(s.CurColumn) - s.FirstColumn) - 1);
+    s.Field.ColumnNo = ClampInt(2 * (static_cast<int64_t>(s.CurColumn) - s.FirstColumn) - 1);
     if (withTop && !sameKind) rec.Base();
     const int64_t m = height < 0 ? -static_cast<int64_t>(height) : height;
     const int64_t h = t.Height_ZH;
@@ -160,7 +156,7 @@ void PutBayLevels(PlacementState& s, bool withTop, int32_t height, int32_t step)
                 rest = (k < 2 ? h : 2 * h) - sum;
             else
                 rest = (k < 2 ? 2 * h : 3 * h) - sum;
-            PutFillers(s, Clamp32(k), rest);
+            PutFillers(s, ClampInt(k), rest);
         }
     } else if (step > 0 && std::find(s.HeightsP.begin(), s.HeightsP.end(), m) != s.HeightsP.end()) {
         if (s.LevelMode == 1)
@@ -172,7 +168,7 @@ void PutBayLevels(PlacementState& s, bool withTop, int32_t height, int32_t step)
             rec.Platform(n, m);
             const int64_t k = n - 1;
             const int64_t rest = (k == 0 ? h : (k > 1 ? 3 : 2) * h) - sum;
-            PutFillers(s, Clamp32(k), rest);
+            PutFillers(s, ClampInt(k), rest);
         }
     }
     if (withTop && !sameKind)
@@ -188,7 +184,7 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
     s.SkipA = false;
     s.Node70 = false;
     const char variant = (a.AccessL || a.AccessR) ? 'E' : ' ';
-    s.Field.ColumnNo = Clamp32(2 * (static_cast<int64_t>(s.CurColumn) - s.FirstColumn));
+    s.Field.ColumnNo = ClampInt(2 * (static_cast<int64_t>(s.CurColumn) - s.FirstColumn));
     if (!GroundKindIsUpperKind(t)) rec.Base();
     char lk = 'G';
     if (s.LevelMode > 1) {
@@ -208,10 +204,10 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
             rest = (n == 0 ? h : n == 1 ? 2 * h : 3 * h) - (first + a.AdjustHeight);
         else
             rest = (n >= 2 ? 2 * h : h) - a.AdjustHeight;
-        PutFillers(s, Clamp32(n), rest);
+        PutFillers(s, ClampInt(n), rest);
     };
     if (a.UpperCount >= 1) {
-        s.LevelBound = Clamp32(l + 2);
+        s.LevelBound = ClampInt(l + 2);
         const int64_t firstLevel = s.LevelMode > 1 ? l + 1 : l;
         int64_t firstHeight = 0;
         const int32_t entries =
@@ -226,10 +222,10 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
             if (!a.Nodes) continue;
             if (s.LevelMode == 2 && e == 0) {
                 if (!a.NoFrame)
-                    PutComponent(s, false, 'G', 'R', Clamp32(firstLevel), a.Column, ' ');
+                    PutComponent(s, false, 'G', 'R', ClampInt(firstLevel), a.Column, ' ');
             } else if (!a.NoFrame && !nodeGap) {
-                PutComponent(s, false, lk, 'R', Clamp32(firstLevel), a.Column, variant);
-                ToeBoards(s, lk, Clamp32(firstLevel), a.Column);
+                PutComponent(s, false, lk, 'R', ClampInt(firstLevel), a.Column, variant);
+                ToeBoards(s, lk, ClampInt(firstLevel), a.Column);
             }
         }
         rec.Top(s.LevelMode == 1 ? l + 1 : l);
@@ -238,27 +234,27 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
         if (a.Nodes) {
             if (s.LevelMode == 1) {
                 if (!a.NoFrame && !nodeGap) {
-                    PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column,
+                    PutComponent(s, false, 'G', 'M', ClampInt(l), a.Column,
                                  s.DoubleNode ? 'P' : variant);
-                    InnerPost(s, a, Clamp32(l), false);
+                    InnerPost(s, a, ClampInt(l), false);
                 }
             } else if (!a.NoFrame) {
-                PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column, ' ');
+                PutComponent(s, false, 'G', 'M', ClampInt(l), a.Column, ' ');
             }
         }
     } else {
         adjustingAndFillers(l - 1, 0, false);
         if (a.Nodes) {
             if (s.LevelMode == 2 || a.NoFrame) {
-                if (!a.NoFrame) PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column, ' ');
+                if (!a.NoFrame) PutComponent(s, false, 'G', 'M', ClampInt(l), a.Column, ' ');
             } else if (!(a.NodeLevel == static_cast<int64_t>(s.CurLevel) + 1 &&
                          static_cast<int64_t>(s.CurColumn) <
                              static_cast<int64_t>(s.EndColumn) - 1)) {
-                PutComponent(s, false, 'G', 'M', Clamp32(l), a.Column, variant);
-                InnerPost(s, a, Clamp32(l), true);
+                PutComponent(s, false, 'G', 'M', ClampInt(l), a.Column, variant);
+                InnerPost(s, a, ClampInt(l), true);
             }
         }
-        s.LevelBound = Clamp32(l + 1);
+        s.LevelBound = ClampInt(l + 1);
         if (s.CurLevel < a.TopLevelNo) {
             rec.Top(l);
             if (a.Nodes &&
@@ -266,22 +262,22 @@ void PutColumnLevels(PlacementState& s, const ColumnLevelsArgs& a) {
                  static_cast<int64_t>(s.CurColumn) >= static_cast<int64_t>(s.EndColumn) - 1 ||
                  a.NodeLevel != static_cast<int64_t>(s.CurLevel) + 1) &&
                 !a.NoFrame) {
-                PutComponent(s, false, 'G', 'R', Clamp32(l), a.Column,
+                PutComponent(s, false, 'G', 'R', ClampInt(l), a.Column,
                              s.LevelMode == 1 ? variant : ' ');
-                if (s.LevelMode == 1) ToeBoards(s, 'G', Clamp32(l), a.Column);
+                if (s.LevelMode == 1) ToeBoards(s, 'G', ClampInt(l), a.Column);
             }
         } else if (s.CurLevel == a.TopLevelNo &&
                    (a.Column < s.CurColumn ||
                     (s.FieldIndex == s.LastColumn &&
                      static_cast<int64_t>(s.EndColumn) == static_cast<int64_t>(s.CurColumn) + 1))) {
             if (a.Nodes && !a.NoFrame)
-                PutComponent(s, false, 'A', 'R', Clamp32(l), a.Column, variant);
+                PutComponent(s, false, 'A', 'R', ClampInt(l), a.Column, variant);
         }
     }
     if (a.Nodes && s.ColumnSpan > 1 &&
         static_cast<int64_t>(a.Column) < static_cast<int64_t>(s.EndColumn) - 1 &&
         static_cast<int64_t>(s.CurLevel) == static_cast<int64_t>(s.FirstLevel) + 1)
-        PutComponent(s, false, 'G', 'T', Clamp32(l - 1), a.Column, ' ');
+        PutComponent(s, false, 'G', 'T', ClampInt(l - 1), a.Column, ' ');
     s.Field.Level_Kind = 'X';
     s.UpperZ = false;
 }

@@ -1,4 +1,5 @@
 #include "rigging/placement/placement_lists.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,8 +167,6 @@ void LoadFreeAreas(const TWall& wall, std::vector<TFrei>& areas, int32_t& count)
 
 namespace bravik {
 namespace {
-
-constexpr double kHundredthsPerRadian = 5729.578;
 
 int32_t Round(double x) {
     if (std::isnan(x)) return 0;

@@ -1,4 +1,5 @@
 #include "rigging/storage/result_files.h"
+#include "rigging/model/kernel_numbers.h"
 
 #include <optional>
 #include <utility>
@@ -13,22 +14,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
-
 std::string ReadSetting(std::string_view name) {
     return platform::Registry::ReadString(platform::Hive::CurrentUser, kSettingsKey, name)
         .value_or(std::string());
 }
 
-bool IsBlank(char c) {
+bool ResultIsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+std::string_view ResultTrim(std::string_view s) {
+    while (!s.empty() && ResultIsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ResultIsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -90,7 +87,7 @@ std::string GetFileName(const fs::path& base) {
     if (!bytes) throw platform::IoError("cannot open " + file.string());
     const std::string text = DecodeReadText(*bytes);
     if (text.empty()) throw StorageError(file.string() + " is empty: no project name");
-    const std::string_view project = Trim(FirstLine(text));
+    const std::string_view project = ResultTrim(FirstLine(text));
     CheckPlainFileName(project);
     std::string name = ChangeFileExt(project, "_FRS.csv");
     CheckPlainFileName(name);

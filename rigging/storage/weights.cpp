@@ -6,6 +6,7 @@
 // objects.
 
 #include <exception>
+#include "rigging/model/kernel_numbers.h"
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,10 +26,6 @@ namespace bravik {
 namespace fs = std::filesystem;
 
 namespace {
-
-common::TDebugOutput& Trace() {
-    return common::TheDebugOutput();
-}
 
 std::string MessageOf(const std::exception_ptr& failure) {
     try {

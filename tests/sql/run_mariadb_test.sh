@@ -108,7 +108,14 @@ export QUORSQL_MARIADB_PASSWORD=$password
 export QUORSQL_MARIADB_DATABASE=planner
 export CORVANE_HOME="$work/home"
 mkdir -p "$CORVANE_HOME"
-"$program" "$@"
+# Under the address sanitizer the driver stays loaded: the driver manager
+# unloads it when the last connection closes, and the leak checker would then
+# see the driver's own still-reachable globals as leaks it cannot name.
+preload=()
+driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so
+asan=$(ldd "$program" 2>/dev/null | awk '/libasan/ {print $3; exit}')
+if [ -n "$asan" ] && [ -f "$driver" ]; then preload=(env "LD_PRELOAD=$asan $driver"); fi
+"${preload[@]}" "$program" "$@"
 status=$?
 [ "$status" = 0 ] || tail -20 "$work/server.log" >&2
 exit "$status"

@@ -19,7 +19,7 @@ namespace {
 // A whole number of millimetres, truncated toward zero; beyond the 32-bit
 // range it saturates and NaN gives 0, so a degenerate wall never turns into
 // an undefined integer.
-int32_t SaturatingTrunc(double v) {
+int32_t RebuildSaturatingTrunc(double v) {
     if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
     if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
@@ -111,7 +111,7 @@ void CVELMDoc::RecomputeWall(c_Wall& wall) {
     wall.CalcCornerPoints();
     if (wall.m_scaffold == 0) return;
     if (TStripeSettings* settings = GetStripeSettings(wall.m_number)) {
-        settings->Y_Abs = SaturatingTrunc(wall.m_planStart.z * 1000.0 - settings->Eaves_Distance);
+        settings->Y_Abs = RebuildSaturatingTrunc(wall.m_planStart.z * 1000.0 - settings->Eaves_Distance);
     }
 }
 

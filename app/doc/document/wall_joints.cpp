@@ -16,7 +16,7 @@ double PlanDistance(const t_Point& a, double x, double y) {
     return std::hypot(a.x - x, a.y - y);
 }
 
-bool NearInPlan(const t_Point& a, const t_Point& b, double snap) {
+bool JointNearInPlan(const t_Point& a, const t_Point& b, double snap) {
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
     return dx * dx + dy * dy < snap * snap;
@@ -117,7 +117,7 @@ void CVELMDoc::ConnectWalls() {
         if (a->IsFullCircle()) continue;
         for (c_Wall* b : walls) {
             if (b == a || b->IsFullCircle() || b->m_layer != a->m_layer) continue;
-            if (!NearInPlan(a->m_planEnd, b->m_planStart, snap)) continue;
+            if (!JointNearInPlan(a->m_planEnd, b->m_planStart, snap)) continue;
             a->m_nextWall = b;
             b->m_prevWall = a;
             const bool aCircular = a->m_kind == c_Wall::kCircularKind;
@@ -177,7 +177,7 @@ bool CVELMDoc::NewWall(platform::View* sender) {
 
     const double snap = g_GLSettings.m_wall.wallSnapDistance;
     if (!(std::fabs(p0.z - p1.z) > 1e-5 && std::fabs(p2.z - p3.z) > 1e-5) ||
-        NearInPlan(p0, p2, snap)) {
+        JointNearInPlan(p0, p2, snap)) {
         return false;
     }
     auto wall = std::make_unique<c_FlatWall>(number, this);

@@ -19,7 +19,7 @@ const char* const kStripesHeader =
 
 namespace {
 
-std::string Int(std::int64_t v) {
+std::string StripeInt(std::int64_t v) {
     return std::to_string(v);
 }
 
@@ -31,18 +31,18 @@ std::string Kind(char c) {
 }
 
 void WriteLengthKinds(std::string& out, const LengthKindsArray& kinds) {
-    out += "  [" + Int(kinds.GetSize()) + "] // LengthKinds\n  ";
+    out += "  [" + StripeInt(kinds.GetSize()) + "] // LengthKinds\n  ";
     for (int k = 0; k < kinds.GetSize(); ++k) {
         if (k > 0) out += ",\n  ";
         out += "{\n";
         if (const TLengthKind* kind = kinds.GetAt(k)) {
             out += "   " + Kind(kind->LengthKind) + ";\n";
-            out += "   [" + Int(kind->Lengths.GetSize()) + "] // Lengths\n   ";
+            out += "   [" + StripeInt(kind->Lengths.GetSize()) + "] // Lengths\n   ";
             for (int j = 0; j < kind->Lengths.GetSize(); ++j) {
                 if (j > 0) out += ",\n   ";
                 if (const TMeasurement* m = kind->Lengths.GetAt(j)) {
-                    out += "{" + Int(m->Measurement) + ";" + Int(m->Anchor_Grid) + ";" +
-                           Int(m->Priority) + ";" + Int(m->Service_No) + "}";
+                    out += "{" + StripeInt(m->Measurement) + ";" + StripeInt(m->Anchor_Grid) + ";" +
+                           StripeInt(m->Priority) + ";" + StripeInt(m->Service_No) + "}";
                 }
             }
         }
@@ -52,19 +52,19 @@ void WriteLengthKinds(std::string& out, const LengthKindsArray& kinds) {
 }
 
 void WriteLFKinds(std::string& out, const LFKindsArray& kinds) {
-    out += "  [" + Int(kinds.GetSize()) + "] // LF_Kinds\n  ";
+    out += "  [" + StripeInt(kinds.GetSize()) + "] // LF_Kinds\n  ";
     for (int k = 0; k < kinds.GetSize(); ++k) {
         if (k > 0) out += ",\n  ";
         out += "{\n";
         if (const TLF_Kind* kind = kinds.GetAt(k)) {
-            out += "   " + Int(kind->Width) + ";" + Int(kind->Height) + ";" +
+            out += "   " + StripeInt(kind->Width) + ";" + StripeInt(kind->Height) + ";" +
                    Kind(kind->LevelKind) + ";" + Kind(kind->FieldKind) + ";" + Kind(kind->W_Kind) +
                    ";" + Kind(kind->H_Kind) + ";";
-            out += "\n   [" + Int(kind->Extensions.GetSize()) + "] // Extensions\n   ";
+            out += "\n   [" + StripeInt(kind->Extensions.GetSize()) + "] // Extensions\n   ";
             for (int j = 0; j < kind->Extensions.GetSize(); ++j) {
                 if (j > 0) out += ",\n   ";
                 if (const TExtension* e = kind->Extensions.GetAt(j)) {
-                    out += "{" + Int(e->Service_No) + ";" + Int(e->Ext_Typ) + ";" + Int(e->Ext_No) +
+                    out += "{" + StripeInt(e->Service_No) + ";" + StripeInt(e->Ext_Typ) + ";" + StripeInt(e->Ext_No) +
                            ";" + Kind(e->Ext_Kind) + "}";
                 }
             }
@@ -78,26 +78,26 @@ void WriteLFKinds(std::string& out, const LFKindsArray& kinds) {
 
 void WriteStripeElement(std::string& out, const TStripeSettings& s,
                         const std::optional<StripeEnds>& ends) {
-    out += " { // Stripe (" + Int(s.Stripe_No) + ")\n";
+    out += " { // Stripe (" + StripeInt(s.Stripe_No) + ")\n";
     std::string line = "  ";
     for (const std::int32_t v :
          {s.Stripe_No, s.Wall_No, s.Layer_No, s.Manufact_No, s.System_No, s.Wrench_Size, s.Y_Abs,
           s.Wall_Distance, s.Circle_Distance, s.Eaves_Distance, s.Roof_Distance,
           s.Ladder_Access_Distance, s.Ladder_Access_Offset, s.Angle_Mode, s.Circle_Mode}) {
-        line += Int(v) + ";";
+        line += StripeInt(v) + ";";
     }
     if (ends) {
-        line += "{" + Int(ends->LeftOverstand) + ";" + Int(ends->RightOverstand) + ";" +
-                Int(ends->LeftLocked ? 1 : 0) + ";" + Int(ends->RightLocked ? 1 : 0) + "}";
+        line += "{" + StripeInt(ends->LeftOverstand) + ";" + StripeInt(ends->RightOverstand) + ";" +
+                StripeInt(ends->LeftLocked ? 1 : 0) + ";" + StripeInt(ends->RightLocked ? 1 : 0) + "}";
     }
     out += line + ";\n";
 
-    out += "  [" + Int(s.Staircases.GetSize()) + "]";
+    out += "  [" + StripeInt(s.Staircases.GetSize()) + "]";
     bool first = true;
     for (const auto& st : s.Staircases) {
         if (!first) out += ",";
         first = false;
-        if (st) out += Int(st->Wall_Offset);
+        if (st) out += StripeInt(st->Wall_Offset);
     }
     out += "; // Staircases\n";
 
@@ -112,7 +112,7 @@ void WriteStripes(std::string& out, const c_StripeSettingsArray& settings,
     int n = settings.GetSize();
     if (presettings && n > 0) n = 1;
     out += kStripesHeader;
-    out += " [" + Int(n) + "] // Stripes\n";
+    out += " [" + StripeInt(n) + "] // Stripes\n";
     for (int i = 0; i < n; ++i) {
         if (i > 0) out += ",\n";
         if (const TStripeSettings* s = settings.GetAt(i)) {

@@ -3,6 +3,7 @@
 // the document's own objects.  Indices in the records are checked against
 // the grid before anything is touched.
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "app/doc/document/document.h"
@@ -26,30 +27,33 @@ float WidthFromMm(int32_t mm) {
 }
 
 void FillLevelFieldSlots(const TStripeSettings& settings, TStripeRec& rec) {
+    // The record is packed: its fields are written through memcpy, never
+    // through an int32_t pointer (most of them are not 4-byte aligned).
     struct Slots {
         char levelKind;
-        int32_t* mainHeight;
-        int32_t* mainWidth;
-        int32_t* outerWidth;
-        int32_t* innerWidth;
+        void* mainHeight;
+        void* mainWidth;
+        void* outerWidth;
+        void* innerWidth;
     };
     const Slots slots[] = {
         {'A', &rec.Height_AH, &rec.Width_AH, &rec.Width_AA, &rec.Width_AI},
         {'Z', &rec.Height_ZH, &rec.Width_ZH, &rec.Width_ZA, &rec.Width_ZI},
         {'G', &rec.Height_GH, &rec.Width_GH, &rec.Width_GA, &rec.Width_GI},
     };
+    const auto put = [](void* slot, int32_t value) { std::memcpy(slot, &value, sizeof value); };
     for (const Slots& s : slots) {
         // A missing main-field kind leaves the kernel's values in place; the
         // console widths are 0 when their kind is missing.
         if (const TLF_Kind* main = settings.FindLFKind(s.levelKind, 'H')) {
-            *s.mainHeight = main->Height;
-            *s.mainWidth = main->Width;
+            put(s.mainHeight, main->Height);
+            put(s.mainWidth, main->Width);
             if (s.levelKind == 'G') rec.W_Kind_GH = main->W_Kind;
         }
         const TLF_Kind* outer = settings.FindLFKind(s.levelKind, 'A');
-        *s.outerWidth = outer ? outer->Width : 0;
+        put(s.outerWidth, outer ? outer->Width : 0);
         const TLF_Kind* inner = settings.FindLFKind(s.levelKind, 'I');
-        *s.innerWidth = inner ? inner->Width : 0;
+        put(s.innerWidth, inner ? inner->Width : 0);
     }
 }
 

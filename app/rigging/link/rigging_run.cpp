@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int32_t kSnapToMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kSnapToMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kRunSnapToMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kRunSnapToMin = std::numeric_limits<int32_t>::min();
 
 TRecPoint PlanMm(const t_Point& p) {
     return TRecPoint{MetresToMm(p.x), MetresToMm(p.y)};
@@ -88,8 +88,8 @@ TStripeMeasureRec Measure(const TStripeSettings& settings) {
 // off the intersection instead of snapping to the far point.
 int32_t JoinedEnd(int32_t v, bool joined) {
     if (!joined) return v;
-    if (v == kSnapToMax) return 10;
-    if (v == kSnapToMin) return -10;
+    if (v == kRunSnapToMax) return 10;
+    if (v == kRunSnapToMin) return -10;
     return v;
 }
 
@@ -143,8 +143,8 @@ void FinishStripe(CVELMDoc& doc, int i, int32_t selection, bool contextCurrent) 
 int32_t MetresToMm(double metres) {
     const double mm = metres * 1000.0;
     if (std::isnan(mm)) return 0;
-    if (mm >= 2147483647.0) return kSnapToMax;
-    if (mm <= -2147483648.0) return kSnapToMin;
+    if (mm >= 2147483647.0) return kRunSnapToMax;
+    if (mm <= -2147483648.0) return kRunSnapToMin;
     return static_cast<int32_t>(mm);
 }
 

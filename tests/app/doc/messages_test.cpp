@@ -180,7 +180,7 @@ TEST_F(Messages, ConfirmBoxAsksWithQuestionMark) {
     EXPECT_EQ(shown[1].text, "Delete 3 walls?");
 }
 
-std::string ReadAll(const std::filesystem::path& p) {
+std::string ReadWholeMessageFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -198,7 +198,7 @@ TEST_F(Messages, MinimisedFrameOrUnattendedRunWritesTheLog) {
     ConfirmBox(NO_TEXT_NUMBER, "Continue");  // no box: the default button answers
     platform::MessageBoxService::SetUnattended(false);
     EXPECT_TRUE(boxes->Shown().empty());
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadWholeMessageFile(path),
               "statt MessageBox: Unbekannt\r\nstatt MessageBox: Polling 2\r\n"
               "statt MessageBox: Continue?\r\n");
 }

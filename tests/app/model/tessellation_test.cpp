@@ -14,8 +14,8 @@ using walltest::Build;
 using walltest::Contour;
 using walltest::Rect;
 
-const t_Point kSouth(0, -1, 0);
-constexpr double kPi = 3.14159265358979323846;
+const t_Point kTessSouth(0, -1, 0);
+constexpr double kTessPi = 3.14159265358979323846;
 
 double TriangleArea(const t_Point& a, const t_Point& b, const t_Point& c) {
     return std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
@@ -82,13 +82,13 @@ TEST(Tessellation, SelfIntersectingOutlinesFallBack) {
     // A crossing outline: neither all contours nor the outer contour alone
     // can be tessellated, so the face is the triangle of its first points.
     c_FlatWall bowTie(1, nullptr);
-    Build(bowTie, kSouth, {0, 0, 0}, {{{0, 0, 0}, {10, 3, 0}, {10, 0, 0}, {0, 3, 0}}});
+    Build(bowTie, kTessSouth, {0, 0, 0}, {{{0, 0, 0}, {10, 3, 0}, {10, 0, 0}, {0, 3, 0}}});
     bowTie.Tessellate();
     EXPECT_NEAR(PrimitiveArea(bowTie.m_tessPrimitives, bowTie.m_tessFacadeVertices), 15.0, 1e-9);
 
     // A crossing opening: the outer contour alone.
     c_FlatWall opening(2, nullptr);
-    Build(opening, kSouth, {0, 0, 0},
+    Build(opening, kTessSouth, {0, 0, 0},
           {Rect(0, 0, 10, 3), {{4, 1, 0}, {6, 2, 0}, {6, 1, 0}, {4, 2, 0}}});
     opening.Tessellate();
     EXPECT_NEAR(PrimitiveArea(opening.m_tessPrimitives, opening.m_tessFacadeVertices), 30.0, 1e-9);
@@ -118,7 +118,7 @@ TEST(Tessellation, AFailureIsKeptUntilTheGeometryChanges) {
 
 TEST(Tessellation, TranslateMakesItStaleAndTheNextOneUsesTheMovedPoints) {
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0, 0, 0}, {Rect(0, 0, 10, 3)});
+    Build(w, kTessSouth, {0, 0, 0}, {Rect(0, 0, 10, 3)});
     w.Tessellate();
     ASSERT_FALSE(w.m_tessVertices.Empty());
     w.Translate(100, 0, 0);
@@ -141,7 +141,7 @@ TEST(Tessellation, LongPrimitivesAreSplitAndStartsDoNotWrap) {
     const t_Point centre(0, 0, 0);
     c_Wall::TessVertex(const_cast<t_Point*>(&centre), &w);
     for (uint32_t k = 0; k < 39999; ++k) {
-        const double a = kPi * k / 39998.0;
+        const double a = kTessPi * k / 39998.0;
         const t_Point p(std::cos(a), std::sin(a), 0);
         c_Wall::TessVertex(const_cast<t_Point*>(&p), &w);
     }
@@ -163,7 +163,7 @@ TEST(Tessellation, LongPrimitivesAreSplitAndStartsDoNotWrap) {
     EXPECT_EQ(last.type, kPrimTriangleStrip);
     EXPECT_EQ(last.count, 3);
     // 23333 unit half-squares and a half disc of radius 1.
-    const double halfDisc = 39998 * 0.5 * std::sin(kPi / 39998.0);
+    const double halfDisc = 39998 * 0.5 * std::sin(kTessPi / 39998.0);
     EXPECT_NEAR(PrimitiveArea(w.m_tessPrimitives, w.m_tessVertices), 23333 * 0.5 + halfDisc + 0.5,
                 1e-6);
 
@@ -197,8 +197,8 @@ std::unique_ptr<c_CircWall> ArcWall(bool inward, std::vector<Contour> contours =
 // Developed facade x of a point on the wall circle.
 double DevelopedX(const c_CircWall& w, const t_Point& p) {
     double u = w.m_startAngle - std::atan2(p.y - w.m_centreY, p.x - w.m_centreX);
-    while (u < -1e-9) u += 2 * kPi;
-    while (u >= 2 * kPi - 1e-9) u -= 2 * kPi;
+    while (u < -1e-9) u += 2 * kTessPi;
+    while (u >= 2 * kTessPi - 1e-9) u -= 2 * kTessPi;
     const double x = u * w.m_radius;
     return w.m_radius > w.m_surfaceRadius ? w.m_facadeMax.x - x : x;
 }
@@ -332,8 +332,8 @@ TEST(CircularTessellation, RiseFromTheChordDescribesTheSameCircle) {
 }
 
 TEST(CircularTessellation, FullCircleClosesTheOutline) {
-    auto full = ArcWall(false, {Rect(0, 0, 2 * kPi * 5.0, 3)});
-    auto shorter = ArcWall(false, {Rect(0, 0, 2 * kPi * 5.0 - 0.01, 3)});
+    auto full = ArcWall(false, {Rect(0, 0, 2 * kTessPi * 5.0, 3)});
+    auto shorter = ArcWall(false, {Rect(0, 0, 2 * kTessPi * 5.0 - 0.01, 3)});
     EXPECT_TRUE(full->IsFullCircle());
     EXPECT_FALSE(shorter->IsFullCircle());
     full->Tessellate();
@@ -351,7 +351,7 @@ TEST(CircularTessellation, RotationTurnsTheWholeArc) {
     auto w = ArcWall(false);
     w->Tessellate();
     const std::vector<t_Point> before(w->m_arcPoints.begin(), w->m_arcPoints.end());
-    const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+    const double c = std::cos(kTessPi / 6), s = std::sin(kTessPi / 6);
     Matrix4d turn;
     turn[0] = c;
     turn[1] = s;
@@ -361,7 +361,7 @@ TEST(CircularTessellation, RotationTurnsTheWholeArc) {
     w->UpdatePlacement(turn);
     EXPECT_TRUE(w->m_tessVertices.Empty());
     EXPECT_NEAR(w->m_radius, 5.0, 1e-12);
-    EXPECT_NEAR(w->m_startAngle, 2.0 + kPi / 6, 1e-6);
+    EXPECT_NEAR(w->m_startAngle, 2.0 + kTessPi / 6, 1e-6);
     w->Tessellate();
     ASSERT_EQ(w->m_arcPoints.Count(), before.size());
     for (std::size_t k = 0; k < before.size(); ++k) {

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kVecPi = 3.14159265358979323846;
 
 Matrix4d Rigid(double degreesAboutZ, double tx, double ty, double tz) {
-    const double a = degreesAboutZ * kPi / 180.0;
+    const double a = degreesAboutZ * kVecPi / 180.0;
     Matrix4d m;
     m[0] = std::cos(a);
     m[1] = std::sin(a);

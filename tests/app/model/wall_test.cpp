@@ -14,10 +14,10 @@ using walltest::Facade;
 using walltest::Rect;
 using walltest::WorldOf;
 
-const t_Point kSouth(0, -1, 0);  // a wall facing the negative y axis
-constexpr double kPi = 3.14159265358979323846;
+const t_Point kWallSouth(0, -1, 0);  // a wall facing the negative y axis
+constexpr double kWallPi = 3.14159265358979323846;
 
-void ExpectNear(const t_Point& a, const t_Point& b, double tol = 1e-9) {
+void ExpectWallPointNear(const t_Point& a, const t_Point& b, double tol = 1e-9) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -54,12 +54,12 @@ TEST(Wall, PlacementFromNormal) {
         c_FlatWall w(1, nullptr);
         w.m_normal = c.n;
         w.CalcPlacementFromNormal();
-        ExpectNear(w.m_rotate, c.rotate, 1e-4);
+        ExpectWallPointNear(w.m_rotate, c.rotate, 1e-4);
         // The normal becomes the facade z axis and, for a vertical wall, the
         // world's up axis the facade y axis.
         const Matrix4d& m = w.m_worldToFacade;
-        ExpectNear(c.n.Transform(m), {0, 0, 1}, 1e-12);
-        if (c.n.z == 0.0) ExpectNear(t_Point(0, 0, 1).Transform(m), {0, 1, 0}, 1e-12);
+        ExpectWallPointNear(c.n.Transform(m), {0, 0, 1}, 1e-12);
+        if (c.n.z == 0.0) ExpectWallPointNear(t_Point(0, 0, 1).Transform(m), {0, 1, 0}, 1e-12);
 
         // The angles rebuild the same placement.
         c_FlatWall again(2, nullptr);
@@ -68,10 +68,10 @@ TEST(Wall, PlacementFromNormal) {
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(again.m_worldToFacade[i], m[i], 1e-6) << i;
     }
     c_FlatWall south(1, nullptr);
-    south.m_normal = kSouth;
+    south.m_normal = kWallSouth;
     south.CalcPlacementFromNormal();
-    ExpectNear(t_Point(1, 0, 0).Transform(south.m_worldToFacade), {1, 0, 0}, 1e-12);
-    ExpectNear(t_Point(0, 0, 1).Transform(south.m_worldToFacade), {0, 1, 0}, 1e-12);
+    ExpectWallPointNear(t_Point(1, 0, 0).Transform(south.m_worldToFacade), {1, 0, 0}, 1e-12);
+    ExpectWallPointNear(t_Point(0, 0, 1).Transform(south.m_worldToFacade), {0, 1, 0}, 1e-12);
 }
 
 TEST(Wall, PlacementPutsTheLeftEdgeAtZeroAndThePlaneAtZ0) {
@@ -87,7 +87,7 @@ TEST(Wall, PlacementPutsTheLeftEdgeAtZeroAndThePlaneAtZ0) {
     EXPECT_NEAR(w.m_facadeMin.y, 0.5, 1e-9);
     // Facade and world points stay twins.
     for (uint32_t k = 0; k < w.PointCount(); ++k) {
-        ExpectNear(w.m_facadePoints[k].Transform(w.m_facadeToWorld), w.m_worldPoints[k], 1e-9);
+        ExpectWallPointNear(w.m_facadePoints[k].Transform(w.m_facadeToWorld), w.m_worldPoints[k], 1e-9);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(Wall, RoundPointsToMillimetres) {
     c_FlatWall w(1, nullptr);
     w.AppendPoint({1.23449, -0.0005, 2.0006}, 1, 0);
     w.RoundPoints();
-    ExpectNear(w.m_worldPoints[0], {1.234, 0.0, 2.001}, 1e-12);
+    ExpectWallPointNear(w.m_worldPoints[0], {1.234, 0.0, 2.001}, 1e-12);
 }
 
 // A 10 x 3 m wall facing south, with a 2 x 1 m opening from x 4 to 6 and
@@ -103,7 +103,7 @@ TEST(Wall, RoundPointsToMillimetres) {
 class WallWithOpening : public ::testing::Test {
 protected:
     void SetUp() override {
-        Build(w, kSouth, {2, 5, 0}, {Rect(0, 0, 10, 3), Rect(4, 1, 6, 2)});
+        Build(w, kWallSouth, {2, 5, 0}, {Rect(0, 0, 10, 3), Rect(4, 1, 6, 2)});
         w.UpdateContour();
     }
     c_FlatWall w{3, nullptr};
@@ -119,9 +119,9 @@ TEST_F(WallWithOpening, ContoursExtentsAndCorners) {
     EXPECT_EQ(w.FindTopLeft(), 0);
     EXPECT_EQ(w.FindBottomRight(), 2);
     EXPECT_FLOAT_EQ(w.GetLength(), 10.0f);
-    ExpectNear(w.m_move, {-2, 0, 5});
-    ExpectNear(w.m_facadeMin, {0, 0, w.m_facadeMin.z});
-    ExpectNear(w.m_facadeMax, {10, 3, w.m_facadeMax.z});
+    ExpectWallPointNear(w.m_move, {-2, 0, 5});
+    ExpectWallPointNear(w.m_facadeMin, {0, 0, w.m_facadeMin.z});
+    ExpectWallPointNear(w.m_facadeMax, {10, 3, w.m_facadeMax.z});
 
     t_Point lo, hi;
     EXPECT_EQ(w.GetContourMin(lo, 1), t_Point(2, 5, 0));
@@ -145,25 +145,25 @@ TEST_F(WallWithOpening, ContoursExtentsAndCorners) {
     w.CalcCornerPoints();
     EXPECT_EQ(w.m_planStart, t_Point(2, 5, 3));
     EXPECT_EQ(w.m_planEnd, t_Point(12, 5, 0));
-    ExpectNear(w.m_backStart, {2, 5.365, 3}, 1e-6);
-    ExpectNear(w.m_frontStart, {2, 3, 0});
-    ExpectNear(w.m_frontEnd, {12, 3, 0});
-    ExpectNear(w.m_roofStart, {2, 4.5, 2.9});
-    ExpectNear(w.m_roofEnd, {12, 4.5, 2.9});  // the last top edge's overstand
+    ExpectWallPointNear(w.m_backStart, {2, 5.365, 3}, 1e-6);
+    ExpectWallPointNear(w.m_frontStart, {2, 3, 0});
+    ExpectWallPointNear(w.m_frontEnd, {12, 3, 0});
+    ExpectWallPointNear(w.m_roofStart, {2, 4.5, 2.9});
+    ExpectWallPointNear(w.m_roofEnd, {12, 4.5, 2.9});  // the last top edge's overstand
 
     // Back twins: the corners use the precomputed back corners with their
     // own height, other points move back by the thickness.
     const t_Point topLeftBack = w.GetBackPoint(w.m_worldPoints, 0);
-    ExpectNear(topLeftBack, {w.m_backStart.x, w.m_backStart.y, 3});
-    ExpectNear(w.GetBackPoint(w.m_worldPoints, 5), {6, 5.365, 2}, 1e-6);
+    ExpectWallPointNear(topLeftBack, {w.m_backStart.x, w.m_backStart.y, 3});
+    ExpectWallPointNear(w.GetBackPoint(w.m_worldPoints, 5), {6, 5.365, 2}, 1e-6);
     EXPECT_EQ(w.GetBackPoint(w.m_worldPoints, 99), t_Point());
 
     t_Point a, b;
     const t_Point end = w.GetFrontLine(0, 1.5f, a, b);
-    ExpectNear(a, {2, 3.5, 0});
-    ExpectNear(b, {12, 3.5, 0});
+    ExpectWallPointNear(a, {2, 3.5, 0});
+    ExpectWallPointNear(b, {12, 3.5, 0});
     EXPECT_EQ(end, b);
-    EXPECT_NEAR(w.GetNormalAngle(0.0), kTwoPiF - kPi / 2, 1e-6);
+    EXPECT_NEAR(w.GetNormalAngle(0.0), kTwoPiF - kWallPi / 2, 1e-6);
 }
 
 TEST_F(WallWithOpening, ReleaseDataInMillimetres) {
@@ -209,7 +209,7 @@ TEST(WallContour, CanonicalOrderWhateverTheEntry) {
             walltest::Contour entered;
             for (int k = 0; k < 4; ++k) entered.push_back(corners[((start + dir * k) % 4 + 4) % 4]);
             c_FlatWall w(1, nullptr);
-            Build(w, kSouth, {0, 0, 0}, {entered});
+            Build(w, kWallSouth, {0, 0, 0}, {entered});
             w.UpdateContour();
             EXPECT_EQ(Facade(w), canonical) << "start " << start << " dir " << dir;
             EXPECT_EQ(w.m_bottomRightIndex, 2);
@@ -223,7 +223,7 @@ TEST(WallContour, OverstandsStayWithTheirEdgesWhenTheContourIsReversed) {
     // Counter-clockwise: the top edge runs from (10,3) to (0,3) and carries
     // its overstand on its first point, (10,3).
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0, 0, 0}, {{{0, 0, 0}, {10, 0, 0}, {10, 3, 0}, {0, 3, 0}}});
+    Build(w, kWallSouth, {0, 0, 0}, {{{0, 0, 0}, {10, 0, 0}, {10, 3, 0}, {0, 3, 0}}});
     w.m_roofOutstanding[2] = {0.5, 0.1, 0.2, 0.3};
     w.m_textureVertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     w.UpdateContour();
@@ -238,7 +238,7 @@ TEST(WallContour, OverstandsStayWithTheirEdgesWhenTheContourIsReversed) {
 
     // Rotating an already clockwise contour keeps each overstand on its point.
     c_FlatWall cw(2, nullptr);
-    Build(cw, kSouth, {0, 0, 0}, {{{10, 3, 0}, {10, 0, 0}, {0, 0, 0}, {0, 3, 0}}});
+    Build(cw, kWallSouth, {0, 0, 0}, {{{10, 3, 0}, {10, 0, 0}, {0, 0, 0}, {0, 3, 0}}});
     cw.m_roofOutstanding[3] = {0.5, 0, 0, 0};  // on (0,3), the top edge's start
     cw.UpdateContour();
     EXPECT_DOUBLE_EQ(cw.m_roofOutstanding[0].db, 0.5);
@@ -274,14 +274,14 @@ TEST(WallContour, TooFewPointsLeaveTheReleaseEmpty) {
 TEST(WallContour, TriangleCornersSkipTheMissingRoofEdge) {
     // Top-left (0,3), bottom-right (10,0) at index 1: the top chain has no edge.
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0, 0, 0}, {{{0, 3, 0}, {10, 0, 0}, {0, 0, 0}}});
+    Build(w, kWallSouth, {0, 0, 0}, {{{0, 3, 0}, {10, 0, 0}, {0, 0, 0}}});
     w.UpdateContour();
     ASSERT_EQ(w.m_bottomRightIndex, 1);
     w.m_roofOutstanding[0] = {0.5, 0.1, 0, 0};
     w.m_roofOutstanding[2] = {7.0, 7.0, 0, 0};
     w.CalcCornerPoints();
-    ExpectNear(w.m_roofStart, {0, -0.5, 2.9});
-    ExpectNear(w.m_roofEnd, {10, 0, 3});  // no overstand at the end
+    ExpectWallPointNear(w.m_roofStart, {0, -0.5, 2.9});
+    ExpectWallPointNear(w.m_roofEnd, {10, 0, 3});  // no overstand at the end
 }
 
 TEST(WallContour, NormalFromFirstPoints) {
@@ -290,14 +290,14 @@ TEST(WallContour, NormalFromFirstPoints) {
         w.AppendPoint(p, 1, 0);
     }
     ASSERT_TRUE(w.NormalFromFirstPoints(false));
-    ExpectNear(w.m_normal, {0, -1, 0});
+    ExpectWallPointNear(w.m_normal, {0, -1, 0});
     ASSERT_TRUE(w.NormalFromFirstPoints(true));
-    ExpectNear(w.m_normal, {0, 1, 0});
+    ExpectWallPointNear(w.m_normal, {0, 1, 0});
 }
 
 TEST(WallPoints, ContourNavigation) {
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0, 0, 0},
+    Build(w, kWallSouth, {0, 0, 0},
           {Rect(0, 0, 10, 3), Rect(1, 1, 2, 2), {{4, 1, 0}, {5, 2, 0}, {6, 1, 0}}});
     int first = -1, last = -1;
     EXPECT_EQ(w.GetContourOfPoint(5, &first, &last), 1);
@@ -352,22 +352,22 @@ TEST(WallPoints, InsertAppendAndSet) {
 
 TEST(WallPoints, InsertGoesThroughThePlacement) {
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {2, 5, 0}, {Rect(0, 0, 10, 3)});
+    Build(w, kWallSouth, {2, 5, 0}, {Rect(0, 0, 10, 3)});
     w.UpdateContour();
     ASSERT_TRUE(w.InsertPoint({5, 4, 0}, 0, 0, 0));  // facade point after the top-left
-    ExpectNear(w.m_worldPoints[1], {7, 5, 4});
-    ASSERT_TRUE(w.InsertPoint(WorldOf(kSouth, {2, 5, 0}, 7, 3.5), 1, 1, 0));
-    ExpectNear(w.m_facadePoints[2], {7, 3.5, 0});
+    ExpectWallPointNear(w.m_worldPoints[1], {7, 5, 4});
+    ASSERT_TRUE(w.InsertPoint(WorldOf(kWallSouth, {2, 5, 0}, 7, 3.5), 1, 1, 0));
+    ExpectWallPointNear(w.m_facadePoints[2], {7, 3.5, 0});
 }
 
 TEST(WallPoints, DeleteCodes) {
     c_FlatWall tri(1, nullptr);
-    Build(tri, kSouth, {0, 0, 0}, {{{0, 0, 0}, {5, 3, 0}, {10, 0, 0}}});
+    Build(tri, kWallSouth, {0, 0, 0}, {{{0, 0, 0}, {5, 3, 0}, {10, 0, 0}}});
     EXPECT_EQ(tri.DeletePoint(1), c_Wall::kDeleteKeepsOuter);
     EXPECT_EQ(tri.PointCount(), 3u);
 
     c_FlatWall w(2, nullptr);
-    Build(w, kSouth, {0, 0, 0},
+    Build(w, kWallSouth, {0, 0, 0},
           {Rect(0, 0, 10, 3), {{4, 1, 0}, {5, 2, 0}, {6, 1, 0}}, Rect(7, 1, 8, 2)});
     EXPECT_EQ(w.DeletePoint(11), c_Wall::kDeleteNoContour);
     EXPECT_EQ(w.DeletePoint(-1), c_Wall::kDeleteNoContour);
@@ -387,7 +387,7 @@ TEST(WallPoints, DeleteCodes) {
 
 TEST(WallPoints, FindPoint) {
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0.5, 0, 0}, {Rect(0, 0, 10, 3)});
+    Build(w, kWallSouth, {0.5, 0, 0}, {Rect(0, 0, 10, 3)});
     const t_Point p3 = w.m_worldPoints[3];
     EXPECT_EQ(w.FindPoint(p3 + t_Point(0, 0, 0.0009), 1), 3);
     EXPECT_EQ(w.FindPoint(p3 + t_Point(0, 0.001, 0), 1), -1);
@@ -402,7 +402,7 @@ TEST(WallPoints, FindPoint) {
 class PointMoves : public ::testing::Test {
 protected:
     void SetUp() override {
-        Build(w, kSouth, {0, 0, 0},
+        Build(w, kWallSouth, {0, 0, 0},
               {{{0, 3, 0}, {3, 4, 0}, {7, 4, 0}, {10, 3, 0}, {10, 0, 0}, {0, 0, 0}},
                Rect(4, 1, 6, 2)});
         w.UpdateContour();
@@ -474,7 +474,7 @@ TEST_F(PointMoves, ValidateEdgeMove) {
 TEST(WallPoints, EdgeMoveOfAnInnerStep) {
     // Top chain with a vertical step at x 4: points 1 (4,3) and 2 (4,5).
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0, 0, 0},
+    Build(w, kWallSouth, {0, 0, 0},
           {{{0, 3, 0}, {4, 3, 0}, {4, 5, 0}, {10, 5, 0}, {10, 0, 0}, {0, 0, 0}}});
     w.UpdateContour();
     ASSERT_EQ(w.m_bottomRightIndex, 4);
@@ -493,7 +493,7 @@ TEST(WallPoints, EdgeMoveOfAnInnerStep) {
 TEST(WallPoints, FindSnapPointOnAVerticalEdge) {
     // The step at x 4 is a vertical edge: points 1 and 2 share a plan position.
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0, 0, 0},
+    Build(w, kWallSouth, {0, 0, 0},
           {{{0, 3, 0}, {4, 3, 0}, {4, 5, 0}, {10, 5, 0}, {10, 0, 0}, {0, 0, 0}}});
     w.UpdateContour();
     EXPECT_EQ(w.FindSnapPoint({4.1, 0.1, 0}), 2);
@@ -509,14 +509,14 @@ TEST(WallPoints, FindSnapPointOnAVerticalEdge) {
 
 TEST(WallPlacement, TranslateAndUpdatePlacement) {
     c_FlatWall w(1, nullptr);
-    Build(w, kSouth, {0, 0, 0}, {Rect(0, 0, 10, 3)});
+    Build(w, kWallSouth, {0, 0, 0}, {Rect(0, 0, 10, 3)});
     w.UpdateContour();
     const std::vector<t_Point> facade = Facade(w);
     w.m_tessVertices.Append({1, 1, 1});
 
     w.Translate(1, 2, 0.5);
     EXPECT_TRUE(w.m_tessVertices.Empty());  // stale
-    ExpectNear(w.m_worldPoints[0], {1, 2, 3.5});
+    ExpectWallPointNear(w.m_worldPoints[0], {1, 2, 3.5});
     EXPECT_EQ(Facade(w), facade);
 
     // A quarter turn about the vertical axis and a shift: the facade is the
@@ -528,8 +528,8 @@ TEST(WallPlacement, TranslateAndUpdatePlacement) {
     turn[5] = 0;
     turn[12] = 5;
     w.UpdatePlacement(turn);
-    ExpectNear(w.m_normal, {1, 0, 0}, 1e-12);
-    ExpectNear(w.m_worldPoints[0], {3, 1, 3.5}, 1e-9);
+    ExpectWallPointNear(w.m_normal, {1, 0, 0}, 1e-12);
+    ExpectWallPointNear(w.m_worldPoints[0], {3, 1, 3.5}, 1e-9);
     for (std::size_t k = 0; k < facade.size(); ++k) {
         EXPECT_NEAR(Facade(w)[k].x, facade[k].x, 1e-9);
     }
@@ -544,7 +544,7 @@ TEST(WallPlacement, TranslateAndUpdatePlacement) {
 
 TEST(WallPlacement, AssignCopiesGeometryButNotIdentity) {
     c_FlatWall src(1, nullptr);
-    Build(src, kSouth, {0, 0, 0}, {Rect(0, 0, 10, 3)});
+    Build(src, kWallSouth, {0, 0, 0}, {Rect(0, 0, 10, 3)});
     src.m_layer = 4;
     src.m_thickness = 0.24f;
     src.m_name = "North";

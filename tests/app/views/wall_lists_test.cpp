@@ -15,7 +15,7 @@ using viewtest::FlatWall;
 using viewtest::Rect;
 using walldraw::kRender;
 
-std::unique_ptr<c_FlatWall> WindowWall() {
+std::unique_ptr<c_FlatWall> ListWindowWall() {
     auto w = FlatWall({Rect(0, 0, 10, 3), Rect(4, 1, 6, 2)});
     w->m_contours[1].depth = 0.2;
     for (auto& o : w->m_roofOutstanding) o = {0.5, 0.1, 0, 0};
@@ -27,7 +27,7 @@ class WallLists : public viewtest::WallGlTest {};
 
 TEST_F(WallLists, EachListDrawsItsBody) {
     g_GLSettings.m_wall.wallGroundOverstand = 1;
-    auto w = WindowWall();
+    auto w = ListWindowWall();
     w->Translate(0, 0, 1);  // off the ground, so it has a ground band
     viewtest::Prepare(*w);
     ASSERT_TRUE(walldraw::BuildDisplayLists(*w));
@@ -66,7 +66,7 @@ TEST_F(WallLists, EachListDrawsItsBody) {
 }
 
 TEST_F(WallLists, WithoutAContextTheListsWaitUntilOneIsCurrent) {
-    auto w = WindowWall();
+    auto w = ListWindowWall();
     platform::ReleaseCurrentGlContext();
     EXPECT_FALSE(walldraw::BuildDisplayLists(*w));
     EXPECT_TRUE(w->m_displayListsPending);
@@ -85,7 +85,7 @@ TEST_F(WallLists, WithoutAContextTheListsWaitUntilOneIsCurrent) {
 }
 
 TEST_F(WallLists, RebuildReplacesTheLists) {
-    auto w = WindowWall();
+    auto w = ListWindowWall();
     ASSERT_TRUE(walldraw::BuildDisplayLists(*w));
     w->Translate(0, 5, 0);
     viewtest::Prepare(*w);
@@ -103,7 +103,7 @@ TEST_F(WallLists, RebuildReplacesTheLists) {
 }
 
 TEST_F(WallLists, ListsMadeInOneContextDrawInEverySharingContext) {
-    auto w = WindowWall();
+    auto w = ListWindowWall();
     ASSERT_TRUE(walldraw::BuildDisplayLists(*w));  // in the root
     const auto inRoot = Capture([&] { walldraw::CallDisplayList(*w, walldraw::kEdgeList); });
     auto view = gltest::MakeContext(backend_, 64, 64, context_.get());
@@ -117,7 +117,7 @@ TEST_F(WallLists, ListsMadeInOneContextDrawInEverySharingContext) {
 TEST_F(WallLists, NoListNamesIsReported) {
     // The context is lost behind the layer's back: names cannot be had.
     platform::ScopedHeadlessMessageBoxes boxes;
-    auto w = WindowWall();
+    auto w = ListWindowWall();
     OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
     EXPECT_FALSE(walldraw::BuildDisplayLists(*w));
     ASSERT_EQ(boxes->Shown().size(), 1u);

@@ -13,7 +13,7 @@ using namespace stripetest;
 constexpr StripeSide kLeft = StripeSide::Left;
 constexpr StripeSide kRight = StripeSide::Right;
 
-t_IntPoint P(int32_t x, int32_t y) {
+t_IntPoint StripeP(int32_t x, int32_t y) {
     return {x, y};
 }
 
@@ -28,10 +28,10 @@ TEST(StripeGeometryFromSettings, RectangleFront) {
     EXPECT_EQ(s.InnerDistance, 270);
     EXPECT_EQ(s.TopHeight, 5500);  // 6 m wall top, 500 mm eaves distance
     EXPECT_TRUE(s.ScaffoldFlag);
-    EXPECT_EQ(s.InnerLineStart, P(0, -270));
-    EXPECT_EQ(s.InnerLineEnd, P(10000, -270));
-    EXPECT_EQ(s.OuterLineStart, P(0, -1002));
-    EXPECT_EQ(s.OuterLineEnd, P(10000, -1002));
+    EXPECT_EQ(s.InnerLineStart, StripeP(0, -270));
+    EXPECT_EQ(s.InnerLineEnd, StripeP(10000, -270));
+    EXPECT_EQ(s.OuterLineStart, StripeP(0, -1002));
+    EXPECT_EQ(s.OuterLineEnd, StripeP(10000, -1002));
     // Horizontal lines: (0, 1, -y) in millimetres.
     EXPECT_EQ(s.WallLine[0], 0.0f);
     EXPECT_EQ(s.WallLine[1], 1.0f);
@@ -127,10 +127,10 @@ TEST(StripeSnapPoints, RectangleCorners) {
         int stripe;
         t_IntPoint leftMax, leftInt, rightInt, rightMax;
     } cases[] = {
-        {1, P(-1002, -270), P(-270, -270), P(10270, -270), P(11002, -270)},
-        {2, P(10270, -1002), P(10270, -270), P(10270, 6270), P(10270, 7002)},
-        {3, P(11002, 6270), P(10270, 6270), P(-270, 6270), P(-1002, 6270)},
-        {4, P(-270, 7002), P(-270, 6270), P(-270, -270), P(-270, -1002)},
+        {1, StripeP(-1002, -270), StripeP(-270, -270), StripeP(10270, -270), StripeP(11002, -270)},
+        {2, StripeP(10270, -1002), StripeP(10270, -270), StripeP(10270, 6270), StripeP(10270, 7002)},
+        {3, StripeP(11002, 6270), StripeP(10270, 6270), StripeP(-270, 6270), StripeP(-1002, 6270)},
+        {4, StripeP(-270, 7002), StripeP(-270, 6270), StripeP(-270, -270), StripeP(-270, -1002)},
     };
     for (const auto& c : cases) {
         const TStripe& s = m.Stripe(c.stripe);
@@ -176,8 +176,8 @@ TEST(StripeSnapPoints, NeighboursFoundThroughTheRelations) {
     TStripe& s = m.Stripe(1);
     s.LeftSnapMax = s.RightSnapMax = {};
     s.calcSnapPoints();
-    EXPECT_EQ(s.LeftSnapMax, P(-1002, -270));
-    EXPECT_EQ(s.RightSnapMax, P(11002, -270));
+    EXPECT_EQ(s.LeftSnapMax, StripeP(-1002, -270));
+    EXPECT_EQ(s.RightSnapMax, StripeP(11002, -270));
 }
 
 TEST(StripeSnapPoints, NeighbourWithoutRelationKeepsThePoints) {
@@ -185,13 +185,13 @@ TEST(StripeSnapPoints, NeighbourWithoutRelationKeepsThePoints) {
     BuildRectangle(m);
     m.relations.clear();
     TStripe& s = m.Stripe(1);
-    s.LeftSnapMax = P(1, 2);
+    s.LeftSnapMax = StripeP(1, 2);
     s.calcSnapPoints();
-    EXPECT_EQ(s.LeftSnapMax, P(1, 2));
+    EXPECT_EQ(s.LeftSnapMax, StripeP(1, 2));
     // A neighbour without the scaffold flag counts as none.
     m.walls.at(4)->m_scaffold = 0;
     s.calcSnapPoints();
-    EXPECT_EQ(s.LeftSnapMax, P(0, -270));
+    EXPECT_EQ(s.LeftSnapMax, StripeP(0, -270));
 }
 
 // ------------------------------------------------------------------ dragging
@@ -205,10 +205,10 @@ protected:
         m.AddStraight(1, {0, 0, 6}, {10, 0, 6});
         m.Rebuild();
         s = &m.Stripe(1);
-        s->LeftSnapMax = P(-1000, -270), s->LeftSnapInt = P(0, -270),
-        s->LeftSnapMin = P(1000, -270);
-        s->RightSnapMax = P(11000, -270), s->RightSnapInt = P(10000, -270);
-        s->RightSnapMin = P(9000, -270);
+        s->LeftSnapMax = StripeP(-1000, -270), s->LeftSnapInt = StripeP(0, -270),
+        s->LeftSnapMin = StripeP(1000, -270);
+        s->RightSnapMax = StripeP(11000, -270), s->RightSnapInt = StripeP(10000, -270);
+        s->RightSnapMin = StripeP(9000, -270);
         s->LeftEndPoint = s->LeftBasePoint = s->LeftSnapInt;
         s->RightEndPoint = s->RightBasePoint = s->RightSnapInt;
         s->calc_Rectangle();
@@ -241,14 +241,14 @@ TEST_F(StripeDrag, SnapsWithinTwentyCentimetres) {
         const t_IntPoint e = s->EndPoint(c.side);
         SCOPED_TRACE(testing::Message() << (c.side == kLeft ? "left " : "right ") << c.dx);
         if (c.snapped) {
-            EXPECT_EQ(e, P(c.x, -270));
+            EXPECT_EQ(e, StripeP(c.x, -270));
         } else {
             EXPECT_NEAR(e.x, c.x, 1);  // free positions are truncated to mm
             EXPECT_EQ(e.y, -270);
         }
         EXPECT_EQ(s->BasePoint(c.side), e);
         // The other end stays.
-        EXPECT_EQ(s->EndPoint(OtherSide(c.side)), c.side == kLeft ? P(10000, -270) : P(0, -270));
+        EXPECT_EQ(s->EndPoint(OtherSide(c.side)), c.side == kLeft ? StripeP(10000, -270) : StripeP(0, -270));
     }
 }
 
@@ -278,15 +278,15 @@ TEST_F(StripeDrag, EndOfDragSetsOverstandAndBase) {
         int32_t overstand;
         t_IntPoint base;  // x, or the dragged end itself when x is 99999
     } cases[] = {
-        {kLeft, -0.9f, kOverstandAtMax, P(-1000, -270)},
-        {kLeft, 0.9f, kOverstandAtMin, P(1000, -270)},
-        {kLeft, 0.0f, 0, P(99999, 0)},
-        {kLeft, -0.4f, 400, P(99999, 0)},
-        {kLeft, 0.5f, -500, P(99999, 0)},
-        {kLeft, 1.5f, -1500, P(1000, -270)},  // past the minimum, measured from it
-        {kRight, 0.5f, 500, P(99999, 0)},
-        {kRight, -0.5f, -500, P(99999, 0)},
-        {kRight, 1.0f, kOverstandAtMax, P(11000, -270)},
+        {kLeft, -0.9f, kOverstandAtMax, StripeP(-1000, -270)},
+        {kLeft, 0.9f, kOverstandAtMin, StripeP(1000, -270)},
+        {kLeft, 0.0f, 0, StripeP(99999, 0)},
+        {kLeft, -0.4f, 400, StripeP(99999, 0)},
+        {kLeft, 0.5f, -500, StripeP(99999, 0)},
+        {kLeft, 1.5f, -1500, StripeP(1000, -270)},  // past the minimum, measured from it
+        {kRight, 0.5f, 500, StripeP(99999, 0)},
+        {kRight, -0.5f, -500, StripeP(99999, 0)},
+        {kRight, 1.0f, kOverstandAtMax, StripeP(11000, -270)},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -310,8 +310,8 @@ TEST_F(StripeDrag, EndOffsets) {
         t_IntPoint end;
         int32_t offset;
     } cases[] = {
-        {kLeft, P(0, -270), 0},      {kLeft, P(-500, -270), 500},   {kLeft, P(500, -270), -500},
-        {kRight, P(10000, -270), 0}, {kRight, P(10500, -270), 500}, {kRight, P(9500, -270), -500},
+        {kLeft, StripeP(0, -270), 0},      {kLeft, StripeP(-500, -270), 500},   {kLeft, StripeP(500, -270), -500},
+        {kRight, StripeP(10000, -270), 0}, {kRight, StripeP(10500, -270), 500}, {kRight, StripeP(9500, -270), -500},
     };
     for (const auto& c : cases) {
         s->EndPoint(c.side) = c.end;
@@ -327,13 +327,13 @@ TEST_F(StripeDrag, EndPositions) {
         int32_t overstand;
         t_IntPoint point;
     } cases[] = {
-        {1, 500, P(-500, -270)},
-        {1, -500, P(500, -270)},
-        {0, 500, P(10500, -270)},
-        {0, -2500, P(7500, -270)},
-        {1, kOverstandAtMax, P(-1000, -270)},
-        {0, kOverstandAtMin, P(9000, -270)},
-        {1, 0, P(0, -270)},
+        {1, 500, StripeP(-500, -270)},
+        {1, -500, StripeP(500, -270)},
+        {0, 500, StripeP(10500, -270)},
+        {0, -2500, StripeP(7500, -270)},
+        {1, kOverstandAtMax, StripeP(-1000, -270)},
+        {0, kOverstandAtMin, StripeP(9000, -270)},
+        {1, 0, StripeP(0, -270)},
     };
     for (const auto& c : cases) {
         s->SetEndPosition(c.end, c.overstand);
@@ -353,7 +353,7 @@ TEST_F(StripeDrag, MaximumMarkerSurvivesAnUnmovedDrag) {
     BeginStripeDrag(*m.walls.at(1), 0);
     EndStripeDrag(*m.walls.at(1), 0);  // 0: the left end
     EXPECT_EQ(s->LeftOverstand, kOverstandAtMax);
-    EXPECT_EQ(s->LeftEndPoint, P(-1000, -270));
+    EXPECT_EQ(s->LeftEndPoint, StripeP(-1000, -270));
 }
 
 TEST_F(StripeDrag, Locking) {
@@ -365,16 +365,16 @@ TEST_F(StripeDrag, Locking) {
         int32_t locked;  // overstand after locking
         t_IntPoint end;
     } cases[] = {
-        {kLeft, kOverstandAtMax, false, P(-3, -270), 10, P(-10, -270)},
-        {kLeft, kOverstandAtMax, false, P(-1000, -270), 1000, P(-1000, -270)},
-        {kLeft, kOverstandAtMin, false, P(-1000, -270), -1000, P(1000, -270)},
-        {kLeft, 0, false, P(-1000, -270), -10, P(10, -270)},
-        {kLeft, 0, true, P(-1000, -270), 10, P(-10, -270)},
-        {kRight, 0, true, P(11000, -270), -10, P(9990, -270)},
-        {kRight, 0, false, P(11000, -270), -10, P(9990, -270)},
+        {kLeft, kOverstandAtMax, false, StripeP(-3, -270), 10, StripeP(-10, -270)},
+        {kLeft, kOverstandAtMax, false, StripeP(-1000, -270), 1000, StripeP(-1000, -270)},
+        {kLeft, kOverstandAtMin, false, StripeP(-1000, -270), -1000, StripeP(1000, -270)},
+        {kLeft, 0, false, StripeP(-1000, -270), -10, StripeP(10, -270)},
+        {kLeft, 0, true, StripeP(-1000, -270), 10, StripeP(-10, -270)},
+        {kRight, 0, true, StripeP(11000, -270), -10, StripeP(9990, -270)},
+        {kRight, 0, false, StripeP(11000, -270), -10, StripeP(9990, -270)},
         // Joined ends at a marker, and explicit overstands, stay as they are.
-        {kRight, kOverstandAtMax, true, P(11000, -270), kOverstandAtMax, P(10000, -270)},
-        {kRight, 250, false, P(11000, -270), 250, P(10000, -270)},
+        {kRight, kOverstandAtMax, true, StripeP(11000, -270), kOverstandAtMax, StripeP(10000, -270)},
+        {kRight, 250, false, StripeP(11000, -270), 250, StripeP(10000, -270)},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -395,15 +395,15 @@ TEST_F(StripeDrag, UnlockingReturnsToTheSavedMarker) {
         int32_t saved;
         t_IntPoint end;
     } cases[] = {
-        {kOverstandAtMax, P(11000, -270)},
-        {kOverstandAtMin, P(9000, -270)},
-        {0, P(10000, -270)},
+        {kOverstandAtMax, StripeP(11000, -270)},
+        {kOverstandAtMin, StripeP(9000, -270)},
+        {0, StripeP(10000, -270)},
     };
     for (const auto& c : cases) {
         SetUp();
         s->RightSavedOverstand = c.saved;
         s->ToggleFixedEnd(0);  // lock the right end at -10
-        ASSERT_EQ(s->RightEndPoint, P(9990, -270));
+        ASSERT_EQ(s->RightEndPoint, StripeP(9990, -270));
         s->ToggleFixedEnd(0);
         EXPECT_FALSE(s->RightLocked);
         EXPECT_EQ(s->RightOverstand, c.saved);
