@@ -211,11 +211,16 @@ bool CVELMApp::InitInstance() {
     SetMainWnd(std::move(main));
     if (!frame->LoadFrame(kMainFrameResource,
                           platform::WS_OVERLAPPEDWINDOW | platform::FWS_ADDTOTITLE, nullptr,
-                          nullptr))
+                          nullptr)) {
+        Quit(1);  // the program ends with a failure
         return false;
+    }
 
     const platform::CommandLineInfo info = ParseShellCommand(args);
-    if (!ProcessShellCommand(info)) return false;
+    if (!ProcessShellCommand(info)) {
+        Quit(1);
+        return false;
+    }
 
     if (!options_.hidden) {
         if (GetProfileInt("", "maximized", 1) != 0)

@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -458,7 +460,8 @@ void WhenModal(std::function<void()> action, int timeoutMs) {
             queue.pop_front();
             return;
         }
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = QApplication::activePopupWidget();
+        if (modal == nullptr) modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) return;
         auto action = std::move(queue.front().action);
         queue.pop_front();
@@ -502,6 +505,39 @@ Image Grab(const Window& window) {
     QWidget* w = QtBackend::WidgetOf(&window);
     if (w == nullptr) return {};
     return FromQImage(w->grab().toImage());
+}
+
+bool AnswerFileDialog(const std::string& path) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return false;
+    dialog->selectFile(ToQ(path));
+    // The dialog's own OK (QFileDialog::accept), reached as a QDialog.
+    static_cast<QDialog*>(dialog)->accept();
+    return true;
+}
+
+bool AnswerColorDialog(unsigned colour) {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return false;
+    dialog->setCurrentColor(QColor(static_cast<int>(colour & 0xFF),
+                                   static_cast<int>((colour >> 8) & 0xFF),
+                                   static_cast<int>((colour >> 16) & 0xFF)));
+    static_cast<QDialog*>(dialog)->accept();
+    return true;
+}
+
+bool ChooseInContextMenu(unsigned id) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    for (QAction* action : menu->actions()) {
+        if (!action->data().isValid() || action->data().toUInt() != id) continue;
+        // As the user does: the item becomes the active one, Enter takes it.
+        menu->setActiveAction(action);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+        return true;
+    }
+    return false;
 }
 
 Image GrabActiveModal() {

@@ -86,8 +86,15 @@ bool ClickToolButton(const ToolBar& bar, unsigned id, bool right = false);
 std::vector<std::vector<std::string>> ToolBarLines(const Frame& frame);
 std::vector<std::string> StatusPaneTexts(const StatusBar& bar);
 
-// Runs `action` once a modal window is up (from inside its loop).
+// Runs `action` once a modal window or a context menu is up (from inside
+// its loop).
 void WhenModal(std::function<void()> action, int timeoutMs = 10000);
+// Answers what is up: the file dialog with a path, the colour dialog with a
+// colour (0x00BBGGRR), the context menu with the item of a command.  False
+// when that kind of window is not up.
+bool AnswerFileDialog(const std::string& path);
+bool AnswerColorDialog(unsigned colour);
+bool ChooseInContextMenu(unsigned id);
 std::string ActiveModalTitle();
 // The texts of the active modal window's labels and buttons.
 std::vector<std::string> ActiveModalTexts();

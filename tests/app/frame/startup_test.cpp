@@ -9,6 +9,7 @@
 
 #include "app/doc/document/document_services.h"
 #include "app/doc/log_file.h"
+#include "app/doc/messages.h"
 #include "app/frame/about_dlg.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
@@ -194,7 +195,8 @@ TEST_F(Startup, LogSwitchAndAFileNameOpenThatFile) {
 }
 
 TEST_F(Startup, AFileThatCannotBeOpenedEndsTheStart) {
-    Start({(root_ / "missing.tkp").string()}, false);
+    CVELMApp& app = Start({(root_ / "missing.tkp").string()}, false);
+    EXPECT_EQ(app.ExitInstance(), 1) << "the program ends with a failure";
 }
 
 TEST_F(Startup, NewUndoRedoAndRiggingAreRoutedToTheDocument) {
@@ -473,6 +475,24 @@ TEST_F(Startup, AboutBoxIdleRedrawAndRedrawTiming) {
     EXPECT_EQ(ms, 35u);
     EXPECT_GE(scene->InvalidateCount(), before + 7);
     app.SetClock(nullptr);
+}
+
+TEST_F(Startup, AMinimisedFrameMovesNothingAndItsBoxesGoToTheLog) {
+    Start({"/D"});
+    CMainFrame& f = *g_MainFrame;
+    f.SetShowState(platform::Window::ShowState::Minimized);
+    const Rect before = f.m_wndNavigationBar.GetWindowRect();
+    f.DockControlBar(f.m_wndNavigationBar, platform::DockSide::Bottom);
+    EXPECT_EQ(f.m_wndNavigationBar.GetWindowRect(), before);
+    // The message hooks of the frame: no box over a minimised frame.
+    platform::ScopedHeadlessMessageBoxes boxes;
+    TranslatedMessageBox(NO_TEXT_NUMBER, "Nichts zu sehen");
+    EXPECT_TRUE(boxes->Shown().empty());
+    const std::string log = platform::ReadFile(install_ / "VelmLog.txt").value_or("");
+    EXPECT_NE(log.find("statt MessageBox: Nichts zu sehen"), std::string::npos) << log;
+    f.SetShowState(platform::Window::ShowState::Normal);
+    f.RecalcLayout();
+    EXPECT_NE(f.m_wndNavigationBar.GetWindowRect(), before) << "restored: laid out again";
 }
 
 TEST_F(Startup, TheMainFrameHoldsTheInstanceLockWhileItExists) {

@@ -4,24 +4,28 @@
 // handlers.  Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <atomic>
 #include <clocale>
-#include <locale.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/ui/application.h"
+#include "platform/ui/color_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/doc_template.h"
 #include "platform/ui/document.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "platform/ui/sizing_bar.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/view.h"
@@ -435,6 +439,50 @@ TEST_F(QtBackendTest, MessageBoxesAreShownAsQtBoxes) {
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(title, "Bitte bestätigen");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Weiter?\nSicher"), texts.end());
+}
+
+TEST_F(QtBackendTest, FileColourAndContextMenuAnswersAndTheClipboard) {
+    GuiApp app;
+    // The file dialog: the path the user picks, the extension added by the
+    // framework.
+    const std::string target = (std::filesystem::current_path() / "plan").string();
+    drv::WhenModal([&] { EXPECT_TRUE(drv::AnswerFileDialog(target)); });
+    FileDialog save(false, "tkp", "", OFN_OVERWRITEPROMPT, "Projekt (*.tkp)|*.tkp||", app.frame);
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), target + ".tkp");
+
+    drv::WhenModal([&] { EXPECT_TRUE(drv::AnswerColorDialog(Rgb(10, 200, 30))); });
+    ColorDialog colour(Rgb(255, 0, 0), 0, app.frame);
+    ASSERT_EQ(colour.DoModal(), IDOK);
+    EXPECT_EQ(colour.GetColor(), Rgb(10, 200, 30));
+
+    // A context menu: its update-UI, the chosen command run.
+    Menu context;
+    context.Add(kCmdHello, "&Hallo");
+    context.Add(kCmdGrey, "&Grau");
+    drv::WhenModal([&] { EXPECT_TRUE(drv::ChooseInContextMenu(kCmdHello)); });
+    EXPECT_EQ(TrackPopupMenu(context, {100, 100}, *app.frame), kCmdHello);
+    EXPECT_EQ(app.frame->hello, 1);
+    EXPECT_TRUE(context.GetMenuState(kCmdGrey, MF_BYCOMMAND) & MF_GRAYED);
+
+    app.Backend().SetClipboardText("Wand 1\t10,5");
+    EXPECT_EQ(app.Backend().GetClipboardText(), "Wand 1\t10,5");
+}
+
+TEST_F(QtBackendTest, DockingBarsDockShowAndHide) {
+    GuiApp app;
+    SizingControlBar bar;
+    ASSERT_TRUE(bar.Create("Koordinaten", *app.frame, {180, 120}, true, 601,
+                           WS_CHILD | WS_VISIBLE | CBRS_LEFT));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    app.frame->DockControlBar(bar, DockSide::Left);
+    drv::ProcessEvents(50);
+    const auto shown = drv::ReadWidget(bar);
+    EXPECT_TRUE(shown.visible);
+    EXPECT_EQ(shown.text, "Koordinaten");
+    app.frame->ShowControlBar(bar, false);
+    EXPECT_FALSE(drv::ReadWidget(bar).visible);
+    bar.DestroyWindow();
 }
 
 }  // namespace
