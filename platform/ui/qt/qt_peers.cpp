@@ -755,6 +755,13 @@ GlWidget* QtViewPeer::EnableGl(const GlSurfaceFormat& format) {
     return gl;
 }
 
+void QtViewPeer::AdoptChild(QWidget* child) {
+    if (widget_ && widget_->layout())
+        widget_->layout()->addWidget(child);
+    else
+        QtPeer::AdoptChild(child);
+}
+
 GlWidget* QtViewPeer::Gl() const {
     return gl_;
 }

@@ -193,6 +193,8 @@ public:
     ~QtViewPeer() override;
     void Invalidate(bool erase) override;
     void UpdateNow() override;
+    // A form's controls fill the view.
+    void AdoptChild(QWidget* child) override;
     // Gives the view a GL surface (made once).
     GlWidget* EnableGl(const GlSurfaceFormat& format);
     GlWidget* Gl() const;

@@ -19,6 +19,7 @@
 #include "platform/ui/doc_template.h"
 #include "platform/ui/document.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/form_view.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -55,6 +56,12 @@ public:
 };
 
 class GuiFrame : public Frame {};
+
+// A document whose command table tests fill.
+class DocumentWithTable : public Document {
+public:
+    void Map(CommandId id, std::function<void()> handler) { MapCommand(id, std::move(handler)); }
+};
 
 class GuiMainFrame : public MainFrame {
 public:
@@ -129,7 +136,7 @@ public:
         platform::qt::InstallQtBackend(*this);
         MessageBoxService::SetBackend(boxes);
         docTemplate = &AddDocTemplate(std::make_unique<DocTemplate>(
-            129, "\nTest\nTest\n\n\n\n", [] { return std::make_unique<Document>(); },
+            129, "\nTest\nTest\n\n\n\n", [] { return std::make_unique<DocumentWithTable>(); },
             [] { return std::make_unique<GuiFrame>(); },
             [] { return std::make_unique<GuiView>(); }));
         auto main = std::make_unique<GuiMainFrame>();
@@ -467,6 +474,56 @@ TEST_F(QtBackendTest, FileColourAndContextMenuAnswersAndTheClipboard) {
 
     app.Backend().SetClipboardText("Wand 1\t10,5");
     EXPECT_EQ(app.Backend().GetClipboardText(), "Wand 1\t10,5");
+}
+
+class CoordForm : public FormView {
+public:
+    CoordForm()
+        : FormView(
+              DialogTemplate{163,
+                             {},
+                             {0, 0, 200, 30},
+                             {{ControlKind::Edit, 1403, "", {10, 8, 60, 22}},
+                              {ControlKind::PushButton, 1435, "Vorh. Wand", {70, 8, 130, 22}}}}) {
+        MapNotify(1403, EN_CHANGE, [this] { ++changes; });
+    }
+    double x = 1.5;
+    int changes = 0;
+    void DoDataExchange(DataExchange& dx) override { DDX_Text(dx, 1403, x); }
+};
+
+TEST_F(QtBackendTest, AFormViewInAChildFramesBarTakesInputThroughItsWidgets) {
+    GuiApp app;
+    Document* doc = app.docTemplate->OpenDocumentFile(nullptr, true);
+    ASSERT_NE(doc, nullptr);
+    Frame* frame = doc->GetViews().front()->GetParentFrame();
+    SizingControlBar bar;
+    ASSERT_TRUE(
+        bar.Create("Koordinaten", *frame, {300, 40}, false, 163, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    auto owned = std::make_unique<CoordForm>();
+    CoordForm* form = owned.get();
+    doc->AddView(*form);
+    CreateStruct cs;
+    cs.parent = &bar;
+    cs.style = WS_CHILD | WS_VISIBLE;
+    ASSERT_TRUE(form->Create(cs));
+    frame->AdoptView(std::move(owned));
+    form->OnInitialUpdate();
+    drv::ProcessEvents(50);
+    const auto edit = drv::ReadWidget(*form->GetDlgItem(1403));
+    EXPECT_TRUE(edit.visible);
+    EXPECT_EQ(edit.text, "1.5");
+    drv::TypeText(*form->GetDlgItem(1403), "2.25");
+    EXPECT_GT(form->changes, 0);
+    EXPECT_TRUE(form->UpdateData(true));
+    EXPECT_DOUBLE_EQ(form->x, 2.25);
+    // Its button's command goes to the document.
+    int previous = 0;
+    static_cast<DocumentWithTable*>(doc)->Map(1435, [&] { ++previous; });
+    drv::Click(*form->GetDlgItem(1435));
+    EXPECT_EQ(previous, 1);
+    doc->OnCloseDocument();
+    drv::ProcessEvents(20);
 }
 
 TEST_F(QtBackendTest, DockingBarsDockShowAndHide) {
