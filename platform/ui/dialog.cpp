@@ -403,7 +403,8 @@ void Control::UserClick() {
             SetCheck(check_ == 1 ? 0 : 1);
             break;
         case ControlKind::RadioButton:
-            for (Control* other : dialog_.RadioGroupOf(*this)) other->SetCheck(other == this ? 1 : 0);
+            for (Control* other : dialog_.RadioGroupOf(*this))
+                other->SetCheck(other == this ? 1 : 0);
             break;
         case ControlKind::PushButton:
         case ControlKind::DefPushButton:

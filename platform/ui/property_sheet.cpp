@@ -147,9 +147,8 @@ void PropertySheet::OnDestroy() {
 }
 
 void PropertySheet::PageModified(PropertyPage& /*page*/, bool modified) {
-    applyEnabled_ = modified || std::any_of(pages_.begin(), pages_.end(), [](const PropertyPage* p) {
-                        return p->IsModified();
-                    });
+    applyEnabled_ = modified || std::any_of(pages_.begin(), pages_.end(),
+                                            [](const PropertyPage* p) { return p->IsModified(); });
     NotifyPeer();
 }
 
