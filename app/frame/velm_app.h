@@ -16,6 +16,7 @@
 #include "app/frame/frame_services.h"
 #include "platform/ui/application.h"
 #include "platform/ui/doc_template.h"
+#include "platform/ui/window.h"
 
 // Program-wide texts set at start-up (the exchange watcher changes the
 // polling name later, on its own thread).
@@ -92,9 +93,10 @@ public:
     platform::DocTemplate* m_PlanTemplate = nullptr;
     platform::DocTemplate* m_FacadeTemplate = nullptr;
     platform::DocTemplate* m_View3DTemplate = nullptr;
-    // Cursor resources in the order the views index them (0 arrow,
-    // 8 up-arrow are system cursors, given as negative ids -1 and -2).
-    static constexpr std::array<int, 10> kCursorIds{-1, 104, 105, 151, 143, 145, 146, 146, -2, 190};
+    // The application's cursors in the order the views index them: system
+    // cursors (IDC_*) and cursor resources; pass them to Window::SetCursor.
+    static constexpr std::array<int, 10> m_Cursors{
+        platform::IDC_ARROW, 104, 105, 151, 143, 145, 146, 146, platform::IDC_UPARROW, 190};
     bool m_LogSwitch = false;
     bool m_PollingStarted = false;
     CLogFile m_PollingLog;

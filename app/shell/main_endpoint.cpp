@@ -49,41 +49,6 @@ void EndProgram(CVELMApp& app, bool hiddenRun) {
         app.SendCommand(platform::ID_APP_EXIT);
 }
 
-// SIGTERM and SIGINT end the hidden program through its own loop.  They are
-// blocked in every thread (before any other thread starts) and taken by a
-// thread of their own while the application object lives.
-void BlockEndSignals(sigset_t& set) {
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-class EndSignalWatch {
-public:
-    EndSignalWatch(CVELMApp& app, const sigset_t& set) : set_(set) {
-        thread_ = std::thread([this, &app] {
-            for (;;) {
-                int signal = 0;
-                if (sigwait(&set_, &signal) != 0 || stop_) return;
-                app.Post([&app] { EndProgram(app, true); });
-            }
-        });
-    }
-    ~EndSignalWatch() {
-        stop_ = true;
-        pthread_kill(thread_.native_handle(), SIGTERM);
-        thread_.join();
-    }
-    EndSignalWatch(const EndSignalWatch&) = delete;
-    EndSignalWatch& operator=(const EndSignalWatch&) = delete;
-
-private:
-    sigset_t set_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 }  // namespace main_endpoint_detail
 
 namespace detail = main_endpoint_detail;
@@ -175,47 +140,6 @@ void AttachMainEndpoint(StartOptions& options) {
         }
     };
     options.ending = [held](CVELMApp&) { held->reset(); };
-}
-
-int RunHiddenProgram(std::vector<std::string> args, const std::string& programFile,
-                     std::ostream& err) {
-    namespace fs = std::filesystem;
-    sigset_t endSignals;
-    detail::BlockEndSignals(endSignals);
-    try {
-        platform::Registry::EnsureStore();
-        StartOptions options;
-        options.args = std::move(args);
-        options.programFile = programFile;
-        options.hidden = true;
-        const StartSettings settings = ReadStartSettings();
-        std::error_code ec;
-        if (settings.install_path && fs::is_directory(*settings.install_path, ec))
-            options.programFolder = *settings.install_path;
-        const fs::path folder = !options.programFolder.empty()
-                                    ? options.programFolder
-                                    : fs::path(programFile).parent_path();
-        InstallProgramServices(folder / "Corvane.sqlite");
-        AttachMainEndpoint(options);
-        CVELMApp app(std::move(options));
-        int code = 1;
-        {
-            const detail::EndSignalWatch watch(app, endSignals);
-            if (app.InitInstance()) {
-                app.Backend().RunLoop(app);
-                code = app.ExitInstance();
-            } else {
-                app.ExitInstance();
-                err << "tekrin: start-up failed\n";
-            }
-        }
-        app.CloseAllDocuments(true);
-        LogPrintf("Programmende (%d)", code);
-        return code;
-    } catch (const std::exception& e) {
-        err << "tekrin: " << e.what() << '\n';
-        return 1;
-    }
 }
 
 }  // namespace tekrin_shell

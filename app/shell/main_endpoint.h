@@ -66,11 +66,4 @@ private:
 // that cannot be opened is logged; the program runs on without it.
 void AttachMainEndpoint(StartOptions& options);
 
-// The hidden program: start-up on the install tree of the settings key (or
-// the program's folder), with its main endpoint, until SIGTERM, SIGINT or
-// WM_CLOSE ends it.  args: the arguments after "--hidden" ("/D" for the
-// log).  Returns the exit code.
-int RunHiddenProgram(std::vector<std::string> args, const std::string& programFile,
-                     std::ostream& err);
-
 }  // namespace tekrin_shell

@@ -11,6 +11,7 @@
 #include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/presettings/presettings_link.h"
+#include "app/views/drawing_services.h"
 
 namespace tekrin_shell {
 
@@ -57,6 +58,9 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
         SectionSettingsDlg dlg(nullptr, &doc, &section);
         return dlg.DoModal() == platform::IDOK && dlg.IsChanged();
     };
+    // Wall display lists: compiled with a view's context, else marked
+    // pending and compiled when a view draws.
+    InstallDrawingServices(g_DocumentServices);
 }
 
 }  // namespace tekrin_shell

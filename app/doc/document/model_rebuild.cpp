@@ -66,10 +66,11 @@ void CVELMDoc::BuildWallLists(c_Wall* wall) {
 }
 
 void CVELMDoc::RebuildWalls(bool contextCurrent, c_Wall* wall) {
-    // The model is recomputed in every case; only the display lists need a
-    // rendering context and are left for the views' next rebuild without one.
+    // The model is recomputed in every case.  Every rebuilt wall goes to the
+    // display-list hook, with or without a context: without one the hook
+    // marks its lists pending, so a view opened later compiles them anew
+    // instead of drawing the lists of before the edit.
     const bool madeCurrent = !contextCurrent && MakeContextCurrent();
-    const bool lists = contextCurrent || madeCurrent;
 
     if (wall != nullptr) {
         // The neighbours before the update lose their joint when it moves
@@ -87,21 +88,17 @@ void CVELMDoc::RebuildWalls(bool contextCurrent, c_Wall* wall) {
         c_Wall* const oldPrev = held(wall->m_prevWall) ? wall->m_prevWall : nullptr;
         RecomputeWall(*wall);
         ConnectWalls();
-        if (lists) {
-            BuildWallLists(wall);
-            BuildWallLists(wall->m_nextWall);
-            BuildWallLists(wall->m_prevWall);
-            BuildWallLists(oldPrev);
-            BuildWallLists(oldNext);
-        }
+        BuildWallLists(wall);
+        BuildWallLists(wall->m_nextWall);
+        BuildWallLists(wall->m_prevWall);
+        BuildWallLists(oldPrev);
+        BuildWallLists(oldNext);
     } else {
         for (int i = m_Walls.GetSize() - 1; i >= 0; --i) {
             if (c_Wall* w = m_Walls.GetAt(i)) RecomputeWall(*w);
         }
         ConnectWalls();
-        if (lists) {
-            for (int i = m_Walls.GetSize() - 1; i >= 0; --i) BuildWallLists(m_Walls.GetAt(i));
-        }
+        for (int i = m_Walls.GetSize() - 1; i >= 0; --i) BuildWallLists(m_Walls.GetAt(i));
     }
     UpdateSceneCentre();
     if (madeCurrent) ReleaseContext();
