@@ -238,7 +238,9 @@ int32_t TTalvikRestConnect::GetTenantId(std::string_view baseUrl, std::string_vi
         -1, ' ', false, CloudJson::error_handler_t::replace);
     request.Header("accept-language", "es-Mx").Header("clientid", clientId_);
     std::string id;
-    const int32_t result = Run(request, false, id,
+    // The login that follows sends the password to the same service: the
+    // lookup already keeps to the rule for secrets.
+    const int32_t result = Run(request, true, id,
         [](TTalvikRestConnect&, const std::string& body, std::string& out) {
             out = std::to_string(ReadTenantAvailable(body).result.tenantId);
         },
