@@ -202,12 +202,17 @@ std::string TNeloRestConnect::PutWorkingorderList(std::string_view externalProje
     if (!std::filesystem::is_regular_file(jobFile, ec)) {
         throw ENeloException(ErrorJson("File \"" + jobFile.string() + "\" not found!"));
     }
-    // The job file and its images are checked before anything is created,
-    // so a bad job folder leaves no half project in the service.
+    // The job file, its texts and its images are checked before anything is
+    // created, so a bad job folder leaves no half project in the service.
     TFWWorkingOrderList jobs;
     jobs.ReadFromFile(jobFile);
     std::vector<std::optional<std::filesystem::path>> images;
     for (int i = 0; i < jobs.Count(); ++i) {
+        // The texts the working orders of the job will demand.
+        std::string demanded;
+        RequireParam("Description", demanded, jobs.Items(i).jobname, test_.description);
+        RequireParam("DetailDescription", demanded, jobs.Items(i).descrip,
+                     test_.detailDescription);
         const std::string& image = jobs.Items(i).image;
         std::optional<std::filesystem::path> found;
         if (!image.empty()) {
