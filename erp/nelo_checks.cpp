@@ -3,13 +3,16 @@
 #include <filesystem>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/base/numbers.h"
-#include "utility/cloud/talvik_records.h"
 
 namespace nelo {
 
 std::string ErrorJson(std::string_view message) {
-    return "{\"error\":{\"message\":" + fwutil::JsonQuoted(message) + "}}";
+    nlohmann::ordered_json wrapped;
+    wrapped["error"]["message"] = std::string(message);
+    return wrapped.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void RequireParam(std::string_view name, std::string& target, std::string_view value,

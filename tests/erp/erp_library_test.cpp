@@ -168,6 +168,9 @@ TEST_F(BridgeLibrary, ExportsAndTheResultPair) {
 }
 
 TEST_F(BridgeLibrary, ConnectionSettings) {
+    const fs::path trace = dir_ / "trace.log";
+    setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
+    platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_Nelobridge", 0);
     EXPECT_EQ(Error("Connect", {(dir_ / "none.ini").string(), std::string("Nelo")}),
               Wrapped("NeloConectIni: File \\\"" + (dir_ / "none.ini").string() +
                       "\\\" not found"));
@@ -188,8 +191,11 @@ TEST_F(BridgeLibrary, ConnectionSettings) {
     EXPECT_EQ(Error("Authentication", {std::string(""), std::string(""), std::string(""),
                                        std::string(""), std::string(""), std::string("")}),
               Wrapped("Mandant is missing"));
-    // In test mode they do (the login then fails at the unreachable service).
+    // In test mode they do, with a warning (the login then fails at the
+    // unreachable service).
     Connect(test + "TestMode=1\n");
+    EXPECT_THAT(ReadBytes(trace), HasSubstr("Warning: test mode"));
+    EXPECT_THAT(ReadBytes(trace), Not(HasSubstr("pw2")));
     EXPECT_THAT(Error("Authentication", {std::string(""), std::string(""), std::string(""),
                                          std::string(""), std::string(""), std::string("")}),
                 Not(HasSubstr("is missing")));
@@ -204,6 +210,8 @@ TEST_F(BridgeLibrary, ConnectionSettings) {
     fs::permissions(plain, fs::perms::others_read, fs::perm_options::add);
     EXPECT_EQ(Ok("Connect", {plain.string(), std::string("Nelo")}), "OK");
     EXPECT_EQ(Error("GetCustomers"), Wrapped("access_token is empty! please Authentication"));
+    unsetenv("CORVANE_TRACE_FILE");
+    platform::Registry::DeleteValue(common::kDebugOutputKey, "IsSilent_Nelobridge");
 }
 
 TEST_F(BridgeLibrary, ArticlesWithoutLogin) {

@@ -191,6 +191,21 @@ TEST(CloudErrors, CallsBeforeLoginAndInsecureUrlsFailWithoutSending) {
     EXPECT_TRUE(client.AccessToken().empty());
 }
 
+TEST(CloudErrors, ProjectTimesGoOutAsUtc) {
+    const CentralEuropeanTime zone;
+    const platform::ScopedTestClock clock(platform::EncodeDateTime(2024, 7, 1, 10, 30, 0));
+    fwutil::TTalvikRestConnect client;
+    client.SetErrorNoTest(5);  // fills the record, sends nothing
+    std::string answer;
+    EXPECT_EQ(client.ProjectCreate("Haus", "P-1", "Nord", answer), 5);
+    const std::string body = client.RestProject.ToJson();
+    EXPECT_THAT(body, HasSubstr("\"start\":\"2024-06-30T22:00:00.000Z\""));
+    EXPECT_THAT(body, HasSubstr("\"end\":\"2024-06-30T22:00:00.000Z\""));
+    EXPECT_THAT(body, HasSubstr("\"creationTime\":\"2024-07-01T08:30:00.000Z\""));
+    EXPECT_THAT(body, HasSubstr("\"lastModificationTime\":\"1899-12-30T00:00:00.000Z\""));
+    EXPECT_THAT(body, HasSubstr("\"externalId\":\"P-1\""));
+}
+
 TEST(CloudErrors, ProjectPageWithoutBackendSuffix) {
     fwutil::TTalvikRestConnect client;
     // The test number stops the login before it sends anything.
