@@ -40,11 +40,11 @@ int32_t CopyTraced(const char* name, bool error, char* dest, int32_t size) {
     try {
         common::TraceMethod method(name);
         char head[16];
-        const int32_t full = error ? common::CopyError(head, sizeof head)
-                                   : common::CopyData(head, sizeof head);
+        const int32_t full =
+            error ? common::CopyError(head, sizeof head) : common::CopyData(head, sizeof head);
         const auto kept = static_cast<std::size_t>(std::min<int32_t>(full, sizeof head));
-        BridgeTrace().SendMsg(
-            fwutil::TracePreviewOfStart(std::string_view(head, kept), static_cast<std::size_t>(full)));
+        BridgeTrace().SendMsg(fwutil::TracePreviewOfStart(std::string_view(head, kept),
+                                                          static_cast<std::size_t>(full)));
     } catch (...) {  // tracing never fails the copy
     }
     return error ? common::CopyError(dest, size) : common::CopyData(dest, size);
@@ -140,13 +140,13 @@ COMMON_EXPORT int32_t Authentication(const char* Mandant, const char* AuthUserna
 }
 
 COMMON_EXPORT int32_t GetCustomers() {
-    return common::GuardExport("GetCustomers", [&] { return nelo::NeloConnection().GetCustomers(); });
+    return common::GuardExport("GetCustomers",
+                               [&] { return nelo::NeloConnection().GetCustomers(); });
 }
 
 COMMON_EXPORT int32_t GetCustomer(const char* ID) {
-    return common::GuardExport("GetCustomer", [&] {
-        return nelo::NeloConnection().GetCustomer(common::ArgText(ID));
-    });
+    return common::GuardExport(
+        "GetCustomer", [&] { return nelo::NeloConnection().GetCustomer(common::ArgText(ID)); });
 }
 
 COMMON_EXPORT int32_t GetProjects() {
@@ -235,8 +235,7 @@ COMMON_EXPORT int32_t SetLocal(const char* LocalTitle) {
 
 COMMON_EXPORT int32_t GetArticleByPart(int32_t ManufactNo, int32_t SystemNo, const char* Part) {
     return common::GuardExport("GetArticleByPart", [&] {
-        return nelo::NeloConnection().GetArticleByPart(ManufactNo, SystemNo,
-                                                       common::ArgText(Part));
+        return nelo::NeloConnection().GetArticleByPart(ManufactNo, SystemNo, common::ArgText(Part));
     });
 }
 
@@ -259,8 +258,8 @@ COMMON_EXPORT int32_t SaveGridToCsv(const char* Grid, const char* Filename) {
 // ---------------------------------------------------------- cloud client
 
 COMMON_EXPORT int32_t TalvikAuthentication(const char* /*unused*/, const char* BaseUrl,
-                                           const char* UserNameOrEmailAddress,
-                                           const char* Password, const char* ClientId) {
+                                           const char* UserNameOrEmailAddress, const char* Password,
+                                           const char* ClientId) {
     return common::GuardExport("TalvikAuthentication", [&] {
         const std::string baseUrl = common::ArgText(BaseUrl);
         const std::string user = common::ArgText(UserNameOrEmailAddress);

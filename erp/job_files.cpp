@@ -181,9 +181,8 @@ void CheckNameFormat(std::string_view key, std::string_view format) {
         }
     }
     if (placeholders != 1) {
-        throw ENeloException(
-            ErrorJson(std::string(key) + " must hold exactly one %d: \"" + std::string(format) +
-                      "\""));
+        throw ENeloException(ErrorJson(std::string(key) + " must hold exactly one %d: \"" +
+                                       std::string(format) + "\""));
     }
 }
 

@@ -58,8 +58,8 @@ void RemoveNumberedFiles(const std::string& folder, const std::string& format) {
         if (!std::filesystem::exists(file, ec)) break;
         std::filesystem::remove(file, ec);
         if (ec) {
-            throw ENeloException(ErrorJson("File \"" + file.string() +
-                                           "\" cannot be deleted: " + ec.message()));
+            throw ENeloException(
+                ErrorJson("File \"" + file.string() + "\" cannot be deleted: " + ec.message()));
         }
     }
 }
@@ -71,8 +71,8 @@ bool LiesInside(const std::filesystem::path& file, const std::filesystem::path& 
     if (ec) return false;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
     if (ec) return false;
-    const auto [end, at] = std::mismatch(base.begin(), base.end(), resolved.begin(),
-                                         resolved.end());
+    const auto [end, at] =
+        std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
     return end == base.end() && resolved != base;
 }
 
@@ -96,8 +96,7 @@ std::unique_ptr<common::TAAMaterialList> TNeloRestConnect::CreateMaterialList(
         const common::TAAArticle* article = articles.FindByPart(
             databaseName, localTitle_, part.ManufactNo, part.SystemNo, part.Indent);
         if (article) {
-            AddMaterialLine(*list, *article, part.Indent, part.ServiceNo, part.Height,
-                            isTakeUser_);
+            AddMaterialLine(*list, *article, part.Indent, part.ServiceNo, part.Height, isTakeUser_);
         }
     }
     if (freeParts) {
@@ -180,8 +179,8 @@ std::filesystem::path TNeloRestConnect::JobImage(const std::filesystem::path& fo
     const std::filesystem::path named = platform::NormalizeSeparators(image);
     const std::filesystem::path file = named.is_absolute() ? named : folder / named;
     if (!LiesInside(file, folder)) {
-        throw ENeloException(ErrorJson("The image \"" + image + "\" lies outside the job folder \"" +
-                                       folder.string() + "\""));
+        throw ENeloException(ErrorJson(
+            "The image \"" + image + "\" lies outside the job folder \"" + folder.string() + "\""));
     }
     return file;
 }
@@ -211,8 +210,7 @@ std::string TNeloRestConnect::PutWorkingorderList(std::string_view externalProje
         // The texts the working orders of the job will demand.
         std::string demanded;
         RequireParam("Description", demanded, jobs.Items(i).jobname, test_.description);
-        RequireParam("DetailDescription", demanded, jobs.Items(i).descrip,
-                     test_.detailDescription);
+        RequireParam("DetailDescription", demanded, jobs.Items(i).descrip, test_.detailDescription);
         const std::string& image = jobs.Items(i).image;
         std::optional<std::filesystem::path> found;
         if (!image.empty()) {
@@ -222,8 +220,8 @@ std::string TNeloRestConnect::PutWorkingorderList(std::string_view externalProje
         images.push_back(found);
     }
 
-    const std::string created = CreateProject(
-        "1", number, JulianDayText(platform::Clock::Today()), number, number);
+    const std::string created =
+        CreateProject("1", number, JulianDayText(platform::Clock::Today()), number, number);
     const common::Json project = common::Json::parse(created, nullptr, false);
     if (!project.is_object()) return created;
     std::string ktr;
@@ -232,9 +230,9 @@ std::string TNeloRestConnect::PutWorkingorderList(std::string_view externalProje
     }
     for (int i = 0; i < jobs.Count(); ++i) {
         const TFWWorkingOrder& job = jobs.Items(i);
-        const std::string orders = CreateWorkingOrder(
-            job.jobname, job.descrip, JulianDayText(job.date_start), JulianDayText(job.date_end),
-            personalNo_, ktr, "2");
+        const std::string orders =
+            CreateWorkingOrder(job.jobname, job.descrip, JulianDayText(job.date_start),
+                               JulianDayText(job.date_end), personalNo_, ktr, "2");
         if (!images[static_cast<std::size_t>(i)]) continue;
         const common::Json answer = common::Json::parse(orders, nullptr, false);
         if (!answer.is_array()) continue;
@@ -261,8 +259,7 @@ void TNeloRestConnect::SaveGridToCsv(std::string_view grid,
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) text += delimiter;
             const std::string& cell = row[i];
-            if (cell.find(delimiter) != std::string::npos ||
-                cell.find('"') != std::string::npos) {
+            if (cell.find(delimiter) != std::string::npos || cell.find('"') != std::string::npos) {
                 text += common::CsvQuoted(cell);
             } else {
                 text += cell;

@@ -34,8 +34,8 @@ void RequireValue(std::string_view name, std::string_view value) {
 void RequireFile(std::string_view name, std::string_view fileName) {
     std::error_code ec;
     if (fileName.empty() || !std::filesystem::is_regular_file(std::string(fileName), ec)) {
-        throw ENeloException(ErrorJson(std::string(name) + ": File \"" + std::string(fileName) +
-                                       "\" not found"));
+        throw ENeloException(
+            ErrorJson(std::string(name) + ": File \"" + std::string(fileName) + "\" not found"));
     }
 }
 

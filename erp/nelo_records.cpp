@@ -78,7 +78,8 @@ TNeloAddress AddressFromJson(const Json& object) {
     address.id = LooseInt(object, "id");
     address.debitorNumber = LooseInt(object, "debitorNumber");
     address.activeProjectsCount = LooseInt(object, "activeProjectsCount");
-    for (const AddressText& text : kAddressTexts) address.*text.field = LooseText(object, text.name);
+    for (const AddressText& text : kAddressTexts)
+        address.*text.field = LooseText(object, text.name);
     return address;
 }
 

@@ -68,9 +68,9 @@ std::string DecodedBody(const platform::HttpResponse& answer) {
 
 // Log files may hold customers' data: only their owner reads them.
 void WriteOwnerOnlyLines(const std::filesystem::path& file, std::string_view text) {
-    platform::WriteFileAtomic(file, common::ToCrLfLines(text),
-                              std::filesystem::perms::owner_read |
-                                  std::filesystem::perms::owner_write);
+    platform::WriteFileAtomic(
+        file, common::ToCrLfLines(text),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 std::unique_ptr<TNeloRestConnect>& NeloSlot() {
@@ -187,9 +187,10 @@ void TNeloRestConnect::Connect(const std::filesystem::path& iniFileName,
     testMode_ = ini.ReadBool(section, "TestMode", false);
     test_ = TNeloTestValues{};
     if (testMode_) {
-        NeloTrace().SendError("Warning: test mode of \"%s\" [%s]: the Test values of the INI "
-                              "stand in for missing arguments",
-                              {iniFileName.string(), section});
+        NeloTrace().SendError(
+            "Warning: test mode of \"%s\" [%s]: the Test values of the INI "
+            "stand in for missing arguments",
+            {iniFileName.string(), section});
         test_.Mandant = text("TestMandant");
         test_.AuthUsername = text("TestAuthUsername");
         test_.AuthPassword = text("TestAuthPassword");
@@ -470,13 +471,10 @@ std::string TNeloRestConnect::GetWorkingOrders(std::string_view ktr) {
     return answer.body;
 }
 
-std::string TNeloRestConnect::CreateWorkingOrder(std::string_view description,
-                                                 std::string_view detailDescription,
-                                                 std::string_view startDateTime,
-                                                 std::string_view endDateTime,
-                                                 std::string_view projectManager,
-                                                 std::string_view projectNo,
-                                                 std::string_view status) {
+std::string TNeloRestConnect::CreateWorkingOrder(
+    std::string_view description, std::string_view detailDescription,
+    std::string_view startDateTime, std::string_view endDateTime, std::string_view projectManager,
+    std::string_view projectNo, std::string_view status) {
     COMMON_TRACE_METHOD("TNeloRestConnect.CreateWorkingOrder");
     CheckConnection();
     CheckLogin();
@@ -519,8 +517,8 @@ std::string TNeloRestConnect::Upload(std::string_view uploader, const std::strin
                                      std::string_view relType, std::string_view fileName) {
     const std::filesystem::path file = platform::NormalizeSeparators(fileName);
     std::error_code ec;
-    const auto data = std::filesystem::is_regular_file(file, ec) ? platform::ReadFile(file)
-                                                                 : std::nullopt;
+    const auto data =
+        std::filesystem::is_regular_file(file, ec) ? platform::ReadFile(file) : std::nullopt;
     if (!data) {
         throw ENeloException(ErrorJson("File \"" + std::string(fileName) + "\" not found!"));
     }

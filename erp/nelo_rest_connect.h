@@ -61,8 +61,7 @@ public:
                               std::string_view externalProjectNo);
     std::string DeleteProject(std::string_view ktr, std::string_view year);
     std::string GetWorkingOrders(std::string_view ktr);
-    std::string CreateWorkingOrder(std::string_view description,
-                                   std::string_view detailDescription,
+    std::string CreateWorkingOrder(std::string_view description, std::string_view detailDescription,
                                    std::string_view startDateTime, std::string_view endDateTime,
                                    std::string_view projectManager, std::string_view projectNo,
                                    std::string_view status);

@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto users = fwutil::ReadGetUsersResult(text);
         const std::string written = fwutil::ToJson(users.result);
         // The layout keeps the value: read back, it writes the same.
-        const std::string laidOut =
-            fwutil::TJsonHelper::Format("{\"result\":" + written + "}");
+        const std::string laidOut = fwutil::TJsonHelper::Format("{\"result\":" + written + "}");
         Check(fwutil::ToJson(fwutil::ReadGetUsersResult(laidOut).result) == written);
     });
     Try([&] {

@@ -64,7 +64,8 @@ platform::HttpResponse CallServerMethod(std::string_view serverUrl, std::string_
 int32_t IntMember(const TimerJson& object, const char* name) {
     const auto found = object.find(name);
     if (found == object.end() || found->is_null()) return 0;
-    if (!found->is_number_integer() || found->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+    if (!found->is_number_integer() ||
+        found->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
         found->get<int64_t>() > std::numeric_limits<int32_t>::max()) {
         throw common::Exception(std::string("measurement result: \"") + name +
                                 "\" is not a 32-bit integer");
@@ -149,9 +150,9 @@ int32_t TCTMeasurmentResultList::FillInDatabase(const std::filesystem::path& sql
             return;
         }
         try {
-            database.Exec(sql, {RoundedAverage(hor, count), RoundedAverage(ver, count),
-                                RoundedAverage(han, count), count, stamp, r.manno, r.sysno,
-                                r.artno});
+            database.Exec(sql,
+                          {RoundedAverage(hor, count), RoundedAverage(ver, count),
+                           RoundedAverage(han, count), count, stamp, r.manno, r.sysno, r.artno});
             ++saved;
         } catch (const platform::DbError& e) {
             // One failed row does not stop the others; the host sees it in

@@ -32,8 +32,8 @@ std::string ReadBytes(const fs::path& file) {
     return out.str();
 }
 
-void Write(const fs::path& file, const std::string& text, fs::perms mode = fs::perms::owner_read |
-                                                                            fs::perms::owner_write) {
+void Write(const fs::path& file, const std::string& text,
+           fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
     fs::permissions(file, mode);
@@ -96,14 +96,15 @@ protected:
     fs::path Ini(const std::string& extra = "", bool withFieldFile = true,
                  const std::string& jobNameFormat = "Job_%d.csv") {
         const fs::path ini = dir_ / "nelo.ini";
-        Write(ini, "[Nelo]\nBaseURL=https://127.0.0.1:9/api\nAuthorizationUrl=https://127.0.0.1:9/"
-                   "oauth/login\nAuthorizationHost=127.0.0.1:9\nDataBaseName=" +
-                       database_.string() +
-                       "\nPollingFileName=Polling.xml\nJobNameFormat=" + jobNameFormat +
-                       "\nGridNameFormat=Grid_%d.txt\nWorkingOrderFileName=jobs.json\n"
-                       "FreeDefPartsFileName=parts.json\n" +
-                       (withFieldFile ? "FieldFileName=fields.json\n" : "") +
-                       "TaskSelectionAufbau=Aufbau\nTaskSelectionAbbaut=Abbau\n" + extra);
+        Write(ini,
+              "[Nelo]\nBaseURL=https://127.0.0.1:9/api\nAuthorizationUrl=https://127.0.0.1:9/"
+              "oauth/login\nAuthorizationHost=127.0.0.1:9\nDataBaseName=" +
+                  database_.string() +
+                  "\nPollingFileName=Polling.xml\nJobNameFormat=" + jobNameFormat +
+                  "\nGridNameFormat=Grid_%d.txt\nWorkingOrderFileName=jobs.json\n"
+                  "FreeDefPartsFileName=parts.json\n" +
+                  (withFieldFile ? "FieldFileName=fields.json\n" : "") +
+                  "TaskSelectionAufbau=Aufbau\nTaskSelectionAbbaut=Abbau\n" + extra);
         return ini;
     }
     void Connect(const std::string& extra = "") {
@@ -120,13 +121,30 @@ TEST_F(BridgeLibrary, ExportsAndTheResultPair) {
     setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
     platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_Nelobridge", 0);
     const HostLibrary& lib = Library();
-    for (const char* name :
-         {"Connect", "Authentication", "GetCustomers", "GetCustomer", "GetProjects", "GetProject",
-          "CreateProject", "DeleteProject", "GetWorkingOrders", "CreateWorkingOrder",
-          "FileUploadProject", "FileUploadWorkingOrder", "PutWorkingorderList",
-          "CreateMaterialListForJobs", "SetLocal", "GetArticleByPart", "GetArticleByManSysPart",
-          "SaveGridToCsv", "TalvikAuthentication", "TalvikProjectCreate", "TalvikProjectGetAll",
-          "TalvikProjectCall", "GetData", "GetError"}) {
+    for (const char* name : {"Connect",
+                             "Authentication",
+                             "GetCustomers",
+                             "GetCustomer",
+                             "GetProjects",
+                             "GetProject",
+                             "CreateProject",
+                             "DeleteProject",
+                             "GetWorkingOrders",
+                             "CreateWorkingOrder",
+                             "FileUploadProject",
+                             "FileUploadWorkingOrder",
+                             "PutWorkingorderList",
+                             "CreateMaterialListForJobs",
+                             "SetLocal",
+                             "GetArticleByPart",
+                             "GetArticleByManSysPart",
+                             "SaveGridToCsv",
+                             "TalvikAuthentication",
+                             "TalvikProjectCreate",
+                             "TalvikProjectGetAll",
+                             "TalvikProjectCall",
+                             "GetData",
+                             "GetError"}) {
         EXPECT_TRUE(lib.HasExport(name)) << name;
     }
     EXPECT_FALSE(lib.HasExport("GetEnvironment"));
@@ -156,9 +174,9 @@ TEST_F(BridgeLibrary, ExportsAndTheResultPair) {
 
     unsetenv("CORVANE_TRACE_FILE");
     const std::string log = ReadBytes(trace);
-    for (const char* line : {"NB [", "> DLL Initialization", "Instance: ", "libnelobridge.so",
-                             "> Connect", "< Connect", "> GetData", "> GetError",
-                             "ManufactNo = 1", "SystemNo = 2"}) {
+    for (const char* line :
+         {"NB [", "> DLL Initialization", "Instance: ", "libnelobridge.so", "> Connect",
+          "< Connect", "> GetData", "> GetError", "ManufactNo = 1", "SystemNo = 2"}) {
         EXPECT_THAT(log, HasSubstr(line));
     }
     // The copies trace the length and the start only.
@@ -171,9 +189,9 @@ TEST_F(BridgeLibrary, ConnectionSettings) {
     const fs::path trace = dir_ / "trace.log";
     setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
     platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_Nelobridge", 0);
-    EXPECT_EQ(Error("Connect", {(dir_ / "none.ini").string(), std::string("Nelo")}),
-              Wrapped("NeloConectIni: File \\\"" + (dir_ / "none.ini").string() +
-                      "\\\" not found"));
+    EXPECT_EQ(
+        Error("Connect", {(dir_ / "none.ini").string(), std::string("Nelo")}),
+        Wrapped("NeloConectIni: File \\\"" + (dir_ / "none.ini").string() + "\\\" not found"));
     // A missing key fails the connect, yet the settings count as read.
     EXPECT_EQ(Error("Connect", {Ini("", false).string(), std::string("Nelo")}),
               Wrapped("FieldFileName is missing"));

@@ -32,10 +32,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testhost::CallResult;
 using testhost::HostLibrary;
-using testservers::ErpService;
-using testservers::Fault;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testservers::ErpService;
+using testservers::Fault;
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -109,21 +109,25 @@ protected:
 
     void Connect(const std::string& baseUrl = "") {
         const fs::path ini = dir_ / "nelo.ini";
-        Write(ini, "[Nelo]\nBaseURL=" + (baseUrl.empty() ? server_->Url("/api") : baseUrl) +
-                       "\nAuthorizationUrl=" + server_->Url("/oauth/login") +
-                       "\nAuthorizationHost=127.0.0.1:" + std::to_string(server_->Port()) +
-                       "\nDataBaseName=" + (fs::path(CORVANE_BINARY_DIR) / "data/system.db").string() +
-                       "\nPollingFileName=Polling.xml\nJobNameFormat=Job_%d.csv\n"
-                       "GridNameFormat=Grid_%d.txt\nWorkingOrderFileName=jobs.json\n"
-                       "FreeDefPartsFileName=parts.json\nFieldFileName=fields.json\n"
-                       "TaskSelectionAufbau=Aufbau\nTaskSelectionAbbaut=Abbau\n"
-                       "DoLog=1\nLogDir=" +
-                       (dir_ / "log").string() + "/\n");
+        Write(ini,
+              "[Nelo]\nBaseURL=" + (baseUrl.empty() ? server_->Url("/api") : baseUrl) +
+                  "\nAuthorizationUrl=" + server_->Url("/oauth/login") +
+                  "\nAuthorizationHost=127.0.0.1:" + std::to_string(server_->Port()) +
+                  "\nDataBaseName=" + (fs::path(CORVANE_BINARY_DIR) / "data/system.db").string() +
+                  "\nPollingFileName=Polling.xml\nJobNameFormat=Job_%d.csv\n"
+                  "GridNameFormat=Grid_%d.txt\nWorkingOrderFileName=jobs.json\n"
+                  "FreeDefPartsFileName=parts.json\nFieldFileName=fields.json\n"
+                  "TaskSelectionAufbau=Aufbau\nTaskSelectionAbbaut=Abbau\n"
+                  "DoLog=1\nLogDir=" +
+                  (dir_ / "log").string() + "/\n");
         EXPECT_EQ(Ok("Connect", {WithBackslashes(ini.string()), std::string("Nelo")}), "OK");
     }
     std::vector<testhost::Arg> LoginArgs(const std::string& password = ErpService::kPassword) {
-        return {std::string(ErpService::kPrincipal), std::string(ErpService::kApiUser),
-                std::string(ErpService::kApiPassword), std::string(ErpService::kUser), password,
+        return {std::string(ErpService::kPrincipal),
+                std::string(ErpService::kApiUser),
+                std::string(ErpService::kApiPassword),
+                std::string(ErpService::kUser),
+                password,
                 std::string("4711")};
     }
     void Login() {
@@ -152,8 +156,7 @@ TEST_F(BridgeNet, LoginSendsEveryHeaderAndKeepsSecretsOut) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     });
     EXPECT_GT(login.body.size(), static_cast<size_t>(characters));
-    for (const auto& [name, value] :
-         std::vector<std::pair<std::string, std::string>>{
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
              {"principal", "M1"},
              {"Content-Type", "application/json"},
              {"User-Agent", "Corvane"},
@@ -211,10 +214,9 @@ TEST_F(BridgeNet, FullProjectRound) {
     EXPECT_EQ(erp_->RequestsTo("/api/v1/addresses/a/b").at(0).target, "/api/v1/addresses/a%2Fb");
 
     // Project.
-    const json project = json::parse(Ok("CreateProject", {std::string("1"), std::string("Haus Nord"),
-                                                          std::string("2459786"),
-                                                          std::string("C-1"),
-                                                          std::string("P-100")}));
+    const json project = json::parse(
+        Ok("CreateProject", {std::string("1"), std::string("Haus Nord"), std::string("2459786"),
+                             std::string("C-1"), std::string("P-100")}));
     const std::string ktr = project["ktr"];
     const json sent = json::parse(erp_->Projects().at(0).body);
     EXPECT_EQ(sent, json({{"project_name", "Haus Nord"},
@@ -233,11 +235,10 @@ TEST_F(BridgeNet, FullProjectRound) {
     EXPECT_EQ(erp_->RequestsTo("/api/v1/projects").back().target, "/api/v1/projects?ktr=" + ktr);
 
     // Working orders: the days at the default hours, sent in UTC.
-    const json orders =
-        json::parse(Ok("CreateWorkingOrder", {std::string("Aufbau Nord"), std::string("Nordseite"),
-                                              std::string("2459786"), std::string("2459790"),
-                                              std::string("17"), ktr, std::string("2"),
-                                              std::string("ignored")}));
+    const json orders = json::parse(
+        Ok("CreateWorkingOrder", {std::string("Aufbau Nord"), std::string("Nordseite"),
+                                  std::string("2459786"), std::string("2459790"), std::string("17"),
+                                  ktr, std::string("2"), std::string("ignored")}));
     ASSERT_EQ(orders.size(), 2u);
     const json written = json::parse(erp_->Projects().at(0).workingOrders.at(0));
     EXPECT_EQ(written["executionStartDate"], "2022-07-25T06:00:00Z");
@@ -251,11 +252,11 @@ TEST_F(BridgeNet, FullProjectRound) {
     const json second = json::parse(erp_->Projects().at(0).workingOrders.at(1));
     EXPECT_EQ(second["executionStartDate"], "2022-07-29T06:00:00Z");
     EXPECT_EQ(second["taskSelection"], "Abbau");
-    EXPECT_EQ(Error("CreateWorkingOrder", {std::string("a"), std::string("b"),
-                                           std::string("2459786"), std::string("2459790"),
-                                           std::string("Meier"), ktr, std::string("2"),
-                                           std::string("")}),
-              "'Meier' is not a valid integer value");
+    EXPECT_EQ(
+        Error("CreateWorkingOrder",
+              {std::string("a"), std::string("b"), std::string("2459786"), std::string("2459790"),
+               std::string("Meier"), ktr, std::string("2"), std::string("")}),
+        "'Meier' is not a valid integer value");
     EXPECT_THAT(Ok("GetWorkingOrders", {ktr}), HasSubstr("\"workingOrderNo\":5001"));
     EXPECT_EQ(erp_->RequestsTo("/api/v1/workingorders/external").at(0).target,
               "/api/v1/workingorders/external?ktr=" + ktr + "&team=true&includeFinished=true");
@@ -263,10 +264,10 @@ TEST_F(BridgeNet, FullProjectRound) {
     // Files, named with '\' as the host does.
     Write(dir_ / "files" / "Plan.pdf", std::string("%PDF\0\xff", 6));
     Write(dir_ / "files" / "empty.txt", "");
-    Ok("FileUploadProject", {std::string("17"), ktr,
-                             WithBackslashes((dir_ / "files" / "Plan.pdf").string())});
-    Ok("FileUploadWorkingOrder", {std::string("17"), ktr, std::string("5001"),
-                                  (dir_ / "files" / "empty.txt").string()});
+    Ok("FileUploadProject",
+       {std::string("17"), ktr, WithBackslashes((dir_ / "files" / "Plan.pdf").string())});
+    Ok("FileUploadWorkingOrder",
+       {std::string("17"), ktr, std::string("5001"), (dir_ / "files" / "empty.txt").string()});
     const auto uploads = erp_->Uploads();
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_EQ(uploads[0].relKey, ktr);
@@ -283,8 +284,8 @@ TEST_F(BridgeNet, FullProjectRound) {
     const int before = erp_->Count();
     EXPECT_EQ(Error("FileUploadProject", {std::string("17"), ktr, std::string("/no/file.pdf")}),
               Wrapped("File \\\"/no/file.pdf\\\" not found!"));
-    EXPECT_EQ(Error("FileUploadProject", {std::string("Meier"), ktr,
-                                          (dir_ / "files" / "Plan.pdf").string()}),
+    EXPECT_EQ(Error("FileUploadProject",
+                    {std::string("Meier"), ktr, (dir_ / "files" / "Plan.pdf").string()}),
               "'Meier' is not a valid integer value");
     EXPECT_EQ(erp_->Count(), before);
 
@@ -334,19 +335,22 @@ TEST_F(BridgeNet, JobFolderBecomesProjectWithOrdersAndImages) {
 
     // An image outside the job folder is refused before anything is sent.
     Write(dir_ / "secret.png", "x");
-    for (const std::string& image : {std::string("../secret.png"), (dir_ / "secret.png").string()}) {
-        Write(folder / "jobs.json", "{\"1\": {\"jobname\": \"x\", \"descrip\": \"y\", "
-                                    "\"date_start\": 2459786, \"date_end\": 2459790, "
-                                    "\"image\": " +
-                                        json(image).dump() + "}}");
+    for (const std::string& image :
+         {std::string("../secret.png"), (dir_ / "secret.png").string()}) {
+        Write(folder / "jobs.json",
+              "{\"1\": {\"jobname\": \"x\", \"descrip\": \"y\", "
+              "\"date_start\": 2459786, \"date_end\": 2459790, "
+              "\"image\": " +
+                  json(image).dump() + "}}");
         const int before = erp_->Count();
         EXPECT_THAT(Error("PutWorkingorderList", {std::string("P-201"), folder.string()}),
                     HasSubstr("lies outside the job folder"));
         EXPECT_EQ(erp_->Count(), before);
     }
     // So is a job without the texts its working orders need.
-    Write(folder / "jobs.json", "{\"1\": {\"jobname\": \"x\", \"date_start\": 2459786, "
-                                "\"date_end\": 2459790}}");
+    Write(folder / "jobs.json",
+          "{\"1\": {\"jobname\": \"x\", \"date_start\": 2459786, "
+          "\"date_end\": 2459790}}");
     EXPECT_EQ(Error("PutWorkingorderList", {std::string("P-203"), folder.string()}),
               Wrapped("DetailDescription is missing"));
     EXPECT_EQ(erp_->Projects().size(), 1u);
@@ -394,14 +398,14 @@ TEST_F(BridgeNet, CloudExports) {
     const std::string user = "planer@acme.test";
     const std::string password = "Gerüst \"7\"";
     // The client id is also the tenant id.
-    EXPECT_EQ(Ok("TalvikAuthentication", {std::string("unused"), cloudServer.Url(), user,
-                                          password, std::string("7")}),
+    EXPECT_EQ(Ok("TalvikAuthentication",
+                 {std::string("unused"), cloudServer.Url(), user, password, std::string("7")}),
               "OK");
     EXPECT_EQ(cloud.RequestsTo("/api/TokenAuth/Authenticate").at(0).Header("clientid"), "7");
     EXPECT_TRUE(cloud.RequestsTo("/api/services/app/Account/GetTenantFromCustomerId").empty());
 
-    const json created = json::parse(Ok("TalvikProjectCreate", {std::string("Haus"),
-                                                               std::string("P-1")}));
+    const json created =
+        json::parse(Ok("TalvikProjectCreate", {std::string("Haus"), std::string("P-1")}));
     EXPECT_EQ(created["result"]["id"], "4711");
     EXPECT_EQ(json::parse(cloud.Projects().at("P-1").body)["shortDescription"], "");
     const json all = json::parse(Ok("TalvikProjectGetAll", {std::string(""), 0}));
@@ -425,8 +429,8 @@ TEST_F(BridgeNet, CloudExports) {
     EXPECT_EQ(Error("TalvikAuthentication", {std::string(""), cloudServer.Url(), user,
                                              std::string("wrong"), std::string("7")}),
               "mist");
-    EXPECT_EQ(Error("TalvikAuthentication", {std::string(""), cloudServer.Url(), user, password,
-                                             std::string("12")}),
+    EXPECT_EQ(Error("TalvikAuthentication",
+                    {std::string(""), cloudServer.Url(), user, password, std::string("12")}),
               "mist");
     EXPECT_EQ(Error("TalvikAuthentication",
                     {std::string(""), cloudServer.Url(), user, password, std::string("x")}),

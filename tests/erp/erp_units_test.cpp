@@ -94,10 +94,11 @@ TEST(NeloRecords, AddressesAndWorkingOrders) {
     list.ReadJson(R"([{"id":1,"title":"Firma","name":"Bau & Söhne","postcode":10115,
                       "faxNumber":null,"extra":true},{"id":2,"name":"Gerüst \"Nord\""}])");
     EXPECT_EQ(list.Items()[0].postcode, "10115");
-    EXPECT_EQ(list.AsJsonSmall(),
-              "[\r\n{\n    \"id\": 1,\n    \"title\": \"Firma\",\n    \"name\": \"Bau & Söhne\"\n}"
-              "\r\n,\r\n{\n    \"id\": 2,\n    \"title\": \"\",\n    \"name\": \"Gerüst \\\"Nord\\\"\"\n}"
-              "\r\n]");
+    EXPECT_EQ(
+        list.AsJsonSmall(),
+        "[\r\n{\n    \"id\": 1,\n    \"title\": \"Firma\",\n    \"name\": \"Bau & Söhne\"\n}"
+        "\r\n,\r\n{\n    \"id\": 2,\n    \"title\": \"\",\n    \"name\": \"Gerüst \\\"Nord\\\"\"\n}"
+        "\r\n]");
     const nlohmann::json whole = nlohmann::json::parse(list.Items()[0].AsJson());
     EXPECT_EQ(whole.size(), 34u);
     EXPECT_EQ(whole["debitorNumber"], 0);
@@ -109,9 +110,9 @@ TEST(NeloRecords, AddressesAndWorkingOrders) {
     order.description = "Job 1";
     order.projectNo = 25001;
     const nlohmann::json written = nlohmann::json::parse(order.AsJson());
-    for (const char* member : {"description", "detailDescription", "executionEndDate",
-                               "executionStartDate", "planData", "projectManager", "projectNo",
-                               "status", "taskSelection"}) {
+    for (const char* member :
+         {"description", "detailDescription", "executionEndDate", "executionStartDate", "planData",
+          "projectManager", "projectNo", "status", "taskSelection"}) {
         EXPECT_TRUE(written.contains(member)) << member;
     }
     EXPECT_EQ(written["planData"].size(), 3u);
@@ -150,10 +151,11 @@ TEST_F(JobFiles, JobsInFileOrderWithCells) {
     const std::string name = "\\\"" + (fs::current_path() / "missing.json").string() + "\\\"";
     EXPECT_EQ(Message([&] { jobs.ReadFromFile(fs::current_path() / "missing.json"); }),
               "{\"error\":{\"message\":\"File " + name + " not found\"}}");
-    for (const char* bad : {"not json", "[]", R"({"x1": {"date_start": 1, "date_end": 1}})",
-                            R"({"1": {"date_end": 2459786}})",
-                            R"({"1": {"date_start": "heute", "date_end": 2459786}})",
-                            R"({"1": {"date_start": 1, "date_end": 2459786, "cells": [[1, 2]]}})"}) {
+    for (const char* bad :
+         {"not json", "[]", R"({"x1": {"date_start": 1, "date_end": 1}})",
+          R"({"1": {"date_end": 2459786}})",
+          R"({"1": {"date_start": "heute", "date_end": 2459786}})",
+          R"({"1": {"date_start": 1, "date_end": 2459786, "cells": [[1, 2]]}})"}) {
         const fs::path broken = Write("broken.json", bad);
         EXPECT_THAT(Message([&] { jobs.ReadFromFile(broken); }), HasSubstr("Parser Error in"))
             << bad;

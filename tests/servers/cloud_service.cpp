@@ -24,16 +24,14 @@ json Envelope(json result) {
 
 std::string ErrorAnswer(const std::string& message, const std::string& details,
                         bool unauthorized = false) {
-    return json{{"result", nullptr},
-                {"targetUrl", nullptr},
-                {"success", false},
-                {"error",
-                 {{"code", 0},
-                  {"message", message},
-                  {"details", details},
-                  {"validationErrors", nullptr}}},
-                {"unAuthorizedRequest", unauthorized},
-                {"__abp", true}}
+    return json{
+        {"result", nullptr},
+        {"targetUrl", nullptr},
+        {"success", false},
+        {"error",
+         {{"code", 0}, {"message", message}, {"details", details}, {"validationErrors", nullptr}}},
+        {"unAuthorizedRequest", unauthorized},
+        {"__abp", true}}
         .dump();
 }
 
@@ -66,8 +64,7 @@ CloudService::CloudService(LocalServer& server)
         const std::lock_guard lock(data->mutex);
         const std::string header = req.get_header_value("Authorization");
         if (data->token.empty() || header != "Bearer " + data->token) {
-            Json(res, ErrorAnswer("Current user did not login to the application!", "", true),
-                 401);
+            Json(res, ErrorAnswer("Current user did not login to the application!", "", true), 401);
             return false;
         }
         if (data->expired) {
@@ -88,47 +85,46 @@ CloudService::CloudService(LocalServer& server)
                  res.set_content("There is no customer with this id", "text/plain");
                  return;
              }
-             Json(res, Envelope({{"state", 1}, {"tenantId", 7}, {"serverRootAddress", 0}})
-                           .dump());
+             Json(res, Envelope({{"state", 1}, {"tenantId", 7}, {"serverRootAddress", 0}}).dump());
          });
 
-    Post("/api/TokenAuth/Authenticate", [data](const httplib::Request& req,
-                                               httplib::Response& res) {
-        const json body = json::parse(req.body, nullptr, false);
-        const std::string basic = req.get_header_value("Authorization");
-        std::string credentials;
-        if (basic.starts_with("Basic ")) credentials = DecodeBase64(basic.substr(6));
-        if (req.get_header_value("abp.tenantid") != "7") {
-            Json(res,
-                 ErrorAnswer("Login failed! ThereIsNoTenantDefinedWithName",
-                             "There is no tenant with the id " +
-                                 req.get_header_value("abp.tenantid")),
-                 500);
-            return;
-        }
-        if (!body.is_object() || body.value("userNameOrEmailAddress", "") != kCloudUser ||
-            body.value("password", "") != kCloudPassword ||
-            credentials != kCloudUser + ":" + kCloudPassword) {
-            Json(res,
-                 ErrorAnswer("Login failed! InvalidUserNameOrPassword",
-                             "Invalid user name or password"),
-                 500);
-            return;
-        }
-        const std::lock_guard lock(data->mutex);
-        data->token = "cloud-token-" + std::to_string(++data->logins);
-        data->expired = false;
-        Json(res, Envelope({{"accessToken", data->token},
-                            {"encryptedAccessToken", "enc"},
-                            {"expireInSeconds", 86400},
-                            {"shouldResetPassword", false},
-                            {"userId", 3},
-                            {"requiresTwoFactorVerification", false},
-                            {"twoFactorAuthProviders", json::array({"Email"})},
-                            {"refreshToken", "refresh"},
-                            {"refreshTokenExpireInSeconds", 864000}})
-                      .dump());
-    });
+    Post("/api/TokenAuth/Authenticate",
+         [data](const httplib::Request& req, httplib::Response& res) {
+             const json body = json::parse(req.body, nullptr, false);
+             const std::string basic = req.get_header_value("Authorization");
+             std::string credentials;
+             if (basic.starts_with("Basic ")) credentials = DecodeBase64(basic.substr(6));
+             if (req.get_header_value("abp.tenantid") != "7") {
+                 Json(res,
+                      ErrorAnswer(
+                          "Login failed! ThereIsNoTenantDefinedWithName",
+                          "There is no tenant with the id " + req.get_header_value("abp.tenantid")),
+                      500);
+                 return;
+             }
+             if (!body.is_object() || body.value("userNameOrEmailAddress", "") != kCloudUser ||
+                 body.value("password", "") != kCloudPassword ||
+                 credentials != kCloudUser + ":" + kCloudPassword) {
+                 Json(res,
+                      ErrorAnswer("Login failed! InvalidUserNameOrPassword",
+                                  "Invalid user name or password"),
+                      500);
+                 return;
+             }
+             const std::lock_guard lock(data->mutex);
+             data->token = "cloud-token-" + std::to_string(++data->logins);
+             data->expired = false;
+             Json(res, Envelope({{"accessToken", data->token},
+                                 {"encryptedAccessToken", "enc"},
+                                 {"expireInSeconds", 86400},
+                                 {"shouldResetPassword", false},
+                                 {"userId", 3},
+                                 {"requiresTwoFactorVerification", false},
+                                 {"twoFactorAuthProviders", json::array({"Email"})},
+                                 {"refreshToken", "refresh"},
+                                 {"refreshTokenExpireInSeconds", 864000}})
+                           .dump());
+         });
 
     Get(app + "/User/GetUsers", [authorized](const httplib::Request& req, httplib::Response& res) {
         if (!authorized(req, res)) return;
@@ -155,13 +151,13 @@ CloudService::CloudService(LocalServer& server)
         Json(res, Envelope({{"totalCount", 2}, {"items", items}}).dump());
     });
 
-    Post(app + "/Company/GetAll", [authorized](const httplib::Request& req,
-                                               httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        Json(res, Envelope({{"totalCount", 1},
-                            {"items", {{{"id", "c-1"}, {"name", "Bau & Söhne GmbH"}}}}})
-                      .dump());
-    });
+    Post(app + "/Company/GetAll",
+         [authorized](const httplib::Request& req, httplib::Response& res) {
+             if (!authorized(req, res)) return;
+             Json(res, Envelope({{"totalCount", 1},
+                                 {"items", {{{"id", "c-1"}, {"name", "Bau & Söhne GmbH"}}}}})
+                           .dump());
+         });
 
     Post(app + "/Project/CreateOrEdit", [data, authorized](const httplib::Request& req,
                                                            httplib::Response& res) {
@@ -176,8 +172,8 @@ CloudService::CloudService(LocalServer& server)
         if (project.id == 0) project.id = data->nextId++;
         project.number = body["number"].get<std::string>();
         project.body = req.body;
-        Json(res, Envelope({{"id", std::to_string(project.id)}, {"number", project.number}})
-                      .dump());
+        Json(res,
+             Envelope({{"id", std::to_string(project.id)}, {"number", project.number}}).dump());
     });
 
     Get(app + "/Project/GetEntityForView", [data, authorized](const httplib::Request& req,
@@ -200,36 +196,36 @@ CloudService::CloudService(LocalServer& server)
                       .dump());
     });
 
-    Post(app + "/Project/GetAll", [data, authorized](const httplib::Request& req,
-                                                     httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const std::lock_guard lock(data->mutex);
-        json items = json::array();
-        for (const auto& [number, project] : data->projects) {
-            const json body = json::parse(project.body);
-            items.push_back({{"id", std::to_string(project.id)},
-                             {"externalId", body.value("externalId", "")},
-                             {"number", number},
-                             {"name", body.value("name", "")},
-                             {"shortDescription", body.value("shortDescription", "")},
-                             {"statusName", "open"}});
-        }
-        // The service's count is that of all pages; the client counts items.
-        Json(res, Envelope({{"totalCount", 99}, {"items", items}}).dump());
-    });
+    Post(app + "/Project/GetAll",
+         [data, authorized](const httplib::Request& req, httplib::Response& res) {
+             if (!authorized(req, res)) return;
+             const std::lock_guard lock(data->mutex);
+             json items = json::array();
+             for (const auto& [number, project] : data->projects) {
+                 const json body = json::parse(project.body);
+                 items.push_back({{"id", std::to_string(project.id)},
+                                  {"externalId", body.value("externalId", "")},
+                                  {"number", number},
+                                  {"name", body.value("name", "")},
+                                  {"shortDescription", body.value("shortDescription", "")},
+                                  {"statusName", "open"}});
+             }
+             // The service's count is that of all pages; the client counts items.
+             Json(res, Envelope({{"totalCount", 99}, {"items", items}}).dump());
+         });
 
-    Get(app + "/Project/(.+)/GetId", [data, authorized](const httplib::Request& req,
-                                                        httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const std::lock_guard lock(data->mutex);
-        const auto found = data->projects.find(req.matches[1].str());
-        if (found == data->projects.end()) {
-            Json(res, ErrorAnswer("There is no project with this number", req.matches[1].str()),
-                 500);
-            return;
-        }
-        Json(res, Envelope(found->second.id).dump());
-    });
+    Get(app + "/Project/(.+)/GetId",
+        [data, authorized](const httplib::Request& req, httplib::Response& res) {
+            if (!authorized(req, res)) return;
+            const std::lock_guard lock(data->mutex);
+            const auto found = data->projects.find(req.matches[1].str());
+            if (found == data->projects.end()) {
+                Json(res, ErrorAnswer("There is no project with this number", req.matches[1].str()),
+                     500);
+                return;
+            }
+            Json(res, Envelope(found->second.id).dump());
+        });
 
     Post(app + "/Project/(.+)/BillsOfMaterial", [data, authorized](const httplib::Request& req,
                                                                    httplib::Response& res) {
@@ -237,27 +233,26 @@ CloudService::CloudService(LocalServer& server)
         const std::lock_guard lock(data->mutex);
         Project* project = data->ById(req.matches[1].str());
         if (!project) {
-            Json(res, ErrorAnswer("There is no entity Project with id", req.matches[1].str()),
-                 500);
+            Json(res, ErrorAnswer("There is no entity Project with id", req.matches[1].str()), 500);
             return;
         }
         project->billsOfMaterial = req.body;
         Json(res, Envelope(nullptr).dump());
     });
 
-    Post(app + "/Project/(.+)/SyncCorvane", [data, authorized](const httplib::Request& req,
-                                                               httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const std::lock_guard lock(data->mutex);
-        Project* project = data->ById(req.matches[1].str());
-        if (!project || data->refuseSync) {
-            data->refuseSync = false;
-            Json(res, ErrorAnswer("Synchronisation refused", "the data is not current"), 400);
-            return;
-        }
-        project->sync = req.body;
-        Json(res, Envelope(nullptr).dump());
-    });
+    Post(app + "/Project/(.+)/SyncCorvane",
+         [data, authorized](const httplib::Request& req, httplib::Response& res) {
+             if (!authorized(req, res)) return;
+             const std::lock_guard lock(data->mutex);
+             Project* project = data->ById(req.matches[1].str());
+             if (!project || data->refuseSync) {
+                 data->refuseSync = false;
+                 Json(res, ErrorAnswer("Synchronisation refused", "the data is not current"), 400);
+                 return;
+             }
+             project->sync = req.body;
+             Json(res, Envelope(nullptr).dump());
+         });
 
     Post(app + "/Workflow/AddOrUpdateProjectDocument",
          [data, authorized](const httplib::Request& req, httplib::Response& res) {

@@ -41,10 +41,10 @@ public:
     struct Project {
         int id = 0;
         std::string number;
-        std::string body;                  // the creation body as received
-        std::string billsOfMaterial;       // the last one sent
-        std::string sync;                  // the last synchronisation
-        std::string documentName;          // the last document's file name
+        std::string body;             // the creation body as received
+        std::string billsOfMaterial;  // the last one sent
+        std::string sync;             // the last synchronisation
+        std::string documentName;     // the last document's file name
         std::string documentData;
     };
     // By external number; a copy.

@@ -95,32 +95,32 @@ ErpService::ErpService(LocalServer& server) : ServiceStub(server), data_(std::ma
                           .dump());
         });
 
-    Get("/api/v1/addresses/(.+)", [authorized](const httplib::Request& req,
-                                               httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const std::string id = req.matches[1].str();
-        if (id != "1" && id != "2") {
-            Json(res, json{{"message", "No address " + id}}.dump(), 404);
-            return;
-        }
-        Json(res, Address(std::stoi(id), id == "1" ? "Bau & Söhne GmbH" : "Gerüst \"Nord\" KG",
-                          id == "1" ? "Berlin" : "Kiel")
-                      .dump());
-    });
+    Get("/api/v1/addresses/(.+)",
+        [authorized](const httplib::Request& req, httplib::Response& res) {
+            if (!authorized(req, res)) return;
+            const std::string id = req.matches[1].str();
+            if (id != "1" && id != "2") {
+                Json(res, json{{"message", "No address " + id}}.dump(), 404);
+                return;
+            }
+            Json(res, Address(std::stoi(id), id == "1" ? "Bau & Söhne GmbH" : "Gerüst \"Nord\" KG",
+                              id == "1" ? "Berlin" : "Kiel")
+                          .dump());
+        });
 
-    Get("/api/v1/projects", [data, authorized](const httplib::Request& req,
-                                               httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const std::lock_guard lock(data->mutex);
-        json list = json::array();
-        for (const Project& project : data->projects) {
-            if (req.has_param("ktr") && req.get_param_value("ktr") != project.ktr) continue;
-            json item = json::parse(project.body);
-            item["ktr"] = project.ktr;
-            list.push_back(std::move(item));
-        }
-        Json(res, list.dump());
-    });
+    Get("/api/v1/projects",
+        [data, authorized](const httplib::Request& req, httplib::Response& res) {
+            if (!authorized(req, res)) return;
+            const std::lock_guard lock(data->mutex);
+            json list = json::array();
+            for (const Project& project : data->projects) {
+                if (req.has_param("ktr") && req.get_param_value("ktr") != project.ktr) continue;
+                json item = json::parse(project.body);
+                item["ktr"] = project.ktr;
+                list.push_back(std::move(item));
+            }
+            Json(res, list.dump());
+        });
 
     Post("/api/v1/projects/create", [data, authorized](const httplib::Request& req,
                                                        httplib::Response& res) {
@@ -139,59 +139,58 @@ ErpService::ErpService(LocalServer& server) : ServiceStub(server), data_(std::ma
                       .dump());
     });
 
-    Delete("/api/v1/projects/([^/]+)/([^/]+)", [data, authorized](const httplib::Request& req,
-                                                                  httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const std::lock_guard lock(data->mutex);
-        data->deleted.push_back(req.matches[1].str() + "/" + req.matches[2].str());
-        Json(res, "{\"deleted\":true}");
-    });
+    Delete("/api/v1/projects/([^/]+)/([^/]+)",
+           [data, authorized](const httplib::Request& req, httplib::Response& res) {
+               if (!authorized(req, res)) return;
+               const std::lock_guard lock(data->mutex);
+               data->deleted.push_back(req.matches[1].str() + "/" + req.matches[2].str());
+               Json(res, "{\"deleted\":true}");
+           });
 
-    Get("/api/v1/workingorders/external", [data, authorized](const httplib::Request& req,
-                                                             httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const std::lock_guard lock(data->mutex);
-        json list = json::array();
-        for (const Project& project : data->projects) {
-            if (project.ktr != req.get_param_value("ktr")) continue;
-            for (const int number : project.workingOrderNumbers) {
-                list.push_back({{"workingOrderNo", number}, {"ktr", project.ktr}});
+    Get("/api/v1/workingorders/external",
+        [data, authorized](const httplib::Request& req, httplib::Response& res) {
+            if (!authorized(req, res)) return;
+            const std::lock_guard lock(data->mutex);
+            json list = json::array();
+            for (const Project& project : data->projects) {
+                if (project.ktr != req.get_param_value("ktr")) continue;
+                for (const int number : project.workingOrderNumbers) {
+                    list.push_back({{"workingOrderNo", number}, {"ktr", project.ktr}});
+                }
             }
-        }
-        Json(res, list.dump());
-    });
+            Json(res, list.dump());
+        });
 
-    Post("/api/v3/workingorders", [data, authorized](const httplib::Request& req,
-                                                     httplib::Response& res) {
-        if (!authorized(req, res)) return;
-        const json body = json::parse(req.body, nullptr, false);
-        if (!body.is_array() || body.empty()) {
-            Json(res, "{\"message\":\"an array of working orders is needed\"}", 400);
-            return;
-        }
-        const std::lock_guard lock(data->mutex);
-        json answer = json::array();
-        for (const json& order : body) {
-            const std::string ktr = std::to_string(order.value("projectNo", 0));
-            Project* project = nullptr;
-            for (Project& candidate : data->projects) {
-                if (candidate.ktr == ktr) project = &candidate;
-            }
-            if (!project) {
-                Json(res, "{\"message\":\"unknown project " + ktr + "\"}", 400);
-                return;
-            }
-            const int number = data->nextOrder++;
-            project->workingOrders.push_back(order.dump());
-            project->workingOrderNumbers.push_back(number);
-            answer.push_back({{"workingOrderNo", number},
-                              {"taskSelection", order.value("taskSelection", "")}});
-        }
-        Json(res, answer.dump());
-    });
+    Post("/api/v3/workingorders",
+         [data, authorized](const httplib::Request& req, httplib::Response& res) {
+             if (!authorized(req, res)) return;
+             const json body = json::parse(req.body, nullptr, false);
+             if (!body.is_array() || body.empty()) {
+                 Json(res, "{\"message\":\"an array of working orders is needed\"}", 400);
+                 return;
+             }
+             const std::lock_guard lock(data->mutex);
+             json answer = json::array();
+             for (const json& order : body) {
+                 const std::string ktr = std::to_string(order.value("projectNo", 0));
+                 Project* project = nullptr;
+                 for (Project& candidate : data->projects) {
+                     if (candidate.ktr == ktr) project = &candidate;
+                 }
+                 if (!project) {
+                     Json(res, "{\"message\":\"unknown project " + ktr + "\"}", 400);
+                     return;
+                 }
+                 const int number = data->nextOrder++;
+                 project->workingOrders.push_back(order.dump());
+                 project->workingOrderNumbers.push_back(number);
+                 answer.push_back({{"workingOrderNo", number},
+                                   {"taskSelection", order.value("taskSelection", "")}});
+             }
+             Json(res, answer.dump());
+         });
 
-    Post("/api/v1/files", [data, authorized](const httplib::Request& req,
-                                             httplib::Response& res) {
+    Post("/api/v1/files", [data, authorized](const httplib::Request& req, httplib::Response& res) {
         if (!authorized(req, res)) return;
         const json body = json::parse(req.body, nullptr, false);
         Upload upload;

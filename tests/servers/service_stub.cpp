@@ -57,8 +57,8 @@ httplib::Server::Handler ServiceStub::Wrap(Handler handler) {
         Fault fault = Fault::None;
         {
             const std::lock_guard lock(state->mutex);
-            SeenRequest seen{req.method, req.path, req.target, req.body, req.headers, req.files,
-                             {}};
+            SeenRequest seen{req.method,  req.path,  req.target, req.body,
+                             req.headers, req.files, {}};
             for (const auto& [name, value] : req.params) seen.params[name] = value;
             state->seen.push_back(std::move(seen));
             fault = state->fault;
@@ -76,9 +76,10 @@ httplib::Server::Handler ServiceStub::Wrap(Handler handler) {
                 Json(res, "{\"result\": {\"items\": [");
                 return;
             case Fault::HtmlPage:
-                res.set_content("<html><head><title>Maintenance</title></head><body>Back soon"
-                                "</body></html>",
-                                "text/html");
+                res.set_content(
+                    "<html><head><title>Maintenance</title></head><body>Back soon"
+                    "</body></html>",
+                    "text/html");
                 return;
             case Fault::Slow: {
                 std::unique_lock lock(state->mutex);

@@ -33,10 +33,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testhost::CallResult;
 using testhost::HostLibrary;
-using testservers::CloudService;
-using testservers::Fault;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testservers::CloudService;
+using testservers::Fault;
 
 const std::string kUser = "planer@acme.test";
 const std::string kPassword = "Gerüst \"7\"";
@@ -96,8 +96,8 @@ protected:
         return info;
     }
     void Login() {
-        EXPECT_EQ(Ok("TalvikLogin", {server_->Url(), std::string("ACME"), kUser, kPassword,
-                                     std::string("12")}),
+        EXPECT_EQ(Ok("TalvikLogin",
+                     {server_->Url(), std::string("ACME"), kUser, kPassword, std::string("12")}),
                   "OK");
     }
 
@@ -136,9 +136,9 @@ TEST_F(CloudNet, LoginUsersCompaniesAndAProjectRound) {
     EXPECT_THAT(Ok("GetCompanies"), HasSubstr("Bau & Söhne GmbH"));
 
     // Creation answers the project as the service shows it.
-    const std::string project = Ok("ProjectCreate", {std::string("Haus Nord"),
-                                                     std::string("P-100/a"),
-                                                     std::string("Fassade Süd")});
+    const std::string project =
+        Ok("ProjectCreate",
+           {std::string("Haus Nord"), std::string("P-100/a"), std::string("Fassade Süd")});
     EXPECT_EQ(json::parse(project)["result"]["project"]["number"], "P-100/a");
     EXPECT_THAT(project, HasSubstr("\r\n  \"result\":"));
     const auto created = cloud_->Projects().at("P-100/a");
@@ -182,9 +182,9 @@ TEST_F(CloudNet, LoginUsersCompaniesAndAProjectRound) {
     EXPECT_EQ(Ok("AddOrUpdateProjectDocument", {std::string("4711"), windowsPath}), "OK");
     EXPECT_EQ(cloud_->Projects().at("P-100/a").documentName, "Plan 1.pdf");
     EXPECT_EQ(cloud_->Projects().at("P-100/a").documentData, "%PDF-1.4 ...");
-    EXPECT_EQ(Call("AddOrUpdateProjectDocument", {std::string("4711"), std::string("/no/file")})
-                  .text,
-              "File \"/no/file\" not found!");
+    EXPECT_EQ(
+        Call("AddOrUpdateProjectDocument", {std::string("4711"), std::string("/no/file")}).text,
+        "File \"/no/file\" not found!");
 
     // Neither the password nor the token ever reaches the trace.
     unsetenv("CORVANE_TRACE_FILE");
@@ -222,8 +222,8 @@ TEST_F(CloudNet, LoginFailures) {
     EXPECT_EQ(info["ErrorDescription"], "no cloud service URL: log in first");
     EXPECT_EQ(cloud_->Count(), 0);
     // Unknown customer: the tenant lookup's 404 is a failed transfer.
-    info = CloudError("TalvikLogin", {server_->Url(), std::string("NOBODY"), kUser, kPassword,
-                                           std::string("12")});
+    info = CloudError("TalvikLogin",
+                      {server_->Url(), std::string("NOBODY"), kUser, kPassword, std::string("12")});
     EXPECT_EQ(info["ErrorNo"], 3);
     EXPECT_EQ(info["ErrorToken"], "NetError");
     EXPECT_EQ(info["ErrorDescription"], "There is no customer with this id");
@@ -238,8 +238,8 @@ TEST_F(CloudNet, LoginFailures) {
     EXPECT_EQ(info["ErrorNo"], 1);
     EXPECT_EQ(info["ErrorDescription"], "Current user did not login to the application!");
     // Plain http to another computer never carries the password.
-    info = CloudError("TalvikLogin", {std::string("http://cloud.example.test"),
-                                      std::string("ACME"), kUser, kPassword, std::string("1")});
+    info = CloudError("TalvikLogin", {std::string("http://cloud.example.test"), std::string("ACME"),
+                                      kUser, kPassword, std::string("1")});
     EXPECT_EQ(info["ErrorNo"], 3);
     EXPECT_THAT(info["ErrorDescription"].get<std::string>(), HasSubstr("must be https"));
 }
@@ -309,8 +309,9 @@ TEST_F(CloudNet, TestSwitchFailsTheNextCallOnly) {
     EXPECT_EQ(Ok("SetErrorNoTest", {3}), "OK");
     const int before = cloud_->Count();
     json info = CloudError("GetCompanies");
-    EXPECT_EQ(info, json({{"ErrorNo", 3}, {"ErrorToken", "NetError"}, {"ErrorDescription",
-                                                                       "Error Test"}}));
+    EXPECT_EQ(
+        info,
+        json({{"ErrorNo", 3}, {"ErrorToken", "NetError"}, {"ErrorDescription", "Error Test"}}));
     EXPECT_EQ(cloud_->Count(), before);
     Ok("GetCompanies");
     EXPECT_EQ(cloud_->Count(), before + 1);
@@ -335,9 +336,9 @@ TEST_F(CloudNet, MeasurementServerWithTheCloudLogin) {
 
     const fs::path materials = dir_ / "materials.json";
     std::ofstream(materials) << R"({"project":"P-1","items":[{"a":1},{"a":2}]})";
-    const std::string answer = Ok("CT_PutMaterialList", {testhost::Pointer{}, 2,
-                                                         std::string("Fassade"),
-                                                         materials.string(), timerServer.Url()});
+    const std::string answer =
+        Ok("CT_PutMaterialList",
+           {testhost::Pointer{}, 2, std::string("Fassade"), materials.string(), timerServer.Url()});
     EXPECT_EQ(json::parse(answer), json::parse(R"({"result":[{"received":2}]})"));
     const auto put = timer.RequestsTo(testservers::MeasurementService::kPutPath).at(0);
     EXPECT_EQ(put.target, "/datasnap/rest/TTekrin/%22CTPutMaterialList%22/");
@@ -351,9 +352,9 @@ TEST_F(CloudNet, MeasurementServerWithTheCloudLogin) {
 
     // A file that holds no JSON object sends nothing.
     std::ofstream(dir_ / "list.json") << "[1,2]";
-    const CallResult notObject = Call("CT_PutMaterialList",
-                                      {testhost::Pointer{}, 0, std::string(""),
-                                       (dir_ / "list.json").string(), timerServer.Url()});
+    const CallResult notObject =
+        Call("CT_PutMaterialList", {testhost::Pointer{}, 0, std::string(""),
+                                    (dir_ / "list.json").string(), timerServer.Url()});
     EXPECT_LT(notObject.code, 0);
     EXPECT_THAT(notObject.text, HasSubstr("holds no JSON object"));
     EXPECT_EQ(timer.Count(), 1);
@@ -368,15 +369,15 @@ TEST_F(CloudNet, MeasurementServerWithTheCloudLogin) {
             "INSERT INTO Articles (Manufact_No, System_No, Article_No) VALUES (1, 2, '102001');");
     timer.SetResults(R"({"measurmentresults":[{"manno":1,"sysno":2,"artno":"102001",
         "u_t_hor":9,"u_t_ver":6,"u_t_han":3,"u_t_count":3},{"manno":1,"sysno":2,"artno":""}]})");
-    EXPECT_EQ(Ok("CT_UpdateMaterialTime", {testhost::Pointer{}, 0, database.string(),
-                                           timerServer.Url()}),
-              "{\"count\": 2,\"saved\": 1}");
+    EXPECT_EQ(
+        Ok("CT_UpdateMaterialTime", {testhost::Pointer{}, 0, database.string(), timerServer.Url()}),
+        "{\"count\": 2,\"saved\": 1}");
     EXPECT_EQ(platform::Database::Open(database, platform::OpenMode::ReadOnly)
                   .QueryValue("SELECT u_t_hor FROM Articles")
                   ->AsReal(),
               3.0);
-    const json asked = json::parse(
-        timer.RequestsTo(testservers::MeasurementService::kGetPath).at(0).body);
+    const json asked =
+        json::parse(timer.RequestsTo(testservers::MeasurementService::kGetPath).at(0).body);
     EXPECT_EQ(asked, json({{"access_token", cloud_->Token()},
                            {"validation_url", server_->Url()},
                            {"access_number", "ACME"}}));
@@ -384,16 +385,15 @@ TEST_F(CloudNet, MeasurementServerWithTheCloudLogin) {
     // A refusal reaches the host as the server's body.
     cloud_->ExpireTokens();
     Login();  // a new token the measurement server does not know
-    const CallResult refused = Call("CT_UpdateMaterialTime", {testhost::Pointer{}, 0,
-                                                              database.string(),
-                                                              timerServer.Url()});
+    const CallResult refused = Call("CT_UpdateMaterialTime",
+                                    {testhost::Pointer{}, 0, database.string(), timerServer.Url()});
     EXPECT_EQ(refused.text, "{\"error\":\"access denied\"}");
     // The token travels only over TLS.
-    EXPECT_THAT(Call("CT_PutMaterialList", {testhost::Pointer{}, 0, std::string(""),
-                                            materials.string(),
-                                            std::string("http://timer.example.test")})
-                    .text,
-                HasSubstr("must be an https URL"));
+    EXPECT_THAT(
+        Call("CT_PutMaterialList", {testhost::Pointer{}, 0, std::string(""), materials.string(),
+                                    std::string("http://timer.example.test")})
+            .text,
+        HasSubstr("must be an https URL"));
 
     unsetenv("CORVANE_TRACE_FILE");
     const std::string log = ReadBytes(trace_);

@@ -60,7 +60,8 @@ TEST(CloudRecords, ProjectWritesAllFieldsInOrderWithZeroDates) {
     EXPECT_EQ(project.ToJson(),
               "{\"syncWithTressik\":false,\"name\":\"Haus \\\"Nord\\\"\",\"number\":\"\","
               "\"shortDescription\":\"\",\"longDescription\":\"\",\"distanceToWarehouse\":12,"
-              "\"start\":\"" + zero + "\",\"end\":\"" + zero +
+              "\"start\":\"" +
+                  zero + "\",\"end\":\"" + zero +
                   "\",\"remindDaysBeforeEnd\":0,\"typeId\":\"\",\"statusId\":\"\","
                   "\"phaseId\":\"\",\"imageId\":\"\",\"constructionSiteAddressId\":\"\","
                   "\"buildingOwnerCompanyId\":\"\",\"creationTime\":\"" +
@@ -174,9 +175,10 @@ TEST(CloudErrors, TableAndErrorAnswers) {
     EXPECT_EQ(client.ErrorToken(), "UserEmailIsNotConfirmedAndCanNotLogin");
     EXPECT_EQ(client.SetError(20, "ignored"), 0);
     EXPECT_EQ(client.ErrorNo(), 12);
-    EXPECT_EQ(client.ErrorInformation(),
-              "{\r\n  \"ErrorNo\":12,\r\n  \"ErrorToken\":\"UserEmailIsNotConfirmedAndCanNotLogin\","
-              "\r\n  \"ErrorDescription\":\"by number\"\r\n}\r\n");
+    EXPECT_EQ(
+        client.ErrorInformation(),
+        "{\r\n  \"ErrorNo\":12,\r\n  \"ErrorToken\":\"UserEmailIsNotConfirmedAndCanNotLogin\","
+        "\r\n  \"ErrorDescription\":\"by number\"\r\n}\r\n");
 }
 
 TEST(CloudErrors, CallsBeforeLoginAndInsecureUrlsFailWithoutSending) {

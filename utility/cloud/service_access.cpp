@@ -91,8 +91,8 @@ platform::HttpOptions ServiceHttpOptions() {
     platform::HttpOptions options;
     std::uint32_t limit = 120000;
     try {
-        if (const auto value = platform::Registry::ReadDwordAnyHive(kSettingsKey,
-                                                                      "ServiceTimeoutMs")) {
+        if (const auto value =
+                platform::Registry::ReadDwordAnyHive(kSettingsKey, "ServiceTimeoutMs")) {
             if (*value > 0) limit = *value;
         }
     } catch (const platform::RegistryError&) {  // an unreadable store: the default
@@ -119,8 +119,7 @@ platform::TDateTime LocalToUtc(platform::TDateTime local) {
     parts.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&parts);
     if (seconds == static_cast<std::time_t>(-1) && parts.tm_year != 69) return local;
-    return platform::UnixToDateTime(static_cast<int64_t>(seconds)) +
-           time.millisecond / 86400000.0;
+    return platform::UnixToDateTime(static_cast<int64_t>(seconds)) + time.millisecond / 86400000.0;
 }
 
 std::string TracePreview(std::string_view text, std::size_t prefixBytes) {
@@ -128,7 +127,7 @@ std::string TracePreview(std::string_view text, std::size_t prefixBytes) {
 }
 
 std::string TracePreviewOfStart(std::string_view start, std::size_t totalBytes,
-                         std::size_t prefixBytes) {
+                                std::size_t prefixBytes) {
     std::size_t cut = std::min(prefixBytes, start.size());
     // Never split a UTF-8 sequence: the one that begins before the cut must
     // end there.
@@ -149,7 +148,8 @@ std::string TracePreviewOfStart(std::string_view start, std::size_t totalBytes,
 }
 
 void OpenUrlInBrowser(const std::string& url) {
-    if (!platform::StartsWithNoCase(url, "https://") && !platform::StartsWithNoCase(url, "http://")) {
+    if (!platform::StartsWithNoCase(url, "https://") &&
+        !platform::StartsWithNoCase(url, "http://")) {
         throw common::Exception("not a web address: \"" + url + "\"");
     }
     auto& pids = BrowserProcesses();
@@ -165,8 +165,8 @@ void OpenUrlInBrowser(const std::string& url) {
     const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
-        throw common::Exception("No browser can open \"" + url + "\": xdg-open: " +
-                                std::strerror(rc));
+        throw common::Exception("No browser can open \"" + url +
+                                "\": xdg-open: " + std::strerror(rc));
     }
     pids.push_back(pid);
 }

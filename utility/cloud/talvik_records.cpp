@@ -41,8 +41,7 @@ const RecordJson* Member(const RecordJson& object, std::string_view name) {
 }
 
 [[noreturn]] void WrongKind(std::string_view name, std::string_view kind) {
-    throw common::Exception("the member \"" + std::string(name) + "\" is not " +
-                            std::string(kind));
+    throw common::Exception("the member \"" + std::string(name) + "\" is not " + std::string(kind));
 }
 
 void ReadText(const RecordJson& object, std::string_view name, std::string& target) {

@@ -110,7 +110,7 @@ struct TTalvikProject {
 };
 
 struct TTalvikProjectList {
-    int32_t TotalCount = 0;              // "totalCount"
+    int32_t TotalCount = 0;             // "totalCount"
     std::vector<TTalvikProject> Items;  // "items"
 };
 

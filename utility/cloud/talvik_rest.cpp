@@ -194,9 +194,10 @@ int32_t TTalvikRestConnect::Run(const platform::HttpRequest& request, bool carri
         return SetError(3, "no cloud service URL: log in first");
     }
     if (carriesSecret && !IsSecretSafeUrl(request.url)) {
-        return SetError(3, "the cloud service URL must be https (plain http only to this "
-                           "computer): \"" +
-                               platform::UrlForTrace(request.url) + "\"");
+        return SetError(3,
+                        "the cloud service URL must be https (plain http only to this "
+                        "computer): \"" +
+                            platform::UrlForTrace(request.url) + "\"");
     }
     platform::HttpResponse answer;
     try {
@@ -240,7 +241,8 @@ int32_t TTalvikRestConnect::GetTenantId(std::string_view baseUrl, std::string_vi
     std::string id;
     // The login that follows sends the password to the same service: the
     // lookup already keeps to the rule for secrets.
-    const int32_t result = Run(request, true, id,
+    const int32_t result = Run(
+        request, true, id,
         [](TTalvikRestConnect&, const std::string& body, std::string& out) {
             out = std::to_string(ReadTenantAvailable(body).result.tenantId);
         },
@@ -278,12 +280,11 @@ int32_t TTalvikRestConnect::Authentication(std::string_view baseUrl,
     request.basicUser = userNameOrEmailAddress_;
     request.basicPassword = password_;
     std::string token;
-    const int32_t result =
-        Run(request, true, token,
-            [](TTalvikRestConnect&, const std::string& answer, std::string& out) {
-                out = ReadAuthenticateResponse(answer).Result.accessToken;
-                if (out.empty()) throw common::Exception("the answer holds no access token");
-            });
+    const int32_t result = Run(
+        request, true, token, [](TTalvikRestConnect&, const std::string& answer, std::string& out) {
+            out = ReadAuthenticateResponse(answer).Result.accessToken;
+            if (out.empty()) throw common::Exception("the answer holds no access token");
+        });
     if (result == 0) accessToken_ = std::move(token);
     return trace.Done(result);
 }
@@ -354,21 +355,22 @@ int32_t TTalvikRestConnect::ProjectGetAll(std::string_view filter, std::string& 
         ServiceRequest("POST", std::string(kAppPath) + "/Project/GetAll");
     request.contentType = "application/json";
     request.body = std::string(kLoadOptions);
-    return trace.Done(
-        Run(request, true, returnInfo,
-            [](TTalvikRestConnect&, const std::string& body, std::string& out) {
-                TTalvikRestProjectPostGetAllResponse answer = ReadProjectGetAllResponse(body);
-                answer.Result.TotalCount = static_cast<int32_t>(answer.Result.Items.size());
-                out = TJsonHelper::Format(ToJson(answer.Result));
-            }));
+    return trace.Done(Run(request, true, returnInfo,
+                          [](TTalvikRestConnect&, const std::string& body, std::string& out) {
+                              TTalvikRestProjectPostGetAllResponse answer =
+                                  ReadProjectGetAllResponse(body);
+                              answer.Result.TotalCount =
+                                  static_cast<int32_t>(answer.Result.Items.size());
+                              out = TJsonHelper::Format(ToJson(answer.Result));
+                          }));
 }
 
 int32_t TTalvikRestConnect::AddBillsOfMaterial(std::string_view projectId, std::string_view json,
                                                std::string& returnInfo) {
     CloudOperationTrace trace("AddBillsOfMaterial");
-    platform::HttpRequest request = ServiceRequest(
-        "POST", std::string(kAppPath) + "/Project/" + platform::EncodePathSegment(projectId) +
-                    "/BillsOfMaterial");
+    platform::HttpRequest request =
+        ServiceRequest("POST", std::string(kAppPath) + "/Project/" +
+                                   platform::EncodePathSegment(projectId) + "/BillsOfMaterial");
     request.Header("accept-language", "mn-MN");
     request.contentType = "application/json";
     request.body = std::string(json);
@@ -380,9 +382,9 @@ int32_t TTalvikRestConnect::AddBillsOfMaterial(std::string_view projectId, std::
 int32_t TTalvikRestConnect::SyncCorvane(std::string_view projectId, std::string_view json,
                                         std::string& returnInfo) {
     CloudOperationTrace trace("SyncCorvane");
-    platform::HttpRequest request = ServiceRequest(
-        "POST", std::string(kAppPath) + "/Project/" + platform::EncodePathSegment(projectId) +
-                    "/SyncCorvane");
+    platform::HttpRequest request =
+        ServiceRequest("POST", std::string(kAppPath) + "/Project/" +
+                                   platform::EncodePathSegment(projectId) + "/SyncCorvane");
     request.Header("accept-language", "mn-MN");
     request.contentType = "application/json";
     request.body = std::string(json);
@@ -394,9 +396,9 @@ int32_t TTalvikRestConnect::SyncCorvane(std::string_view projectId, std::string_
 
 int32_t TTalvikRestConnect::GetProjectID(std::string_view projectNo, std::string& returnInfo) {
     CloudOperationTrace trace("GetProjectID");
-    platform::HttpRequest request = ServiceRequest(
-        "GET",
-        std::string(kAppPath) + "/Project/" + platform::EncodePathSegment(projectNo) + "/GetId");
+    platform::HttpRequest request =
+        ServiceRequest("GET", std::string(kAppPath) + "/Project/" +
+                                  platform::EncodePathSegment(projectNo) + "/GetId");
     request.Header("accept-language", "mn-MN");
     CloudTrace("URL: %s", {platform::UrlForTrace(request.url)});
     return trace.Done(Run(request, true, returnInfo,
@@ -430,8 +432,7 @@ int32_t TTalvikRestConnect::AddOrUpdateProjectDocument(std::string_view projectI
     request.Header("accept-language", "mn-MN");
     request.multipart.push_back({"projectId", std::string(projectId), {}, {}, {}});
     request.multipart.push_back({"file", {}, file, file.filename().string(), {}});
-    return trace.Done(
-        Run(request, true, returnInfo, ReadNothing));
+    return trace.Done(Run(request, true, returnInfo, ReadNothing));
 }
 
 std::string TTalvikRestConnect::ProjectPageUrl(std::string_view id) const {

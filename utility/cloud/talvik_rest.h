@@ -31,13 +31,11 @@ public:
     TTalvikRestConnect();
 
     // POST <baseUrl>/api/services/app/Account/GetTenantFromCustomerId.
-    int32_t GetTenantId(std::string_view baseUrl, std::string_view customerId,
-                        int32_t& tenantId);
+    int32_t GetTenantId(std::string_view baseUrl, std::string_view customerId, int32_t& tenantId);
     // POST <baseUrl>/api/TokenAuth/Authenticate; stores base URL, user,
     // password, client id and tenant id first, and the token on success.
     int32_t Authentication(std::string_view baseUrl, std::string_view userNameOrEmailAddress,
-                           std::string_view password, std::string_view clientId,
-                           int32_t tenantId);
+                           std::string_view password, std::string_view clientId, int32_t tenantId);
     int32_t GetUsers(std::string& userList);
     int32_t GetCompanies(std::string& companyList);
     int32_t ProjectCreate(std::string_view projectName, std::string_view externalProjectNo,
@@ -46,8 +44,7 @@ public:
     int32_t ProjectGetAll(std::string_view filter, std::string& returnInfo);
     int32_t AddBillsOfMaterial(std::string_view projectId, std::string_view json,
                                std::string& returnInfo);
-    int32_t SyncCorvane(std::string_view projectId, std::string_view json,
-                        std::string& returnInfo);
+    int32_t SyncCorvane(std::string_view projectId, std::string_view json, std::string& returnInfo);
     int32_t GetProjectID(std::string_view projectNo, std::string& returnInfo);
     // Throws common::Exception "File \"<name>\" not found!" for a missing file.
     int32_t AddOrUpdateProjectDocument(std::string_view projectId, std::string_view fileName,
