@@ -12,6 +12,7 @@ namespace testhost {
 namespace {
 
 using CopyExport = int32_t (*)(char*, int32_t);
+using WholeCopyExport = int32_t (*)(char*);
 
 std::string DlError() {
     const char* text = ::dlerror();
@@ -129,6 +130,27 @@ Arg ParseArg(std::string_view text) {
     }
     if (auto value = ParseInt(text)) return *value;
     return std::string(text);
+}
+
+std::string HostLibrary::FetchWhole(std::string_view copyExport, int32_t length) const {
+    if (length < 0) throw HostError("negative length for " + std::string(copyExport));
+    constexpr size_t kGuard = 64;
+    constexpr char kGuardByte = '\x5a';
+    std::string buffer(static_cast<size_t>(length) + kGuard, kGuardByte);
+    const auto copy = reinterpret_cast<WholeCopyExport>(Symbol(copyExport));
+    const int32_t reported = copy(buffer.data());
+    for (size_t i = static_cast<size_t>(length); i < buffer.size(); ++i) {
+        if (buffer[i] != kGuardByte) {
+            throw HostError(std::string(copyExport) + " wrote past the " + std::to_string(length) +
+                            " bytes announced");
+        }
+    }
+    if (reported != length) {
+        throw HostError(std::string(copyExport) + " reported " + std::to_string(reported) +
+                        " bytes, " + std::to_string(length) + " were announced");
+    }
+    buffer.resize(static_cast<size_t>(length));
+    return buffer;
 }
 
 }  // namespace testhost

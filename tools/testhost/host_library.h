@@ -70,6 +70,12 @@ public:
     // length it reports.
     std::string FetchWith(std::string_view copyExport, int32_t length) const;
 
+    // For a copy export without a size (int32_t name(char*)), which copies its
+    // whole text: fetches with a buffer of length bytes plus guard bytes and
+    // throws HostError when the export wrote past length or reported another
+    // length.
+    std::string FetchWhole(std::string_view copyExport, int32_t length) const;
+
     // Call followed by Fetch.
     CallResult CallAndFetch(std::string_view name, const std::vector<Arg>& args = {}) const;
 
