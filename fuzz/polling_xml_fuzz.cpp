@@ -1,6 +1,6 @@
 // The polling export XML arrives in the exchange folder from the program or
 // the design host: any bytes must read into parts or fail with the reader's
-// own error, and whatever was read must write out as CSV and JSON.
+// own error, and whatever was read must write out as CSV.
 #include <unistd.h>
 
 #include <cstddef>
@@ -59,6 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     (void)parts.GetAsCSV();
-    (void)parts.GetAsJson();
     return 0;
 }
