@@ -1,5 +1,7 @@
 // The storage and stripe callbacks fed with hand-made records.
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <limits>
 
 #include "tests/app/rigging/link/link_fixture.h"
@@ -322,6 +324,33 @@ TEST_F(RiggingLinkTest, GetStripeFillsTheRecordFromStripeAndSettings) {
     ASSERT_NE(gh, nullptr);
     EXPECT_EQ(rec.Height_GH, gh->Height);
     EXPECT_EQ(rec.W_Kind_GH, gh->W_Kind);
+}
+
+// The records are packed and the kernel may hand them at any address: the
+// callbacks read and write them field by field (or with memcpy), never
+// through an int32_t pointer, so a record one byte off its alignment gives
+// the same result (and the sanitizer build sees no misaligned access).
+TEST_F(RiggingLinkTest, RecordsAtOddAddressesGiveTheSameResults) {
+    alignas(8) unsigned char stripeBytes[1 + sizeof(TStripeRec)] = {};
+    auto* odd = new (stripeBytes + 1) TStripeRec{};
+    TStripeRec aligned{};
+    ASSERT_TRUE(GetStripe(1, odd));
+    ASSERT_TRUE(GetStripe(1, &aligned));
+    EXPECT_EQ(std::memcmp(odd, &aligned, sizeof aligned), 0);
+    EXPECT_NE(aligned.Height_GH, 0);
+
+    alignas(8) unsigned char fieldBytes[3 + sizeof(TFieldRec)] = {};
+    const TFieldRec shape = StripeRecord(1, 1, 1, 1);
+    std::memcpy(fieldBytes + 3, &shape, sizeof shape);
+    ASSERT_TRUE(PutField(reinterpret_cast<const TFieldRec*>(fieldBytes + 3)));
+    alignas(8) unsigned char compBytes[1 + sizeof(TCompRec)] = {};
+    const TCompRec comp = Component(1, 0, 0, 'U', 'A', 1088);
+    std::memcpy(compBytes + 1, &comp, sizeof comp);
+    ASSERT_TRUE(PutComp(reinterpret_cast<const TCompRec*>(compBytes + 1)));
+    const TLevel& level = *doc->GetStripe(1)->Scaffold->GetLevel(0, 0, 0);
+    ASSERT_EQ(level.Components.GetSize(), 1);
+    EXPECT_EQ(level.Components[0]->Special_Measure, 1088);
+    EXPECT_FLOAT_EQ(level.Width_A, 1.088f);
 }
 
 TEST(MetresToMm, TruncatesTowardZeroAndBoundsWhatDoesNotFit) {
