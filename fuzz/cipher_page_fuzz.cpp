@@ -88,12 +88,13 @@ std::string Forge(const unsigned char salt[16], std::string_view plain) {
             break;
         }
         unsigned char tweak[16] = {};
-        for (int b = 0; b < 8; ++b) tweak[b] = static_cast<unsigned char>(std::uint64_t(unit) >> (8 * b));
+        for (int b = 0; b < 8; ++b)
+            tweak[b] = static_cast<unsigned char>(std::uint64_t(unit) >> (8 * b));
         unsigned char out[kUnit];
         int outLen = 0;
         EVP_EncryptInit_ex(ctx, EVP_aes_128_xts(), nullptr, keys, tweak);
-        EVP_EncryptUpdate(ctx, out, &outLen, reinterpret_cast<const unsigned char*>(plain.data() + off),
-                          int(kUnit));
+        EVP_EncryptUpdate(ctx, out, &outLen,
+                          reinterpret_cast<const unsigned char*>(plain.data() + off), int(kUnit));
         file.append(reinterpret_cast<const char*>(out), kUnit);
     }
     EVP_CIPHER_CTX_free(ctx);
@@ -112,7 +113,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The database of case 2, made once by the page cipher itself.
     platform::Database db = platform::Database::OpenEnciphered(
         Folder() / "base.sqlitex", platform::OpenMode::ReadWriteCreate, kPassword);
-    db.ExecScript("create table t (a integer, b text); insert into t values (1, 'one'), (2, 'two');");
+    db.ExecScript(
+        "create table t (a integer, b text); insert into t values (1, 'one'), (2, 'two');");
     return 0;
 }
 
@@ -140,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default:
-            fs::copy_file(Folder() / "base.sqlitex", file, fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(Folder() / "base.sqlitex", file, fs::copy_options::overwrite_existing,
+                          ec);
             WriteBytes(journal, rest);
             ReadAll(file, platform::OpenMode::ReadWrite);
             break;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.thousandSeparator = '.';
         return s;
     }();
-    for (const platform::FormatSettings* settings : {&platform::InvariantFormatSettings(), &kGerman}) {
+    for (const platform::FormatSettings* settings :
+         {&platform::InvariantFormatSettings(), &kGerman}) {
         try {
             (void)platform::DelphiFormat(*settings, in.format, in.args);
         } catch (const platform::FormatError&) {
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     for (const auto& arg : in.args) {
-        if (arg.kind() == platform::FormatArg::Kind::Float) (void)platform::FloatToStr(arg.floatValue(), kGerman);
+        if (arg.kind() == platform::FormatArg::Kind::Float)
+            (void)platform::FloatToStr(arg.floatValue(), kGerman);
     }
     return 0;
 }

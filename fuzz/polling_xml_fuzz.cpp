@@ -24,8 +24,8 @@ std::filesystem::path& StaticDb() {
 
 // The polling paths the System_ui attributes are looked up in.
 void MakeStaticDb() {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("fuzz_polling_xml." + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("fuzz_polling_xml." + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     StaticDb() = folder / "static.sqlite";
     auto db = platform::Database::Open(StaticDb(), platform::OpenMode::ReadWriteCreate);

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
         const size_t eq = line.find('=');
-        (void)common::TValuesChecker::ParseRule(line.substr(0, eq),
-                                                eq == std::string_view::npos ? std::string_view()
-                                                                             : line.substr(eq + 1));
+        (void)common::TValuesChecker::ParseRule(line.substr(0, eq), eq == std::string_view::npos
+                                                                        ? std::string_view()
+                                                                        : line.substr(eq + 1));
         start = end + 1;
     }
     // The whole input as the file.

@@ -239,8 +239,9 @@ DatabaseSession DatabaseSession::Open(const ConnectionDefinition& definition, Pu
         // QuoteString doubles the quote; a backslash must not be able to
         // escape it, so the session reads backslashes as plain characters.
         std::get<platform::OdbcConnection>(session.connection_)
-            .Exec("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                  "'NO_BACKSLASH_ESCAPES')");
+            .Exec(
+                "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                "'NO_BACKSLASH_ESCAPES')");
     }
     return session;
 }

@@ -15,10 +15,11 @@ int myLexic::Read(char* buffer, int count) {
 // Only the first two errors of a file are shown (in unattended runs the box
 // goes to the log and standard error); later ones are logged.
 void myLexic::ReportError(int number, int line, const std::string& text) {
-    if (m_firstError.empty()) m_firstError = FormatText("Error %d on line %d: %s", number, line, text);
+    if (m_firstError.empty())
+        m_firstError = FormatText("Error %d on line %d: %s", number, line, text);
     if (ErrorCount() <= 1) {
-        TranslatedMessageBox(227, "Error reading Tekrin File '%s':\r\nError %d on line %d\n%s", m_path,
-                             number, line, text);
+        TranslatedMessageBox(227, "Error reading Tekrin File '%s':\r\nError %d on line %d\n%s",
+                             m_path, number, line, text);
         return;
     }
     // A runaway string or a cut file can give an error on every line to the
@@ -28,7 +29,7 @@ void myLexic::ReportError(int number, int line, const std::string& text) {
         LogNotice(FormatText("Error reading Tekrin File '%s': Error %d on line %d: %s", m_path,
                              number, line, text));
     } else if (ErrorCount() == kListed) {
-        LogNotice(FormatText("Error reading Tekrin File '%s': further errors are counted, not listed",
-                             m_path));
+        LogNotice(FormatText(
+            "Error reading Tekrin File '%s': further errors are counted, not listed", m_path));
     }
 }

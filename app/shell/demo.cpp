@@ -49,7 +49,8 @@ void CopyFileAtomic(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     const fs::perms mode = fs::status(from, ec).permissions() & fs::perms::all;
     platform::MakeDirectories(to.parent_path());
-    platform::WriteFileAtomic(to, bytes, ec ? fs::perms::owner_read | fs::perms::owner_write : mode);
+    platform::WriteFileAtomic(to, bytes,
+                              ec ? fs::perms::owner_read | fs::perms::owner_write : mode);
 }
 
 // The tables of a database file, in name order; throws when it cannot be read.
@@ -88,7 +89,8 @@ void EnsureInstallTree(std::ostream& out) {
         out << "install path: stored in the registry, reused\n";
         // Files an interrupted copy of an earlier version left empty are
         // filled again; nothing else of the tree is touched.
-        const auto stored = Registry::ReadString(Hive::CurrentUser, kSettingsKey, "InstallPath2020");
+        const auto stored =
+            Registry::ReadString(Hive::CurrentUser, kSettingsKey, "InstallPath2020");
         if (stored && fs::is_directory(*stored, ec) && fs::is_directory(from, ec)) {
             if (const int n = CopyTemplate(from, fs::path(*stored), true); n > 0)
                 out << "install path: " << n << " empty file(s) replaced from the template\n";
@@ -134,8 +136,8 @@ void InstallBuiltDatabases(const fs::path& install, std::ostream& out) {
         const bool existed = fs::exists(target, ec);
         CopyFileAtomic(from, target);
         if (const std::string still = MissingTables(target, tables); !still.empty())
-            throw platform::IoError("database " + target.string() + " is unusable after the copy: " +
-                                    still);
+            throw platform::IoError("database " + target.string() +
+                                    " is unusable after the copy: " + still);
         out << "database " << target.string() << ": installed from " << from.string();
         if (existed) out << " (replaced: " << missing << ")";
         out << '\n';
@@ -172,7 +174,8 @@ public:
             saved_ = -1;
             std::rewind(file_);
             char buf[4096];
-            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;) caught.append(buf, n);
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;)
+                caught.append(buf, n);
             std::fwrite(caught.data(), 1, caught.size(), stderr);
             std::fflush(stderr);
         }
@@ -372,8 +375,8 @@ int CopyTemplate(const fs::path& from, const fs::path& target, bool emptyOnly) {
             // in place); an empty one is what a copy cut short left.
             std::error_code probe;
             const bool exists = fs::exists(to, probe);
-            const bool empty = exists && fs::is_regular_file(to, probe) &&
-                               fs::file_size(to, probe) == 0 && !probe;
+            const bool empty =
+                exists && fs::is_regular_file(to, probe) && fs::file_size(to, probe) == 0 && !probe;
             if (empty || (!exists && !emptyOnly)) {
                 CopyFileAtomic(it->path(), to);
                 ++copied;

@@ -57,13 +57,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -172,7 +172,6 @@ std::shared_ptr<Session::State> FindSession(const char* token) {
     auto it = g_sessions.find(token);
     return it == g_sessions.end() ? nullptr : it->second;
 }
-
 
 }  // namespace
 

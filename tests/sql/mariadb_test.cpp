@@ -130,9 +130,11 @@ TEST_F(MariaDbTest, BackslashesCannotEscapeQuotedTexts) {
     ASSERT_GT(quoted.code, 0);
     const CallResult r = Query("SELECT " + quoted.text + " AS V");
     ASSERT_GT(r.code, 0) << r.text;
-    EXPECT_EQ(r.text, "[\r\n   {\r\n      \"V\": \"\\\\' UNION SELECT 'injected' -- \"\r\n   }\r\n]\r\n");
+    EXPECT_EQ(r.text,
+              "[\r\n   {\r\n      \"V\": \"\\\\' UNION SELECT 'injected' -- \"\r\n   }\r\n]\r\n");
     ASSERT_EQ(Script("DELETE FROM Log").text, "OK");
-    ASSERT_EQ(Script("INSERT INTO Log VALUES ('C:\\'); INSERT INTO Log VALUES ('x;y');").text, "OK");
+    ASSERT_EQ(Script("INSERT INTO Log VALUES ('C:\\'); INSERT INTO Log VALUES ('x;y');").text,
+              "OK");
     EXPECT_EQ(Query("SELECT N FROM Log ORDER BY N").text,
               "[\r\n   {\r\n      \"N\": \"C:\\\\\"\r\n   }\r\n   ,\r\n"
               "   {\r\n      \"N\": \"x;y\"\r\n   }\r\n]\r\n");

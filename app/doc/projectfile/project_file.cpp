@@ -241,8 +241,8 @@ void Reader::ReportDroppedWalls(const std::vector<int>& numbers) const {
     std::string list;
     for (const int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
     const std::string path = LexicPath(m_lex);
-    LogPrintf("Tekrin File '%s': walls not read (number outside 0 to 10000 or used twice): %s", path,
-              list);
+    LogPrintf("Tekrin File '%s': walls not read (number outside 0 to 10000 or used twice): %s",
+              path, list);
     TranslatedMessageBox(NO_TEXT_NUMBER,
                          "Tekrin File '%s':\r\nThe walls numbered %s were not read: a wall "
                          "number must lie between 0 and 10000 and be used once.",

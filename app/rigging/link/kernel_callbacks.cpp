@@ -216,9 +216,8 @@ uint8_t PutComp(const TCompRec* rec) {
     const int32_t extTyp = rec->FExtTyp, extNo = rec->ExtNo, serviceNo = rec->ServiceNo;
     const char fieldKind = rec->FieldKind, wKind = rec->W_Kind, extKind = rec->ExtKind,
                neighbourKind = rec->Neighbour_Kind;
-    TComponent* component = level->Components.Add(
-        std::make_unique<TComponent>(fieldKind, wKind, extKind, neighbourKind, extTyp, extNo,
-                                     serviceNo, rec->LRMirror != 0));
+    TComponent* component = level->Components.Add(std::make_unique<TComponent>(
+        fieldKind, wKind, extKind, neighbourKind, extTyp, extNo, serviceNo, rec->LRMirror != 0));
     if (rec->ExtKind == 'U' || rec->ExtKind == 'u') component->Special_Measure = rec->AI_Width;
     if (rec->FieldKind != 'H') {
         const float w = WidthFromMm(rec->AI_Width);

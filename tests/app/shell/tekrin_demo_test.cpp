@@ -45,7 +45,8 @@ protected:
     }
 
     RunResult Tekrin(const std::string& env_prefix = "",
-                     const fs::path& samples = fs::path(CORVANE_SOURCE_DIR) / "data/samples") const {
+                     const fs::path& samples = fs::path(CORVANE_SOURCE_DIR) /
+                                               "data/samples") const {
         const std::string cmd = env_prefix + " CORVANE_HOME='" + home_.string() + "' '" +
                                 TEKRIN_EXE + "' --demo '" + samples.string() + "' 2>&1";
         RunResult run;
@@ -173,7 +174,8 @@ TEST_F(TekrinDemo, DamagedProjectsAreNamedAndNeverSaved) {
                              (samples / "cut.tkp").string() + "': Error 10008 on line 24"))
         << run.output;
     EXPECT_TRUE(Has(run, "project nan.tkp: FAILED, not opened: Error reading Tekrin File '" +
-                             (samples / "nan.tkp").string() + "': Error 10004 on line 16: "
+                             (samples / "nan.tkp").string() +
+                             "': Error 10004 on line 16: "
                              "Expecting real constant"))
         << run.output;
     EXPECT_TRUE(Has(run, "project folder.tkp: FAILED, not opened: cannot read " +
@@ -184,7 +186,8 @@ TEST_F(TekrinDemo, DamagedProjectsAreNamedAndNeverSaved) {
     EXPECT_TRUE(Has(run, "Expecting real constant")) << run.output;
     const fs::path import = home_ / "install" / "Import";
     EXPECT_TRUE(fs::exists(import / "house.tkp"));
-    for (const char* name : {"cut.tkp", "nan.tkp", "folder.tkp"}) EXPECT_FALSE(fs::exists(import / name));
+    for (const char* name : {"cut.tkp", "nan.tkp", "folder.tkp"})
+        EXPECT_FALSE(fs::exists(import / name));
 }
 
 // Install files a killed copy left empty or broken are replaced; sound
@@ -193,8 +196,8 @@ TEST_F(TekrinDemo, EmptyOrBrokenInstallFilesAreReplaced) {
     ASSERT_EQ(Tekrin().exit_code, 0);
     const fs::path install = home_ / "install";
     const std::string lifts = *platform::ReadFile(install / "LIFTS.INI");
-    std::ofstream(install / "LIFTS.INI", std::ios::trunc).flush();            // empty
-    std::ofstream(install / "Corvane.sqlite", std::ios::trunc).flush();       // empty
+    std::ofstream(install / "LIFTS.INI", std::ios::trunc).flush();       // empty
+    std::ofstream(install / "Corvane.sqlite", std::ios::trunc).flush();  // empty
     std::ofstream(install / "control" / "CorVaneData_system.sqlite") << "half a copy";
     std::ofstream(install / "CALCULAT.INI", std::ios::app) << "; edited\n";  // the user's
     const std::string calculat = *platform::ReadFile(install / "CALCULAT.INI");

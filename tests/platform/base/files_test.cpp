@@ -69,29 +69,31 @@ TEST(Files, StaleTemporariesOfAtomicWritesAreSwept) {
     platform::MakeDirectories(dir);
     const auto make = [&](const std::string& name, std::chrono::minutes age) {
         std::ofstream(dir / name) << "x";
-        platform::fs::last_write_time(dir / name,
-                                      platform::fs::file_time_type::clock::now() - age);
+        platform::fs::last_write_time(dir / name, platform::fs::file_time_type::clock::now() - age);
     };
     // pid 2^22 + 1 is above any pid Linux hands out: a writer that is gone.
     const std::string gone = std::to_string((1 << 22) + 1);
     const std::string alive = std::to_string(::getppid());
-    make(".house.tkp.tmp-" + gone + "-a1B2c3", std::chrono::minutes(30));      // swept
-    make(".other.ini.tmp-" + gone + "-Zz9900", std::chrono::minutes(30));      // swept
-    make(".house.tkp.Qw3rty", std::chrono::minutes(30));                       // earlier form: swept
-    make(".house.tkp.tmp-" + gone + "-b1B2c3", std::chrono::minutes(1));       // too young
-    make(".house.tkp.tmp-" + alive + "-c1B2c3", std::chrono::minutes(30));     // live writer
-    make(".other.ini.Qw3rty", std::chrono::minutes(30));                       // earlier form, other
-    make(".house.tkp.tmp-" + gone + "-toolong7", std::chrono::minutes(30));    // not our pattern
-    make("notes.tmp-" + gone + "-a1B2c3", std::chrono::minutes(30));           // no leading dot
+    make(".house.tkp.tmp-" + gone + "-a1B2c3", std::chrono::minutes(30));    // swept
+    make(".other.ini.tmp-" + gone + "-Zz9900", std::chrono::minutes(30));    // swept
+    make(".house.tkp.Qw3rty", std::chrono::minutes(30));                     // earlier form: swept
+    make(".house.tkp.tmp-" + gone + "-b1B2c3", std::chrono::minutes(1));     // too young
+    make(".house.tkp.tmp-" + alive + "-c1B2c3", std::chrono::minutes(30));   // live writer
+    make(".other.ini.Qw3rty", std::chrono::minutes(30));                     // earlier form, other
+    make(".house.tkp.tmp-" + gone + "-toolong7", std::chrono::minutes(30));  // not our pattern
+    make("notes.tmp-" + gone + "-a1B2c3", std::chrono::minutes(30));         // no leading dot
     platform::WriteFileAtomic(dir / "house.tkp", "saved");
     std::vector<std::string> left;
     for (const auto& e : platform::fs::directory_iterator(dir))
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     const std::vector<std::string> expected = {
-        ".house.tkp.tmp-" + alive + "-c1B2c3",  ".house.tkp.tmp-" + gone + "-b1B2c3",
-        ".house.tkp.tmp-" + gone + "-toolong7", ".other.ini.Qw3rty",
-        "house.tkp",                            "notes.tmp-" + gone + "-a1B2c3",
+        ".house.tkp.tmp-" + alive + "-c1B2c3",
+        ".house.tkp.tmp-" + gone + "-b1B2c3",
+        ".house.tkp.tmp-" + gone + "-toolong7",
+        ".other.ini.Qw3rty",
+        "house.tkp",
+        "notes.tmp-" + gone + "-a1B2c3",
     };
     std::vector<std::string> sortedExpected = expected;
     std::sort(sortedExpected.begin(), sortedExpected.end());

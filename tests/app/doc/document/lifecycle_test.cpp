@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <regex>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/doc/calc_defaults.h"

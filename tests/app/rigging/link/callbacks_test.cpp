@@ -1,8 +1,8 @@
 // The storage and stripe callbacks fed with hand-made records.
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <limits>
+#include <new>
 
 #include "tests/app/rigging/link/link_fixture.h"
 
