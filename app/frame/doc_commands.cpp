@@ -184,10 +184,12 @@ bool CVELMCmdDoc::OpenFacadeEditor(int wall, bool activate, bool closeOnly) {
 }
 
 void CVELMCmdDoc::MapRiggingCommands() {
+    // "&Rüstung\tF2": rigs every stripe, or removes the scaffold on the
+    // second press.
     MapCommand(cmd::kRigging, [this] {
         g_CurrentDoc = this;
-        if (g_DocumentServices.rigAllStripes) {
-            g_DocumentServices.rigAllStripes(*this);
+        if (g_FrameServices.runRigging) {
+            g_FrameServices.runRigging(*this, 0);
         } else {
             LogPrintf("Rüstung nicht möglich: kein Rüstkern angebunden");
         }
@@ -222,17 +224,21 @@ void CVELMCmdDoc::MapRiggingCommands() {
         ui.SetCheck(ModularFrameOptimization);
     });
 
+    // The costing measures the stripes before it rebuilds the lists, so its
+    // hook runs the whole command; the material list shows the fresh lists.
     const auto lists = [this](platform::CommandId id,
-                              std::function<void(CVELMDoc&)> FrameServices::*dialog) {
-        MapCommand(id, [this, dialog] {
-            RebuildScaffoldLists();
-            if (g_FrameServices.*dialog) (g_FrameServices.*dialog)(*this);
+                              std::function<void(CVELMDoc&)> FrameServices::*dialog,
+                              bool hookRebuilds) {
+        MapCommand(id, [this, dialog, hookRebuilds] {
+            const auto& show = g_FrameServices.*dialog;
+            if (!hookRebuilds || !show) RebuildScaffoldLists();
+            if (show) show(*this);
         });
         MapUpdateUI(
             id, [this](CmdUI& ui) { ui.Enable(m_Stripes.GetCount() > 0 && m_bScaffoldExists); });
     };
-    lists(cmd::kMaterialList, &FrameServices::showMaterialList);
-    lists(cmd::kCosting, &FrameServices::showCosting);
+    lists(cmd::kMaterialList, &FrameServices::showMaterialList, false);
+    lists(cmd::kCosting, &FrameServices::showCosting, true);
 
     const auto file = [this](platform::CommandId id,
                              std::function<void(CVELMDoc&)> FrameServices::*fn) {

@@ -451,6 +451,23 @@ void CVELMDoc::RebuildScaffoldLists() {
     m_bListsDirty = false;
 }
 
+bool CVELMDoc::CompileConstructionLists(int count) {
+    const auto& compile = g_DocumentServices.compileConstructionList;
+    if (!compile) return true;
+    const int n = std::min(count, m_Constructions.GetSize());
+    for (int i = 0; i < n; ++i) {
+        TConstruction* construction = m_Constructions.GetAt(i);
+        if (construction == nullptr || construction->DisplayList != 0) continue;
+        if (construction->ArticlePosition.IsEmpty()) continue;
+        construction->DisplayList = compile(*this, *construction);
+    }
+    return true;
+}
+
+void CVELMDoc::UpdateWallHeights() {
+    m_nMeasurement = 1;
+}
+
 void CVELMDoc::LoadWallPhotos() {
     if (g_DocumentServices.loadWallPhotos) g_DocumentServices.loadWallPhotos(*this);
 }
