@@ -61,7 +61,11 @@ function(corvane_export_library target map)
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE
-    -Wl,--version-script=${map} -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map} -Wl,-Bsymbolic)
+  # clang links the sanitizer runtime into the fuzz programs only, so the
+  # instrumented shared libraries of the fuzz build leave its symbols open.
+  if(NOT CORVANE_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()

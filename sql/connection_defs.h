@@ -16,8 +16,10 @@ namespace quorsql {
 class ConnectionDefinition {
 public:
     // Reads file and finds the definition name.  Throws common::Exception
-    // "File <file> not found" when there is no such file, and naming the
-    // definition and the file when it holds no such definition.
+    // "File <file> not found" when there is no such file, naming the
+    // definition and the file when it holds no such definition, and when the
+    // file holds a password (any definition's Password) while group or
+    // others may access it.
     static ConnectionDefinition Load(const std::filesystem::path& file, std::string_view name);
 
     const std::string& Name() const { return name_; }

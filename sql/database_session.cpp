@@ -235,6 +235,14 @@ DatabaseSession DatabaseSession::Open(const ConnectionDefinition& definition, Pu
     const platform::OdbcLogin login = OdbcLoginOf(definition, dialect);
     session.connection_ = platform::OdbcConnection::Connect(login);
     session.dialect_ = dialect;
+    if (dialect == platform::SqlDialect::MySql) {
+        // QuoteString doubles the quote; a backslash must not be able to
+        // escape it, so the session reads backslashes as plain characters.
+        std::get<platform::OdbcConnection>(session.connection_)
+            .Exec(
+                "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                "'NO_BACKSLASH_ESCAPES')");
+    }
     return session;
 }
 

@@ -87,7 +87,32 @@ void CLogFile::WriteLine(std::string_view text) {
     ::close(fd);
 }
 
+namespace {
+
+// One line, with the CR LF of box texts as plain line ends.
+void WriteToStderr(std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    for (char c : text)
+        if (c != '\r') line += c;
+    line += '\n';
+    WriteAll(STDERR_FILENO, line);
+}
+
+}  // namespace
+
+void LogNotice(std::string_view line) {
+    g_Log.WriteLine(line);
+    if (platform::MessageBoxService::Unattended()) WriteToStderr(line);
+}
+
 void RouteUnattendedBoxesToLog() {
     (void)kRouted;
-    platform::MessageBoxService::SetLineSink([](std::string_view line) { g_Log.WriteLine(line); });
+    platform::MessageBoxService::SetLineSink([](std::string_view line) {
+        g_Log.WriteLine(line);
+        std::string_view text = line;
+        if (text.starts_with(platform::MessageBoxService::kUnattendedPrefix))
+            text.remove_prefix(platform::MessageBoxService::kUnattendedPrefix.size());
+        WriteToStderr(text);
+    });
 }

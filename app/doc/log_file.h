@@ -57,6 +57,12 @@ void LogPrintf(std::string_view format, const A&... args) {
     g_Log.Printf(format, args...);
 }
 
+// A line the user must hear of without a box: written to g_Log and, while
+// the program runs unattended (hidden, nobody sees boxes, the log may be
+// off), to standard error as well.
+void LogNotice(std::string_view line);
+
 // Routes the lines of message boxes that an unattended run does not show
-// into g_Log.  Done once at start-up of the library; tests may change it.
+// into g_Log and standard error (without the "statt MessageBox: " prefix
+// there).  Done once at start-up of the library; tests may change it.
 void RouteUnattendedBoxesToLog();

@@ -1,5 +1,6 @@
 #include <istream>
 
+#include "app/doc/log_file.h"
 #include "app/doc/messages.h"
 #include "app/doc/tokenizer.h"
 
@@ -11,9 +12,24 @@ int myLexic::Read(char* buffer, int count) {
     return static_cast<int>(m_in.gcount());
 }
 
-// Only the first two errors of a file are shown; later ones are counted.
+// Only the first two errors of a file are shown (in unattended runs the box
+// goes to the log and standard error); later ones are logged.
 void myLexic::ReportError(int number, int line, const std::string& text) {
-    if (ErrorCount() > 1) return;
-    TranslatedMessageBox(227, "Error reading Tekrin File '%s':\r\nError %d on line %d\n%s", m_path,
-                         number, line, text);
+    if (m_firstError.empty())
+        m_firstError = FormatText("Error %d on line %d: %s", number, line, text);
+    if (ErrorCount() <= 1) {
+        TranslatedMessageBox(227, "Error reading Tekrin File '%s':\r\nError %d on line %d\n%s",
+                             m_path, number, line, text);
+        return;
+    }
+    // A runaway string or a cut file can give an error on every line to the
+    // end; the count of them all goes with the failure of the open.
+    constexpr int kListed = 20;
+    if (ErrorCount() < kListed) {
+        LogNotice(FormatText("Error reading Tekrin File '%s': Error %d on line %d: %s", m_path,
+                             number, line, text));
+    } else if (ErrorCount() == kListed) {
+        LogNotice(FormatText(
+            "Error reading Tekrin File '%s': further errors are counted, not listed", m_path));
+    }
 }

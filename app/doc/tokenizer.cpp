@@ -107,6 +107,8 @@ std::string c_Lexic::TokenName(int token) {
             return "string constant";
         case SY_INTEGER:
             return "integer constant";
+        case SY_REAL:
+            return "real constant";
         case SY_LPAREN:
             return "'('";
         case SY_RPAREN:

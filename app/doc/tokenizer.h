@@ -179,8 +179,11 @@ private:
     int m_chunk;
 };
 
-// Scans an open file of the program and shows its first errors in message
-// boxes (text 227 with the file's path); later errors are only counted.
+// Scans an open file of the program and shows its first two errors in
+// message boxes (text 227 with the file's path); later errors are not shown
+// but written to the program log (LogNotice: in unattended runs to standard
+// error as well), the first 20 of a file each and then their count, so no
+// error of a file goes unseen.
 class myLexic : public c_Lexic {
 public:
     myLexic(std::istream& in, std::string path);
@@ -188,8 +191,12 @@ public:
     void ReportError(int number, int line, const std::string& text) override;
 
     const std::string& Path() const { return m_path; }
+    // The first error as "Error <number> on line <line>: <text>"; empty while
+    // there was none.
+    const std::string& FirstError() const { return m_firstError; }
 
 private:
     std::istream& m_in;
     std::string m_path;
+    std::string m_firstError;
 };

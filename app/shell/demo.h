@@ -35,9 +35,14 @@ std::filesystem::path DataDir();
 std::filesystem::path BuiltDataDir();
 
 // Copies the template into target: folders are created, files copied unless
-// a file of that name is already there; the ".keep" placeholders that keep
-// empty folders in version control are left out.  Throws platform::IoError.
-void CopyTemplate(const std::filesystem::path& from, const std::filesystem::path& target);
+// a file of that name with content is already there (an empty one, left by
+// a copy cut short, is replaced); the ".keep" placeholders that keep empty
+// folders in version control are left out.  Each file is copied whole or not
+// at all (a temporary renamed over the target).  emptyOnly: only replace
+// empty files, create nothing.  Returns the files copied; throws
+// platform::IoError.
+int CopyTemplate(const std::filesystem::path& from, const std::filesystem::path& target,
+                 bool emptyOnly = false);
 
 // Paths below root, relative, sorted, folders with a trailing '/'.
 std::vector<std::string> ListTree(const std::filesystem::path& root);

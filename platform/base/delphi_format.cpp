@@ -126,18 +126,22 @@ private:
         return args_[next_++];
     }
 
+    // Widths, precisions and indexes beyond this are cut to it: a format
+    // from a file or an argument must not make a text of gigabytes.
+    static constexpr int kMaxNumber = 1 << 16;
+
     // A number or "*" at format_[i]; -1 when there is none.
     int Number(size_t& i) {
         if (i < format_.size() && format_[i] == '*') {
             ++i;
             const FormatArg& a = NextArg();
             if (a.kind() != FormatArg::Kind::Int) Invalid();
-            return static_cast<int>(a.intValue());
+            return static_cast<int>(std::clamp<int64_t>(a.intValue(), -1, kMaxNumber));
         }
         if (i >= format_.size() || format_[i] < '0' || format_[i] > '9') return -1;
         int n = 0;
         while (i < format_.size() && format_[i] >= '0' && format_[i] <= '9') {
-            n = std::min(n * 10 + (format_[i++] - '0'), 1 << 20);
+            n = std::min(n * 10 + (format_[i++] - '0'), kMaxNumber);
         }
         return n;
     }

@@ -1,14 +1,14 @@
 #include "platform/base/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/base/text.h"
@@ -44,10 +44,83 @@ void MakeDirectories(const fs::path& dir) {
     if (ec) throw IoError("cannot create folder " + dir.string() + ": " + ec.message());
 }
 
+namespace {
+
+constexpr std::string_view kTempMarker = ".tmp-";
+
+// The temporary of an atomic write: ".<name>.tmp-<pid>-XXXXXX", the name cut
+// so that the whole stays within the 255 bytes a file name may have.
+std::string TempTemplate(const std::string& name) {
+    const std::string tail = std::string(kTempMarker) + std::to_string(::getpid()) + "-XXXXXX";
+    const std::size_t room = 255 - 1 - tail.size();
+    return "." + name.substr(0, std::min(name.size(), room)) + tail;
+}
+
+bool IsTempSuffix(std::string_view six) {
+    if (six.size() != 6) return false;
+    for (char c : six)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+// The writer's pid of one of our temporaries (".<name>.tmp-<pid>-XXXXXX"),
+// 0 for a temporary of the earlier form ".<target>.XXXXXX" of this target,
+// nullopt for any other name.
+std::optional<long> TempWriterPid(std::string_view entry, std::string_view target) {
+    if (entry.size() < 2 || entry.front() != '.') return std::nullopt;
+    const std::size_t marker = entry.rfind(kTempMarker);
+    if (marker != std::string_view::npos && marker > 1) {
+        const std::string_view rest = entry.substr(marker + kTempMarker.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || dash == 0 || dash > 10) return std::nullopt;
+        long pid = 0;
+        for (char c : rest.substr(0, dash)) {
+            if (c < '0' || c > '9') return std::nullopt;
+            pid = pid * 10 + (c - '0');
+        }
+        if (!IsTempSuffix(rest.substr(dash + 1))) return std::nullopt;
+        return pid;
+    }
+    // Earlier versions wrote ".<target>.XXXXXX"; only those of the target
+    // being written are taken for ours.
+    if (entry.size() == target.size() + 8 && entry.substr(1, target.size()) == target &&
+        entry[target.size() + 1] == '.' && IsTempSuffix(entry.substr(target.size() + 2)))
+        return 0;
+    return std::nullopt;
+}
+
+bool ProcessAlive(long pid) {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+void SweepStaleTemporaries(const fs::path& dir, std::string_view target,
+                           std::chrono::seconds staleAge) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const std::optional<long> pid = TempWriterPid(entry, target);
+        if (!pid) continue;
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || statError) continue;
+        const auto written = fs::last_write_time(it->path(), statError);
+        if (statError || now - written < staleAge) continue;
+        // A writer that is still running may only be slow: its file stays.
+        if (*pid != 0 && (*pid == ::getpid() || ProcessAlive(*pid))) continue;
+        fs::remove(it->path(), statError);
+    }
+}
+
 void WriteFileAtomic(const fs::path& target, std::string_view data, fs::perms mode) {
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Temporaries left by writers that were killed mid-way go first.
+    SweepStaleTemporaries(dir, target.filename().string());
+    std::string tmpl = (dir / TempTemplate(target.filename().string())).string();
     int fd = mkstemp(tmpl.data());
     if (fd < 0) throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
     auto fail = [&](const std::string& what) {
@@ -81,13 +154,43 @@ void WriteFileAtomic(const fs::path& target, std::string_view data, fs::perms mo
     }
 }
 
+std::string ReadFileOrThrow(const fs::path& file) {
+    const auto fail = [&](const std::string& why) {
+        throw IoError("cannot read " + file.string() + ": " + why);
+    };
+    // O_NONBLOCK: opening a pipe must not wait for a writer; the type check
+    // below refuses it anyway.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) fail("it is a folder, not a file");
+    if (!S_ISREG(st.st_mode)) fail("not a regular file");
+    std::string bytes;
+    if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(std::strerror(errno));
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
 std::optional<std::string> ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    try {
+        return ReadFileOrThrow(file);
+    } catch (const IoError&) {
+        return std::nullopt;
+    }
 }
 
 std::string NormalizeSeparators(std::string_view path) {

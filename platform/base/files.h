@@ -1,6 +1,7 @@
 // Files and per-user folders shared by the program and every library.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -32,12 +33,30 @@ void MakeDirectories(const fs::path& dir);
 // Writes data to a temporary file in the same folder and renames it over the
 // target, so readers see either the old or the new file, never a half one.
 // mode is applied to the new file before the rename.  Throws IoError.
+// The temporary is ".<name>.tmp-<pid>-XXXXXX"; a writer killed before the
+// rename leaves it behind, so every write first sweeps the folder's stale
+// temporaries (SweepStaleTemporaries).
 void WriteFileAtomic(const fs::path& target, std::string_view data,
                      fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                                       fs::perms::group_read | fs::perms::others_read);
 
-// Whole file as bytes; nullopt when it does not exist or cannot be read.
+// Removes the temporaries of atomic writes in dir that are stale: untouched
+// for staleAge and written by a process that no longer runs (a live writer
+// may just be slow).  Temporaries of the earlier form ".<target>.XXXXXX",
+// which carry no pid, count for the target name given only.  Other files are
+// never touched; errors are ignored (the sweep only tidies up).
+void SweepStaleTemporaries(const fs::path& dir, std::string_view target,
+                           std::chrono::seconds staleAge = std::chrono::minutes(10));
+
+// Whole file as bytes; nullopt when it does not exist or cannot be read
+// (ReadFileOrThrow says why).
 std::optional<std::string> ReadFile(const fs::path& file);
+
+// Whole file as bytes.  Only a regular file is read: a folder, a device or a
+// pipe is refused (a folder would otherwise read as an empty file, a pipe
+// could block).  Throws IoError naming the file and the reason when it
+// cannot be opened, is no regular file, or a read fails part-way.
+std::string ReadFileOrThrow(const fs::path& file);
 
 // Paths arriving from Windows peers use '\'; inside the program it is '/'.
 std::string NormalizeSeparators(std::string_view path);

@@ -46,10 +46,12 @@ void TraceWrite(std::string_view line) {
         g_memory->lines_.emplace_back(line);
         return;
     }
+    const char* file = std::getenv("CORVANE_TRACE_FILE");
+    if (!file || !*file) return;  // nobody asked for a trace
     std::string data(line);
     data += '\n';
-    const char* file = std::getenv("CORVANE_TRACE_FILE");
-    if (file && *file) {
+    const std::string_view target(file);
+    if (target != "stderr" && target != "-") {
         // Opened per line, so a file that was moved or deleted in between is
         // simply created again, and no descriptor stays open.
         const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -1,6 +1,8 @@
-// The line sink behind the libraries' trace channel.  By default lines go to
-// stderr; when the environment variable CORVANE_TRACE_FILE names a file, they
-// are appended there instead; while a MemoryTraceSink is alive they are kept
+// The line sink behind the libraries' trace channel.  By default lines go
+// nowhere: a program that loads a library must not print its trace on the
+// user's terminal.  The environment variable CORVANE_TRACE_FILE asks for them:
+// "stderr" (or "-") sends them to standard error, any other value names a
+// file they are appended to.  While a MemoryTraceSink is alive they are kept
 // in memory for a test to inspect.
 #pragma once
 
@@ -13,7 +15,8 @@ namespace platform {
 // Sends one finished line to the current sink.  A trailing "\n" or "\r\n" on
 // the line is dropped; stderr and the file always get exactly one '\n' after
 // each line.  Safe to call from any thread: lines never interleave.  When the
-// trace file cannot be opened the line goes to stderr, so it is never lost.
+// trace file that was asked for cannot be opened the line goes to stderr, so
+// a trace asked for is never lost.
 void TraceWrite(std::string_view line);
 
 // While alive, every TraceWrite (from any thread) is captured here instead of

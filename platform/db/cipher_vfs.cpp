@@ -57,18 +57,27 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace platform::cipher {
+
+// The keys of one enciphered database (named outside the anonymous
+// namespace: Session::State holds them).
+struct Keys {
+    unsigned char xts[32];
+    unsigned char ctr[16];
+    unsigned char mac[32];
+    ~Keys() { OPENSSL_cleanse(this, sizeof *this); }
+};
 
 namespace {
 
@@ -86,13 +95,6 @@ constexpr char kJournalMagic[8] = {'C', 'V', 'T', 'W', 'I', 'N', 'J', 'R'};
 const std::string& VfsNameOfThisCopy();
 constexpr const char* kUriParameter = "cvsession";
 constexpr const char* kWrongPassword = "wrong password or not an enciphered database";
-
-struct Keys {
-    unsigned char xts[32];
-    unsigned char ctr[16];
-    unsigned char mac[32];
-    ~Keys() { OPENSSL_cleanse(this, sizeof *this); }
-};
 
 void PutBe32(unsigned char* p, std::uint32_t v) {
     for (int i = 3; i >= 0; --i, v >>= 8) p[i] = static_cast<unsigned char>(v);
@@ -170,7 +172,6 @@ std::shared_ptr<Session::State> FindSession(const char* token) {
     auto it = g_sessions.find(token);
     return it == g_sessions.end() ? nullptr : it->second;
 }
-
 
 }  // namespace
 

@@ -32,9 +32,9 @@ public:
             }
             const char c = s_[i_];
             if (c == '\'' || c == '"' || (c == '`' && dialect_ == SqlDialect::MySql)) {
-                Quoted(c, c);
+                Quoted(c);
             } else if (c == '[' && dialect_ == SqlDialect::SqlServer) {
-                Quoted('[', ']');
+                Quoted(']');
             } else if (LineCommentStarts()) {
                 CopyUntilLineEnd();
             } else if (s_.compare(i_, 2, "/*") == 0) {
@@ -94,15 +94,14 @@ private:
         return i_ + 2 >= s_.size() || IsBlank(s_[i_ + 2]);
     }
 
-    void Quoted(char open, char close) {
+    // From the opening quote (at i_) to its closing one; a doubled closing
+    // quote stays inside.
+    void Quoted(char close) {
         MarkCode(currentLine_);
         Take(1);
-        const bool backslash = dialect_ == SqlDialect::MySql && open != '`';
         while (i_ < s_.size()) {
             const char c = s_[i_];
-            if (backslash && c == '\\' && i_ + 1 < s_.size()) {
-                Take(2);
-            } else if (c == close) {
+            if (c == close) {
                 Take(1);
                 if (i_ < s_.size() && s_[i_] == close) {
                     Take(1);  // doubled: still inside

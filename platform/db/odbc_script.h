@@ -14,8 +14,10 @@ namespace platform {
 
 // What the cutting knows of the server's syntax:
 //   Generic    '...' and "..." with doubled quotes, -- and /* */ comments;
-//   MySql      also `...`, backslash escapes inside '...' and "...", and #
-//              comments; "--" starts a comment only before a blank;
+//   MySql      also `...` and # comments; "--" starts a comment only before
+//              a blank.  A backslash is a plain character: the sessions that
+//              run these scripts set NO_BACKSLASH_ESCAPES, so that quoting by
+//              doubling the quote cannot be undone by a backslash;
 //   SqlServer  also [...] identifiers, and a line "GO" ends a statement.
 // In every dialect a line "DELIMITER <token>" at the start of a statement
 // makes <token> the terminator (default ";"), for procedure bodies that hold

@@ -85,8 +85,12 @@ std::string GetFileName(const fs::path& base) {
                               .value_or(designer / "Polling_export.txt");
     const std::optional<std::string> bytes = platform::ReadFile(file);
     if (!bytes) throw platform::IoError("cannot open " + file.string());
-    const std::string text = DecodeReadText(*bytes);
-    if (text.empty()) throw StorageError(file.string() + " is empty: no project name");
+    return FieldFileNameFromPollingExport(*bytes, file.string());
+}
+
+std::string FieldFileNameFromPollingExport(std::string_view bytes, const std::string& origin) {
+    const std::string text = DecodeReadText(bytes);
+    if (text.empty()) throw StorageError(origin + " is empty: no project name");
     const std::string_view project = ResultTrim(FirstLine(text));
     CheckPlainFileName(project);
     std::string name = ChangeFileExt(project, "_FRS.csv");

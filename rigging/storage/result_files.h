@@ -58,6 +58,9 @@ void CheckPlainFileName(std::string_view name);
 // "_FRS.csv".  Throws platform::IoError when the file cannot be read and
 // StorageError when it is empty or names no plain file.
 std::string GetFileName(const std::filesystem::path& base);
+// The same from the bytes of Polling_export.txt; origin names the file in
+// the errors.
+std::string FieldFileNameFromPollingExport(std::string_view bytes, const std::string& origin);
 
 // The field records of a plain field file in file order (every depth),
 // read by TFieldRecStorage::LoadFromFile: the reader the material list

@@ -80,6 +80,9 @@ protected:
                              << "\nPassword=Not-The-Password-7\n"
                              << "[NoServer]\nDriverID=MySQL\nServer=127.0.0.1\nPort=1\n"
                              << "User_Name=x\nPassword=Unused-Password-8\nLoginTimeout=3\n";
+        // It holds passwords: the library reads it only while it is the
+        // owner's alone.
+        fs::permissions(defs_, fs::perms::owner_read | fs::perms::owner_write);
     }
     static CallResult Query(const std::string& sql, const std::string& def = "Maria") {
         return lib_->CallAndFetch("ExecuteQuery", {defs_.string(), def, sql});
@@ -115,6 +118,26 @@ TEST_F(MariaDbTest, ScriptStopsAtTheFirstFailingStatement) {
     EXPECT_NE(r.text.find("Nowhere"), std::string::npos) << r.text;
     EXPECT_EQ(Query("SELECT N FROM Log").text,
               "[\r\n   {\r\n      \"N\": \"a;b\"\r\n   }\r\n]\r\n");
+}
+
+// QuoteString doubles the quote; on the server's default a backslash would
+// escape that quote and end the text early.  The sessions read backslashes
+// as plain characters, so a quoted text stays one text, in queries and in
+// scripts alike.
+TEST_F(MariaDbTest, BackslashesCannotEscapeQuotedTexts) {
+    const std::string hostile = "\\' UNION SELECT 'injected' -- ";
+    const CallResult quoted = lib_->CallAndFetch("QuoteString", {hostile});
+    ASSERT_GT(quoted.code, 0);
+    const CallResult r = Query("SELECT " + quoted.text + " AS V");
+    ASSERT_GT(r.code, 0) << r.text;
+    EXPECT_EQ(r.text,
+              "[\r\n   {\r\n      \"V\": \"\\\\' UNION SELECT 'injected' -- \"\r\n   }\r\n]\r\n");
+    ASSERT_EQ(Script("DELETE FROM Log").text, "OK");
+    ASSERT_EQ(Script("INSERT INTO Log VALUES ('C:\\'); INSERT INTO Log VALUES ('x;y');").text,
+              "OK");
+    EXPECT_EQ(Query("SELECT N FROM Log ORDER BY N").text,
+              "[\r\n   {\r\n      \"N\": \"C:\\\\\"\r\n   }\r\n   ,\r\n"
+              "   {\r\n      \"N\": \"x;y\"\r\n   }\r\n]\r\n");
 }
 
 TEST_F(MariaDbTest, QueryThatChangesDataIsRefusedBeforeItRuns) {

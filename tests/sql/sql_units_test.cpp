@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exception.h"
 #include "platform/db/odbc.h"
 #include "platform/db/odbc_script.h"
 #include "sql/connection_defs.h"
@@ -178,7 +179,9 @@ TEST(ServerScripts, StatementsAreCutOutsideQuotesAndComments) {
          {"-- one; two\nA /* ; */"},
          {2}},
         {"empty parts", SqlDialect::Generic, " ; ;\n\n", {}, {}},
-        {"backslash in MySQL", SqlDialect::MySql, "A 'x\\';y';B", {"A 'x\\';y'", "B"}, {1, 1}},
+        // The MySQL sessions set NO_BACKSLASH_ESCAPES: a backslash ends
+        // nothing and escapes nothing, as on the server.
+        {"backslash in MySQL", SqlDialect::MySql, "A 'x\\';y';B", {"A 'x\\'", "y';B"}, {1, 1}},
         {"backslash elsewhere", SqlDialect::SqlServer, "A 'C:\\';B", {"A 'C:\\'", "B"}, {1, 1}},
         {"MySQL comments",
          SqlDialect::MySql,
@@ -242,6 +245,8 @@ TEST(OdbcLogins, DefinitionsOfTheServerDrivers) {
                            "User_Name=sa\nPassword=x\nODBCAdvanced=Encrypt=no\nLoginTimeout=5\n"
                            "[Os]\nDriverID=mssql\nServer=sql.local\nOSAuthent=Yes\nPassword=x\n"
                            "[Dsn]\nDriverID=ODBC\nDataSource=Stock\nODBCDriver=Other\n";
+    // It holds passwords: only its owner may read it.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     struct Case {
         const char* name;
         platform::SqlDialect dialect;
@@ -269,6 +274,37 @@ TEST(OdbcLogins, DefinitionsOfTheServerDrivers) {
         EXPECT_EQ(dialect, c.dialect);
         EXPECT_EQ(platform::OdbcConnectionString(login), c.text);
         EXPECT_EQ(login.loginTimeoutSeconds, c.timeout);
+    }
+    fs::remove(file);
+}
+
+// A definition file is refused like the database password file while it
+// holds a password that group or others may read; without a password any
+// mode is fine.
+TEST(OdbcLogins, DefinitionFilesWithPasswordsMustBeTheOwnersAlone) {
+    const fs::path file = fs::current_path() / "sql_units_modes.ini";
+    const auto load = [&](const std::string& text, fs::perms mode) {
+        std::ofstream(file, std::ios::trunc) << text;
+        fs::permissions(file, mode);
+        quorsql::ConnectionDefinition::Load(file, "My");
+    };
+    const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+    const std::string withPassword =
+        "[My]\nDriverID=MySQL\nServer=h\n[Other]\nDriverID=MSSQL\nPassword=s3cret\n";
+    const std::string withoutPassword = "[My]\nDriverID=SQLite\nDatabase=a.sqlite\nPassword=\n";
+    EXPECT_NO_THROW(load(withPassword, owner));
+    EXPECT_NO_THROW(load(withPassword, fs::perms::owner_read));
+    EXPECT_NO_THROW(load(withoutPassword, owner | fs::perms::group_read | fs::perms::others_read));
+    for (const fs::perms leak : {fs::perms::others_read, fs::perms::group_read}) {
+        try {
+            load(withPassword, owner | leak);
+            ADD_FAILURE() << "a readable password file was read";
+        } catch (const common::Exception& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+            EXPECT_NE(text.find("chmod 600"), std::string::npos) << text;
+            EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+        }
     }
     fs::remove(file);
 }

@@ -223,6 +223,9 @@ void PrintPlacements(const rigtest::TestHost& host) {
 
 int Run(const Options& o) {
     common::TheDebugOutput().SetIsSilent(!o.trace);
+    // Traces go nowhere unless asked for; --trace asks for stderr unless
+    // CORVANE_TRACE_FILE already names a file.
+    if (o.trace) setenv("CORVANE_TRACE_FILE", "stderr", 0);
     const CatalogueFolder catalogue(o.catalogue);
     bravik::Kernel kernel;
     kernel.SetMessageHook([](std::string_view caption, std::string_view text) {

@@ -7,8 +7,10 @@
 
 #include "app/doc/calc_defaults.h"
 #include "app/doc/document/document_services.h"
+#include "app/doc/log_file.h"
 #include "app/doc/messages.h"
 #include "app/model/gl_settings.h"
+#include "platform/base/files.h"
 
 CVELMDoc* g_CurrentDoc = nullptr;
 DocumentServices g_DocumentServices;
@@ -73,9 +75,41 @@ bool CVELMDoc::OnNewDocument() {
     return true;
 }
 
+namespace {
+
+std::string g_lastOpenFailure;
+
+}  // namespace
+
+const std::string& CVELMDoc::LastOpenFailure() {
+    return g_lastOpenFailure;
+}
+
+void CVELMDoc::FailOpen(const std::string& path, const std::string& reason,
+                        const ProjectReadReport& report) {
+    g_lastOpenFailure = "Error reading Tekrin File '" + path + "': " + reason;
+    if (report.errors > 1)
+        g_lastOpenFailure += " (" + std::to_string(report.errors) + " errors in all)";
+    g_lastOpenFailure += "; the file was not opened";
+    LogNotice(g_lastOpenFailure);
+}
+
 bool CVELMDoc::OnOpenDocument(const std::string& path) {
+    g_lastOpenFailure.clear();
     const bool opened = platform::Document::OnOpenDocument(path);
-    if (!opened) return false;
+    if (!opened) {
+        if (g_lastOpenFailure.empty()) {
+            // The framework could not read the file; say why.
+            try {
+                (void)platform::ReadFileOrThrow(platform::NormalizeSeparators(path));
+                g_lastOpenFailure = "cannot open " + path;
+            } catch (const platform::IoError& e) {
+                g_lastOpenFailure = e.what();
+            }
+            LogNotice(g_lastOpenFailure);
+        }
+        return false;
+    }
     if (GetStripeSettings(0) == nullptr) {
         // An empty file: the framework read nothing.  It opens as a new,
         // unmodified project, so that the project presettings exist.

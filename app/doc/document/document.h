@@ -57,7 +57,16 @@ public:
     // imported stripes, relations, catalogues, lifts, languages and header.
     void DeleteContents() override;
     bool OnNewDocument() override;
+    // Opens a project file.  A file that cannot be read (missing, a folder,
+    // a read error), a text with any read error or a damaged date fails the
+    // open: nothing of a partly read project stays open, so nothing partial
+    // can be saved over the file or anywhere else.  The reason is reported
+    // to the user (in unattended runs to the log and standard error) and
+    // kept for the caller (LastOpenFailure).
     bool OnOpenDocument(const std::string& path) override;
+    // Why the last OnOpenDocument of this process failed, naming the file;
+    // empty after one that succeeded.  UI thread only, like the documents.
+    static const std::string& LastOpenFailure();
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
     // The project text in and out (files and undo snapshots).
@@ -209,7 +218,12 @@ private:
     void StoreProject(platform::Archive& ar);
     ProjectFileSource MakeFileSource() const;
     void LoadProject(platform::Archive& ar);
-    void ReadProjectInto(platform::Archive& ar);
+    // Reads the project text into the document; the errors counted go to
+    // `report`.
+    void ReadProjectInto(platform::Archive& ar, ProjectReadReport& report);
+    // Records and reports why the open of `path` fails.
+    static void FailOpen(const std::string& path, const std::string& reason,
+                         const ProjectReadReport& report);
     // Steps of loading after the project text was read.
     void AddSettingsForOldFile();
     void ImportXmlProject(platform::Archive& ar);

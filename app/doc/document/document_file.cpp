@@ -11,6 +11,7 @@
 #include "app/doc/log_file.h"
 #include "app/doc/projectfile/presettings.h"
 #include "app/doc/projectfile/project_file.h"
+#include "app/doc/projectfile/project_text.h"
 #include "app/model/gl_settings.h"
 #include "app/model/stripes/stripe_hooks.h"
 #include "platform/base/files.h"
@@ -174,7 +175,21 @@ void CVELMDoc::LoadProject(platform::Archive& ar) {
     if (xml) {
         ImportXmlProject(ar);
     } else {
-        ReadProjectInto(ar);
+        ProjectReadReport report;
+        try {
+            ReadProjectInto(ar, report);
+        } catch (const ProjectFileError& e) {
+            // A damaged date or time: the reader stopped at once.
+            if (!restoring) FailOpen(ar.GetFilePath(), e.what(), report);
+            throw;
+        }
+        // A file with read errors is refused whole: a partly read project
+        // would look complete and be saved without what was lost.  An undo
+        // state is the program's own text and keeps what it could read.
+        if (!restoring && report.errors > 0) {
+            FailOpen(ar.GetFilePath(), report.firstError, report);
+            throw ProjectFileError(LastOpenFailure());
+        }
     }
     AddSettingsForOldFile();
     if (g_DocumentServices.setDbLanguage) g_DocumentServices.setDbLanguage(Project_Country_KZ);
@@ -188,7 +203,7 @@ void CVELMDoc::LoadProject(platform::Archive& ar) {
     }
 }
 
-void CVELMDoc::ReadProjectInto(platform::Archive& ar) {
+void CVELMDoc::ReadProjectInto(platform::Archive& ar, ProjectReadReport& report) {
     IdArrayWallStore<c_WallArray> walls(m_Walls);
     ProjectFileTarget target;
     target.doc = this;
@@ -205,7 +220,7 @@ void CVELMDoc::ReadProjectInto(platform::Archive& ar) {
     target.dismantlements = &m_Dismantlements;
     target.articles = &m_Articles;
     target.constructions = &m_Constructions;
-    ReadProjectText(ar.Bytes(), ar.GetFilePath(), target, false);
+    ReadProjectText(ar.Bytes(), ar.GetFilePath(), target, false, &report);
 }
 
 void CVELMDoc::ImportXmlProject(platform::Archive& ar) {

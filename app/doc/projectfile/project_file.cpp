@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "app/doc/log_file.h"
+#include "app/doc/messages.h"
 #include "app/doc/projectfile/project_text.h"
 #include "app/doc/projectfile/read_helpers.h"
 #include "app/doc/projectfile/record_blocks.h"
@@ -95,6 +97,7 @@ private:
     void ReadScaffolding();
     void ReadArticlesBlock();
     void ReadConstructionsBlock();
+    void ReportDroppedWalls(const std::vector<int>& numbers) const;
 
     c_Lexic& m_lex;
     ProjectFileTarget& m_t;
@@ -230,15 +233,33 @@ void Reader::ReadConstructionsBlock() {
     m_lex.Expect(c_Token::SY_RBRACE);
 }
 
+// Walls the document cannot hold (a number outside 0..10000, or one used
+// twice) are not kept; a save would then write the project without them, so
+// the user hears which ones.  The reading goes on: the rest of the file is
+// sound.
+void Reader::ReportDroppedWalls(const std::vector<int>& numbers) const {
+    std::string list;
+    for (const int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    const std::string path = LexicPath(m_lex);
+    LogPrintf("Tekrin File '%s': walls not read (number outside 0 to 10000 or used twice): %s",
+              path, list);
+    TranslatedMessageBox(NO_TEXT_NUMBER,
+                         "Tekrin File '%s':\r\nThe walls numbered %s were not read: a wall "
+                         "number must lie between 0 and 10000 and be used once.",
+                         path, list);
+}
+
 std::unique_ptr<TStripeSettings> Reader::Run() {
     if (Project() && m_t.walls) m_t.walls->Clear();
     m_lex.NextToken();
     if (IsIdent(m_lex, "Version")) ReadVersion();
     if (IsIdent(m_lex, "Project")) ReadProjectBlock();
     // A wall with an error is still kept, but no further wall is read.
+    std::vector<int> dropped;
     while (m_lex.ErrorCount() == 0 && IsIdent(m_lex, "wall")) {
-        ReadWallBlock(m_lex, m_t.doc, Project() ? m_t.walls : nullptr, m_presettings);
+        ReadWallBlock(m_lex, m_t.doc, Project() ? m_t.walls : nullptr, m_presettings, &dropped);
     }
+    if (!dropped.empty()) ReportDroppedWalls(dropped);
 
     // The blocks are optional but come in this order only; the first token
     // that names none of the remaining blocks ends the reading.
@@ -284,8 +305,20 @@ std::unique_ptr<TStripeSettings> ReadProjectFile(c_Lexic& lex, ProjectFileTarget
 }
 
 std::unique_ptr<TStripeSettings> ReadProjectText(std::string_view bytes, const std::string& path,
-                                                 ProjectFileTarget& target, bool presettings) {
+                                                 ProjectFileTarget& target, bool presettings,
+                                                 ProjectReadReport* report) {
     std::istringstream in(platform::DecodeText(bytes));
     myLexic lex(in, path);
+    // The report is filled however the reading ends (a date out of range
+    // throws after errors may have been counted).
+    struct Fill {
+        const myLexic& lex;
+        ProjectReadReport* report;
+        ~Fill() {
+            if (!report) return;
+            report->errors = lex.ErrorCount();
+            report->firstError = lex.FirstError();
+        }
+    } fill{lex, report};
     return ReadProjectFile(lex, target, presettings);
 }

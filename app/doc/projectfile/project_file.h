@@ -81,7 +81,16 @@ struct ProjectFileTarget {
 std::unique_ptr<TStripeSettings> ReadProjectFile(c_Lexic& lex, ProjectFileTarget& target,
                                                  bool presettings);
 
+// What reading a file reported: the number of errors counted and the first
+// one as "Error <number> on line <line>: <text>".
+struct ProjectReadReport {
+    int errors = 0;
+    std::string firstError;
+};
+
 // The reader over a file's bytes: UTF-8 when they are valid UTF-8, else
-// Windows-1252 turned into UTF-8.  Errors are shown with the path.
+// Windows-1252 turned into UTF-8.  Errors are shown with the path; `report`,
+// when given, receives them, so that a caller can refuse a partly read file.
 std::unique_ptr<TStripeSettings> ReadProjectText(std::string_view bytes, const std::string& path,
-                                                 ProjectFileTarget& target, bool presettings);
+                                                 ProjectFileTarget& target, bool presettings,
+                                                 ProjectReadReport* report = nullptr);

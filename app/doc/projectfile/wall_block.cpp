@@ -381,7 +381,8 @@ void KeepStartPlacement(c_Wall& wall, const t_Point& move, const t_Point& rotate
 
 }  // namespace
 
-void ReadWallBlock(c_Lexic& lex, CVELMDoc* doc, WallStore* store, bool presettings) {
+void ReadWallBlock(c_Lexic& lex, CVELMDoc* doc, WallStore* store, bool presettings,
+                   std::vector<int>* dropped) {
     lex.NextToken();  // past "wall"
     int number = 1;
     if (lex.Accept(c_Token::SY_LPAREN)) {
@@ -445,5 +446,7 @@ void ReadWallBlock(c_Lexic& lex, CVELMDoc* doc, WallStore* store, bool presettin
     if (wall->m_normal.Length() < 0.1) wall->NormalFromFirstPoints(startSeen);
     wall->CalcPlacementFromNormal();
     if (startRead) KeepStartPlacement(*wall, move, rotate);
-    if (store && number >= 0 && number <= 10000) store->Store(wall);
+    if (!store) return;
+    const bool stored = number >= 0 && number <= 10000 && store->Store(wall);
+    if (!stored && dropped) dropped->push_back(number);
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/doc/tokenizer.h"
 
@@ -49,6 +50,8 @@ void WriteWallProjectText(const c_Wall& wall, std::string& text, int level);
 
 // Reads one wall block; the tokenizer stands on the identifier "wall".  The
 // finished wall goes to `store` (walls of a number outside 0..10000 or of a
-// taken slot are dropped); in presettings mode every wall is read in full and
-// dropped, and `store` may be null.  `doc` is handed to the new wall.
-void ReadWallBlock(c_Lexic& lex, CVELMDoc* doc, WallStore* store, bool presettings);
+// taken slot are dropped, and their number is appended to `dropped` when
+// given); in presettings mode every wall is read in full and dropped, and
+// `store` may be null.  `doc` is handed to the new wall.
+void ReadWallBlock(c_Lexic& lex, CVELMDoc* doc, WallStore* store, bool presettings,
+                   std::vector<int>* dropped = nullptr);

@@ -212,9 +212,14 @@ uint8_t PutComp(const TCompRec* rec) {
                         stripe->Scaffold.get());
         return 0;
     }
-    TComponent* component = level->Components.Add(
-        std::make_unique<TComponent>(rec->FieldKind, rec->W_Kind, rec->ExtKind, rec->Neighbour_Kind,
-                                     rec->FExtTyp, rec->ExtNo, rec->ServiceNo, rec->LRMirror != 0));
+    // make_unique takes its arguments by reference, and a reference to a
+    // field of the packed record may be misaligned: the fields go in as
+    // values.
+    const int32_t extTyp = rec->FExtTyp, extNo = rec->ExtNo, serviceNo = rec->ServiceNo;
+    const char fieldKind = rec->FieldKind, wKind = rec->W_Kind, extKind = rec->ExtKind,
+               neighbourKind = rec->Neighbour_Kind;
+    TComponent* component = level->Components.Add(std::make_unique<TComponent>(
+        fieldKind, wKind, extKind, neighbourKind, extTyp, extNo, serviceNo, rec->LRMirror != 0));
     if (rec->ExtKind == 'U' || rec->ExtKind == 'u') component->Special_Measure = rec->AI_Width;
     if (rec->FieldKind != 'H') {
         const float w = WidthFromMm(rec->AI_Width);

@@ -251,7 +251,13 @@ TEST(Tokenizer, TextsOfErrorsAndTokens) {
     EXPECT_EQ(c_Lexic::ErrorText(999), "extra garbage (EOF expected)");
     EXPECT_EQ(c_Lexic::ErrorText(12), "");
     EXPECT_EQ(c_Lexic::TokenName(0), "(??? sy = 0)");
-    EXPECT_EQ(c_Lexic::TokenName(4), "(??? sy = 4)");
+    // A real number is named in the texts a user reads ("Expecting real
+    // constant"), not shown as a code.
+    EXPECT_EQ(c_Lexic::TokenName(4), "real constant");
+    RecordingLexic lex("x");
+    lex.NextToken();
+    EXPECT_EQ(lex.ReadReal(), 0.0);
+    EXPECT_EQ(lex.texts, std::vector<std::string>{"Expecting real constant"});
     EXPECT_EQ(c_Lexic::TokenName(18), "EOF");
     EXPECT_EQ(c_Lexic::TokenName(77), "(??? sy = 77)");
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/files.h"
+#include "platform/db/database.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -45,10 +46,11 @@ protected:
         fs::remove_all(root_);
     }
 
-    RunResult Tekrin(const std::string& env_prefix = "") const {
+    RunResult Tekrin(const std::string& env_prefix = "",
+                     const fs::path& samples = fs::path(CORVANE_SOURCE_DIR) /
+                                               "data/samples") const {
         const std::string cmd = env_prefix + " CORVANE_HOME='" + home_.string() + "' '" +
-                                TEKRIN_EXE + "' --demo '" + CORVANE_SOURCE_DIR +
-                                "/data/samples' 2>&1";
+                                TEKRIN_EXE + "' --demo '" + samples.string() + "' 2>&1";
         RunResult run;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return run;
@@ -184,7 +186,11 @@ TEST_F(TekrinDemo, StoredSettingsAreReportedAndNoTreeIsMade) {
     Registry::WriteDword(kSettings, "CorVaneMode", 2);
 
     const RunResult run = Tekrin();
-    ASSERT_EQ(run.exit_code, 0) << run.output;
+    // The stored database does not exist: the kernel abandons the runs, and
+    // that fails the demonstration (the settings are reported all the same).
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_TRUE(Has(run, "2 failures: house.tkp (rigging), l_building.tkp (rigging)"))
+        << run.output;
     EXPECT_FALSE(fs::exists(home_ / "install"));
     EXPECT_TRUE(Has(run, "install path      : " + elsewhere.string())) << run.output;
     EXPECT_TRUE(Has(run, "database file name: /data/corvane.sqlite")) << run.output;
@@ -212,6 +218,89 @@ TEST_F(TekrinDemo, MissingTemplateFailsWithoutStoringAnInstallPath) {
     // The next run with the template present still sets things up.
     EXPECT_EQ(Tekrin().exit_code, 0);
     EXPECT_TRUE(fs::is_directory(home_ / "install" / "Import"));
+}
+
+// Damaged project files fail the run by name and reason; nothing of them
+// is saved, and the sound file beside them is processed as before.
+TEST_F(TekrinDemo, DamagedProjectsAreNamedAndNeverSaved) {
+    const fs::path samples = root_ / "samples";
+    fs::create_directories(samples / "folder.tkp");
+    const std::string house =
+        *platform::ReadFile(fs::path(CORVANE_SOURCE_DIR) / "data/samples/house.tkp");
+    platform::WriteFileAtomic(samples / "house.tkp", house);
+    platform::WriteFileAtomic(samples / "cut.tkp", house.substr(0, 700));
+    std::string nan = house;
+    nan.replace(nan.find("Thickness=0.365"), 15, "Thickness=NaN");
+    platform::WriteFileAtomic(samples / "nan.tkp", nan);
+
+    const RunResult run = Tekrin("", samples);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_TRUE(Has(run, "project cut.tkp: FAILED, not opened: Error reading Tekrin File '" +
+                             (samples / "cut.tkp").string() + "': Error 10008 on line 24"))
+        << run.output;
+    EXPECT_TRUE(Has(run, "project nan.tkp: FAILED, not opened: Error reading Tekrin File '" +
+                             (samples / "nan.tkp").string() +
+                             "': Error 10004 on line 16: "
+                             "Expecting real constant"))
+        << run.output;
+    EXPECT_TRUE(Has(run, "project folder.tkp: FAILED, not opened: cannot read " +
+                             (samples / "folder.tkp").string() + ": it is a folder"))
+        << run.output;
+    EXPECT_TRUE(Has(run, "tekrin: 3 failures: cut.tkp, folder.tkp, nan.tkp")) << run.output;
+    // The hidden run's boxes reach standard error although the log is off.
+    EXPECT_TRUE(Has(run, "Expecting real constant")) << run.output;
+    const fs::path import = home_ / "install" / "Import";
+    EXPECT_TRUE(fs::exists(import / "house.tkp"));
+    for (const char* name : {"cut.tkp", "nan.tkp", "folder.tkp"})
+        EXPECT_FALSE(fs::exists(import / name));
+}
+
+// Install files a killed copy left empty or broken are replaced; sound
+// ones, the user's edits among them, are kept.
+TEST_F(TekrinDemo, EmptyOrBrokenInstallFilesAreReplaced) {
+    ASSERT_EQ(Tekrin().exit_code, 0);
+    const fs::path install = home_ / "install";
+    const std::string lifts = *platform::ReadFile(install / "LIFTS.INI");
+    std::ofstream(install / "LIFTS.INI", std::ios::trunc).flush();       // empty
+    std::ofstream(install / "Corvane.sqlite", std::ios::trunc).flush();  // empty
+    std::ofstream(install / "control" / "CorVaneData_system.sqlite") << "half a copy";
+    std::ofstream(install / "CALCULAT.INI", std::ios::app) << "; edited\n";  // the user's
+    const std::string calculat = *platform::ReadFile(install / "CALCULAT.INI");
+
+    const RunResult run = Tekrin();
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(Has(run, "1 empty file(s) replaced from the template")) << run.output;
+    EXPECT_TRUE(Has(run, "Corvane.sqlite: installed from")) << run.output;
+    EXPECT_TRUE(Has(run, "(replaced: empty)")) << run.output;
+    EXPECT_TRUE(Has(run, "(replaced: unreadable")) << run.output;
+    EXPECT_EQ(*platform::ReadFile(install / "LIFTS.INI"), lifts);
+    EXPECT_EQ(*platform::ReadFile(install / "CALCULAT.INI"), calculat);
+    // The rigging runs had their catalogue again.
+    EXPECT_TRUE(Has(run, "stripe 2: wall length 8000 mm")) << run.output;
+
+    // A third run finds everything sound and copies nothing.
+    const RunResult third = Tekrin();
+    EXPECT_FALSE(Has(third, "installed from")) << third.output;
+    EXPECT_FALSE(Has(third, "replaced")) << third.output;
+}
+
+// A rigging run the kernel abandons (its message) fails the demonstration.
+TEST_F(TekrinDemo, AbandonedRiggingRunFailsTheRun) {
+    // Databases with every table but no rows: they install, and the kernel
+    // finds no scaffold system in them.
+    const fs::path built = root_ / "built";
+    fs::create_directories(built);
+    for (const char* name : {"catalogue.db", "system.db"}) {
+        auto from = platform::Database::Open(fs::path(CORVANE_BUILT_DATA) / name,
+                                             platform::OpenMode::ReadOnly);
+        auto to = platform::Database::Open(built / name, platform::OpenMode::ReadWriteCreate);
+        auto rows = from.Prepare("select sql from sqlite_master where type = 'table'");
+        while (rows.Step()) to.Exec(rows.Text(0));
+    }
+    const RunResult run = Tekrin("CORVANE_BUILT_DATA_DIR='" + built.string() + "'");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_TRUE(Has(run, "rigging run: FAILED, Fehler bei R\xC3\xBCstung: ")) << run.output;
+    EXPECT_TRUE(Has(run, "house.tkp (rigging)")) << run.output;
 }
 
 }  // namespace

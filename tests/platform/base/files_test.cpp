@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +29,76 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_THROW(platform::WriteFileAtomic(dir / "missing" / "b.txt", "x"), platform::IoError);
     EXPECT_FALSE(platform::ReadFile(dir / "nope").has_value());
     platform::fs::remove_all(dir);
+}
+
+// A folder, a pipe or a device is no file: reading one must not pass off
+// as an empty file (a folder) or wait for a writer (a pipe).
+TEST(Files, OnlyRegularFilesAreRead) {
+    const path dir = platform::fs::current_path() / "read-kinds";
+    platform::MakeDirectories(dir / "folder.tkp");
+    ASSERT_EQ(::mkfifo((dir / "pipe.tkp").c_str(), 0600), 0);
+    platform::WriteFileAtomic(dir / "empty.tkp", "");
+    const struct {
+        path file;
+        const char* why;
+    } refused[] = {
+        {dir / "folder.tkp", "it is a folder"},
+        {dir / "pipe.tkp", "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {dir / "missing.tkp", "No such file"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(platform::ReadFile(r.file).has_value()) << r.file;
+        try {
+            platform::ReadFileOrThrow(r.file);
+            ADD_FAILURE() << r.file;
+        } catch (const platform::IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(r.file.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(r.why), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(platform::ReadFile(dir / "empty.tkp").value(), "");
+}
+
+// A writer killed between its temporary and the rename leaves the
+// temporary behind; the next write into the folder removes it once it is
+// stale and its writer is gone, and never touches a live writer's file or
+// anything that only looks similar.
+TEST(Files, StaleTemporariesOfAtomicWritesAreSwept) {
+    const path dir = platform::fs::current_path() / "sweep";
+    platform::MakeDirectories(dir);
+    const auto make = [&](const std::string& name, std::chrono::minutes age) {
+        std::ofstream(dir / name) << "x";
+        platform::fs::last_write_time(dir / name, platform::fs::file_time_type::clock::now() - age);
+    };
+    // pid 2^22 + 1 is above any pid Linux hands out: a writer that is gone.
+    const std::string gone = std::to_string((1 << 22) + 1);
+    const std::string alive = std::to_string(::getppid());
+    make(".house.tkp.tmp-" + gone + "-a1B2c3", std::chrono::minutes(30));    // swept
+    make(".other.ini.tmp-" + gone + "-Zz9900", std::chrono::minutes(30));    // swept
+    make(".house.tkp.Qw3rty", std::chrono::minutes(30));                     // earlier form: swept
+    make(".house.tkp.tmp-" + gone + "-b1B2c3", std::chrono::minutes(1));     // too young
+    make(".house.tkp.tmp-" + alive + "-c1B2c3", std::chrono::minutes(30));   // live writer
+    make(".other.ini.Qw3rty", std::chrono::minutes(30));                     // earlier form, other
+    make(".house.tkp.tmp-" + gone + "-toolong7", std::chrono::minutes(30));  // not our pattern
+    make("notes.tmp-" + gone + "-a1B2c3", std::chrono::minutes(30));         // no leading dot
+    platform::WriteFileAtomic(dir / "house.tkp", "saved");
+    std::vector<std::string> left;
+    for (const auto& e : platform::fs::directory_iterator(dir))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected = {
+        ".house.tkp.tmp-" + alive + "-c1B2c3",
+        ".house.tkp.tmp-" + gone + "-b1B2c3",
+        ".house.tkp.tmp-" + gone + "-toolong7",
+        ".other.ini.Qw3rty",
+        "house.tkp",
+        "notes.tmp-" + gone + "-a1B2c3",
+    };
+    std::vector<std::string> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(left, sortedExpected);
+    EXPECT_EQ(platform::ReadFile(dir / "house.tkp").value(), "saved");
 }
 
 TEST(Files, SeparatorsAndCaseInsensitiveLookup) {

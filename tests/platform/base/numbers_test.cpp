@@ -133,6 +133,17 @@ TEST(DelphiFormat, IntegersTextsAndLayout) {
     });
 }
 
+// Formats come from language files and hosts: a width or precision of
+// billions, written or passed through "*", is cut to 65536 instead of
+// building a text of gigabytes.
+TEST(DelphiFormat, HugeWidthsAndPrecisionsAreBounded) {
+    EXPECT_EQ(DelphiFormat("%*d", {int64_t{2025163541}, 1}).size(), 65536u);
+    EXPECT_EQ(DelphiFormat("%-*s|", {int64_t{1} << 40, "x"}).size(), 65537u);
+    EXPECT_EQ(DelphiFormat("%99999999999d", {1}).size(), 65536u);
+    EXPECT_LE(DelphiFormat("%.*f", {std::numeric_limits<int32_t>::max(), 1.5}).size(), 65540u);
+    EXPECT_EQ(DelphiFormat("%*d", {int64_t{-5}, 42}), "42");
+}
+
 TEST(DelphiFormat, ExponentFormAndSpecialValues) {
     ExpectFormats({
         {"%e", {1234.5}, "1.23450000000000E+003"},

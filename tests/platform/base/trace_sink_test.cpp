@@ -112,10 +112,21 @@ TEST(TraceSink, GoesToStderrWhenTheFileCannotBeOpened) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "kept anyway\n");
 }
 
-TEST(TraceSink, DefaultsToStderr) {
+// A program that loads a library must not print its trace on the user's
+// terminal: only a trace asked for goes anywhere.
+TEST(TraceSink, GoesNowhereUnlessAskedForAndToStderrWhenAskedSo) {
+    unsetenv("CORVANE_TRACE_FILE");
     testing::internal::CaptureStderr();
-    TraceWrite("to stderr\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+    TraceWrite("BV [1] | START tekrin");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const char* value : {"", "stderr", "-"}) {
+        setenv("CORVANE_TRACE_FILE", value, 1);
+        testing::internal::CaptureStderr();
+        TraceWrite("to stderr\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), *value ? "to stderr\n" : "") << value;
+    }
+    unsetenv("CORVANE_TRACE_FILE");
+    EXPECT_FALSE(std::filesystem::exists("stderr"));
 }
 
 }  // namespace

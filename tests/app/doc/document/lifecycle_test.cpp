@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/doc/calc_defaults.h"
@@ -291,6 +292,87 @@ TEST_F(Lifecycle, XmlImportDecidesModularOptimisation) {
         EXPECT_EQ(opened.GetWall(1)->m_scaffold, 1) << "imported stripes carry a scaffold";
         EXPECT_EQ(opened.m_Stripes.GetCount(), 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string SampleText() {
+    return *platform::ReadFile(std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp");
+}
+
+std::string WithoutModified(const std::string& text) {
+    static const std::regex modified(" Modified = [^;]*;");
+    return std::regex_replace(text, modified, "");
+}
+
+// Opening and saving without an edit keeps the file: the stripe-end
+// markers of every stripe ({-2147483648;-2147483648;0;0} and the like)
+// among it.  Only a rigging run moves unlocked ends, to where the kernel
+// puts them.
+TEST_F(Lifecycle, SampleOpensAndSavesUnchanged) {
+    const fs::path file = Scratch("sample.tkp");
+    platform::WriteFileAtomic(file, SampleText());
+    CVELMDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+    EXPECT_TRUE(CVELMDoc::LastOpenFailure().empty());
+    ASSERT_TRUE(opened.OnSaveDocument(file.string()));
+    EXPECT_EQ(WithoutModified(*platform::ReadFile(file)), WithoutModified(SampleText()));
+}
+
+// A damaged project file never opens part-way: the open fails, the reason
+// names the file and the first error, and in an unattended run every error
+// reaches standard error even without the log.
+TEST_F(Lifecycle, DamagedFilesFailTheOpenAndSayWhy) {
+    const std::string sample = SampleText();
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = sample;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string reason;  // part of the failure text
+    };
+    const Case cases[] = {
+        {"cut100", sample.substr(0, 100), "Error 10008 on line 4: Expecting '}'"},
+        {"cut700", sample.substr(0, 700), "on line 24"},
+        {"cut2900", sample.substr(0, 2900), "on line 83"},
+        {"negative_wall", replaced("wall (2)", "wall (-2)"), "Expecting integer constant"},
+        {"negative_version", replaced("Version { 1;01 }", "Version { -1;01 }"),
+         "Expecting integer constant"},
+        {"unterminated", replaced("Name=\"Ost\";", "Name=\"Ost;"), "string exceeds lines"},
+        {"nan", replaced("Thickness=0.365;", "Thickness=NaN;"), "Expecting real constant"},
+        {"bad_date", replaced("Created = 2024-03-15", "Created = 2024-13-15"), "date"},
+    };
+    platform::MessageBoxService::SetUnattended(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Scratch(c.name + ".tkp");
+        platform::WriteFileAtomic(file, c.text);
+        testing::internal::CaptureStderr();
+        CVELMDoc opened;
+        EXPECT_FALSE(opened.OnOpenDocument(file.string()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string& why = CVELMDoc::LastOpenFailure();
+        EXPECT_NE(why.find(file.string()), std::string::npos) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_NE(err.find(why), std::string::npos) << err;
+        EXPECT_EQ(opened.m_Walls.GetCount(), 0) << "nothing partial stays open";
+        EXPECT_EQ(*platform::ReadFile(file), c.text) << "the file is left as it was";
+    }
+    // A folder is no file: it does not open as an empty project.
+    const fs::path folder = Scratch("folder.tkp");
+    fs::create_directories(folder);
+    testing::internal::CaptureStderr();
+    CVELMDoc opened;
+    EXPECT_FALSE(opened.OnOpenDocument(folder.string()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("it is a folder"), std::string::npos);
+    EXPECT_NE(CVELMDoc::LastOpenFailure().find(folder.string()), std::string::npos);
+    platform::MessageBoxService::SetUnattended(false);
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "app/doc/log_file.h"
 #include "app/doc/projectfile/project_text.h"
 #include "app/model/scaffold/optimise.h"
+#include "platform/base/files.h"
 #include "platform/ui/message_box.h"
 #include "project_model.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using pftest::Golden;
 using pftest::Project;
 using pftest::ReadInto;
@@ -342,6 +346,38 @@ TEST_F(ProjectFileTest, DamageKeepsWhatWasReadBefore) {
     EXPECT_EQ(p.header.Name, "x");
     EXPECT_EQ(p.walls.InOrder().size(), 1u);
     EXPECT_EQ(p.settings.GetCount(), 1);
+}
+
+// Walls the document cannot hold are still discarded, but never silently:
+// a save would write the project without them.
+TEST_F(ProjectFileTest, DroppedWallsAreNamedInALogLineAndAMessage) {
+    const fs::path log = fs::current_path() / "dropped-walls.log";
+    ASSERT_TRUE(g_Log.Open(log.string(), "a"));
+    const auto wall = [](const std::string& number) {
+        return "wall (" + number + ") { normal(0,-1,0); v(0,0,3); v(4,0,3); v(4,0,0); };";
+    };
+    Project p;
+    ProjectFileTarget target = p.Target();
+    ProjectReadReport report;
+    ReadProjectText("Project { Name=\"x\"; };" + wall("1") + wall("10001") + wall("1") + wall("7"),
+                    "/data/p.tkp", target, false, &report);
+    g_Log.Close();
+    EXPECT_EQ(report.errors, 0) << "the file itself is sound";
+    EXPECT_EQ(p.walls.InOrder().size(), 2u);  // walls 1 and 7
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    const std::string box = boxes->Shown()[0].text;
+    EXPECT_NE(box.find("/data/p.tkp"), std::string::npos) << box;
+    EXPECT_NE(box.find("10001, 1 were not read"), std::string::npos) << box;
+    const std::string logged = *platform::ReadFile(log);
+    EXPECT_NE(logged.find("walls not read (number outside 0 to 10000 or used twice): 10001, 1"),
+              std::string::npos)
+        << logged;
+    // Presettings mode reads walls only to pass them: nothing to report.
+    boxes->Clear();
+    Project q;
+    ProjectFileTarget nothing = q.Target();
+    ReadProjectText(wall("10001"), "/data/p.tks", nothing, true);
+    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 TEST_F(ProjectFileTest, HugeCountsAllocateNothing) {

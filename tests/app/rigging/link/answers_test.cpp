@@ -3,8 +3,8 @@
 
 #include "tests/app/rigging/link/link_fixture.h"
 
-namespace {
-
+// Outside the anonymous namespace: the tests derive from it, and in a
+// unity build an anonymous base would give them internal linkage too.
 class PrescribedBaysTest : public RiggingLinkTest {
 protected:
     // Stripe 1 with one depth whose columns have the given kinds and
@@ -28,8 +28,6 @@ protected:
         return settings;
     }
 };
-
-}  // namespace
 
 TEST_F(PrescribedBaysTest, BaysCarryTheirLengthAndEndAlongTheWall) {
     const TStripeSettings& settings =

@@ -1,5 +1,6 @@
 // The storage and stripe callbacks fed with hand-made records.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "tests/app/rigging/link/link_fixture.h"
@@ -347,6 +348,24 @@ TEST_F(RiggingLinkTest, GetStripeFillsARecordAtAnOddAddress) {
     ASSERT_NE(zh, nullptr);
     EXPECT_EQ(int32_t{rec->Width_ZH}, zh->Width);
     EXPECT_EQ(int32_t{rec->Height_ZH}, zh->Height);
+}
+
+// The kernel hands the field and component records at any address too:
+// they are read field by field, and their fields go on as values (a
+// reference to a packed field may be misaligned).
+TEST_F(RiggingLinkTest, FieldAndComponentRecordsAtOddAddresses) {
+    alignas(8) unsigned char fieldBytes[3 + sizeof(TFieldRec)] = {};
+    const TFieldRec shape = StripeRecord(1, 1, 1, 1);
+    std::memcpy(fieldBytes + 3, &shape, sizeof shape);
+    ASSERT_TRUE(PutField(reinterpret_cast<const TFieldRec*>(fieldBytes + 3)));
+    alignas(8) unsigned char compBytes[1 + sizeof(TCompRec)] = {};
+    const TCompRec comp = Component(1, 0, 0, 'U', 'A', 1088);
+    std::memcpy(compBytes + 1, &comp, sizeof comp);
+    ASSERT_TRUE(PutComp(reinterpret_cast<const TCompRec*>(compBytes + 1)));
+    const TLevel& level = *doc->GetStripe(1)->Scaffold->GetLevel(0, 0, 0);
+    ASSERT_EQ(level.Components.GetSize(), 1);
+    EXPECT_EQ(level.Components[0]->Special_Measure, 1088);
+    EXPECT_FLOAT_EQ(level.Width_A, 1.088f);
 }
 
 TEST(MetresToMm, TruncatesTowardZeroAndBoundsWhatDoesNotFit) {

@@ -53,6 +53,10 @@ uint8_t ObserveAskForData(int32_t stripe, char kind, char subKind, uint8_t flag)
     return AskForData(stripe, kind, subKind, flag);
 }
 
+}  // namespace
+
+// Outside the anonymous namespace: the tests derive from it, and in a
+// unity build an anonymous base would give them internal linkage too.
 class RiggingRunTest : public RiggingLinkTest {
 protected:
     void SetUp() override {
@@ -68,8 +72,6 @@ protected:
         RiggingLinkTest::TearDown();
     }
 };
-
-}  // namespace
 
 TEST_F(RiggingRunTest, MeasuringPassFillsTheWallMeasurementsOfEveryStripe) {
     ASSERT_EQ(doc->m_Stripes.GetCount(), 4);

@@ -1,0 +1,4 @@
+create table [a;b] (x int)
+GO
+insert into [a;b] values (1); /* ; */ select 'x;y'
+go
