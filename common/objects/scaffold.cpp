@@ -1,10 +1,11 @@
 #include "common/objects/scaffold.h"
 
 #include <limits>
+#include <optional>
 
 #include "common/debug_output.h"
 #include "common/objects/object_text.h"
-#include "common/objects/safe_xml.h"
+#include "platform/xml/xml_document.h"
 
 namespace common {
 
@@ -40,7 +41,7 @@ struct WalkState {
     double height = 0;
 };
 
-std::string AttributeText(const XmlElement& element, std::string_view name) {
+std::string AttributeText(const platform::XmlElement& element, std::string_view name) {
     const auto value = element.Attribute(name);
     if (!value) {
         throw Exception("polling export: element " + element.Name() + " lacks the attribute " +
@@ -49,7 +50,7 @@ std::string AttributeText(const XmlElement& element, std::string_view name) {
     return *value;
 }
 
-int32_t IntAttribute(const XmlElement& element, std::string_view name) {
+int32_t IntAttribute(const platform::XmlElement& element, std::string_view name) {
     const std::string text = AttributeText(element, name);
     const auto value = platform::ParseInt(text);
     if (!value || *value < std::numeric_limits<int32_t>::min() ||
@@ -60,7 +61,7 @@ int32_t IntAttribute(const XmlElement& element, std::string_view name) {
     return static_cast<int32_t>(*value);
 }
 
-double FloatAttribute(const XmlElement& element, std::string_view name) {
+double FloatAttribute(const platform::XmlElement& element, std::string_view name) {
     const std::string text = AttributeText(element, name);
     const auto value = platform::ParseDouble(text, '.');
     if (!value) {
@@ -95,13 +96,21 @@ void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
     ProjectID = projectID;
     ScaffoldID = scaffoldID;
     Clear();
-    const XmlDocument document = XmlDocument::Parse(text, "polling export");
-    const XmlElement root = document.Root();
+    // The XML layer's errors reach callers as the business objects' own.
+    std::optional<platform::XmlDocument> parsed;
+    try {
+        parsed.emplace(platform::XmlDocument::Parse(text, "polling export"));
+    } catch (const platform::XmlError& e) {
+        throw Exception(e.what());
+    }
+    const platform::XmlDocument& document = *parsed;
+    if (!document.HasRoot()) throw Exception("XML document without a root element");
+    const platform::XmlElement root = document.Root();
     if (root.Name() != "Tekrin")
         throw Exception("polling export: the root element is " + root.Name() + ", not Tekrin");
 
     WalkState state;
-    for (const XmlElement& stripe : root.Children("Stripe")) {
+    for (const platform::XmlElement& stripe : root.Children("Stripe")) {
         state.wallNo = IntAttribute(stripe, "Related_Wall");
         if (const auto systemUI = stripe.Attribute("System_ui")) {
             state.systemUI = *systemUI;
@@ -110,16 +119,17 @@ void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
             state.manufactNo = IntAttribute(stripe, "Manufact_No");
             state.systemNo = IntAttribute(stripe, "System_No");
         }
-        for (const XmlElement& scaffold : stripe.Children("Scaffold")) {
-            for (const XmlElement& depth : scaffold.Children("Depth")) {
-                for (const XmlElement& column : depth.Children("Column")) {
+        for (const platform::XmlElement& scaffold : stripe.Children("Scaffold")) {
+            for (const platform::XmlElement& depth : scaffold.Children("Depth")) {
+                for (const platform::XmlElement& column : depth.Children("Column")) {
                     state.columnNo = IntAttribute(column, "index");
-                    for (const XmlElement& level : column.Children("Level")) {
+                    for (const platform::XmlElement& level : column.Children("Level")) {
                         state.rowNo = IntAttribute(level, "index");
                         state.height = FloatAttribute(level, "Z");
-                        for (const XmlElement& component : level.Children("Component")) {
+                        for (const platform::XmlElement& component : level.Children("Component")) {
                             state.serviceNo = IntAttribute(component, "Service_No");
-                            for (const XmlElement& article : component.Children("Article")) {
+                            for (const platform::XmlElement& article :
+                                 component.Children("Article")) {
                                 std::string indent = article.Attribute("name").value_or("");
                                 // Parts the export could not name carry "X._".
                                 if (indent.starts_with("X._")) continue;

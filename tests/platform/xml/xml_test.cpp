@@ -1,0 +1,188 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/xml/xml_document.h"
+#include "platform/xml/xml_writer.h"
+
+namespace {
+
+using platform::XmlDocument;
+using platform::XmlElement;
+using platform::XmlError;
+using platform::XmlLimits;
+using platform::XmlWriter;
+using platform::XmlWriterOptions;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::vector<XmlElement>& elements) {
+    std::vector<std::string> names;
+    for (const XmlElement& e : elements) names.push_back(e.Name());
+    return names;
+}
+
+TEST(XmlReader, ElementsAttributesAndTextInDocumentOrder) {
+    const XmlDocument doc = XmlDocument::Parse(
+        "<?xml version=\"1.0\"?>\n"
+        "<tree a=\"1\" b=\"x &amp; &quot;y&quot; &lt;z&gt;\">\n"
+        "  <item id=\"2\">two<!-- note --></item>\n"
+        "  <?pi data?>\n"
+        "  <other/>\n"
+        "  <item id=\"3\"><![CDATA[<three>]]> &#228;</item>\n"
+        "</tree>",
+        "sample");
+    const XmlElement root = doc.Root();
+    EXPECT_EQ(root.Name(), "tree");
+    EXPECT_EQ(root.Attribute("b").value(), "x & \"y\" <z>");
+    EXPECT_FALSE(root.Attribute("missing").has_value());
+    EXPECT_EQ(root.Attributes(), (std::vector<std::pair<std::string, std::string>>{
+                                     {"a", "1"}, {"b", "x & \"y\" <z>"}}));
+    EXPECT_EQ(Names(root.Children()), (std::vector<std::string>{"item", "other", "item"}));
+    const auto items = root.Children("item");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Text(), "two");
+    EXPECT_EQ(items[1].Text(), "<three> \xC3\xA4");
+    EXPECT_EQ(root.FirstChild("item")->Attribute("id"), "2");
+    EXPECT_FALSE(root.FirstChild("none").has_value());
+}
+
+TEST(XmlReader, HostileAndBrokenTextIsRefusedWithoutReadingAnything) {
+    const fs::path secret = fs::current_path() / "secret.txt";
+    std::ofstream(secret) << "TOPSECRET-4711";
+    const std::string uri = "file://" + secret.string();
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "<a>";
+    for (int i = 0; i < 300; ++i) deep += "</a>";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"external entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + uri + "\">]><r>&e;</r>"},
+        {"external entity in attribute",
+         "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + uri + "\">]><r a=\"&e;\"/>"},
+        {"external document type", "<!DOCTYPE r SYSTEM \"" + uri + "\"><r/>"},
+        {"network document type", "<!DOCTYPE r SYSTEM \"http://192.0.2.1/r.dtd\"><r/>"},
+        {"empty internal subset", "<!DOCTYPE r []><r/>"},
+        {"entity expansion",
+         "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<r>&b;</r>"},
+        {"undeclared entity", "<r>&e;</r>"},
+        {"parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + uri + "\"> %p;]><r/>"},
+        {"deeper than the parser allows", deep},
+        {"not well-formed", "<r><a></r>"},
+        {"two roots", "<r/><r/>"},
+        {"empty", ""},
+        {"not UTF-8", "<r>\xFF</r>"},
+    };
+    for (const auto& [what, text] : cases) {
+        try {
+            XmlDocument::Parse(text, "sample");
+            ADD_FAILURE() << what << ": accepted";
+        } catch (const XmlError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("sample")) << what;
+            EXPECT_THAT(e.what(), Not(HasSubstr("TOPSECRET"))) << what;
+        }
+    }
+}
+
+TEST(XmlReader, LimitsAreTheCallersToChoose) {
+    XmlLimits small;
+    small.maxBytes = 11;
+    EXPECT_NO_THROW(XmlDocument::Parse("<r>1234</r>", "s", small));  // 11 bytes
+    EXPECT_THROW(XmlDocument::Parse("<r>12345</r>", "s", small), XmlError);
+    small.maxBytes = 1000;
+    small.maxDepth = 3;
+    EXPECT_NO_THROW(XmlDocument::Parse("<a><b><c>x</c></b><b/></a>", "s", small));
+    try {
+        XmlDocument::Parse("<a><b/><b><c><d/></c></b></a>", "s", small);
+        ADD_FAILURE() << "four levels accepted";
+    } catch (const XmlError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("deeper than 3"));
+    }
+}
+
+TEST(XmlReader, ChangedAttributesAreWrittenBackEscapedWithEverythingElseKept) {
+    XmlDocument doc = XmlDocument::Parse(
+        "<tree>\n  <item id=\"W1\" text=\"5\"/>\n  <!-- kept -->\n  <item "
+        "id=\"W2\">t</item>\n</tree>",
+        "wall data");
+    XmlElement item = doc.Root().Children("item")[0];
+    item.SetAttribute("text", "a&b <c> \"d\"\ttab\nline");
+    item.SetAttribute("new", "\xC3\xBC");
+    const std::string text = doc.ToString();
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<tree>\n"
+              "  <item id=\"W1\" text=\"a&amp;b &lt;c&gt; &quot;d&quot;&#9;tab&#10;line\" "
+              "new=\"\xC3\xBC\"/>\n"
+              "  <!-- kept -->\n"
+              "  <item id=\"W2\">t</item>\n"
+              "</tree>\n");
+    // What was written reads back as it was set.
+    const XmlDocument again = XmlDocument::Parse(text, "again");
+    EXPECT_EQ(again.Root().Children("item")[0].Attribute("text"), "a&b <c> \"d\"\ttab\nline");
+
+    EXPECT_THROW(item.SetAttribute("text", "bell\x07"), XmlError);
+    EXPECT_THROW(item.SetAttribute("text", "\xC3"), XmlError);
+    EXPECT_THROW(item.SetAttribute("1bad", "x"), XmlError);
+    // A refused value changes nothing.
+    EXPECT_EQ(doc.ToString(), text);
+}
+
+TEST(XmlWriter, EscapesAndIndentsAndReadsBack) {
+    XmlWriter w;
+    w.Start("Tekrin").Attribute("Name", "A & B \"quoted\" <x>");
+    w.Start("Stripe").Attribute("index", "0");
+    w.Element("Note", "1 < 2 & 3 > 2 \"ok\" \xE2\x82\xAC");
+    w.Element("Empty");
+    w.End();
+    w.Start("Stripe").End();
+    w.End();
+    const std::string text = w.Finish();
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<Tekrin Name=\"A &amp; B &quot;quoted&quot; &lt;x&gt;\">\n"
+              "  <Stripe index=\"0\">\n"
+              "    <Note>1 &lt; 2 &amp; 3 &gt; 2 &quot;ok&quot; \xE2\x82\xAC</Note>\n"
+              "    <Empty/>\n"
+              "  </Stripe>\n"
+              "  <Stripe/>\n"
+              "</Tekrin>\n");
+    const XmlDocument doc = XmlDocument::Parse(text, "written");
+    EXPECT_EQ(doc.Root().Attribute("Name"), "A & B \"quoted\" <x>");
+    EXPECT_EQ(doc.Root().Children("Stripe")[0].FirstChild("Note")->Text(),
+              "1 < 2 & 3 > 2 \"ok\" \xE2\x82\xAC");
+}
+
+TEST(XmlWriter, OptionsAndMisuse) {
+    XmlWriterOptions options;
+    options.indent.clear();
+    options.lineEnd = "\r\n";
+    options.standalone = "yes";
+    XmlWriter compact(options);
+    compact.Start("a").Start("b").Text("x").End().End();
+    EXPECT_EQ(compact.Finish(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><a><b>x</b></a>\r\n");
+
+    XmlWriter w;
+    EXPECT_THROW(w.Start("1a"), XmlError);
+    EXPECT_THROW(w.End(), XmlError);
+    EXPECT_THROW(w.Finish(), XmlError);  // no root
+    w.Start("a");
+    EXPECT_THROW(w.Text("\x01"), XmlError);
+    EXPECT_THROW(w.Attribute("b c", "x"), XmlError);
+    w.Text("t");
+    EXPECT_THROW(w.Attribute("late", "x"), XmlError);
+    EXPECT_THROW(w.Start("child"), XmlError);  // text and elements are not mixed
+    EXPECT_THROW(w.Finish(), XmlError);        // still open
+    w.End();
+    EXPECT_THROW(w.Start("second"), XmlError);
+    EXPECT_EQ(w.Finish(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>t</a>\n");
+}
+
+}  // namespace
