@@ -9,6 +9,7 @@
 #include "app/model/stripes/stripe.h"
 #include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
+#include "app/shell/demo_polling.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
 #include "platform/registry/profile.h"
@@ -173,6 +174,9 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         }
         doc->OnCloseDocument();
     }
+    // The design host's way in: its requests are reported, not counted as
+    // failures of the demonstration.
+    RunPollingRound(app, install, samples, out);
     if (rigged.components == 0)
         out << "rigging: the kernel measured the stripes and chose their bay layouts; placing "
                "bays and components is not built yet, so no scaffold reached the grids\n";

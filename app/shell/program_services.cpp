@@ -1,5 +1,6 @@
 #include "app/shell/program_services.h"
 
+#include "app/exchange/exchange_services.h"
 #include "app/frame/frame_services.h"
 #include "app/rigging/link/rigging_link.h"
 
@@ -12,6 +13,7 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     g_FrameServices.askForData = reinterpret_cast<void*>(&AskForData);
     InstallRiggingLink();
     SetRiggingCatalogueFolder(catalogue.parent_path());
+    exchange::InstallExchange();
 }
 
 }  // namespace tekrin_shell
