@@ -80,6 +80,10 @@ std::string PollingCalcText(const PollingCalc& calc) {
     return t;
 }
 
+bool CostingAvailable() {
+    return false;
+}
+
 std::optional<PollingCalc> MakePollingCalc(CVELMDoc& doc, std::string& error) {
     return CostingNotAvailable(doc, error);
 }

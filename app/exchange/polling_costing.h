@@ -54,6 +54,11 @@ std::filesystem::path PollingCalcPath(const std::filesystem::path& path);
 // The text of the costing file (UTF-8, CR LF, texts escaped).
 std::string PollingCalcText(const PollingCalc& calc);
 
+// Whether the program can cost a project (the service table and section
+// costing are part of it).  While not, every polling request fails at its
+// costing step.
+bool CostingAvailable();
+
 // The costing of the document's sections for the file (every erection
 // section with '+', every dismantlement section with '-', the current
 // section the summary).  None, with the reason in error, when the document
