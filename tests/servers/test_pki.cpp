@@ -11,10 +11,8 @@
 
 namespace testservers {
 
-namespace {
-
-namespace fs = std::filesystem;
-
+// Owners of OpenSSL objects (named, as the CA keeps them in its members).
+namespace pki_detail {
 struct KeyFree {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
@@ -23,6 +21,14 @@ struct CertFree {
 };
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
+}  // namespace pki_detail
+
+using pki_detail::Cert;
+using pki_detail::Key;
+
+namespace {
+
+namespace fs = std::filesystem;
 
 void Check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("test certificates: ") + what);

@@ -12,6 +12,7 @@ namespace testhost {
 namespace {
 
 using CopyExport = int32_t (*)(char*, int32_t);
+using WholeCopyExport = int32_t (*)(char*);
 
 std::string DlError() {
     const char* text = ::dlerror();
@@ -56,6 +57,7 @@ int32_t HostLibrary::Call(std::string_view name, const std::vector<Arg>& args) c
     // argument values.
     std::vector<const char*> texts(args.size(), nullptr);
     std::vector<int32_t> numbers(args.size(), 0);
+    std::vector<const void*> pointers(args.size(), nullptr);
     std::vector<ffi_type*> types(args.size());
     std::vector<void*> values(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
@@ -63,6 +65,10 @@ int32_t HostLibrary::Call(std::string_view name, const std::vector<Arg>& args) c
             texts[i] = text->c_str();
             types[i] = &ffi_type_pointer;
             values[i] = &texts[i];
+        } else if (const auto* pointer = std::get_if<Pointer>(&args[i])) {
+            pointers[i] = pointer->value;
+            types[i] = &ffi_type_pointer;
+            values[i] = &pointers[i];
         } else {
             numbers[i] = std::get<int32_t>(args[i]);
             types[i] = &ffi_type_sint32;
@@ -124,6 +130,27 @@ Arg ParseArg(std::string_view text) {
     }
     if (auto value = ParseInt(text)) return *value;
     return std::string(text);
+}
+
+std::string HostLibrary::FetchWhole(std::string_view copyExport, int32_t length) const {
+    if (length < 0) throw HostError("negative length for " + std::string(copyExport));
+    constexpr size_t kGuard = 64;
+    constexpr char kGuardByte = '\x5a';
+    std::string buffer(static_cast<size_t>(length) + kGuard, kGuardByte);
+    const auto copy = reinterpret_cast<WholeCopyExport>(Symbol(copyExport));
+    const int32_t reported = copy(buffer.data());
+    for (size_t i = static_cast<size_t>(length); i < buffer.size(); ++i) {
+        if (buffer[i] != kGuardByte) {
+            throw HostError(std::string(copyExport) + " wrote past the " + std::to_string(length) +
+                            " bytes announced");
+        }
+    }
+    if (reported != length) {
+        throw HostError(std::string(copyExport) + " reported " + std::to_string(reported) +
+                        " bytes, " + std::to_string(length) + " were announced");
+    }
+    buffer.resize(static_cast<size_t>(length));
+    return buffer;
 }
 
 }  // namespace testhost

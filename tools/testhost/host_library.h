@@ -21,9 +21,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A pointer argument passed as it is: a callback of the host or a buffer.
+struct Pointer {
+    const void* value = nullptr;
+    bool operator==(const Pointer&) const = default;
+};
+
 // One argument of an export: a text (passed as a zero-terminated UTF-8
-// pointer) or a signed 32-bit integer.
-using Arg = std::variant<std::string, int32_t>;
+// pointer), a signed 32-bit integer or a pointer.
+using Arg = std::variant<std::string, int32_t, Pointer>;
 
 // What an export answered: its return value and the text fetched for it
 // (the result for a positive value, the error text for a negative one).
@@ -63,6 +69,12 @@ public:
     // the copy export named (int32_t name(char*, int32_t)), checking the
     // length it reports.
     std::string FetchWith(std::string_view copyExport, int32_t length) const;
+
+    // For a copy export without a size (int32_t name(char*)), which copies its
+    // whole text: fetches with a buffer of length bytes plus guard bytes and
+    // throws HostError when the export wrote past length or reported another
+    // length.
+    std::string FetchWhole(std::string_view copyExport, int32_t length) const;
 
     // Call followed by Fetch.
     CallResult CallAndFetch(std::string_view name, const std::vector<Arg>& args = {}) const;

@@ -1,0 +1,377 @@
+// The C exports of libfw_utility.so: host utilities, downloads, wall-data
+// variables, CSV, PNG drawing and rotation, translation, scaffold paths, the
+// article update check, load classes and the administration dialog, and
+// (from common_exports) GetData, GetError and GetEnvironment.  Every export
+// converts its UTF-8 arguments inside the export guard, so nothing escapes
+// to the host; paths arriving with '\' are read with '/'.
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/debug_output.h"
+#include "common/exception.h"
+#include "common/export_guard.h"
+#include "common/host_window.h"
+#include "common/tools.h"
+#include "platform/base/files.h"
+#include "platform/base/numbers.h"
+#include "utility/csv_tool.h"
+#include "utility/delimited_text.h"
+#include "utility/file_download.h"
+#include "utility/gpath.h"
+#include "utility/host_tools.h"
+#include "utility/json_update.h"
+#include "utility/last_klasse.h"
+#include "utility/png_paint.h"
+#include "utility/progress_simple.h"
+#include "utility/system_admin.h"
+#include "utility/translate.h"
+#include "utility/ui_host.h"
+#include "utility/wall_data.h"
+
+namespace {
+
+common::TDebugOutput& Trace() {
+    return common::TheDebugOutput();
+}
+
+// A path argument: '\' read as '/'.
+std::string PathArg(const char* utf8) {
+    return platform::NormalizeSeparators(common::ArgText(utf8));
+}
+
+// A folder argument as the download takes it: '\' read as '/', with a
+// trailing '/'.  An empty folder is refused (it would name the root).
+std::string FolderArg(const char* utf8, const char* what) {
+    std::string folder = PathArg(utf8);
+    if (folder.empty()) throw common::Exception(std::string("no ") + what + " is given");
+    if (!folder.ends_with('/')) folder += '/';
+    return folder;
+}
+
+// A number text of the host in the fixed format ('.' decimal separator).
+float NumberArg(const char* utf8) {
+    const std::string text = common::ArgText(utf8);
+    const auto value = platform::ParseDouble(text, '.');
+    if (!value) throw common::Exception("'" + text + "' is not a valid floating point value");
+    return static_cast<float>(*value);
+}
+
+fwutil::TGPaths& PathList() {
+    static fwutil::TGPaths paths;
+    return paths;
+}
+
+fwutil::TPngCanvas& DrawingBitmap() {
+    auto& bitmap = fwutil::TheDrawingBitmap();
+    if (!bitmap) throw common::Exception("No bitmap: call PNGcreate first");
+    return *bitmap;
+}
+
+__attribute__((constructor)) void StartLibrary() {
+    try {
+        common::InitLibraryTrace("FW", "fw_utility");
+        common::TraceMethod method("DLL Initialization");
+        Trace().SendFmtMsg("Instance: %s", {common::GetOwnModuleFileName()});
+        const int32_t pid = static_cast<int32_t>(::getpid());
+        Trace().SendFmtMsg("PID=%d", {pid});
+        const common::WindowHandle main = common::WindowFromProcessID(pid);
+        Trace().SendFmtMsg("MainWindowHandle=%d %x", {main, main});
+        // The view window is a child of the main window; the window layer
+        // lists no children yet, so there is none.
+        fwutil::ViewWindowHandle() = 0;
+        Trace().SendFmtMsg("ViewWindowHandle=%d %x",
+                           {fwutil::ViewWindowHandle(), fwutil::ViewWindowHandle()});
+        if (main) (void)common::GetWindowIcon(main);
+    } catch (...) {  // the library loads even when its start-up is incomplete
+    }
+}
+
+__attribute__((destructor)) void StopLibrary() {
+    try {
+        fwutil::ProgressSimpleStop();
+        fwutil::TheDrawingBitmap().reset();
+        fwutil::TheWallData().Disconnect();
+        PathList().Clear();
+        fwutil::ReapOpeners();
+        fwutil::ReleaseUiApplication();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// ------------------------------------------------------------ host utilities
+
+COMMON_EXPORT int32_t SetFileDateTime(const char* FileName) {
+    return common::GuardExport("SetFileDateTime", [&] {
+        fwutil::SetFileDateTimeNow(PathArg(FileName));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t ShellExecuteSimple(const char* FileName) {
+    return common::GuardExport("ShellExecuteSimple", [&] {
+        fwutil::ShellExecuteSimple(PathArg(FileName));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t FileExistsAndNotInUse(const char* FileName) {
+    return common::GuardExport("FileExistsAndNotInUse", [&] {
+        return std::string(fwutil::FileExistsAndNotInUse(PathArg(FileName)) ? "1" : "0");
+    });
+}
+
+COMMON_EXPORT int32_t SetFocusMainWindow() {
+    return common::GuardExport("SetFocusMainWindow", [&] {
+        fwutil::SetFocusViewWindow();
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t GetTextFromClipBord() {
+    return common::GuardExport([&] { return fwutil::GetClipboardText(); });
+}
+
+COMMON_EXPORT int32_t SetTextToClipBord(const char* Text) {
+    return common::GuardExport([&] {
+        fwutil::SetClipboardText(common::ArgText(Text));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t ProgressSimpleStart(const char* Caption, int32_t Size, int32_t Threshold) {
+    return common::GuardExport([&] {
+        fwutil::ProgressSimpleStart(common::ArgText(Caption), Size, Threshold);
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t ProgressSimpleStep(int32_t Pos) {
+    return common::GuardExport([&] {
+        fwutil::ProgressSimpleStep(Pos);
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t ProgressSimpleStop() {
+    return common::GuardExport([&] {
+        fwutil::ProgressSimpleStop();
+        return std::string("OK");
+    });
+}
+
+// ------------------------------------------------------------------ downloads
+
+COMMON_EXPORT int32_t DownloadFiles(const char* Url, const char* FileNames, const char* Infos,
+                                    const char* TempPath, const char* TargetPath, int32_t Kind,
+                                    int32_t ShowDialog) {
+    return common::GuardExport("DownloadFiles", [&] {
+        const std::string url = common::ArgText(Url);
+        const auto names = fwutil::SplitTildeList(common::ArgText(FileNames));
+        const auto infos = fwutil::SplitTildeList(common::ArgText(Infos));
+        const std::string temp = FolderArg(TempPath, "temporary folder");
+        const std::string target = FolderArg(TargetPath, "target folder");
+        fwutil::TFileDownload download;
+        download.Execute(url, names, infos, temp, target, Kind == 1, ShowDialog == 1, Kind == 2);
+        return std::string("OK");
+    });
+}
+
+// ------------------------------------------------------- wall-data variables
+
+COMMON_EXPORT int32_t WallDataConnect(const char* IniFileName, const char* SectionName) {
+    return common::GuardExport("WallDataConnect", [&] {
+        fwutil::TheWallData().Connect(PathArg(IniFileName), common::ArgText(SectionName));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t SetWallDataVariable(const char* WallData, const char* Variable,
+                                          const char* Value) {
+    return common::GuardExport("WallDataSetVariable", [&] {
+        return fwutil::TheWallData().SetVariable(common::ArgText(WallData),
+                                                 common::ArgText(Variable), common::ArgText(Value));
+    });
+}
+
+COMMON_EXPORT int32_t GetWallDataVariable(const char* WallData, const char* Variable) {
+    return common::GuardExport("WallDataGetVariable", [&] {
+        return fwutil::TheWallData().GetVariable(common::ArgText(WallData),
+                                                 common::ArgText(Variable));
+    });
+}
+
+COMMON_EXPORT int32_t GetWallDataChecked(const char* WallData, const char* Variable) {
+    return common::GuardExport("WallDataGetChecked", [&] {
+        return fwutil::TheWallData().GetChecked(common::ArgText(WallData),
+                                                common::ArgText(Variable));
+    });
+}
+
+COMMON_EXPORT int32_t GetWallDataUserData(const char* WallData, const char* Variable) {
+    return common::GuardExport("GetWallDataUserData", [&] {
+        return fwutil::TheWallData().GetUserData(common::ArgText(WallData),
+                                                 common::ArgText(Variable));
+    });
+}
+
+COMMON_EXPORT int32_t GetWallGrundlageBreite(const char* WallData) {
+    return common::GuardExport("GetWallGrundlageBreite", [&] {
+        return fwutil::TheWallData().GetGrundlageBreite(common::ArgText(WallData));
+    });
+}
+
+// ------------------------------------------------------------------------ CSV
+
+COMMON_EXPORT int32_t SaveGridToCsv(const char* Grid, const char* FileName, const char* Separator,
+                                    const char* Header, const char* Kinds) {
+    return common::GuardExport("SaveGridToCsv", [&] {
+        fwutil::SaveGridToCsv(common::ArgText(Grid), PathArg(FileName), common::ArgText(Separator),
+                              common::ArgText(Header), common::ArgText(Kinds));
+        return std::string("OK");
+    });
+}
+
+// ------------------------------------------------------------------------ PNG
+
+COMMON_EXPORT int32_t RotatePNG90(const char* FileName) {
+    return common::GuardExport("RotatePNG90", [&] {
+        fwutil::RotatePngFile90(PathArg(FileName));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t PNGcreate(int32_t Width, int32_t Height, int32_t TransparentColor) {
+    return common::GuardExport([&] {
+        // The size is checked before the old bitmap goes or anything is
+        // allocated.
+        auto bitmap = std::make_unique<fwutil::TPngCanvas>(
+            Width, Height, static_cast<fwutil::TColorRef>(TransparentColor));
+        fwutil::TheDrawingBitmap() = std::move(bitmap);
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t PNGrect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom,
+                              int32_t PenColor, int32_t BrushColor) {
+    return common::GuardExport([&] {
+        DrawingBitmap().Rectangle(Left, Top, Right, Bottom,
+                                  static_cast<fwutil::TColorRef>(PenColor),
+                                  static_cast<fwutil::TColorRef>(BrushColor));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t PNGtext(int32_t X, int32_t Y, const char* Text, const char* FontName,
+                              int32_t FontSize, int32_t FontColor, int32_t BrushColor) {
+    return common::GuardExport([&] {
+        DrawingBitmap().TextOut(X, Y, common::ArgText(Text), common::ArgText(FontName), FontSize,
+                                static_cast<fwutil::TColorRef>(FontColor),
+                                static_cast<fwutil::TColorRef>(BrushColor));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t PNGsave(const char* FileName) {
+    return common::GuardExport([&] {
+        const std::string file = PathArg(FileName);
+        platform::WriteFileAtomic(file, DrawingBitmap().EncodePng());
+        return std::string("OK");
+    });
+}
+
+// ---------------------------------------------------------------- translation
+
+COMMON_EXPORT int32_t TranslateWithGoogle(const char* ApiKey, const char* Text, const char* LangIn,
+                                          const char* LangOut) {
+    return common::GuardExport("TranslateWithGoogle", [&] {
+        return fwutil::TBabelGoogleRest::Translate(common::ArgText(ApiKey), common::ArgText(Text),
+                                                   common::ArgText(LangIn),
+                                                   common::ArgText(LangOut));
+    });
+}
+
+// ------------------------------------------------------------- scaffold paths
+
+COMMON_EXPORT int32_t GP_Clear() {
+    return common::GuardExport([&] {
+        PathList().Clear();
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t GP_AddPath() {
+    return common::GuardExport([&] { return std::to_string(PathList().AddPath()); });
+}
+
+COMMON_EXPORT int32_t GP_AddPoint(int32_t Index, const char* X, const char* Y,
+                                  int32_t NextDominates) {
+    return common::GuardExport([&] {
+        const float x = NumberArg(X);
+        const float y = NumberArg(Y);
+        return std::to_string(PathList().AddPoint(Index, x, y, NextDominates != 0));
+    });
+}
+
+COMMON_EXPORT int32_t GP_SetLastPoint(int32_t Index, const char* X, const char* Y) {
+    return common::GuardExport([&] {
+        const float x = NumberArg(X);
+        const float y = NumberArg(Y);
+        // Closing the path is told as an error, though the point moved.
+        if (!PathList().SetLastPoint(Index, x, y)) throw common::Exception("ERROR");
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t GP_GetAreas(int32_t Index) {
+    return common::GuardExport([&] { return PathList().GetAreas(Index); });
+}
+
+COMMON_EXPORT int32_t GP_GetFields(int32_t Index) {
+    return common::GuardExport([&] { return PathList().GetFields(Index); });
+}
+
+// ----------------------------------------------------- article update check
+
+COMMON_EXPORT int32_t JsonUpdate(const char* FileName, const char* DataBaseName,
+                                 const char* ResponceFileName, int32_t FuncNo) {
+    try {
+        Trace().EnterMethod("JsonUpdate");
+    } catch (...) {
+    }
+    const int32_t result = common::GuardExport([&] {
+        fwutil::RunJsonUpdate(PathArg(FileName), PathArg(DataBaseName), PathArg(ResponceFileName),
+                              FuncNo);
+        return std::string("OK");
+    });
+    try {
+        Trace().ExitMethod("JsonUpdate", "(%d)", {result});
+    } catch (...) {
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- load classes
+
+COMMON_EXPORT int32_t GetLastKlasse(const char* DataBaseName, const char* MaterialList) {
+    return common::GuardExport([&] {
+        fwutil::LookUpLastKlassen(PathArg(DataBaseName), common::ArgText(MaterialList));
+        return std::string();
+    });
+}
+
+// ------------------------------------------------------ administration dialog
+
+COMMON_EXPORT int32_t OpenSystemAdmin(fwutil::TPutDataFunction PutData,
+                                      fwutil::TGetDataFunction GetDataFunction,
+                                      const char* Values) {
+    return common::GuardExport(
+        [&] { return fwutil::OpenSystemAdmin(PutData, GetDataFunction, common::ArgText(Values)); });
+}
+
+}  // extern "C"
