@@ -8,8 +8,8 @@
 
 #include "common/debug_output.h"
 #include "rigging/layout/driver.h"
-#include "rigging/layout/layout_steps.h"
 #include "rigging/model/walls_file.h"
+#include "rigging/placement/pass_steps.h"
 
 namespace bravik {
 
@@ -70,8 +70,8 @@ Kernel::Kernel()
     : store_(std::make_unique<NullResultStore>()),
       host_(model_, *store_),
       message_(DefaultMessageHook),
-      steps_(std::make_unique<LayoutSteps>()),
-      context_{model_, host_, run_, message_} {}
+      steps_(std::make_unique<PassSteps>()),
+      context_{model_, host_, run_, message_, &ownResultFiles_} {}
 
 Kernel::~Kernel() = default;
 
@@ -80,7 +80,7 @@ void Kernel::SetMessageHook(MessageHook hook) {
 }
 
 void Kernel::SetDriverSteps(std::unique_ptr<DriverSteps> steps) {
-    steps_ = steps ? std::move(steps) : std::make_unique<LayoutSteps>();
+    steps_ = steps ? std::move(steps) : std::make_unique<PassSteps>();
 }
 
 void Kernel::SetResultStore(std::unique_ptr<ResultStore> store) {
@@ -91,6 +91,7 @@ void Kernel::SetResultStore(std::unique_ptr<ResultStore> store) {
 // ---- exports -----------------------------------------------------------------------
 
 void Kernel::SetRuestungCallback(int32_t kind, void* proc) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         Trace().EnterMethod("setRuestungCallback", "Kind=%d", {kind});
         struct Leave {
@@ -103,6 +104,7 @@ void Kernel::SetRuestungCallback(int32_t kind, void* proc) {
 }
 
 void Kernel::Ruesten(int32_t mode) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     Guarded(
         0,
         [&] {
@@ -117,6 +119,7 @@ void Kernel::Ruesten(int32_t mode) {
 }
 
 void Kernel::PutWall(const TWallRec* rec) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         COMMON_TRACE_METHOD("putWall");
         if (rec == nullptr) {
@@ -150,6 +153,7 @@ void Kernel::PutWall(const TWallRec* rec) {
 }
 
 void Kernel::PutWallPoint(const TWallPointRec* rec) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         COMMON_TRACE_METHOD("putWallPoint");
         if (rec == nullptr) return;
@@ -161,6 +165,7 @@ void Kernel::PutWallPoint(const TWallPointRec* rec) {
 }
 
 void Kernel::PutWallRect(const TWallRectRec* rec) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         COMMON_TRACE_METHOD("putWallRect");
         if (rec == nullptr) return;
@@ -172,6 +177,7 @@ void Kernel::PutWallRect(const TWallRectRec* rec) {
 
 int32_t Kernel::PutScaffolds(int32_t stripeNo, int32_t layerNo, int32_t rightOffset,
                              int32_t leftOffset) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return Guarded(-1, [&] {
         Trace().EnterMethod("putScaffolds", "(%d,%d,%d,%d)",
                             {stripeNo, layerNo, rightOffset, leftOffset});
@@ -185,6 +191,7 @@ int32_t Kernel::PutScaffolds(int32_t stripeNo, int32_t layerNo, int32_t rightOff
 }
 
 int32_t Kernel::PutRelations(const TRelationRec* rec) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putRelations");
         if (rec == nullptr) return -1;
@@ -195,6 +202,7 @@ int32_t Kernel::PutRelations(const TRelationRec* rec) {
 }
 
 int32_t Kernel::PutLengths(int32_t wert, int32_t ankerraster) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putLengths");
         PutResult why = PutResult::Done;
@@ -204,6 +212,7 @@ int32_t Kernel::PutLengths(int32_t wert, int32_t ankerraster) {
 }
 
 int32_t Kernel::PutExtensions(char extKind, int32_t extTyp, int32_t extNo, int32_t serviceNo) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putExtensions");
         PutResult why = PutResult::Done;
@@ -213,6 +222,7 @@ int32_t Kernel::PutExtensions(char extKind, int32_t extTyp, int32_t extNo, int32
 }
 
 int32_t Kernel::PutStaircases(int32_t wallOffset) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putStaircases");
         PutResult why = PutResult::Done;
@@ -222,6 +232,7 @@ int32_t Kernel::PutStaircases(int32_t wallOffset) {
 }
 
 int32_t Kernel::PutFields(char art, int32_t length, int32_t pos) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return Guarded(-1, [&] {
         COMMON_TRACE_METHOD("putFields");
         PutResult why = PutResult::Done;
@@ -231,6 +242,7 @@ int32_t Kernel::PutFields(char art, int32_t length, int32_t pos) {
 }
 
 int32_t Kernel::SetMainPathScaf(const char* path, int32_t reserved) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return Guarded(0, [&] {
         COMMON_TRACE_METHOD("setMain_Path_Scaf");
         model_.CatalogueFolder = path != nullptr ? path : ".";
@@ -241,6 +253,7 @@ int32_t Kernel::SetMainPathScaf(const char* path, int32_t reserved) {
 }
 
 void Kernel::GetStripeWallMeasurements(TStripeMeasureRec* rec) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         COMMON_TRACE_METHOD("GetStripeWallMeasurements");
         if (rec == nullptr) return;
@@ -265,6 +278,7 @@ void Kernel::GetStripeWallMeasurements(TStripeMeasureRec* rec) {
 }
 
 void Kernel::BeginRuesten() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         COMMON_TRACE_METHOD("BeginRuesten");
         if (run_.InProgress) {
@@ -277,6 +291,7 @@ void Kernel::BeginRuesten() {
 }
 
 void Kernel::EndRuesten() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         COMMON_TRACE_METHOD("EndRuesten");
         store_->WriteBracketResults();

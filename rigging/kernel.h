@@ -6,10 +6,16 @@
 // While a run is in progress (the program is inside a callback), Ruesten,
 // putWall(-1) and BeginRuesten are refused: they would free lists the run is
 // using.
+//
+// One lock serialises the exports: every export holds it for its whole
+// length, a run for the whole run.  It is recursive, so the put exports the
+// program calls from inside a callback on the run's own thread go through;
+// an export called from another thread waits until the running one returns.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "rigging/bravik.h"
 #include "rigging/layout/driver_steps.h"
@@ -52,7 +58,7 @@ public:
     // default (trace and stderr).
     void SetMessageHook(MessageHook hook);
     // The steps the layout and the final pass bring; null restores the
-    // default, the stripe layout (LayoutSteps).
+    // default, the stripe layout with the final pass (PassSteps).
     void SetDriverSteps(std::unique_ptr<DriverSteps> steps);
     // Where the kernel keeps its results; null restores the empty store.
     void SetResultStore(std::unique_ptr<ResultStore> store);
@@ -73,9 +79,10 @@ private:
     HostLink host_;
     MessageHook message_;
     std::unique_ptr<DriverSteps> steps_;
-    RunContext context_;
     bool ownResultFiles_ = true;
+    RunContext context_;
     int32_t reserved_ = 0;
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace bravik

@@ -184,10 +184,12 @@ bool CVELMCmdDoc::OpenFacadeEditor(int wall, bool activate, bool closeOnly) {
 }
 
 void CVELMCmdDoc::MapRiggingCommands() {
+    // "&Rüstung\tF2": rigs every stripe, or removes the scaffold on the
+    // second press.
     MapCommand(cmd::kRigging, [this] {
         g_CurrentDoc = this;
-        if (g_DocumentServices.rigAllStripes) {
-            g_DocumentServices.rigAllStripes(*this);
+        if (g_FrameServices.runRigging) {
+            g_FrameServices.runRigging(*this, 0);
         } else {
             LogPrintf("Rüstung nicht möglich: kein Rüstkern angebunden");
         }

@@ -35,6 +35,10 @@ struct FrameServices {
     // Marks the rigging link's text table of the presettings dialogs as not
     // yet built.
     std::function<void()> resetPresettingsTexts;
+    // A rigging run of the document (0: all stripes, or the removal of an
+    // existing scaffold; n > 0: stripe n); false when it was refused.  Not
+    // installed: the rigging command only logs that no kernel is linked.
+    std::function<bool(CVELMDoc& doc, int32_t selection)> runRigging;
 
     // Starts watching `file` in the exchange folder of the design host.
     // Not installed: no watching (logged).

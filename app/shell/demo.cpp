@@ -1,13 +1,18 @@
 #include "app/shell/demo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/doc/document/document.h"
+#include "app/frame/velm_app.h"
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
-#include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/shell/demo_polling.h"
 #include "app/shell/program_services.h"
@@ -79,32 +84,57 @@ void InstallBuiltDatabases(const fs::path& install, std::ostream& out) {
     }
 }
 
-// Counts what a rigging run left in the stripes' scaffold grids.
+// What a rigging run left in the stripes' scaffold grids.
 struct GridCount {
     int bays = 0;
     int components = 0;
+    std::map<char, int> kinds;  // components by kind letter
 };
 
-GridCount CountGrid(const TStripe& stripe) {
-    GridCount c;
-    if (!stripe.Scaffold) return c;
+struct StripeGrid {
+    std::vector<std::pair<char, float>> bays;  // kind letter and length (m)
+    int levels = 0;
+    std::map<char, int> kinds;
+    int components = 0;
+};
+
+StripeGrid ReadGrid(const TStripe& stripe) {
+    StripeGrid g;
+    if (!stripe.Scaffold) return g;
     for (int d = 0; d < stripe.Scaffold->Depths.GetSize(); ++d) {
         const TDepth* depth = stripe.Scaffold->Depths.GetAt(d);
         if (!depth) continue;
         for (int k = 0; k < depth->Columns.GetSize(); ++k) {
             const TColumn* column = depth->Columns.GetAt(k);
             if (!column) continue;
-            if (k % 2 == 1) ++c.bays;  // odd columns are bays, even ones post lines
-            for (int j = 0; j < column->Levels.GetSize(); ++j)
-                if (const TLevel* level = column->Levels.GetAt(j))
-                    c.components += level->Components.GetSize();
+            // Odd columns are bays, even ones post lines.
+            if (k % 2 == 1) g.bays.emplace_back(column->L_Kind, column->Length);
+            g.levels = std::max(g.levels, column->Levels.GetSize());
+            for (int j = 0; j < column->Levels.GetSize(); ++j) {
+                const TLevel* level = column->Levels.GetAt(j);
+                if (!level) continue;
+                for (int c = 0; c < level->Components.GetSize(); ++c) {
+                    ++g.kinds[level->Components[c]->Ext_Kind];
+                    ++g.components;
+                }
+            }
         }
     }
-    return c;
+    return g;
+}
+
+std::string KindsText(const std::map<char, int>& kinds) {
+    std::string text;
+    for (const auto& [kind, count] : kinds) {
+        if (!text.empty()) text += ' ';
+        text += std::string(1, kind) + ":" + std::to_string(count);
+    }
+    return text.empty() ? "none" : text;
 }
 
 // Rigs an open project with the kernel and reports, per stripe, what the
-// kernel measured and what came back into the scaffold grid.
+// kernel measured and what came back into the scaffold grid: the bays with
+// their kind and length, the levels and the components by kind.
 GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
     GridCount total;
     if (!RunRigging(doc, 0)) {
@@ -113,15 +143,23 @@ GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
     }
     for (const TStripe* stripe : doc.m_Stripes.Elements()) {
         const TStripeSettings* settings = doc.GetStripeSettings(stripe->Wall_No);
-        const GridCount c = CountGrid(*stripe);
-        total.bays += c.bays;
-        total.components += c.components;
+        const StripeGrid g = ReadGrid(*stripe);
+        total.bays += static_cast<int>(g.bays.size());
+        total.components += g.components;
+        for (const auto& [kind, count] : g.kinds) total.kinds[kind] += count;
         out << "  stripe " << stripe->Wall_No << ": ";
         if (settings)
             out << "wall length " << settings->WandLaenge << " mm, mean height "
-                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe
-                << " mm; ";
-        out << c.bays << " bays, " << c.components << " components in the grid\n";
+                << settings->DurchWandHoehe << " mm, highest " << settings->MaxWandHoehe << " mm\n";
+        out << "    " << g.bays.size() << " bays";
+        char length[32];
+        for (size_t b = 0; b < g.bays.size(); ++b) {
+            std::snprintf(length, sizeof length, "%s%c %.3f", b == 0 ? ": " : ", ", g.bays[b].first,
+                          static_cast<double>(g.bays[b].second));
+            out << length;
+        }
+        out << "\n    " << g.levels << " levels, " << g.components
+            << " components: " << KindsText(g.kinds) << "\n";
     }
     return total;
 }
@@ -152,6 +190,7 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         << app.GetDocTemplates().size() << " document templates\n";
     int failures = 0;
     GridCount rigged;
+    int projects = 0;
     for (const fs::path& file : files) {
         auto* doc = dynamic_cast<CVELMDoc*>(app.OpenDocumentFile(file.string()));
         if (!doc) {
@@ -162,8 +201,11 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         out << "project " << file.filename().string() << ": " << doc->m_Walls.GetCount()
             << " walls, " << doc->m_Stripes.GetCount() << " stripes read\n";
         const GridCount c = RigProject(*doc, out);
+        ++projects;
         rigged.bays += c.bays;
         rigged.components += c.components;
+        for (const auto& [kind, count] : c.kinds) rigged.kinds[kind] += count;
+        if (c.components == 0) out << "  rigging: no component reached the scaffold grid\n";
         const fs::path target = install / "Import" / file.filename();
         platform::MakeDirectories(target.parent_path());
         if (doc->OnSaveDocument(target.string())) {
@@ -177,12 +219,9 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
     // The design host's way in: its requests are reported, not counted as
     // failures of the demonstration.
     RunPollingRound(app, install, samples, out);
-    if (rigged.components == 0)
-        out << "rigging: the kernel measured the stripes and chose their bay layouts; placing "
-               "bays and components is not built yet, so no scaffold reached the grids\n";
-    else
-        out << "rigging: " << rigged.bays << " bays, " << rigged.components
-            << " components placed\n";
+    out << "rigging: " << projects << " projects, " << rigged.bays << " bays, " << rigged.components
+        << " components placed\n";
+    out << "components by kind: " << KindsText(rigged.kinds) << "\n";
     return failures;
 }
 

@@ -11,6 +11,9 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     g_FrameServices.putComp = reinterpret_cast<void*>(&PutComp);
     g_FrameServices.getStripe = reinterpret_cast<void*>(&GetStripe);
     g_FrameServices.askForData = reinterpret_cast<void*>(&AskForData);
+    g_FrameServices.runRigging = [](CVELMDoc& doc, int32_t selection) {
+        return RunRigging(doc, selection);
+    };
     InstallRiggingLink();
     SetRiggingCatalogueFolder(catalogue.parent_path());
     exchange::InstallExchange();

@@ -85,6 +85,7 @@ void RiggingDriver::Run(int32_t mode) {
     // ends it.
     ctx_.model.StripeList.clear();
     ctx_.model.RelationList.clear();
+    ctx_.model.InvalidateRelationIndex();
     run = RunState{};
     if (!ctx_.host.HasRequiredCallbacks()) {
         Trace().SendError("Ruesten(%d): the callbacks 1 to 4 are not all set; no run", {mode});
@@ -209,6 +210,13 @@ bool RiggingDriver::PrepareStripe(int32_t index) {
 
     FindNeighbours();
     stripe.AnzInternVerb = ctx_.model.CountInternalConnections(rec.Stripe_No);
+    // A connection's weight is 2^(count - j); more than 30 would not fit the
+    // 32-bit combination masks.
+    if (stripe.AnzInternVerb > kMaxConnectionCount) {
+        Trace().SendError("stripe %d: %d internal connections, counted as %d",
+                          {rec.Stripe_No, stripe.AnzInternVerb, kMaxConnectionCount});
+        stripe.AnzInternVerb = kMaxConnectionCount;
+    }
     SetCurveValues();
     PrepareEnds();
     if (!steps_.CheckSettings(ctx_)) return false;
@@ -248,11 +256,19 @@ void RiggingDriver::FindNeighbour(Side side) {
     if (relation == nullptr) return;
     run.NbRelation[side] = relation;
     const int32_t neighbourNo = side == kLeft ? relation->Prim_Stripe_No : relation->Sec_Stripe_No;
-    if (TRuestung* neighbour = ctx_.model.FindStripe(neighbourNo)) {
-        run.NbStripe[side] = neighbour;
-        ctx_.host.GetStripe(neighbourNo, run.NbRecord[side]);
-        run.NbShort[side] = CornerTest(run.NbRecord[side]);
+    TRuestung* neighbour = ctx_.model.FindStripe(neighbourNo);
+    if (neighbour == nullptr) {
+        // Without the neighbour's record there is no direction to measure the
+        // corner against: the angle stays as the program gave it.
+        Trace().SendFmtMsg(
+            "stripe %d: neighbour stripe %d of its relation is not in the run; corner angle "
+            "left undefined",
+            {run.StripeRec.Stripe_No, neighbourNo});
+        return;
     }
+    run.NbStripe[side] = neighbour;
+    ctx_.host.GetStripe(neighbourNo, run.NbRecord[side]);
+    run.NbShort[side] = CornerTest(run.NbRecord[side]);
     const char connectKind =
         side == kLeft ? relation->Prim_Connect_Kind : relation->Sec_Connect_Kind;
     if (relation->CornerAngle == 0 || connectKind == 'I') {

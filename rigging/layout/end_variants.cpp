@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "common/debug_output.h"
@@ -21,33 +22,21 @@ public:
     explicit VariantSearch(RunContext& ctx)
         : ctx_(ctx),
           first_(ctx.run.LayerFirst),
-          last_(ctx.run.LayerFirst + ctx.run.LayerCount - 1) {}
+          last_(ctx.run.LayerFirst + ctx.run.LayerCount - 1),
+          neighbours_(FindLayerNeighbours(ctx.model, first_, last_)) {}
 
     void Visit(int32_t i, int32_t v, int64_t sum);
     bool Stopped() const { return visits_ > kVariantVisitBudget; }
 
 private:
     TRuestung& At(int32_t i) { return *ctx_.model.StripeList[static_cast<size_t>(i)]; }
-    void Neighbours(int32_t n, int32_t& left, int32_t& right);
 
     RunContext& ctx_;
     int32_t first_;
     int32_t last_;
+    LayerNeighbours neighbours_;
     int64_t visits_ = 0;
 };
-
-void VariantSearch::Neighbours(int32_t n, int32_t& left, int32_t& right) {
-    left = -1;
-    right = -1;
-    const int32_t number = At(n).Stripe_No;
-    for (int32_t j = first_; j <= last_; ++j) {
-        const int32_t other = At(j).Stripe_No;
-        const TRelation* rel = ctx_.model.FindRelation(number, other);
-        if (rel == nullptr) continue;
-        if (left < 0 && rel->Prim_Stripe_No == other) left = j;
-        if (right < 0 && rel->Sec_Stripe_No == other) right = j;
-    }
-}
 
 void VariantSearch::Visit(int32_t i, int32_t v, int64_t sum) {
     if (++visits_ > kVariantVisitBudget) return;
@@ -75,9 +64,8 @@ void VariantSearch::Visit(int32_t i, int32_t v, int64_t sum) {
     }
     // 4./5. the next stripe and the ends its neighbours fix
     const int32_t n = i + 1;
-    int32_t left = -1;
-    int32_t right = -1;
-    Neighbours(n, left, right);
+    const int32_t left = neighbours_.Left[static_cast<size_t>(n - first_)];
+    const int32_t right = neighbours_.Right[static_cast<size_t>(n - first_)];
     const bool leftFixed = i >= first_ && left >= 0 && left <= i;
     const bool rightFixed = right >= 0 && right <= i;
     const int32_t p = leftFixed ? (left == i ? v : At(left).TempRuestplan) : 0;
@@ -107,6 +95,54 @@ void VariantSearch::Visit(int32_t i, int32_t v, int64_t sum) {
 }
 
 }  // namespace
+
+LayerNeighbours FindLayerNeighbours(const InputModel& model, int32_t first, int32_t last) {
+    LayerNeighbours result;
+    if (first < 0 || last < first) return result;
+    const size_t count = static_cast<size_t>(last - first) + 1;
+    result.Left.assign(count, -1);
+    result.Right.assign(count, -1);
+    const auto numberAt = [&](int32_t i) {
+        return model.StripeList[static_cast<size_t>(i)]->Stripe_No;
+    };
+    // The first index in the layer of every stripe number.
+    std::unordered_map<int32_t, int32_t> firstIndex;
+    for (int32_t j = first; j <= last; ++j) firstIndex.emplace(numberAt(j), j);
+    // The first relation of every pair of the layer's stripes, and each
+    // stripe's partners in the order of those relations.
+    std::unordered_map<uint64_t, const TRelation*> firstRelation;
+    std::unordered_map<int32_t, std::vector<int32_t>> partners;
+    const auto pairKey = [](int32_t a, int32_t b) {
+        return (uint64_t{static_cast<uint32_t>(std::min(a, b))} << 32) |
+               static_cast<uint32_t>(std::max(a, b));
+    };
+    for (const auto& relation : model.RelationList) {
+        const int32_t a = relation->Prim_Stripe_No;
+        const int32_t b = relation->Sec_Stripe_No;
+        if (a == b || !firstIndex.contains(a) || !firstIndex.contains(b)) continue;
+        if (firstRelation.emplace(pairKey(a, b), relation.get()).second) {
+            partners[a].push_back(b);
+            partners[b].push_back(a);
+        }
+    }
+    // A stripe's left neighbour is the first stripe of the layer whose
+    // relation with it names that stripe first; its right neighbour the
+    // first named second.
+    for (int32_t i = first; i <= last; ++i) {
+        const int32_t own = numberAt(i);
+        const auto found = partners.find(own);
+        if (found == partners.end()) continue;
+        int32_t& left = result.Left[static_cast<size_t>(i - first)];
+        int32_t& right = result.Right[static_cast<size_t>(i - first)];
+        for (const int32_t partner : found->second) {
+            const TRelation* rel = firstRelation.at(pairKey(own, partner));
+            const int32_t j = firstIndex.at(partner);
+            if (rel->Prim_Stripe_No == partner && (left < 0 || j < left)) left = j;
+            if (rel->Sec_Stripe_No == partner && (right < 0 || j < right)) right = j;
+        }
+    }
+    return result;
+}
 
 std::array<int32_t, 4> FreeEndOrder(std::array<int32_t, 4>& values) {
     int32_t& w1 = values[0];
@@ -140,14 +176,15 @@ void SearchEndVariants(RunContext& ctx, int32_t start, int32_t variant, int32_t 
     if (run.LayerCount <= 0) return;
     if (run.LayerCount > kMaxLayerStripes) {
         Trace().SendError("layer with %d stripes: at most %d are searched; no layout chosen",
-                          {run.LayerCount, kMaxLayerStripes});
+                                 {run.LayerCount, kMaxLayerStripes});
         return;
     }
     VariantSearch search(ctx);
     search.Visit(start, variant, sum);
     if (search.Stopped()) {
-        Trace().SendError("end variant search stopped after %d visits; the best found is kept",
-                          {ClampInt(kVariantVisitBudget)});
+        Trace().SendError(
+            "end variant search stopped after %d visits; the best found is kept",
+            {ClampInt(kVariantVisitBudget)});
     }
 }
 
@@ -194,8 +231,7 @@ void AdjustBetweenLayers(RunContext& ctx, int32_t /*layer*/) {
                 }
                 const Side end = pt.Angle == 9000 ? kRight : kLeft;
                 other->VerbindAbstand[end] = ClampInt(value);
-                const int32_t exponent = stripe.AnzInternVerb - j;
-                const int64_t w = exponent < 0 ? 0 : int64_t{1} << std::min(exponent, 62);
+                const int64_t w = ConnectionWeight(stripe.AnzInternVerb, j);
                 if (w < m) {
                     m -= w;
                     if (other->Local_Int_Offset[end] == 0) other->Local_Int_Offset[end] = kMaxInt;

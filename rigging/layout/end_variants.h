@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "rigging/layout/run_context.h"
 
@@ -25,6 +26,17 @@ void SearchEndVariants(RunContext& ctx, int32_t start, int32_t variant, int32_t 
 // ends are both free, from its values W1..W4; ties of W3 with W1 and of W4
 // with W2 are first broken in place (values not yet evaluated stay).
 std::array<int32_t, 4> FreeEndOrder(std::array<int32_t, 4>& values);
+
+// The left and right neighbour (StripeList index, -1 for none) of every
+// stripe of the layer first .. last, by index - first: the first stripe of
+// the layer, scanning from the first, whose first relation with the stripe
+// names it as Prim_Stripe_No (left) or as Sec_Stripe_No (right).  Computed
+// once per layer from the relations.
+struct LayerNeighbours {
+    std::vector<int32_t> Left;
+    std::vector<int32_t> Right;
+};
+LayerNeighbours FindLayerNeighbours(const InputModel& model, int32_t first, int32_t last);
 
 // Passes the connections chosen for the stripes of `layer` on to the
 // stripes that join them from inside.

@@ -44,13 +44,6 @@ void InsertEdge(std::vector<TKante>& edges, const TKante& edge) {
     edges.insert(at, edge);
 }
 
-// 2^exponent, 0 for a negative exponent (a connection corner beyond the
-// counted connections is always taken).
-int64_t Weight(int32_t exponent) {
-    if (exponent < 0) return 0;
-    return int64_t{1} << std::min(exponent, 62);
-}
-
 // A place a piece starts or ends at: an edge, or the assembled sequence.
 struct Boundary {
     int32_t Pos = 0;
@@ -268,8 +261,9 @@ void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
     // A piece that no sequence fills would leave a gap in the scaffold (and
     // a value that looks cheaper than a complete layout): no layout then.
     if (!complete) {
-        Trace().SendError("stripe %d, end variant %d, combination %d: a piece has no bay sequence",
-                          {stripe_.Stripe_No, v, mask});
+        Trace().SendError(
+            "stripe %d, end variant %d, combination %d: a piece has no bay sequence",
+            {stripe_.Stripe_No, v, mask});
         return;
     }
     Keep(v, mask);
@@ -499,7 +493,7 @@ EdgeList BuildEdges(RunContext& ctx, const LineFrame& frame, int32_t mask) {
                 out.Possible = false;
                 return out;
             }
-            const int64_t weight = Weight(stripe.AnzInternVerb - connection);
+            const int64_t weight = ConnectionWeight(stripe.AnzInternVerb, connection);
             const bool taken = weight < rest;
             if (taken) rest -= weight;
             const int32_t otherOffset =
@@ -556,12 +550,13 @@ void PlanStripe(RunContext& ctx) {
     const TWall* wall = ctx.model.CurrentWall;
     if (wall == nullptr) {
         Trace().SendError("stripe %d: no wall %d; no layout",
-                          {stripe.Stripe_No, run.StripeRec.Wall_No});
+                                 {stripe.Stripe_No, run.StripeRec.Wall_No});
         return;
     }
     if (stripe.AnzInternVerb > kMaxInternalConnections) {
-        Trace().SendError("stripe %d: %d internal connections (at most %d are planned); no layout",
-                          {stripe.Stripe_No, stripe.AnzInternVerb, kMaxInternalConnections});
+        Trace().SendError(
+            "stripe %d: %d internal connections (at most %d are planned); no layout",
+            {stripe.Stripe_No, stripe.AnzInternVerb, kMaxInternalConnections});
         return;
     }
     // A line without length still gets its ends (the one-end-bay layout or

@@ -5,6 +5,7 @@
 // by the tools).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -29,6 +30,17 @@ inline constexpr int32_t kMaxSearchLevels = 600;
 // Internal connections of a stripe planned in every combination; a stripe
 // with more gets no layout (2^n combinations would not end).
 inline constexpr int32_t kMaxInternalConnections = 8;
+// The internal connections a stripe counts at most: a connection's weight
+// 2^(count - j) stays within 32 bits.
+inline constexpr int32_t kMaxConnectionCount = 30;
+
+// The weight 2^(count - j) of the j-th connection corner of a stripe with
+// count internal connections: 0 for a corner beyond the counted ones.
+inline int64_t ConnectionWeight(int32_t count, int32_t j) {
+    const int64_t exponent = int64_t{count} - j;
+    if (exponent < 0) return 0;
+    return int64_t{1} << std::min<int64_t>(exponent, kMaxConnectionCount);
+}
 // Stripes of one layer the end-variant search handles; visits it may make.
 inline constexpr int32_t kMaxLayerStripes = 1024;
 inline constexpr int64_t kVariantVisitBudget = 4000000;

@@ -14,6 +14,9 @@ struct RunContext {
     HostLink& host;
     RunState& run;
     const MessageHook& message;
+    // False inside a bracket of runs (BeginRuesten): the final pass then
+    // writes no result files.  Null counts as true.
+    const bool* ownResultFiles = nullptr;
 
     // Shows the kernel's message through the hook.
     void ShowMessage(std::string_view text) const { message(kMessageCaption, text); }

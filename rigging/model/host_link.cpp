@@ -121,11 +121,13 @@ std::string HostLink::AskTraceName(char kind, char subKind, uint8_t flag) {
 
 void HostLink::AskStripes() {
     model_.StripeList.clear();
+    const TargetScope scope(model_.StripeTarget, model_.StripeList);
     AskForData(0, 'S', 0, 0);
 }
 
 void HostLink::AskRelations() {
     model_.RelationList.clear();
+    model_.InvalidateRelationIndex();
     AskForData(0, 'R', 0, 0);
 }
 

@@ -26,6 +26,7 @@ public:
     // Whether PutField, PutComp, GetStripe and AskForData are all set.
     bool HasRequiredCallbacks() const;
     void SetResultStore(ResultStore& store) { store_ = &store; }
+    ResultStore& Store() { return *store_; }
 
     // The wrappers.  Each answers what the program answered (False when the
     // callback is missing).

@@ -97,6 +97,16 @@ PutResult InputModel::PutWallRect(const TWallRectRec& rec) {
 
 int32_t InputModel::PutScaffolds(int32_t stripeNo, int32_t layerNo, int32_t rightOffset,
                                  int32_t leftOffset, PutResult& why) {
+    // An answer outside the stripe question would change the list a run
+    // walks; a negative stripe number names no stripe.
+    if (StripeTarget == nullptr) {
+        why = PutResult::NoTarget;
+        return -1;
+    }
+    if (stripeNo < 0) {
+        why = PutResult::OutOfRange;
+        return -1;
+    }
     if (rightOffset == kMaxInt || rightOffset == kMinInt) rightOffset = 0;
     if (leftOffset == kMaxInt || leftOffset == kMinInt) leftOffset = 0;
     if (!InRange(rightOffset) || !InRange(leftOffset)) {
@@ -104,8 +114,9 @@ int32_t InputModel::PutScaffolds(int32_t stripeNo, int32_t layerNo, int32_t righ
         return -1;
     }
     why = PutResult::Done;
-    StripeList.push_back(std::make_unique<TRuestung>(stripeNo, layerNo, rightOffset, leftOffset));
-    return static_cast<int32_t>(StripeList.size() - 1);
+    StripeTarget->push_back(
+        std::make_unique<TRuestung>(stripeNo, layerNo, rightOffset, leftOffset));
+    return static_cast<int32_t>(StripeTarget->size() - 1);
 }
 
 int32_t InputModel::PutRelations(const TRelationRec& rec, PutResult& why) {
@@ -196,13 +207,55 @@ int32_t InputModel::PutFields(char art, int32_t length, int32_t pos, PutResult& 
 
 // ---- lookups -------------------------------------------------------------------
 
+namespace {
+
+uint64_t RelationPairKey(int32_t a, int32_t b) {
+    const uint32_t lo = static_cast<uint32_t>(std::min(a, b));
+    const uint32_t hi = static_cast<uint32_t>(std::max(a, b));
+    return (uint64_t{lo} << 32) | hi;
+}
+
+bool Links(const TRelation& r, int32_t a, int32_t b) {
+    return (r.Prim_Stripe_No == a && r.Sec_Stripe_No == b) ||
+           (r.Prim_Stripe_No == b && r.Sec_Stripe_No == a);
+}
+
+}  // namespace
+
+void InputModel::InvalidateRelationIndex() {
+    relationIndex_.clear();
+    relationsIndexed_ = 0;
+    lastIndexed_ = nullptr;
+}
+
+void InputModel::SyncRelationIndex() {
+    const size_t n = RelationList.size();
+    // A list that shrank, or whose last indexed entry is another object, was
+    // replaced: index it anew.
+    if (relationsIndexed_ > n ||
+        (relationsIndexed_ > 0 && RelationList[relationsIndexed_ - 1].get() != lastIndexed_)) {
+        InvalidateRelationIndex();
+    }
+    for (size_t i = relationsIndexed_; i < n; ++i) {
+        const TRelation& r = *RelationList[i];
+        if (r.Prim_Stripe_No == r.Sec_Stripe_No) continue;
+        relationIndex_.emplace(RelationPairKey(r.Prim_Stripe_No, r.Sec_Stripe_No), i);
+    }
+    relationsIndexed_ = n;
+    lastIndexed_ = n > 0 ? RelationList[n - 1].get() : nullptr;
+}
+
 TRelation* InputModel::FindRelation(int32_t a, int32_t b) {
     if (a == b) return nullptr;
-    for (const auto& relation : RelationList) {
-        if ((relation->Prim_Stripe_No == a && relation->Sec_Stripe_No == b) ||
-            (relation->Prim_Stripe_No == b && relation->Sec_Stripe_No == a)) {
-            return relation.get();
-        }
+    SyncRelationIndex();
+    const auto hit = relationIndex_.find(RelationPairKey(a, b));
+    if (hit == relationIndex_.end()) return nullptr;
+    TRelation* relation = RelationList[hit->second].get();
+    if (Links(*relation, a, b)) return relation;
+    // A relation changed in place: look the slow way and index anew.
+    InvalidateRelationIndex();
+    for (const auto& r : RelationList) {
+        if (Links(*r, a, b)) return r.get();
     }
     return nullptr;
 }

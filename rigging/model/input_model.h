@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rigging/bravik.h"
@@ -246,7 +247,13 @@ public:
     int32_t PutFields(char art, int32_t length, int32_t pos, PutResult& why);
 
     // ---- lookups ------------------------------------------------------------
+    // The first relation of RelationList between stripes a and b (either
+    // order); null when a = b or none links them.  Found through an index
+    // that follows appends to RelationList and a cleared list; code that
+    // changes the stripe numbers of relations in place calls
+    // InvalidateRelationIndex.
     TRelation* FindRelation(int32_t a, int32_t b);
+    void InvalidateRelationIndex();
     int32_t CountInternalConnections(int32_t stripeNo) const;
     TWall* FindWall(int32_t wallNo);
     TRuestung* FindStripe(int32_t stripeNo);
@@ -273,6 +280,7 @@ public:
 
     // The lists the pending question fills; null while no question for them
     // is pending, so a put outside its question is refused.
+    std::vector<std::unique_ptr<TRuestung>>* StripeTarget = nullptr;
     LengthList* LengthTarget = nullptr;
     ExtensionList* ExtensionTarget = nullptr;
     FieldList* FieldTarget = nullptr;
@@ -282,6 +290,14 @@ public:
     std::string CatalogueLanguage = "DE";
     TSystemRecord SystemRecord;
     int32_t SysWidthKey = 0;
+
+private:
+    void SyncRelationIndex();
+
+    // Position of the first relation of each pair of stripe numbers.
+    std::unordered_map<uint64_t, size_t> relationIndex_;
+    size_t relationsIndexed_ = 0;
+    const TRelation* lastIndexed_ = nullptr;
 };
 
 // Whether v is a coordinate, height or length the kernel accepts.

@@ -18,6 +18,9 @@ public:
     virtual void Clear() = 0;
     // The end of a bracket of runs: writes the collected results.
     virtual void WriteBracketResults() = 0;
+    // The end of a run outside a bracket: writes the run's own result files.
+    // Never throws: what cannot be written is traced and skipped.
+    virtual void WriteRunResults() {}
 };
 
 class NullResultStore final : public ResultStore {

@@ -567,6 +567,7 @@ private:
             case 'x':
                 k = 'B';
                 type = 101;
+                FixedDeckNeighbour();
                 break;
             default:
                 return;
@@ -826,12 +827,45 @@ private:
             const bool nearStart = column_ <= s_.FirstColumn + 2 + shiftS;
             const bool nearEnd = column_ >= s_.LastColumn - 1 - shiftE;
             if (!nearStart && !nearEnd) return;
+        }
+        FixedDeckNeighbour();
+        r.ColumnNo = ComponentColumnNo(k, column_, s_.FirstColumn);
+        Emit(k);
+    }
+
+    // The neighbour letter of the fixed deck part near the stripe's ends.
+    // 5/2: from the end mark, in the bays near an end ('*' gives 'P' at an
+    // end closed by its end flag without an inner corner).  8/1: in the
+    // first and the last bay, 'P' at an end closed by its end flag without
+    // an inner corner, 'N' at an inner corner where the end variant starts
+    // (start: variants 1 and 2) or ends (far end: odd variants) the stripe.
+    void FixedDeckNeighbour() {
+        TCompRec& r = rec();
+        if (Is52()) {
+            const int shiftS = s_.InnerCorner[1] ? 1 : 0;
+            const bool nearStart = column_ <= s_.FirstColumn + 2 + shiftS;
             const int end = nearStart ? 1 : 0;
             r.Neighbour_Kind =
                 (s_.EndMark == '*' && s_.EndFlag[end] && !s_.InnerCorner[end]) ? 'P' : ' ';
+            return;
         }
-        r.ColumnNo = ComponentColumnNo(k, column_, s_.FirstColumn);
-        Emit(k);
+        if (manufact_ != 8 || system_ != 1) return;
+        const bool closedEnd[2] = {s_.EndFlag[0] && !s_.InnerCorner[0],
+                                   s_.EndFlag[1] && !s_.InnerCorner[1]};
+        if (column_ == s_.FirstColumn + 1) {
+            if (closedEnd[1]) {
+                r.Neighbour_Kind = 'P';
+            } else if (s_.InnerCorner[1] && s_.Ruestplan < 3) {
+                r.Neighbour_Kind = 'N';
+            }
+        }
+        if (column_ == s_.LastColumn) {
+            if (closedEnd[0]) {
+                r.Neighbour_Kind = 'P';
+            } else if (s_.InnerCorner[0] && s_.Ruestplan % 2 != 0) {
+                r.Neighbour_Kind = 'N';
+            }
+        }
     }
 
     void GH() {

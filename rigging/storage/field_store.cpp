@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/base/numbers.h"
@@ -142,7 +143,13 @@ TFieldRecStorage::TFieldRecStorage(TCompRecStorage& comps) : comps_(&comps) {}
 
 void TFieldRecStorage::RebuildIndex() {
     index_.clear();
-    for (size_t i = 0; i < items_.size(); ++i) index_.emplace(KeyOf(*items_[i]), i);
+    stripeDepthIndex_.clear();
+    duplicateKeys_ = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const TFieldRecC& r = *items_[i];
+        if (!index_.emplace(KeyOf(r), i).second) duplicateKeys_ = true;
+        stripeDepthIndex_.emplace(StripeDepthKey(r.StripeNo, r.DepthNo), i);
+    }
     indexValid_ = true;
 }
 
@@ -154,29 +161,55 @@ int TFieldRecStorage::FindIndex(const Key& key) {
 
 TFieldRecC& TFieldRecStorage::Append(std::unique_ptr<TFieldRecC> fr) {
     items_.push_back(std::move(fr));
-    if (indexValid_) index_.emplace(KeyOf(*items_.back()), items_.size() - 1);
+    if (indexValid_) {
+        const TFieldRecC& r = *items_.back();
+        const size_t at = items_.size() - 1;
+        if (!index_.emplace(KeyOf(r), at).second) duplicateKeys_ = true;
+        stripeDepthIndex_.emplace(StripeDepthKey(r.StripeNo, r.DepthNo), at);
+    }
     return *items_.back();
 }
 
+void TFieldRecStorage::Rekey(const TFieldRecC& r, const Key& before) {
+    const Key after = KeyOf(r);
+    if (after == before || !indexValid_) return;
+    const auto old = index_.find(before);
+    if (duplicateKeys_ || old == index_.end() || items_[old->second].get() != &r ||
+        r.StripeNo != before.StripeNo || r.DepthNo != before.DepthNo) {
+        indexValid_ = false;
+        return;
+    }
+    const size_t at = old->second;
+    index_.erase(old);
+    const auto [hit, inserted] = index_.emplace(after, at);
+    if (!inserted) {
+        duplicateKeys_ = true;
+        if (at < hit->second) hit->second = at;
+    }
+}
+
 TFieldRecC& TFieldRecStorage::Add(const TFieldRec& rec) {
-    TFieldRecC* target = nullptr;
     if (rec.DepthNo == 1) {
-        target = FindFieldRec(rec.StripeNo, 1);
-        if (target != nullptr) {
+        if (TFieldRecC* target = FindFieldRec(rec.StripeNo, 1)) {
             // The stripe is reported again: it loses the columns beyond its
             // new column count (with all their levels up to the old count).
             target->CompCount = -1;
             DeleteFields(rec.StripeNo, 0, rec.ColumnNo, rec.LevelNo, target->ColumnNo,
                          target->LevelNo);
+            const Key before = KeyOf(*target);
+            target->CopyFrom(rec);
+            Rekey(*target, before);
+            return *target;
         }
-    } else {
-        target = FindFieldRec(rec.StripeNo, rec.DepthNo, rec.ColumnNo, rec.LevelNo);
+    } else if (TFieldRecC* target =
+                   FindFieldRec(rec.StripeNo, rec.DepthNo, rec.ColumnNo, rec.LevelNo)) {
+        target->CopyFrom(rec);  // the same keys
+        return *target;
     }
-    if (target == nullptr) target = &Append(std::make_unique<TFieldRecC>());
-    const Key before = KeyOf(*target);
-    target->CopyFrom(rec);
-    if (!(KeyOf(*target) == before)) indexValid_ = false;
-    return *target;
+    // A new record is keyed before it enters the store and its index.
+    auto fresh = std::make_unique<TFieldRecC>();
+    fresh->CopyFrom(rec);
+    return Append(std::move(fresh));
 }
 
 void TFieldRecStorage::Add(std::unique_ptr<TFieldRecC> fr) {
@@ -192,10 +225,9 @@ void TFieldRecStorage::PutComp(const TCompRec& rec) {
 }
 
 TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo) {
-    for (const auto& r : items_) {
-        if (r->StripeNo == stripeNo && r->DepthNo == depthNo) return r.get();
-    }
-    return nullptr;
+    if (!indexValid_) RebuildIndex();
+    const auto hit = stripeDepthIndex_.find(StripeDepthKey(stripeNo, depthNo));
+    return hit == stripeDepthIndex_.end() ? nullptr : items_[hit->second].get();
 }
 
 TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo, int32_t columnNo,
@@ -251,7 +283,9 @@ void TFieldRecStorage::SetItems(size_t i, std::unique_ptr<TFieldRecC> value) {
 void TFieldRecStorage::Clear() {
     items_.clear();
     index_.clear();
+    stripeDepthIndex_.clear();
     indexValid_ = true;
+    duplicateKeys_ = false;
 }
 
 // ---- service numbers ---------------------------------------------------------------------
@@ -278,16 +312,18 @@ int32_t TFieldRecStorage::GetService(int i) const {
 // ---- protective parts ------------------------------------------------------------------
 
 void TFieldRecStorage::UpdateIsSchutz() {
+    // For every stripe number the last position of a protective depth-0
+    // record: a stripe record before it takes the mark.
+    std::unordered_map<int32_t, size_t> lastProtective;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const TFieldRecC& r = *items_[i];
+        if (r.DepthNo == 0 && r.IsSchutz) lastProtective[r.StripeNo] = i;
+    }
     for (size_t s = 0; s < items_.size(); ++s) {
         TFieldRecC& stripe = *items_[s];
         if (stripe.DepthNo != 1) continue;
-        for (size_t j = s + 1; j < items_.size(); ++j) {
-            const TFieldRecC& r = *items_[j];
-            if (r.DepthNo == 0 && r.StripeNo == stripe.StripeNo && r.IsSchutz) {
-                stripe.IsSchutz = true;
-                break;
-            }
-        }
+        const auto hit = lastProtective.find(stripe.StripeNo);
+        if (hit != lastProtective.end() && hit->second > s) stripe.IsSchutz = true;
     }
 }
 

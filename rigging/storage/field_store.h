@@ -87,6 +87,9 @@ struct WallOrigin {
 };
 std::optional<WallOrigin> GetWallOrigin(const WallLookup& walls, int32_t stripeNo);
 
+// The language of the article texts when the setting "Language" is empty.
+inline constexpr std::string_view kDefaultLocalTitle = "de-DE";
+
 class TFieldRecStorage {
 public:
     // With a component store of its own.
@@ -136,8 +139,8 @@ public:
     // part, and writes base/Export/Artcles.csv and
     // base/Export/MissingArtcles.txt: also when a step fails, with what was
     // found, and then throws the error.  localTitle: the language of the
-    // article texts; isSchutz: the protective service numbers as the
-    // registry holds them.
+    // article texts (kDefaultLocalTitle when empty); isSchutz: the
+    // protective service numbers as the registry holds them.
     void UpdateWeightTimePrice(const std::filesystem::path& base, std::string localTitle,
                                std::string_view isSchutz);
     // Passes IsSchutz from depth-0 records to the stripe record before them.
@@ -185,13 +188,24 @@ private:
     int FindIndex(const Key& key);
     void RebuildIndex();
     TFieldRecC& Append(std::unique_ptr<TFieldRecC> fr);
+    // Moves record r, whose keys were `before`, to its new keys in the index.
+    void Rekey(const TFieldRecC& r, const Key& before);
+    static uint64_t StripeDepthKey(int32_t stripeNo, int32_t depthNo) {
+        return (uint64_t{static_cast<uint32_t>(stripeNo)} << 32) | static_cast<uint32_t>(depthNo);
+    }
 
     std::unique_ptr<TCompRecStorage> ownComps_;
     TCompRecStorage* comps_;
     std::vector<std::unique_ptr<TFieldRecC>> items_;
-    // First index of each four-part key; rebuilt after removals.
+    // First index of each four-part key and of each (stripe, depth) pair;
+    // rebuilt after removals.  A record enters the store with its keys, so
+    // adding never invalidates them.
     std::unordered_map<Key, size_t, KeyHash> index_;
+    std::unordered_map<uint64_t, size_t> stripeDepthIndex_;
     bool indexValid_ = true;
+    // Whether two records share their four keys (possible through the
+    // object Add and LoadFromFile); re-keying then rebuilds the index.
+    bool duplicateKeys_ = false;
     std::optional<std::vector<int32_t>> serviceList_;
     TIsSchutzServiceNo isSchutz_;
     std::filesystem::path systemDatabaseName_;

@@ -119,13 +119,22 @@ WallLookup WallsOf(const InputModel& model) {
     };
 }
 
-void WriteRunResultFiles(TFieldRecStorage& store, const fs::path& base, const WallLookup& walls) {
+bool WriteRunResultFiles(TFieldRecStorage& store, const fs::path& base, const WallLookup& walls,
+                         const std::function<bool(const fs::path&)>& mayReplace) {
     const std::string name = GetFileName(base);
     const fs::path import = base / "Import";
     store.SaveToFile(import / ChangeFileExt(name, "_Space.csv"), true);
     store.Analyse(walls);
-    store.SaveToFile(import / name, false);
+    const fs::path plain = import / name;
+    std::error_code ec;
+    const bool write = !fs::exists(plain, ec) || (mayReplace && mayReplace(plain));
+    if (write) {
+        store.SaveToFile(plain, false);
+    } else {
+        Trace().SendFmtMsg("%s was not written by a run: kept", {plain.string()});
+    }
     store.SaveToFile(import / ChangeFileExt(name, "_Space_Analyse.csv"), true);
+    return write;
 }
 
 BracketSettings ReadBracketSettings() {
@@ -157,7 +166,23 @@ void KernelResultStore::WriteBracketResults() {
 }
 
 void KernelResultStore::WriteRunResults() {
-    WriteRunResultFiles(stores_.Fields, settings_().Base, WallsOf(model_));
+    COMMON_TRACE_METHOD("WriteRunResults");
+    try {
+        const fs::path base = GetPollingBasePath();
+        const fs::path designer = base / "Designer";
+        if (!platform::FindCaseInsensitive(designer, "Polling_export.txt")) {
+            Trace().SendFmtMsg("no %s: no field file written",
+                                     {(designer / "Polling_export.txt").string()});
+            return;
+        }
+        const auto own = [this](const fs::path& file) { return ownRunFiles_.contains(file); };
+        const fs::path plain = base / "Import" / GetFileName(base);
+        if (WriteRunResultFiles(stores_.Fields, base, WallsOf(model_), own)) {
+            ownRunFiles_.insert(plain);
+        }
+    } catch (const std::exception& e) {
+        Trace().SendError("field files not written: %s", {e.what()});
+    }
 }
 
 }  // namespace bravik

@@ -11,7 +11,8 @@
 //   Export/Artcles.csv, Export/MissingArtcles.txt  (only at a bracket's end)
 //
 // Outside a bracket the final pass writes the field file and both padded
-// files after every run (WriteRunResultFiles).  BeginRuesten empties the
+// files after every run (WriteRunResultFiles); it never replaces a plain
+// field file it did not write itself, such as the one a polling run left.  BeginRuesten empties the
 // stores and opens a bracket for the rest of the library's life: results of
 // several runs then accumulate and EndRuesten writes them once
 // (WriteBracketResultFiles).  Every file is written atomically; a failure is
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,9 +69,12 @@ std::vector<common::TFieldRecordSize> LoadFieldRecordSizes(const std::filesystem
 WallLookup WallsOf(const InputModel& model);
 
 // Outside a bracket, after the last stripe of a run: the padded file as
-// reported, Analyse, the plain file, the padded file after Analyse.
-void WriteRunResultFiles(TFieldRecStorage& store, const std::filesystem::path& base,
-                         const WallLookup& walls);
+// reported, Analyse, the plain file, the padded file after Analyse.  The
+// plain file is written only when mayReplace says so for an existing file
+// (a field file of a polled project is kept); returns whether it was.
+bool WriteRunResultFiles(TFieldRecStorage& store, const std::filesystem::path& base,
+                         const WallLookup& walls,
+                         const std::function<bool(const std::filesystem::path&)>& mayReplace = {});
 
 // What the end of a bracket reads besides the stores.
 struct BracketSettings {
@@ -103,8 +108,12 @@ public:
     // EndRuesten: WriteBracketResultFiles; throws what it throws.
     void WriteBracketResults() override;
     // The final pass outside a bracket: WriteRunResultFiles into the
-    // settings' base folder; throws.
-    void WriteRunResults();
+    // install folder.  Never throws: without an install path, without
+    // Designer/Polling_export.txt or when a file cannot be written the step
+    // is skipped with a trace.  The plain field file is written when it does
+    // not exist or when this store wrote it (outside a bracket) before: a
+    // field file left by a polling run is never replaced.
+    void WriteRunResults() override;
 
     ResultStores& Stores() { return stores_; }
 
@@ -112,6 +121,8 @@ private:
     const InputModel& model_;
     ResultStores& stores_;
     SettingsReader settings_;
+    // The plain field files this store wrote after runs outside a bracket.
+    std::set<std::filesystem::path> ownRunFiles_;
 };
 
 }  // namespace bravik

@@ -72,6 +72,13 @@ private:
 void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string localTitle,
                                              std::string_view isSchutz) {
     isSchutz_.SetAsString(isSchutz);
+    // Without a language setting the German article texts are used: an
+    // empty title names no column, and every article lookup would fail.
+    if (localTitle.empty()) {
+        Trace().SendFmtMsg("no language set: article texts in \"%s\"",
+                                  {std::string(kDefaultLocalTitle)});
+        localTitle = kDefaultLocalTitle;
+    }
     common::TAAScaffoldList parts;
     common::TAAArticleList articles;
     std::vector<std::string> missing;

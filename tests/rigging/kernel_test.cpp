@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/debug_output.h"
 #include "platform/base/files.h"
@@ -76,8 +78,11 @@ TEST(Kernel, AnswersOutsideTheirQuestionAreIgnored) {
     EXPECT_EQ(kernel.PutExtensions('R', 1, 2, 300), -1);
     EXPECT_EQ(kernel.PutFields('S', 3072, 0), -1);
     EXPECT_EQ(kernel.PutStaircases(3000), -1);
+    EXPECT_EQ(kernel.PutScaffolds(1, 0, 0, 0), -1);
+    EXPECT_TRUE(kernel.Model().StripeList.empty());
     const auto lines = trace.Lines();
-    for (const char* what : {"putLengths", "putExtensions", "putFields", "putStaircases"}) {
+    for (const char* what :
+         {"putLengths", "putExtensions", "putFields", "putStaircases", "putScaffolds"}) {
         EXPECT_THAT(lines, Contains(AllOf(
                                HasSubstr(" E | "),
                                HasSubstr(std::string(what) + " outside its AskForData question"))));
@@ -94,6 +99,7 @@ TEST(Kernel, OutOfRangeInputIsRefusedAndTraced) {
     const TWallPointRec point{1, 0, 3000, 0, 0, 0, 0, 0, 0, 0};
     kernel.PutWallPoint(&point);  // no current wall: dropped
     EXPECT_TRUE(kernel.Model().WallList.empty());
+    kernel.Model().StripeTarget = &kernel.Model().StripeList;  // as inside the "S" question
     EXPECT_EQ(kernel.PutScaffolds(1, 0, -10000001, 0), -1);
     EXPECT_EQ(kernel.PutScaffolds(1, 0, -10000000, kMaxInt), 0);
     const TRelationRec relation{1, 2, 'E', 'B', 'D', 0, {0, 0}, {0, -20000000}, 0, 4500};
@@ -276,6 +282,41 @@ TEST_F(KernelRun, AnUnwritableWallsFileIsTracedAndChangesNothing) {
     std::filesystem::remove(blocker);
     EXPECT_THAT(trace.Lines(), Contains(HasSubstr("walls.txt not written")));
     EXPECT_EQ(session->kernel.Model().WallList.size(), 4u);
+}
+
+// One lock serialises the exports: a put answered from inside a callback on
+// the run's own thread goes through, an export from another thread waits
+// until the run has returned.
+TEST(Kernel, ExportsFromAnotherThreadWaitForTheRunningOne) {
+    KernelSession session(KernelSession::FixtureFile("plain_face.txt"));
+    session.Start();
+    std::atomic<int> callbacks{0};
+    std::atomic<bool> started{false};
+    int seenByOther = -1;
+    std::thread other;
+    session.host.onCallback = [&](const CallbackEvent& e) {
+        ++callbacks;
+        if (e.kind != CallbackEvent::Kind::GetStripe || other.joinable()) return;
+        other = std::thread([&] {
+            started = true;
+            TWallRec reset{};
+            reset.Wall_No = -1;
+            session.kernel.PutWall(&reset);  // would empty the walls of the run
+            seenByOther = callbacks.load();
+        });
+        while (!started) std::this_thread::yield();
+        for (int i = 0; i < 10000; ++i) std::this_thread::yield();
+    };
+    session.host.Rig(0);
+    other.join();
+    // The other thread's call returned only after the run's last callback,
+    // and its reset was not refused as one inside a run: it came after it.
+    EXPECT_EQ(seenByOther, callbacks.load());
+    EXPECT_GT(std::count_if(
+                  session.host.Events().begin(), session.host.Events().end(),
+                  [](const CallbackEvent& e) { return e.kind == CallbackEvent::Kind::PutField; }),
+              1);
+    EXPECT_TRUE(session.kernel.Model().WallList.empty());
 }
 
 }  // namespace

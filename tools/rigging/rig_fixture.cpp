@@ -1,7 +1,9 @@
 // rig-fixture: runs the rigging kernel on a fixture file (the format of the
 // kernel tests, tests/rigging/driver/fixture.h) through the test host and
 // prints what the kernel measured for every stripe and, after a rigging run
-// of the linked kernel, each stripe's chosen end variant and bay sequence.
+// of the linked kernel, each stripe's chosen end variant and bay sequence,
+// and after any rigging run what was placed: the bays, levels and
+// components each stripe reported.
 //
 //   rig-fixture FIXTURE [--mode N] [--catalogue PATH] [--library PATH] [--calls]
 //               [--trace]
@@ -11,6 +13,7 @@
 //                     build one from (default: the tests' catalogue.sql)
 //   --library PATH    run libbravik.so at PATH instead of the linked kernel
 //   --calls           also print every callback and answer
+//   --records         also print every reported field and component record
 //   --trace           trace the linked kernel on stderr (the library traces
 //                     as its registry value IsSilent_Bravik says)
 #include <unistd.h>
@@ -20,6 +23,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -39,12 +43,13 @@ struct Options {
     std::string catalogue;
     std::string library;
     bool calls = false;
+    bool records = false;
     bool trace = false;
 };
 
 int Usage() {
     std::cerr << "usage: rig-fixture FIXTURE [--mode N] [--catalogue PATH] [--library PATH] "
-                 "[--calls] [--trace]\n";
+                 "[--calls] [--records] [--trace]\n";
     return 2;
 }
 
@@ -61,6 +66,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             o.library = argv[++i];
         } else if (arg == "--calls") {
             o.calls = true;
+        } else if (arg == "--records") {
+            o.records = true;
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (!arg.empty() && arg[0] != '-' && o.fixture.empty()) {
@@ -144,6 +151,76 @@ void PrintLayouts(bravik::Kernel& kernel) {
     }
 }
 
+// Every reported record, as the field file lists them.
+void PrintRecords(const rigtest::TestHost& host) {
+    for (const rigtest::CallbackEvent& e : host.Events()) {
+        char line[256];
+        if (e.kind == rigtest::CallbackEvent::Kind::PutField) {
+            const TFieldRec& f = e.field;
+            std::snprintf(
+                line, sizeof line,
+                "F %d %d %d %d x=%.3f z=%.3f turn=%.2f y=%.3f w=%.3f l=%.3f h=%.3f %c%c%c%c",
+                f.StripeNo, f.DepthNo, f.ColumnNo, f.LevelNo, double(f.X_Pos), double(f.Z_Pos),
+                double(f.Y_Turn), double(f.Y_Pos), double(f.Width), double(f.Length),
+                double(f.Height), f.W_Kind, f.L_Kind, f.H_Kind, f.Level_Kind);
+        } else if (e.kind == rigtest::CallbackEvent::Kind::PutComp) {
+            const TCompRec& c = e.comp;
+            std::snprintf(
+                line, sizeof line, "C %d %d %d %d %c service=%d type=%d no=%d width=%d %c%c%c%s",
+                c.StripeNo, c.DepthNo, c.ColumnNo, c.LevelNo, c.ExtKind, c.ServiceNo, c.FExtTyp,
+                c.ExtNo, c.AI_Width, c.W_Kind, c.FieldKind,
+                c.Neighbour_Kind == ' ' ? '_' : c.Neighbour_Kind, c.LRMirror ? " mirrored" : "");
+        } else {
+            continue;
+        }
+        std::cout << line << "\n";
+    }
+}
+
+// What the kernel reported through the callbacks, per stripe: the bays
+// (column records of odd number) with their kind and length, the levels of
+// the stripe record and the components by kind letter.
+void PrintPlacements(const rigtest::TestHost& host) {
+    struct Stripe {
+        int32_t columns = 0, levels = 0;
+        std::map<int32_t, std::string> bays;  // by column number
+        std::map<char, int> components;
+    };
+    std::map<int32_t, Stripe> stripes;
+    for (const rigtest::CallbackEvent& e : host.Events()) {
+        if (e.kind == rigtest::CallbackEvent::Kind::PutField) {
+            const TFieldRec& f = e.field;
+            const int32_t no = f.StripeNo;  // packed: copied before it is bound
+            Stripe& s = stripes[no];
+            if (f.DepthNo == 1) {
+                s.columns = f.ColumnNo;
+                s.levels = f.LevelNo;
+            } else if (f.ColumnNo >= 0 && f.LevelNo < 0 && f.ColumnNo % 2 == 1) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%c %.3f", f.L_Kind,
+                              static_cast<double>(f.Length));
+                const int32_t column = f.ColumnNo;
+                s.bays[column] = text;
+            }
+        } else if (e.kind == rigtest::CallbackEvent::Kind::PutComp) {
+            const int32_t no = e.comp.StripeNo;
+            const char kind = e.comp.ExtKind;
+            ++stripes[no].components[kind];
+        }
+    }
+    for (const auto& [no, s] : stripes) {
+        std::cout << "stripe " << no << " placed: " << s.bays.size() << " bays (";
+        bool first = true;
+        for (const auto& [column, bay] : s.bays) {
+            std::cout << (first ? "" : ", ") << bay;
+            first = false;
+        }
+        std::cout << "), " << s.columns << " columns, " << s.levels << " levels, components";
+        for (const auto& [kind, count] : s.components) std::cout << " " << kind << ":" << count;
+        std::cout << "\n";
+    }
+}
+
 int Run(const Options& o) {
     common::TheDebugOutput().SetIsSilent(!o.trace);
     const CatalogueFolder catalogue(o.catalogue);
@@ -163,6 +240,8 @@ int Run(const Options& o) {
     }
     PrintMeasurements(host);
     if (o.library.empty()) PrintLayouts(kernel);
+    if (o.records) PrintRecords(host);
+    if (o.mode >= 0) PrintPlacements(host);
     return 0;
 }
 

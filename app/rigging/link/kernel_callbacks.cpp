@@ -3,7 +3,6 @@
 // the document's own objects.  Indices in the records are checked against
 // the grid before anything is touched.
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "app/doc/document/document.h"
@@ -26,35 +25,34 @@ float WidthFromMm(int32_t mm) {
     return static_cast<float>(mm / 1000.0);
 }
 
+// The record is packed: its fields are written by name, never through an
+// int32_t pointer (which may be misaligned).
 void FillLevelFieldSlots(const TStripeSettings& settings, TStripeRec& rec) {
-    // The record is packed: its fields are written through memcpy, never
-    // through an int32_t pointer (most of them are not 4-byte aligned).
-    struct Slots {
-        char levelKind;
-        void* mainHeight;
-        void* mainWidth;
-        void* outerWidth;
-        void* innerWidth;
+    // A missing main-field kind leaves the kernel's values in place; the
+    // console widths are 0 when their kind is missing.
+    const auto width = [&](char level, char field) {
+        const TLF_Kind* kind = settings.FindLFKind(level, field);
+        return kind ? kind->Width : 0;
     };
-    const Slots slots[] = {
-        {'A', &rec.Height_AH, &rec.Width_AH, &rec.Width_AA, &rec.Width_AI},
-        {'Z', &rec.Height_ZH, &rec.Width_ZH, &rec.Width_ZA, &rec.Width_ZI},
-        {'G', &rec.Height_GH, &rec.Width_GH, &rec.Width_GA, &rec.Width_GI},
-    };
-    const auto put = [](void* slot, int32_t value) { std::memcpy(slot, &value, sizeof value); };
-    for (const Slots& s : slots) {
-        // A missing main-field kind leaves the kernel's values in place; the
-        // console widths are 0 when their kind is missing.
-        if (const TLF_Kind* main = settings.FindLFKind(s.levelKind, 'H')) {
-            put(s.mainHeight, main->Height);
-            put(s.mainWidth, main->Width);
-            if (s.levelKind == 'G') rec.W_Kind_GH = main->W_Kind;
-        }
-        const TLF_Kind* outer = settings.FindLFKind(s.levelKind, 'A');
-        put(s.outerWidth, outer ? outer->Width : 0);
-        const TLF_Kind* inner = settings.FindLFKind(s.levelKind, 'I');
-        put(s.innerWidth, inner ? inner->Width : 0);
+    if (const TLF_Kind* main = settings.FindLFKind('A', 'H')) {
+        rec.Height_AH = main->Height;
+        rec.Width_AH = main->Width;
     }
+    rec.Width_AA = width('A', 'A');
+    rec.Width_AI = width('A', 'I');
+    if (const TLF_Kind* main = settings.FindLFKind('Z', 'H')) {
+        rec.Height_ZH = main->Height;
+        rec.Width_ZH = main->Width;
+    }
+    rec.Width_ZA = width('Z', 'A');
+    rec.Width_ZI = width('Z', 'I');
+    if (const TLF_Kind* main = settings.FindLFKind('G', 'H')) {
+        rec.Height_GH = main->Height;
+        rec.Width_GH = main->Width;
+        rec.W_Kind_GH = main->W_Kind;
+    }
+    rec.Width_GA = width('G', 'A');
+    rec.Width_GI = width('G', 'I');
 }
 
 // The level at the record's indices, or null when any index lies outside the
@@ -145,8 +143,8 @@ uint8_t GetStripe(int32_t no, TStripeRec* rec) {
     rec->System_No = settings->System_No;
     rec->Wrench_Size = settings->Wrench_Size;
     // The stripe keeps (left, right) pairs; the record lists the right end
-    // first.  The stripe model has no cut points: those slots stay as the
-    // kernel zero-filled them.
+    // first.  The cut points are the base point (what the end's overstand is
+    // measured from) and the end point of each end.
     if (const TStripe* stripe = doc->GetStripe(no)) {
         rec->RightSnapMax = ToRec(stripe->RightSnapMax);
         rec->LeftSnapMax = ToRec(stripe->LeftSnapMax);
@@ -154,6 +152,10 @@ uint8_t GetStripe(int32_t no, TStripeRec* rec) {
         rec->LeftSnapInt = ToRec(stripe->LeftSnapInt);
         rec->RightSnapMin = ToRec(stripe->RightSnapMin);
         rec->LeftSnapMin = ToRec(stripe->LeftSnapMin);
+        rec->RightCut1 = ToRec(stripe->RightBasePoint);
+        rec->LeftCut1 = ToRec(stripe->LeftBasePoint);
+        rec->RightCut2 = ToRec(stripe->RightEndPoint);
+        rec->LeftCut2 = ToRec(stripe->LeftEndPoint);
         rec->RightOverstand = stripe->RightOverstand;
         rec->LeftOverstand = stripe->LeftOverstand;
     }

@@ -198,19 +198,13 @@ TEST_F(Startup, NewUndoRedoAndRiggingAreRoutedToTheDocument) {
     auto* fresh = dynamic_cast<CVELMCmdDoc*>(app.GetDocuments()[0]);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->m_nPlanEditors, 1);
-    // Without walls rigging is disabled and does not run.
-    int rigged = 0;
-    g_DocumentServices.rigAllStripes = [&](CVELMDoc&) { ++rigged; };
+    // Without walls rigging is disabled (the command through the rigging
+    // link is tested with the kernel in rigging_command_test.cpp).
     EXPECT_FALSE(app.SendCommand(cmd::kRigging));
-    EXPECT_EQ(rigged, 0);
 
     CVELMCmdDoc* doc = OpenSample("house.tkp");
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(ActiveProjectView()->GetDocument(), doc);
-    ASSERT_TRUE(app.SendCommand(cmd::kRigging));
-    EXPECT_EQ(rigged, 1);
-    EXPECT_EQ(g_CurrentDoc, doc);
-    EXPECT_EQ(Active()->LastHint(), kHintRiggingDone);
 
     // Undo: disabled with only the initial state, then named by the change.
     platform::CmdUI before(platform::ID_EDIT_UNDO);

@@ -94,7 +94,20 @@ TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
         << first.output;
     EXPECT_TRUE(Has(first, "  saved to " + (install / "Import" / "house.tkp").string()))
         << first.output;
-    EXPECT_TRUE(Has(first, "rigging: ")) << first.output;
+    // Per stripe the bays with their lengths, the levels and the components
+    // that reached the scaffold grid; at the end the totals by kind.
+    const size_t stripe1 = first.output.find("stripe 1: wall length 10000 mm");
+    ASSERT_NE(stripe1, std::string::npos) << first.output;
+    const std::string bays = first.output.substr(first.output.find('\n', stripe1) + 1, 16);
+    EXPECT_TRUE(bays.starts_with("    ") && bays.find(" bays: S ") != std::string::npos) << bays;
+    EXPECT_TRUE(Has(first, " levels, ")) << first.output;
+    EXPECT_TRUE(Has(first, " components: B:")) << first.output;
+    EXPECT_TRUE(Has(first, "rigging: 2 projects, ")) << first.output;
+    const size_t kinds = first.output.find("components by kind: B:");
+    ASSERT_NE(kinds, std::string::npos) << first.output;
+    const std::string totals = first.output.substr(kinds, first.output.find('\n', kinds) - kinds);
+    for (const char* kind : {" G:", " R:", " V:"})
+        EXPECT_NE(totals.find(kind), std::string::npos) << totals;
     EXPECT_TRUE(Has(first, "project l_building.tkp: 6 walls")) << first.output;
     const auto saved = platform::ReadFile(install / "Import" / "house.tkp");
     ASSERT_TRUE(saved.has_value());

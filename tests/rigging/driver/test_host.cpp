@@ -176,6 +176,7 @@ uint8_t TestHost::AskForDataProc(int32_t stripe, char kind, char subKind, uint8_
                " " + Code(static_cast<uint8_t>(subKind)) + " " + Code(flag));
     if (host->onCallback) host->onCallback(event);
     host->Answer(stripe, kind, subKind, flag);
+    if (host->afterAnswer) host->afterAnswer(event);
     return 1;
 }
 

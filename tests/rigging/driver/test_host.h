@@ -74,6 +74,9 @@ public:
     // Runs inside every callback, after it was recorded and before it is
     // answered: lets a test misbehave as a faulty program would.
     std::function<void(const CallbackEvent&)> onCallback;
+    // Runs inside every AskForData after the host's own answers (adds to
+    // them).
+    std::function<void(const CallbackEvent&)> afterAnswer;
 
     KernelPort& Kernel() { return kernel_; }
     Project& GetProject() { return project_; }

@@ -1,4 +1,5 @@
 #include "rigging/layout/driver.h"
+#include "rigging/layout/layout_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -315,6 +316,52 @@ TEST_F(DriverTest, CornerAnglesMissingOrAtInternalConnectionsAreComputed) {
               (std::map<int32_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 0}}));
 }
 
+TEST_F(DriverTest, ACornerWithoutItsNeighbourStripeKeepsItsAngleUndefined) {
+    // Wall 4 carries no scaffold, so the relation of its corner with wall 1
+    // names a stripe the run does not have.
+    Fixture fixture = KernelSession::FixtureFile("four_wall_house.txt");
+    for (rigtest::WallEntry& wall : fixture.walls) {
+        if (wall.rec.Wall_No == 4) wall.rec.Surround_by_Scaff = 0;
+    }
+    fixture.relations.push_back({4, 1, {}, {}, {}, 0});
+    Open(std::move(fixture));
+    common::TheDebugOutput().SetIsSilent(false);
+    platform::MemoryTraceSink sink;
+    Host().Rig(0);
+    common::TheDebugOutput().SetIsSilent(true);
+    ASSERT_NE(Relation(4, 1), nullptr);
+    EXPECT_EQ(Relation(4, 1)->CornerAngle, 0);  // not measured against an empty record
+    EXPECT_EQ(Relation(1, 2)->CornerAngle, 9000);
+    EXPECT_THAT(sink.Lines(),
+                Contains(HasSubstr("stripe 1: neighbour stripe 4 of its relation is not in the "
+                                   "run; corner angle left undefined")));
+}
+
+TEST_F(DriverTest, InternalConnectionsAreCountedUpToThirty) {
+    Fixture fixture = KernelSession::FixtureFile("four_wall_house.txt");
+    for (int32_t other = 100; other <= 130; ++other)
+        fixture.relations.push_back({1, other, 'I', {}, {}, 9000});
+    Open(std::move(fixture));
+    std::map<int32_t, int32_t> internal;
+    recorder->atCheck = [&](RunContext& c) {
+        internal[c.run.CurrentStripe->Stripe_No] = c.run.CurrentStripe->AnzInternVerb;
+    };
+    common::TheDebugOutput().SetIsSilent(false);
+    platform::MemoryTraceSink sink;
+    Host().Rig(0);
+    common::TheDebugOutput().SetIsSilent(true);
+    EXPECT_EQ(internal[1], 30);
+    EXPECT_THAT(sink.Lines(),
+                Contains(HasSubstr("stripe 1: 31 internal connections, counted as 30")));
+    // The weight 2^(count - j) of the j-th connection corner stays within 32
+    // bits; a corner beyond the counted ones weighs nothing.
+    EXPECT_EQ(ConnectionWeight(3, 1), 4);
+    EXPECT_EQ(ConnectionWeight(3, 3), 1);
+    EXPECT_EQ(ConnectionWeight(3, 4), 0);
+    EXPECT_EQ(ConnectionWeight(30, 0), int64_t{1} << 30);
+    EXPECT_EQ(ConnectionWeight(40, 0), int64_t{1} << 30);
+}
+
 TEST_F(DriverTest, CurvedAndClosedWallsSetRadiusAndEnds) {
     Open(Fixture::Parse(R"(
 defaults manufact=1 system=2 wall_distance=300
@@ -418,9 +465,9 @@ TEST_F(DriverTest, OneDepthStartAloneLetsThePlannerLayTheStripe) {
 
 TEST_F(DriverTest, AStripeNumberGivenTwiceReRigsTheLaterEntry) {
     OpenFile("four_wall_house.txt");
-    Host().onCallback = [&](const rigtest::CallbackEvent& e) {
+    Host().afterAnswer = [&](const rigtest::CallbackEvent& e) {
         // After the program's own answers: stripe 2 again, at index 5.
-        if (e.kind == rigtest::CallbackEvent::Kind::AskForData && e.question == 'R') {
+        if (e.question == 'S') {
             Host().Kernel().putScaffolds(2, 0, 0, 0);
         }
     };
@@ -480,9 +527,9 @@ TEST_F(DriverTest, StripesWithoutNumberOrMainFieldAreSkipped) {
     fixture.stripes[2] = fixture.defaults;
     fixture.stripes[2].lf.erase({'Z', 'H'});  // no main field: the record keeps zeros
     Open(std::move(fixture));
-    Host().onCallback = [&](const rigtest::CallbackEvent& e) {
+    Host().afterAnswer = [&](const rigtest::CallbackEvent& e) {
         // After the program's own answers: a stripe it has no settings of.
-        if (e.kind == rigtest::CallbackEvent::Kind::AskForData && e.question == 'R') {
+        if (e.question == 'S') {
             Host().Kernel().putScaffolds(9, 0, 0, 0);
         }
     };

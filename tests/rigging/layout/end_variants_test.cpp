@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/rigging/driver/building.h"
+#include "tests/rigging/driver/project.h"
 #include "tests/rigging/layout/layout_support.h"
 
 namespace bravik {
@@ -162,6 +164,65 @@ TEST(AdjustBetweenLayers, TheChosenConnectionSetsTheEndOfTheStripeAbove) {
         EXPECT_EQ(upper.Local_Int_Offset[kRight], c.offset) << c.verbind;
         EXPECT_EQ(upper.VerbindFeld[kRight], c.field);
         EXPECT_EQ(upper.Local_Int_Offset[kLeft], 0);  // the other end is not touched
+    }
+}
+
+}  // namespace
+}  // namespace bravik
+
+namespace bravik {
+namespace {
+
+// The neighbours as the search found them before they were computed once
+// per layer: for each stripe a scan of the layer through FindRelation.
+LayerNeighbours ScannedNeighbours(InputModel& model, int32_t first, int32_t last) {
+    LayerNeighbours scanned;
+    for (int32_t n = first; n <= last; ++n) {
+        int32_t left = -1;
+        int32_t right = -1;
+        const int32_t number = model.StripeList[static_cast<size_t>(n)]->Stripe_No;
+        for (int32_t j = first; j <= last; ++j) {
+            const int32_t other = model.StripeList[static_cast<size_t>(j)]->Stripe_No;
+            const TRelation* rel = model.FindRelation(number, other);
+            if (rel == nullptr) continue;
+            if (left < 0 && rel->Prim_Stripe_No == other) left = j;
+            if (right < 0 && rel->Sec_Stripe_No == other) right = j;
+        }
+        scanned.Left.push_back(left);
+        scanned.Right.push_back(right);
+    }
+    return scanned;
+}
+
+// Generated buildings from 10 to 400 walls, each a ring of corner
+// relations, with the irregular cases a program may send: a stripe number
+// given twice, a pair related twice in both orders, relations to stripes
+// outside the layer and of a stripe with itself.
+TEST(LayerNeighbours, AreThoseTheScanOfTheLayerFinds) {
+    for (const int32_t walls : {10, 40, 100, 400}) {
+        SCOPED_TRACE(walls);
+        const rigtest::Fixture fixture = rigtest::Building({walls, 7000, 6000, false});
+        const rigtest::Project project(fixture);
+        layouttest::ManualContext m;
+        m.model.StripeList.push_back(std::make_unique<TRuestung>(0, -1, 0, 0));
+        for (const auto& [no, rec] : project.stripes)
+            m.model.StripeList.push_back(std::make_unique<TRuestung>(no, 0, 0, 0));
+        m.model.StripeList.push_back(std::make_unique<TRuestung>(3, 0, 0, 0));  // 3 again
+        PutResult why{};
+        for (const TRelationRec& rec : project.relations) m.model.PutRelations(rec, why);
+        TRelationRec extra = project.relations[4];
+        std::swap(extra.Prim_Stripe_No, extra.Sec_Stripe_No);
+        m.model.PutRelations(extra, why);                                      // 5-6 again, turned
+        m.model.PutRelations({7, 7, 'E', 'B', 'D', 0, {}, {}, 0, 4500}, why);  // with itself
+        m.model.PutRelations({2, 9999, 'E', 'B', 'D', 0, {}, {}, 0, 4500}, why);  // outside
+        const int32_t first = 1;
+        const int32_t last = static_cast<int32_t>(m.model.StripeList.size()) - 1;
+        const LayerNeighbours found = FindLayerNeighbours(m.model, first, last);
+        const LayerNeighbours scanned = ScannedNeighbours(m.model, first, last);
+        EXPECT_EQ(found.Left, scanned.Left);
+        EXPECT_EQ(found.Right, scanned.Right);
+        // A ring: every stripe has both neighbours.
+        EXPECT_EQ(std::count(found.Left.begin(), found.Left.end(), -1), 0);
     }
 }
 

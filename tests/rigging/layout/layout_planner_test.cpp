@@ -438,8 +438,12 @@ lower 3000,0 0,0
     session->host.Rig(0);
     const TRuestung& stripe = *session->kernel.Model().FindStripe(1);
     EXPECT_EQ(stripe.AnzInternVerb, 2);
-    // Each of the four combinations reads both connected stripes.
-    const std::vector<std::string> calls = session->host.Calls();
+    // Each of the four combinations reads both connected stripes (before the
+    // final pass reads every stripe again to rig it).
+    std::vector<std::string> calls = session->host.Calls();
+    calls.erase(std::find_if(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c.starts_with("PutField"); }),
+                calls.end());
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetStripe 2"), 1 + 4);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetStripe 3"), 1 + 4);
     // Only variant 1 is admissible (no neighbours at the ends); the best

@@ -92,6 +92,13 @@ TEST(PutWall, CoordinatesOutsideTenKilometresAreRefused) {
 TEST(PutScaffolds, EndMarkersBecomeZeroAndOffsetsAreChecked) {
     InputModel model;
     PutResult why{};
+    // Only an answer to the stripe question is taken.
+    EXPECT_EQ(model.PutScaffolds(1, 0, 0, 0, why), -1);
+    EXPECT_EQ(why, PutResult::NoTarget);
+    model.StripeTarget = &model.StripeList;
+    EXPECT_EQ(model.PutScaffolds(-1, -1, 0, 0, why), -1);
+    EXPECT_EQ(why, PutResult::OutOfRange);
+    EXPECT_TRUE(model.StripeList.empty());
     EXPECT_EQ(model.PutScaffolds(0, -1, 0, 0, why), 0);
     EXPECT_EQ(model.PutScaffolds(3, 0, 2147483647, -2147483647 - 1, why), 1);
     const TRuestung& stripe = *model.StripeList[1];
@@ -206,6 +213,7 @@ TEST(Lookups, RelationsStripesWallsLayersAndExtensions) {
     EXPECT_EQ(model.CountInternalConnections(4), 1);
     EXPECT_EQ(model.CountInternalConnections(2), 0);
 
+    model.StripeTarget = &model.StripeList;
     for (const auto& [no, layer] : std::vector<std::pair<int, int>>{
              {0, -1}, {1, 0}, {2, 0}, {5, 2}, {6, 2}, {7, 0}, {8, 3}}) {
         model.PutScaffolds(no, layer, 0, 0, why);

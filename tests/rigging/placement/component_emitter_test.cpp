@@ -261,3 +261,54 @@ TEST(PutComponent, PostFootFollowsThePost) {
 
 }  // namespace
 }  // namespace bravik::test
+
+namespace bravik {
+namespace {
+
+// The fixed deck part ('x' without an extension of its own) and its
+// neighbour letters at the stripe's ends.
+TEST(PutComponent, FixedDeckPartCarriesTheLettersOfTheEndsItCloses) {
+    struct Case {
+        int32_t manufacturer, system, column, plan;
+        bool endFlagStart, innerStart, endFlagEnd, innerEnd;
+        const char* want;  // the letters of the reports, '_' for a blank
+    };
+    const Case cases[] = {
+        // 8/1: the first bay at an end closed by its end flag: 'P'; at an
+        // inner corner of a start that the variant begins with: 'N'.
+        {8, 1, 1, 1, true, false, false, false, "P"},
+        {8, 1, 1, 1, false, true, false, false, "N"},
+        {8, 1, 1, 3, false, true, false, false, "_"},  // variant 3 begins beyond the corner
+        {8, 1, 5, 3, false, false, false, true, "N"},  // odd variant ends at the far corner
+        {8, 1, 5, 2, false, false, false, true, "_"},
+        {8, 1, 5, 2, false, false, true, false, "P"},
+        {8, 1, 3, 1, true, false, true, false, "_"},  // not an end bay
+        // Other systems: the stripe's letter.
+        {3, 1, 1, 1, true, false, false, false, "_"},
+    };
+    for (const Case& c : cases) {
+        test::PlacementFixture f;
+        f.s.Stripe.Manufact_No = c.manufacturer;
+        f.s.Stripe.System_No = c.system;
+        f.s.Ext.GH.clear();
+        f.s.Ext.GH.push_back(test::Ext('R', 211));  // (G,H) is not empty, holds no 'x'
+        f.s.Ruestplan = c.plan;
+        f.s.EndFlag[1] = c.endFlagStart;
+        f.s.InnerCorner[1] = c.innerStart;
+        f.s.EndFlag[0] = c.endFlagEnd;
+        f.s.InnerCorner[0] = c.innerEnd;
+        f.s.CurColumn = c.column;
+        PutComponent(f.s, false, 'G', 'x', 3, c.column, 'S');
+        std::string letters;
+        for (const TCompRec& r : f.comps)
+            letters += r.Neighbour_Kind == ' ' ? '_' : r.Neighbour_Kind;
+        EXPECT_EQ(letters, c.want)
+            << c.manufacturer << "/" << c.system << " column " << c.column << " variant " << c.plan;
+        ASSERT_EQ(f.comps.size(), 1u);
+        EXPECT_EQ(f.comps[0].ExtKind, 'B');
+        EXPECT_EQ(f.comps[0].FExtTyp, 101);
+    }
+}
+
+}  // namespace
+}  // namespace bravik

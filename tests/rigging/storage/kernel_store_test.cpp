@@ -97,6 +97,27 @@ TEST_F(StorageKernel, EndRuestenWritesTheFieldFile) {
     EXPECT_EQ(stores_.Fields.Count(), 4u);  // the stores keep their content
 }
 
+// Without a language setting the German article texts are read: the
+// articles are found and the field file is written with their weights.
+TEST_F(StorageKernel, EndRuestenWithoutALanguageWritesTheFieldFile) {
+    auto store = std::make_unique<bravik::KernelResultStore>(kernel_.Model(), stores_, [this] {
+        return bravik::BracketSettings{base_, "", ""};
+    });
+    kernel_.SetResultStore(std::move(store));
+    storagetest::MakeSystemDb(
+        SystemDb(), {{"L.BST307", "BST307", "Stahlboden 3,07 m", 2, 1, 7, 22.6, 108, 61.5}});
+    storagetest::WriteText(Import("Polling.xml"), storagetest::PollingXml({{1, 1, 0, "L.BST307"}}));
+    PollProject("Haus12.xml");
+    kernel_.BeginRuesten();
+    Report();
+    kernel_.EndRuesten();
+    const std::string file = storagetest::ReadText(Import("Haus12_FRS.csv"));
+    EXPECT_NE(file.find("F,1,0,1,0,"), std::string::npos) << file;
+    EXPECT_NE(file.find(",22.600,108,61.50,0\r\n"), std::string::npos) << file;
+    EXPECT_NE(storagetest::ReadText(Export("Artcles.csv")).find("Stahlboden 3,07 m"),
+              std::string::npos);
+}
+
 TEST_F(StorageKernel, EndRuestenWithoutAPolledNameTracesAndWritesNoFieldFile) {
     kernel_.BeginRuesten();
     Report();

@@ -146,7 +146,6 @@ TEST_F(StorageWeights, AFailedLoadStillWritesTheLists) {
         {"export is no XML", [&] { storagetest::WriteText(Import("polling.XML"), "<Tekrin"); },
          "de-DE"},
         {"no system database", [&] { fs::remove(SystemDb()); }, "de-DE"},
-        {"no language", [] {}, ""},
         {"a language without column", [] {}, "fr-FR"},
     };
     for (const Case& c : cases) {
@@ -160,6 +159,17 @@ TEST_F(StorageWeights, AFailedLoadStillWritesTheLists) {
         EXPECT_EQ(Missing(), "") << c.what;
         EXPECT_EQ(Rec(0, 1, 0).Weight, 0.0) << c.what;
     }
+}
+
+TEST_F(StorageWeights, WithoutALanguageTheGermanTextsAreRead) {
+    MakeDb();
+    Export({{1, 1, 0, "L.BST307"}, {1, 1, 0, "L.XYZ"}});
+    Update("", "");
+    EXPECT_EQ(Articles(),
+              "ID,Indent,ManufactNo,SystemNo,Articel,ArticelNo,Time,Weight,Price,Count\r\n"
+              "\"\",\"L.BST307\",1,2,\"Stahlboden 3,07 m\",\"BST307\",108.00,22.60,61.50,1\r\n");
+    EXPECT_EQ(Missing(), "1,2,=\"L.XYZ\"\r\n");
+    EXPECT_DOUBLE_EQ(Rec(0, 1, 0).Weight, 22.6);
 }
 
 TEST_F(StorageWeights, AMissingExportFolderIsReported) {

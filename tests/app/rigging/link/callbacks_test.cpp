@@ -291,6 +291,11 @@ TEST_F(RiggingLinkTest, GetStripeFillsTheRecordFromStripeAndSettings) {
     stripe->LeftSnapMax = {13, 14};
     stripe->RightOverstand = 250;
     stripe->LeftOverstand = std::numeric_limits<int32_t>::min();
+    // The cut points: each end's base point and end point.
+    stripe->RightBasePoint = {21, 22};
+    stripe->LeftBasePoint = {23, 24};
+    stripe->RightEndPoint = {25, 26};
+    stripe->LeftEndPoint = {27, 28};
     settings->Stripe_No = 1;
     // Without the outer console of level kind A and the main field of Z.
     for (int i = settings->LF_Kinds.GetSize() - 1; i >= 0; --i) {
@@ -315,6 +320,14 @@ TEST_F(RiggingLinkTest, GetStripeFillsTheRecordFromStripeAndSettings) {
     EXPECT_EQ(rec.LeftSnapMax.X, 13);
     EXPECT_EQ(rec.RightOverstand, 250);
     EXPECT_EQ(rec.LeftOverstand, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(rec.RightCut1.X, 21);
+    EXPECT_EQ(rec.RightCut1.Y, 22);
+    EXPECT_EQ(rec.LeftCut1.X, 23);
+    EXPECT_EQ(rec.LeftCut1.Y, 24);
+    EXPECT_EQ(rec.RightCut2.X, 25);
+    EXPECT_EQ(rec.RightCut2.Y, 26);
+    EXPECT_EQ(rec.LeftCut2.X, 27);
+    EXPECT_EQ(rec.LeftCut2.Y, 28);
     EXPECT_EQ(rec.Width_AA, 0) << "a missing console kind is 0";
     EXPECT_EQ(rec.Height_ZH, 1111) << "a missing main-field kind keeps the kernel's value";
     EXPECT_EQ(rec.Width_ZH, 2222);
@@ -322,6 +335,18 @@ TEST_F(RiggingLinkTest, GetStripeFillsTheRecordFromStripeAndSettings) {
     ASSERT_NE(gh, nullptr);
     EXPECT_EQ(rec.Height_GH, gh->Height);
     EXPECT_EQ(rec.W_Kind_GH, gh->W_Kind);
+}
+
+// The record is packed and the kernel may hand it over at any address: the
+// callback writes it field by field (the sanitizer build checks alignment).
+TEST_F(RiggingLinkTest, GetStripeFillsARecordAtAnOddAddress) {
+    alignas(8) unsigned char buffer[sizeof(TStripeRec) + 1] = {};
+    auto* rec = reinterpret_cast<TStripeRec*>(buffer + 1);
+    ASSERT_TRUE(GetStripe(1, rec));
+    const TLF_Kind* zh = doc->GetStripeSettings(1)->FindLFKind('Z', 'H');
+    ASSERT_NE(zh, nullptr);
+    EXPECT_EQ(int32_t{rec->Width_ZH}, zh->Width);
+    EXPECT_EQ(int32_t{rec->Height_ZH}, zh->Height);
 }
 
 TEST(MetresToMm, TruncatesTowardZeroAndBoundsWhatDoesNotFit) {

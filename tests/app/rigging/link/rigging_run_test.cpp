@@ -1,10 +1,17 @@
 // The document sent to the real kernel: the measuring pass and a full run,
 // with the kernel's questions and placements observed on their way through
-// the link's callbacks.
+// the link's callbacks; the sample house rigged through the library on the
+// shipped catalogue.
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/objects/field_records.h"
+#include "platform/registry/registry.h"
+#include "rigging/storage/result_files.h"
 #include "tests/app/rigging/link/link_fixture.h"
 
 namespace {
@@ -15,11 +22,13 @@ struct Observed {
     int comps = 0;
     int callsDuringMeasuring = 0;
     int stripeRecordsRefused = 0;
+    std::vector<std::string> records;  // every field and component record, as bytes
 };
 Observed g_observed;
 
 uint8_t ObservePutField(const TFieldRec* rec) {
     ++g_observed.fields;
+    g_observed.records.emplace_back(reinterpret_cast<const char*>(rec), sizeof *rec);
     if (MeasuringPass) ++g_observed.callsDuringMeasuring;
     const uint8_t ok = PutField(rec);
     if (!ok) ++g_observed.stripeRecordsRefused;
@@ -28,6 +37,7 @@ uint8_t ObservePutField(const TFieldRec* rec) {
 
 uint8_t ObservePutComp(const TCompRec* rec) {
     ++g_observed.comps;
+    g_observed.records.emplace_back(reinterpret_cast<const char*>(rec), sizeof *rec);
     if (MeasuringPass) ++g_observed.callsDuringMeasuring;
     const uint8_t ok = PutComp(rec);
     if (!ok) ++g_observed.stripeRecordsRefused;
@@ -91,6 +101,20 @@ TEST_F(RiggingRunTest, MeasuringPassFillsTheWallMeasurementsOfEveryStripe) {
     EXPECT_TRUE(Messages().empty());
 }
 
+int ComponentsOf(const TStripe& stripe) {
+    int components = 0;
+    const TScaffold& scaffold = *stripe.Scaffold;
+    for (int d = 0; d < scaffold.Depths.GetSize(); ++d) {
+        const TDepth& depth = *scaffold.Depths[d];
+        for (int c = 0; c < depth.Columns.GetSize(); ++c) {
+            const TColumn& column = *depth.Columns[c];
+            for (int l = 0; l < column.Levels.GetSize(); ++l)
+                components += column.Levels[l]->Components.GetSize();
+        }
+    }
+    return components;
+}
+
 TEST_F(RiggingRunTest, FullRunAnswersEveryQuestionInTheKernelsOrder) {
     ASSERT_TRUE(RunRigging(*doc, 0));
     EXPECT_TRUE(doc->m_bScaffoldExists);
@@ -103,46 +127,41 @@ TEST_F(RiggingRunTest, FullRunAnswersEveryQuestionInTheKernelsOrder) {
     ASSERT_GE(q.size(), 2u);
     EXPECT_EQ(q[0], "S");
     EXPECT_EQ(q[1], "R");
-    // Per stripe: staircases, then the length kinds, then the extensions of
-    // every level and field kind, then the prescribed bays.
-    const std::string order = "ALEF";
-    size_t last = 0;
-    int stripesAsked = 0;
-    for (size_t i = 2; i < q.size(); ++i) {
-        const size_t rank = order.find(q[i][0]);
-        ASSERT_NE(rank, std::string::npos) << q[i];
-        if (q[i][0] == 'A') {
-            ++stripesAsked;
-        } else {
-            EXPECT_GE(rank, last) << "question " << q[i] << " after " << q[i - 1];
-        }
-        last = rank;
+    // Preparing each stripe asks for its staircases and its lengths; the
+    // final pass then asks each stripe for its extensions of every level and
+    // field kind and again for its lengths.
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 4; ++n) {
+        expected.push_back("A" + std::to_string(n));
+        for (const char kind : {'U', 'S', 'R', 'E', 'K'})
+            expected.push_back(std::string("L") + kind + std::to_string(n));
     }
-    EXPECT_EQ(stripesAsked, 4);
+    for (int n = 1; n <= 4; ++n) {
+        for (const char* lf : {"AH", "AA", "AI", "ZH", "ZA", "ZI", "GH", "GA"})
+            expected.push_back(std::string("E") + lf + std::to_string(n));
+        for (const char kind : {'U', 'S', 'R', 'E', 'K'})
+            expected.push_back(std::string("L") + kind + std::to_string(n));
+    }
+    EXPECT_EQ(std::vector<std::string>(q.begin() + 2, q.end()), expected);
 
-    // Every stripe got its scaffold; what the kernel placed went through the
-    // storage callbacks without a refusal.
-    for (const TStripe* stripe : doc->m_Stripes.Elements()) {
-        ASSERT_NE(stripe->Scaffold, nullptr) << stripe->Wall_No;
-        EXPECT_GT(doc->GetStripeSettings(stripe->Wall_No)->WandLaenge, 0);
-    }
+    // Every stripe got its bays and its components; what the kernel placed
+    // went through the storage callbacks without a refusal.
     EXPECT_EQ(g_observed.stripeRecordsRefused, 0);
     EXPECT_EQ(g_observed.callsDuringMeasuring, 0);
     int components = 0;
     for (const TStripe* stripe : doc->m_Stripes.Elements()) {
-        const TScaffold& scaffold = *stripe->Scaffold;
-        for (int d = 0; d < scaffold.Depths.GetSize(); ++d) {
-            const TDepth& depth = *scaffold.Depths[d];
-            for (int c = 0; c < depth.Columns.GetSize(); ++c) {
-                const TColumn& column = *depth.Columns[c];
-                for (int l = 0; l < column.Levels.GetSize(); ++l) {
-                    components += column.Levels[l]->Components.GetSize();
-                }
-            }
-        }
+        SCOPED_TRACE(stripe->Wall_No);
+        ASSERT_NE(stripe->Scaffold, nullptr);
+        EXPECT_GT(doc->GetStripeSettings(stripe->Wall_No)->WandLaenge, 0);
+        ASSERT_EQ(stripe->Scaffold->Depths.GetSize(), 1);
+        const int columns = stripe->Scaffold->Depths[0]->Columns.GetSize();
+        EXPECT_GE(columns, 3);  // a post line, a bay, a post line at least
+        EXPECT_EQ(columns % 2, 1);
+        EXPECT_GT(ComponentsOf(*stripe), 0);
+        components += ComponentsOf(*stripe);
     }
     EXPECT_EQ(components, g_observed.comps);
-    EXPECT_EQ(doc->m_Constructions.GetSize() > 0, g_observed.comps > 0);
+    EXPECT_GT(doc->m_Constructions.GetSize(), 0);
 
     // The second press removes the scaffold without asking the kernel.
     g_observed.questions.clear();
@@ -200,18 +219,158 @@ TEST_F(RiggingRunTest, SingleStripeRunEmptiesOnlyThatStripeAndKeepsTheEnds) {
     const TScaffold& kept = *other.Scaffold;
     EXPECT_EQ(kept.GetLevel(0, 1, 0)->Components.GetSize(), 1) << "other stripes keep their bays";
     EXPECT_FLOAT_EQ(kept.Depths[0]->Marker, 5.0f);
-    if (g_observed.fields == 0) {
-        // Nothing placed again: the old grid stays, emptied of components.
-        ASSERT_EQ(rigged.Depths.GetSize(), 1);
-        EXPECT_EQ(rigged.GetLevel(0, 1, 0)->Components.GetSize(), 0);
-        EXPECT_FLOAT_EQ(rigged.Depths[0]->Marker, kUndefinedDepthMarker);
-    }
     EXPECT_EQ(other.LeftOverstand, otherLeft);
     EXPECT_EQ(other.RightOverstand, otherRight);
-    // The existing bays of the stripe are prescribed.
+    // The existing bays of the stripe are prescribed, and the kernel lays
+    // the stripe on them anew: only stripe 1 is reported, its hand-made
+    // component is gone and the placed ones are there.
     EXPECT_NE(std::find(g_observed.questions.begin(), g_observed.questions.end(), "F1"),
               g_observed.questions.end())
         << ::testing::PrintToString(g_observed.questions) << " "
         << ::testing::PrintToString(Messages());
+    EXPECT_GT(g_observed.fields, 0);
+    EXPECT_GT(g_observed.comps, 0);
     EXPECT_EQ(g_observed.stripeRecordsRefused, 0);
+    ASSERT_EQ(rigged.Depths.GetSize(), 1);
+    EXPECT_EQ(ComponentsOf(*doc->GetStripe(1)), g_observed.comps);
+    const TColumn& bay = *rigged.Depths[0]->Columns[1];
+    EXPECT_GT(bay.Length, 0.0f);
+    EXPECT_NE(bay.L_Kind, 'X');
+}
+
+// ---- the sample house through the library on the shipped catalogue ----------------------
+
+class SampleHouseTest : public RiggingRunTest {
+protected:
+    void SetUp() override {
+        RiggingRunTest::SetUp();
+        namespace fs = std::filesystem;
+        const fs::path catalogue = SHIPPED_CATALOGUE_DIR;
+        SetRiggingCatalogueFolder(catalogue);
+        setMain_Path_Scaf(catalogue.string().c_str(), 0);
+        // The install tree the kernel writes its field file into, with the
+        // name of a polled project.
+        install_ = fs::current_path() /
+                   ("install-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(install_);
+        for (const char* dir : {"Designer", "Import", "Export"})
+            fs::create_directories(install_ / dir);
+        platform::WriteFileAtomic(install_ / "Designer" / "Polling_export.txt", "house.xml\r\n");
+        platform::Registry::WriteString("Software\\Fernwald\\corvane\\Settings", "InstallPath2020",
+                                        install_.string());
+        sample_ = std::make_unique<CVELMDoc>();
+        ASSERT_TRUE(
+            sample_->OnOpenDocument(std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"));
+        g_CurrentDoc = sample_.get();
+    }
+    void TearDown() override {
+        g_CurrentDoc = doc.get();
+        sample_.reset();
+        RiggingRunTest::TearDown();
+    }
+
+    std::filesystem::path install_;
+    std::unique_ptr<CVELMDoc> sample_;
+};
+
+// The lengths a stripe's bays may have: its own lengths of each kind and the
+// catalogue's end bays.
+std::set<int32_t> LengthsOf(const TStripeSettings& settings, char kind) {
+    std::set<int32_t> lengths;
+    if (kind == 'A') {
+        lengths = {3072, 2572, 2072, 1572, 1088, 732};  // the catalogue's end bays
+        return lengths;
+    }
+    if (const TLengthKind* k = settings.FindLengthKind(kind)) {
+        for (int i = 0; i < k->Lengths.GetSize(); ++i) lengths.insert(k->Lengths[i]->Measurement);
+    }
+    return lengths;
+}
+
+TEST_F(SampleHouseTest, IsRiggedWithCatalogueBaysOverItsWallsAndItsFieldFileReadsBack) {
+    CVELMDoc& house = *sample_;
+    ASSERT_EQ(house.m_Stripes.GetCount(), 4);
+    ASSERT_TRUE(RunRigging(house, 0));
+    EXPECT_EQ(g_observed.stripeRecordsRefused, 0);
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    std::map<char, int> kinds;
+    for (const TStripe* stripe : house.m_Stripes.Elements()) {
+        SCOPED_TRACE(stripe->Wall_No);
+        const TStripeSettings& settings = *house.GetStripeSettings(stripe->Wall_No);
+        ASSERT_NE(stripe->Scaffold, nullptr);
+        const TScaffold& scaffold = *stripe->Scaffold;
+        ASSERT_EQ(scaffold.Depths.GetSize(), 1);
+        const TDepth& depth = *scaffold.Depths[0];
+        // Bays of the stripe's lengths, together as long as the stripe
+        // between its ends: a free or corner end may lie within the shortest
+        // standard bay of its joint.
+        double total = 0;
+        int bays = 0;
+        for (int c = 1; c < depth.Columns.GetSize(); c += 2) {
+            const TColumn& column = *depth.Columns[c];
+            const int32_t length = static_cast<int32_t>(std::lround(column.Length * 1000.0));
+            EXPECT_TRUE(LengthsOf(settings, column.L_Kind).contains(length))
+                << column.L_Kind << " " << length;
+            total += length;
+            ++bays;
+        }
+        EXPECT_GT(bays, 0);
+        const double dx = stripe->RightEndPoint.x - stripe->LeftEndPoint.x;
+        const double dy = stripe->RightEndPoint.y - stripe->LeftEndPoint.y;
+        const double span = std::hypot(dx, dy);
+        ASSERT_GT(span, 0.0);
+        const double first = ((scaffold.X_Abs * 1000.0 - stripe->LeftEndPoint.x) * dx +
+                              (scaffold.Z_Abs * 1000.0 - stripe->LeftEndPoint.y) * dy) /
+                             span;
+        const std::set<int32_t> standard = LengthsOf(settings, 'S');
+        const double tolerance = *standard.begin();
+        EXPECT_NEAR(first, 0.0, tolerance);
+        EXPECT_NEAR(first + total, span, tolerance);
+        // Levels from the base up to the wall top: the top deck lies within
+        // one level height below the eaves and no more than one above the
+        // highest point of the wall.
+        const TLF_Kind* main = settings.FindLFKind('Z', 'H');
+        ASSERT_NE(main, nullptr);
+        const double wallTop = stripe->Wall->m_planStart.z * 1000.0 - settings.Eaves_Distance;
+        double topDeck = -1e18;
+        for (int c = 0; c < depth.Columns.GetSize(); ++c) {
+            const TColumn& column = *depth.Columns[c];
+            double bottom = scaffold.Y_Abs * 1000.0;
+            for (int l = 0; l < column.Levels.GetSize(); ++l) {
+                const TLevel& level = *column.Levels[l];
+                for (int k = 0; k < level.Components.GetSize(); ++k) {
+                    ++kinds[level.Components[k]->Ext_Kind];
+                    if (level.Components[k]->Ext_Kind == 'B') topDeck = std::max(topDeck, bottom);
+                }
+                bottom += level.Y_Rel * 1000.0;
+            }
+        }
+        EXPECT_GE(topDeck, wallTop - main->Height);
+        EXPECT_LE(topDeck, settings.MaxWandHoehe + main->Height);
+    }
+    // Frames, decks, railings and anchors reached the grid.
+    for (const char kind : {'R', 'B', 'G', 'V'}) EXPECT_GT(kinds[kind], 0) << kind;
+
+    // The kernel's field file of the run reads back with the grid's bays.
+    const auto sizes = bravik::LoadFieldRecordSizes(install_ / "Import" / "house_FRS.csv");
+    int bayRecords = 0;
+    for (const common::TFieldRecordSize& s : sizes) {
+        if (s.ColumnNo % 2 != 1 || s.LevelNo != -1) continue;
+        ++bayRecords;
+        const TColumn* column =
+            house.GetStripe(s.StripeNo)->Scaffold->Depths[0]->Columns[s.ColumnNo];
+        ASSERT_NE(column, nullptr);
+        EXPECT_NEAR(s.Length, column->Length, 1e-6);
+    }
+    EXPECT_GT(bayRecords, 0);
+
+    // The command's second press removes the scaffold; rigging again
+    // reports the same records in the same order.
+    const std::vector<std::string> firstRun = g_observed.records;
+    ASSERT_TRUE(RunRigging(house, 0));
+    EXPECT_FALSE(house.m_bScaffoldExists);
+    g_observed.records.clear();
+    ASSERT_TRUE(RunRigging(house, 0));
+    EXPECT_EQ(g_observed.records, firstRun);
 }
