@@ -21,7 +21,7 @@ using platform::CFormat;
 
 namespace {
 
-constexpr double kPiSingle = 3.1415927410125732;
+constexpr double kExportPi = 3.1415927410125732;
 // Replacements of one article position by the optimisation stop here; the
 // counts come from the document's own optimisation and are small.
 constexpr int kMaxReplacements = 10000;
@@ -45,7 +45,7 @@ public:
     }
     // A turn by degrees about the up (y) axis.
     void RotateY(float degrees) {
-        const float r = float(degrees * kPiSingle / 180.0);
+        const float r = float(degrees * kExportPi / 180.0);
         const float c = std::cos(r);
         const float s = std::sin(r);
         Matrix& m = stack_.back();
@@ -159,7 +159,7 @@ private:
         const double l = std::sqrt(dx * dx + dy * dy);
         double angle = 0.0;
         if (l > 0.0001) {
-            angle = std::acos(std::clamp(dx / l, -1.0, 1.0)) * 180.0 / kPiSingle;
+            angle = std::acos(std::clamp(dx / l, -1.0, 1.0)) * 180.0 / kExportPi;
             if (dy < 0.0) angle = 360.0 - angle;
         }
         wallYaml_ += CFormat(
@@ -529,8 +529,8 @@ private:
             }
             mirror = 0;
         }
-        const float theta = float((turn + sc.Y_Turn_Abs) * kPiSingle / 180.0);
-        const float quarter = float(90.0 * kPiSingle / 180.0);
+        const float theta = float((turn + sc.Y_Turn_Abs) * kExportPi / 180.0);
+        const float quarter = float(90.0 * kExportPi / 180.0);
         const float a = p.X_Rel + sx;
         const float b = sz * p.Z_Rel + sz0;
         const float u = b * std::cos(theta + quarter) + a * std::cos(theta);

@@ -26,7 +26,7 @@ namespace {
 
 using platform::XmlElement;
 
-constexpr double kPiSingle = 3.1415927410125732;  // pi as a 32-bit real
+constexpr double kWallPi = 3.1415927410125732;  // pi as a 32-bit real
 constexpr int kMaxWallNumber = 10000;
 
 std::optional<float> FloatAttr(const XmlElement& e, const char* name) {
@@ -188,12 +188,12 @@ void ReadCircle(WallBuild& build, const XmlElement& circle, CVELMDoc& doc) {
     const double c = std::sqrt(dx * dx + dy * dy);
     double angle = 0.0;
     if (c > 0.0001) {
-        angle = std::acos(std::clamp(dx / c, -1.0, 1.0)) * 180.0 / kPiSingle;
+        angle = std::acos(std::clamp(dx / c, -1.0, 1.0)) * 180.0 / kWallPi;
         if (dy < 0.0) angle = 360.0 - angle;
     }
     const double arc = build.arcLength >= 0.0f ? double(build.arcLength) : c;
     const double h = (arc - c) * 0.5;
-    const double rad = angle * kPiSingle / 180.0;
+    const double rad = angle * kWallPi / 180.0;
     const t_Point v(h * std::cos(rad), h * std::sin(rad), 0.0);
     p1 += v;
     p0 -= v;
