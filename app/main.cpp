@@ -1,31 +1,13 @@
-// Entry of the program.  The interactive start-up does not exist yet; the
-// demonstration run sets up the per-user state and reports what it finds,
-// and the hidden program serves the design host's exchange folder.
+// Entry of the program: the windows when a display is there, the hidden
+// program otherwise or with --hidden, and the demonstration run with
+// --demo (see app/shell/program.h).
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "app/shell/demo.h"
-#include "app/shell/hidden.h"
-
-namespace {
-
-int Usage() {
-    std::cerr << "usage: tekrin --demo <samples-folder>\n"
-                 "       tekrin --hidden [/D]\n"
-                 "The interactive program is not available yet.\n";
-    return 2;
-}
-
-}  // namespace
+#include "app/shell/program.h"
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--demo")
-        return tekrin_shell::RunDemo(argv[2], std::cout, std::cerr);
-    if (argc >= 2 && std::string_view(argv[1]) == "--hidden") {
-        const std::vector<std::string> args(argv + 2, argv + argc);
-        return tekrin_shell::RunHidden(args, argv[0], std::cout, std::cerr);
-    }
-    return Usage();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return tekrin_shell::RunProgram(argv[0], std::move(args), std::cout, std::cerr);
 }

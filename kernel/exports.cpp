@@ -9,6 +9,7 @@
 
 #include "common/debug_output.h"
 #include "common/export_guard.h"
+#include "common/process/tekrin_tool.h"
 #include "kernel/anker.h"
 #include "kernel/aufmass_dialog.h"
 #include "kernel/command_queue.h"
@@ -20,7 +21,6 @@
 #include "kernel/library.h"
 #include "kernel/material_dialog.h"
 #include "kernel/print_form.h"
-#include "kernel/process_tool.h"
 #include "kernel/yaml_dialogs.h"
 
 namespace {
@@ -137,16 +137,16 @@ COMMON_EXPORT int32_t FieldFile2Database(const char* file, const char* dynamicDb
 
 COMMON_EXPORT int32_t ExecuteTekrin(const char* path, int32_t mode) {
     return common::GuardExport("ExecuteTekrin",
-                               [&] { return oskel::ExecuteTekrin(common::ArgText(path), mode); });
+                               [&] { return common::ExecuteTekrin(common::ArgText(path), mode); });
 }
 
 COMMON_EXPORT int32_t KillTekrin() {
-    return common::GuardExport("KillTekrin", [] { return oskel::KillTekrin(); });
+    return common::GuardExport("KillTekrin", [] { return common::KillTekrin(); });
 }
 
 COMMON_EXPORT int32_t SetLanguage(const char* language) {
     return common::GuardExport("SetLanguage",
-                               [&] { return oskel::SetLanguage(common::ArgText(language)); });
+                               [&] { return common::SetLanguage(common::ArgText(language)); });
 }
 
 // --- message channel and command queue --------------------------------------

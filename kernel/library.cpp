@@ -9,16 +9,16 @@
 #include "common/language.h"
 #include "common/objects/fields.h"
 #include "common/objects/scaffold.h"
+#include "common/process/endpoint_windows.h"
+#include "common/process/tekrin_tool.h"
 #include "common/tools.h"
 #include "common/values_checker.h"
 #include "kernel/anker.h"
 #include "kernel/command_queue.h"
 #include "kernel/communication.h"
 #include "kernel/dialogs.h"
-#include "kernel/endpoint_windows.h"
 #include "kernel/gaeb.h"
 #include "kernel/print_form.h"
-#include "kernel/process_tool.h"
 #include "kernel/registry_values.h"
 #include "platform/base/files.h"
 #include "platform/registry/registry.h"
@@ -97,7 +97,7 @@ void StartLibrary() {
     // channel (which announces itself), the anchor buffer with its built-in
     // list, the number formats.
     TheCommandQueue();
-    common::SetHostWindowProvider(MakeEndpointWindowProvider());
+    common::SetHostWindowProvider(common::MakeEndpointWindowProvider());
     TheCommunication().Open();
     TheAnkerBuffer();
     PinXmlLibraries();
@@ -120,7 +120,7 @@ void StartLibrary() {
 
 void StopLibrary() {
     CloseLibraryForms();
-    EndKeptTekrin();
+    common::EndKeptTekrin();
     TheCommunication().Free();
     TheAnkerBuffer().Clear();
     Library().progress.reset();

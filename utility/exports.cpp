@@ -13,6 +13,7 @@
 #include "common/exception.h"
 #include "common/export_guard.h"
 #include "common/host_window.h"
+#include "common/process/tekrin_tool.h"
 #include "common/tools.h"
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
@@ -90,6 +91,8 @@ __attribute__((constructor)) void StartLibrary() {
 
 __attribute__((destructor)) void StopLibrary() {
     try {
+        // A main program started or found by the library does not outlive it.
+        common::EndKeptTekrin();
         fwutil::ProgressSimpleStop();
         fwutil::TheDrawingBitmap().reset();
         fwutil::TheWallData().Disconnect();
@@ -163,6 +166,33 @@ COMMON_EXPORT int32_t ProgressSimpleStop() {
         fwutil::ProgressSimpleStop();
         return std::string("OK");
     });
+}
+
+// ------------------------------------------------ control of the main program
+
+COMMON_EXPORT int32_t ExecuteTekrin(const char* DataBaseFile, int32_t Mode) {
+    return common::GuardExport("ExecuteTekrin", [&] {
+        return common::ExecuteTekrin(common::ArgText(DataBaseFile), Mode);
+    });
+}
+
+COMMON_EXPORT int32_t KillTekrin() {
+    return common::GuardExport("KillTekrin", [] { return common::KillTekrin(); });
+}
+
+COMMON_EXPORT int32_t SendTekrinCommand(int32_t Value) {
+    return common::GuardExport("SendTekrinCommand",
+                               [&] { return common::SendTekrinCommand(Value); });
+}
+
+COMMON_EXPORT int32_t SetInstallPath(const char* Folder) {
+    return common::GuardExport("SetInstallpath",
+                               [&] { return common::SetInstallPath(common::ArgText(Folder)); });
+}
+
+COMMON_EXPORT int32_t SetLanguage(const char* Language) {
+    return common::GuardExport("SetLanguage",
+                               [&] { return common::SetLanguage(common::ArgText(Language)); });
 }
 
 // ------------------------------------------------------------------ downloads

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/costing/calc_details.h"
+#include "app/costing/section_costing.h"
 #include "app/doc/document/document.h"
 #include "app/doc/number_texts.h"
 #include "platform/base/files.h"
@@ -26,11 +28,8 @@ std::string Amount(platform::Currency c) {
     return Attr(FormatAmount(c.Raw()));
 }
 
-// The costing functions of the program (service table, section costing).
-// They are not part of the program yet: the request fails visibly.
-std::optional<PollingCalc> CostingNotAvailable(CVELMDoc&, std::string& error) {
-    error = "costing not available";
-    return std::nullopt;
+std::string OptionalAmount(const std::optional<platform::Currency>& c) {
+    return c ? Amount(*c) : std::string();
 }
 
 }  // namespace
@@ -46,10 +45,10 @@ std::string PollingCalcText(const PollingCalc& calc) {
         t += CFormat("   <%s", "tgItem");
         t += CFormat(" RNoPart=\"%d\" Service_No=\"%d\"", row, r.serviceNo);
         t += " Zeit=\"" + Hours(r.hours) + "\"";
-        if (r.rentPerWeek) t += " Miete=\"" + Amount(*r.rentPerWeek) + "\"";
+        if (r.erection) t += " Miete=\"" + OptionalAmount(r.rentPerWeek) + "\"";
         t += " IT=\"" + Amount(r.itemTotal) + "\"";
         t += CFormat(" Qty=\"%.2f\"", r.quantity) + " QU=\"" + Attr(r.code) + "\"";
-        t += " UP=\"" + Amount(r.unitPrice) + "\"";
+        t += " UP=\"" + OptionalAmount(r.unitPrice) + "\"";
         t += " >" + platform::XmlEscape(r.name) + "\r\n";
         t += CFormat("  </%s>\r\n", "tgItem");
         row += 10;
@@ -80,12 +79,55 @@ std::string PollingCalcText(const PollingCalc& calc) {
     return t;
 }
 
-bool CostingAvailable() {
-    return false;
-}
-
 std::optional<PollingCalc> MakePollingCalc(CVELMDoc& doc, std::string& error) {
-    return CostingNotAvailable(doc, error);
+    // The details of every section, erections first, as the costing
+    // command gathers them (the scaffold lists were rebuilt after the run).
+    for (const auto& [list, kind] :
+         {std::pair{&doc.m_Erections, '+'}, std::pair{&doc.m_Dismantlements, '-'}}) {
+        for (int i = 0; i < list->GetSize(); ++i) {
+            TSection* section = list->GetAt(i);
+            if (section == nullptr) continue;
+            ClearCalcDetails(*section);
+            CalcServiceDetails(doc, *section, kind);
+        }
+    }
+    TSectionCosting costing(doc);
+    if (!costing.LoadServiceTable()) {
+        error = "the service table cannot be read";
+        return std::nullopt;
+    }
+    costing.RebuildSections();
+    const TSection* current = costing.Current();
+    if (current == nullptr) {
+        error = "nothing to cost";
+        return std::nullopt;
+    }
+    PollingCalc calc;
+    for (const PricedRow& row : costing.PriceSection(*current).rows) {
+        PollingCalcRow r;
+        r.serviceNo = row.serviceNo;
+        r.hours = row.hours;
+        r.erection = current->IsErection;
+        r.rentPerWeek = row.rentPerWeekAndUnit;
+        r.itemTotal = row.itemTotal;
+        r.quantity = row.quantity;
+        r.code = row.code;
+        r.unitPrice = row.unitPrice;
+        r.name = row.name;
+        calc.rows.push_back(std::move(r));
+    }
+    calc.loadingTime = current->LoadingTime;
+    calc.transportDriveTime = current->TransportDriveTime;
+    calc.vehicleLoadings = current->Vehicle_loadings;
+    calc.transportUse = current->TransportUse;
+    calc.horizontalTime = current->HorizontalTime;
+    calc.liftTime = current->LiftTime;
+    calc.liftMountTime = current->LiftMountTime;
+    calc.assemblyTime = current->AssemblyTime;
+    calc.assemblyDriveTime = current->AssemblyDriveTime;
+    calc.assemblyWorkingDays = current->Assembly_working_days;
+    calc.assemblyUse = current->AssemblyUse;
+    return calc;
 }
 
 bool WritePollingCalc(CVELMDoc& doc, const fs::path& path, std::string& error) {

@@ -4,10 +4,10 @@
 // four Zeitaufwand elements with the transport, horizontal and vertical
 // transport and assembly times.
 //
-// The values come from the costing (service table and section costing).
-// Until the costing is part of the program, MakePollingCalc reports
-// "costing not available" and the polling request fails visibly: no
-// costing file and no completion signal.
+// The values come from the costing (app/costing): the details of every
+// section, the service table, the sections costed without a window (the
+// current section is then the summary of all sections) and its service rows
+// priced with transport, horizontal and vertical transport.
 #pragma once
 
 #include <filesystem>
@@ -24,11 +24,12 @@ namespace exchange {
 struct PollingCalcRow {
     int32_t serviceNo = 0;
     double hours = 0.0;
-    std::optional<platform::Currency> rentPerWeek;  // erection sections only
+    bool erection = false;                          // the section is an erection
+    std::optional<platform::Currency> rentPerWeek;  // per week and unit; none without an amount
     platform::Currency itemTotal;
-    double quantity = 0.0;  // the service sum's Amount / 1000
-    std::string code;       // unit text of the service
-    platform::Currency unitPrice;
+    double quantity = 0.0;                        // the service sum's Amount / 1000
+    std::string code;                             // unit text of the service
+    std::optional<platform::Currency> unitPrice;  // none without an amount
     std::string name;
 };
 
@@ -54,15 +55,10 @@ std::filesystem::path PollingCalcPath(const std::filesystem::path& path);
 // The text of the costing file (UTF-8, CR LF, texts escaped).
 std::string PollingCalcText(const PollingCalc& calc);
 
-// Whether the program can cost a project (the service table and section
-// costing are part of it).  While not, every polling request fails at its
-// costing step.
-bool CostingAvailable();
-
-// The costing of the document's sections for the file (every erection
-// section with '+', every dismantlement section with '-', the current
-// section the summary).  None, with the reason in error, when the document
-// cannot be costed.
+// The costing of the document's sections for the file (the details of
+// every erection section with '+', of every dismantlement section with '-',
+// the current section the summary).  None, with the reason in error, when
+// the service table cannot be read or there is nothing to cost.
 std::optional<PollingCalc> MakePollingCalc(CVELMDoc& doc, std::string& error);
 
 // MakePollingCalc and the file written atomically; false with the reason

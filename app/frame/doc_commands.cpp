@@ -1,6 +1,9 @@
 #include "app/frame/doc_commands.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "app/doc/document/document_services.h"
 #include "app/doc/log_file.h"
@@ -224,17 +227,21 @@ void CVELMCmdDoc::MapRiggingCommands() {
         ui.SetCheck(ModularFrameOptimization);
     });
 
+    // The costing measures the stripes before it rebuilds the lists, so its
+    // hook runs the whole command; the material list shows the fresh lists.
     const auto lists = [this](platform::CommandId id,
-                              std::function<void(CVELMDoc&)> FrameServices::*dialog) {
-        MapCommand(id, [this, dialog] {
-            RebuildScaffoldLists();
-            if (g_FrameServices.*dialog) (g_FrameServices.*dialog)(*this);
+                              std::function<void(CVELMDoc&)> FrameServices::*dialog,
+                              bool hookRebuilds) {
+        MapCommand(id, [this, dialog, hookRebuilds] {
+            const auto& show = g_FrameServices.*dialog;
+            if (!hookRebuilds || !show) RebuildScaffoldLists();
+            if (show) show(*this);
         });
         MapUpdateUI(
             id, [this](CmdUI& ui) { ui.Enable(m_Stripes.GetCount() > 0 && m_bScaffoldExists); });
     };
-    lists(cmd::kMaterialList, &FrameServices::showMaterialList);
-    lists(cmd::kCosting, &FrameServices::showCosting);
+    lists(cmd::kMaterialList, &FrameServices::showMaterialList, false);
+    lists(cmd::kCosting, &FrameServices::showCosting, true);
 
     const auto file = [this](platform::CommandId id,
                              std::function<void(CVELMDoc&)> FrameServices::*fn) {
@@ -342,10 +349,9 @@ void CVELMCmdDoc::MapSwitchCommands() {
             ui.Enable(false);
         }
     });
-    MapCommand(cmd::kCoordinateBar, [] {
-        // The frames show or hide their coordinate bars when the views
-        // exist; the switch is the global setting they read.
+    MapCommand(cmd::kCoordinateBar, [this] {
         Toggle(g_GLSettings.m_common.modeKeyboardInput);
+        ShowCoordinateBars(g_GLSettings.m_common.modeKeyboardInput != 0);
     });
     MapUpdateUI(cmd::kCoordinateBar, [](CmdUI& ui) {
         View* a = ActiveProjectView();
@@ -451,6 +457,34 @@ void CVELMCmdDoc::MapNavigationCommands() {
     const auto moreThanOneWall = [this](CmdUI& ui) { ui.Enable(m_Walls.GetCount() > 1); };
     MapUpdateUI(cmd::kPrevWall, moreThanOneWall);
     MapUpdateUI(cmd::kNextWall, moreThanOneWall);
+}
+
+void CVELMCmdDoc::ShowCoordinateBars(bool show) {
+    std::vector<platform::Frame*> done;
+    for (View* v : GetViews()) {
+        platform::Frame* frame = v->GetParentFrame();
+        if (frame == nullptr || std::find(done.begin(), done.end(), frame) != done.end()) continue;
+        done.push_back(frame);
+        if (auto* pf = dynamic_cast<IProjectFrame*>(frame)) pf->ShowCoordinatesBar(show);
+    }
+}
+
+int CVELMCmdDoc::MeasureRedrawTime(platform::View& view, int n, uint32_t& ms) {
+    // At least one redraw: the time is divided by the count.
+    if (n < 1) n = 1;
+    platform::Application* app = platform::Application::Current();
+    const auto now = [app] {
+        return app != nullptr ? app->Now() : std::chrono::steady_clock::now();
+    };
+    const auto start = now();
+    for (int i = 0; i < n; ++i) {
+        view.Invalidate(false);
+        view.UpdateWindow();
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now() - start).count();
+    ms = static_cast<uint32_t>(static_cast<uint64_t>(elapsed) / static_cast<uint64_t>(n));
+    return StepsForFrameTime(ms);
 }
 
 int CVELMCmdDoc::StepsForFrameTime(uint32_t ms) {

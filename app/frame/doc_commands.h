@@ -76,6 +76,12 @@ public:
     // Step count of an animation from the frame time in ms of one redraw:
     // 50 below 5 ms, else 200 / ms, at least 1.
     static int StepsForFrameTime(uint32_t ms);
+    // Redraws `view` n times at once (n below 1 counts as 1) and measures
+    // it: `ms` gets the time of one redraw, the result is the step count of
+    // StepsForFrameTime.
+    int MeasureRedrawTime(platform::View& view, int n, uint32_t& ms);
+    // The coordinate bars of the frames of all views follow the setting.
+    void ShowCoordinateBars(bool show);
 
 private:
     void MapViewCommands();

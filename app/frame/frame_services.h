@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "app/frame/frame_gl.h"
+#include "app/frame/project_view.h"
 
 class CVELMDoc;
 
@@ -52,7 +56,9 @@ struct FrameServices {
     // Presettings dialogs of a stripe (0 = the project): kind 'S' scaffold
     // system and distances, 'M' field lengths, 'E' extensions.
     std::function<void(CVELMDoc& doc, int stripe, char kind)> showPresettingsDialog;
+    // The material list dialog (the command rebuilt the scaffold lists).
     std::function<void(CVELMDoc& doc)> showMaterialList;
+    // The whole costing command: measuring pass, lists, details, dialog.
     std::function<void(CVELMDoc& doc)> showCosting;
     std::function<void(CVELMDoc& doc)> importPresettings;
     std::function<void(CVELMDoc& doc)> exportPresettings;
@@ -60,8 +66,18 @@ struct FrameServices {
     // The editor-settings and 3-D settings sheets; true for OK.
     std::function<bool()> editorSettingsSheet;
     std::function<bool()> sceneSettingsSheet;
-    // Shows the about box.
-    std::function<void()> aboutBox;
+
+    // The main frame's GL (root context, font, textures, ground list); not
+    // installed: the frame has no GL.
+    std::function<std::unique_ptr<IFrameGl>()> makeFrameGl;
+    // The texture loaders; not installed: the textures stay 0.
+    TextureLoader loadTexture;
+    // Whether a rendering context is current on the calling thread (boxes
+    // shown over one hold the 3-D drawing).
+    std::function<bool()> renderingContextCurrent;
+    // The views of the three templates; not installed: stand-ins that draw
+    // nothing.
+    std::function<std::unique_ptr<platform::View>(ProjectViewKind kind)> makeView;
 };
 
 extern FrameServices g_FrameServices;

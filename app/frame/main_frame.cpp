@@ -3,8 +3,11 @@
 #include "app/doc/document/document.h"
 #include "app/doc/log_file.h"
 #include "app/doc/messages.h"
+#include "app/frame/doc_commands.h"
+#include "app/frame/frame_resources.h"
 #include "app/frame/frame_services.h"
 #include "app/model/gl_settings.h"
+#include "app/model/wall.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menu.h"
 
@@ -25,37 +28,32 @@ struct BarSpec {
     int id;
     const char* title;
     const char* failure;
-    std::vector<CommandId> buttons;
 };
 
+// In the order the bars are made.
 const std::vector<BarSpec>& BarSpecs() {
     static const std::vector<BarSpec> specs = {
-        {128,
-         "Standard",
-         "Failed to create toolbar IDR_MAINFRAME.",
-         {57600, 57601, 57603, 0, 57607, 0, 57643, 57644, 0, 57635, 57634, 57637, 0, 32783, 32784}},
-        {179, "Scaff", "Failed to create toolbar IDR_SCAFFOLDING.", {32807, 0, 32838, 32840}},
-        {175,
-         "Navigate",
-         "Failed to create toolbar IDR_NAVIGATION.",
-         {32793, 32794, 32798, 32795, 0, 32771, 32773, 0, 32842, 32843}},
-        {177,
-         "Toggle",
-         "Failed to create toolbar IDR_TOGGLE.",
-         {32826, 32828, 0, 32810, 32825, 32868, 0, 32818, 32820, 32819}},
+        {128, "Standard", "Failed to create toolbar IDR_MAINFRAME."},
+        {179, "Scaff", "Failed to create toolbar IDR_SCAFFOLDING."},
+        {175, "Navigate", "Failed to create toolbar IDR_NAVIGATION."},
+        {177, "Toggle", "Failed to create toolbar IDR_TOGGLE."},
     };
     return specs;
 }
 
+// Menu positions of the project menu (one further right while the active
+// child window is maximised).
+constexpr int kViewMenu = 2;
+constexpr int kFacadeEditorItem = 7;
+constexpr int kProjectMenu = 3;
+constexpr int kStripeSettingsItem = 5;
+constexpr CommandId kFacadeWallFirst = 30000;
+constexpr CommandId kFacadeWallLast = 30999;
+
 }  // namespace
 
 void RegisterMainFrameResources() {
-    static const bool done = [] {
-        for (const BarSpec& s : BarSpecs())
-            platform::RegisterToolBarLayout(platform::ToolBarLayout{s.id, {16, 15}, s.buttons});
-        return true;
-    }();
-    (void)done;
+    RegisterProgramResources();
 }
 
 CMainFrame::CMainFrame() {
@@ -67,6 +65,7 @@ CMainFrame::CMainFrame() {
     MapUpdateUI(platform::ID_FILE_NEW, [](platform::CmdUI& ui) { ui.Enable(true); });
     MapCommand(kCmdEditorSettings, [this] { OnEditorSettings(); });
     MapCommand(kCmd3DSettings, [this] { On3DSettings(); });
+    MapCommand(kCmdTileVertical, [this] { MDITile(true); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -101,7 +100,18 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
         }
         bars[i]->SetWindowText(layout.title);
         bars[i]->EnableDocking(platform::CBRS_ALIGN_ANY);
+        for (int b = 0; b < bars[i]->GetCount(); ++b)
+            bars[i]->SetButtonTip(b, ButtonTip(bars[i]->GetItemID(b)));
     }
+    // The rotation buttons and the grid button are check boxes.
+    for (const CommandId id : {32771u, 32772u, 32773u}) {
+        const int index = m_wndNavigationBar.CommandToIndex(id);
+        if (index >= 0) m_wndNavigationBar.SetButtonStyle(index, platform::TBBS_CHECKBOX);
+    }
+    if (const int index = m_wndToggleBar.CommandToIndex(kCmdGridButton); index >= 0)
+        m_wndToggleBar.SetButtonStyle(index, platform::TBBS_CHECKBOX);
+    m_wndToggleBar.SetButtonCallback(
+        [this](CommandId id, platform::Point screen) { OnToggleBarButton(id, screen); });
 
     if (!m_wndStatusBar.Create(*this) ||
         !m_wndStatusBar.SetIndicators({platform::ID_SEPARATOR, 101, 102, 103})) {
@@ -110,7 +120,12 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
     }
     g_StatusBar = &m_wndStatusBar;
     EnableDocking(platform::CBRS_ALIGN_ANY);
-    for (platform::ToolBar* bar : bars) DockControlBar(*bar, platform::DockSide::Top);
+    // The standard bar at the top; the scaffold, toggle and navigation bars
+    // in one row to its right.
+    DockControlBar(m_wndToolBar, platform::DockSide::Top);
+    DockControlBarLeftOf(m_wndScaffoldBar, m_wndToolBar);
+    DockControlBarLeftOf(m_wndToggleBar, m_wndScaffoldBar);
+    DockControlBarLeftOf(m_wndNavigationBar, m_wndToggleBar);
     for (int pane = 1; pane <= 3; ++pane) {
         m_wndStatusBar.SetPaneInfo(pane, static_cast<CommandId>(100 + pane), platform::SBPS_NORMAL,
                                    80);
@@ -119,8 +134,17 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
 
     g_MainFrame = this;
     LoadBarState(kBarStateSection);
-    // The shared rendering context, outline font, textures and ground list
-    // belong to the drawing layer, which sets them up when it is linked.
+    SetMessageHooks(MessageHooks{
+        [] { return g_MainFrame != nullptr && g_MainFrame->IsIconic(); },
+        [] { return g_MainFrame != nullptr ? g_MainFrame->Handle() : platform::WindowHandle{0}; },
+        g_FrameServices.renderingContextCurrent});
+
+    // The rendering context all views share lists with, the outline font,
+    // the textures and the ground list (when the drawing layer is there).
+    if (g_FrameServices.makeFrameGl) {
+        gl_ = g_FrameServices.makeFrameGl();
+        if (gl_ && !gl_->SetUp()) return -1;
+    }
 
     // The lock only marks a running instance; a second instance runs on.
     if (!lock_.Acquire(kInstanceLockName))
@@ -130,6 +154,7 @@ int CMainFrame::OnCreate(const platform::CreateStruct& cs) {
 
 void CMainFrame::OnDestroy() {
     lock_.Release();
+    SetMessageHooks({});
     if (auto* app = platform::Application::Current(); app && app->HasProfile()) {
         app->WriteProfileInt("", "maximized", IsZoomed() ? 1 : 0);
         SaveBarState(kBarStateSection);
@@ -140,6 +165,98 @@ void CMainFrame::OnDestroy() {
         g_StatusBar = nullptr;
     }
     platform::MainFrame::OnDestroy();
+    // The views are gone; the shared context goes last.
+    if (gl_) gl_->TearDown();
+    gl_.reset();
+}
+
+void CMainFrame::RecalcLayout() {
+    if (IsIconic()) return;
+    platform::MainFrame::RecalcLayout();
+}
+
+void CMainFrame::DockControlBarLeftOf(platform::ControlBar& bar, platform::ControlBar& neighbour) {
+    RecalcLayout();
+    DockControlBarNextTo(bar, neighbour);
+}
+
+void CMainFrame::OnToggleBarButton(CommandId id, platform::Point screen) {
+    if (id != kCmdGridButton) return;
+    platform::View* view = ActiveProjectView();
+    if (IsViewKind(view, ProjectViewKind::Plan) || IsViewKind(view, ProjectViewKind::Facade))
+        AsProjectView(view)->EditGridSettings(screen);
+}
+
+void CMainFrame::CreateOutlineFont(bool printing) {
+    if (gl_) gl_->CreateOutlineFont(printing);
+}
+void CMainFrame::LoadTextures() {
+    if (gl_) gl_->LoadTextures();
+}
+void CMainFrame::BuildGroundList() {
+    if (gl_) gl_->BuildGroundList();
+}
+void CMainFrame::DrawGroundQuad() {
+    if (gl_) gl_->DrawGroundQuad();
+}
+
+void CMainFrame::OnInitMenu(platform::Menu& menu) {
+    bool maximised = false;
+    platform::Frame* child = MDIGetActive(&maximised);
+    auto* doc = child != nullptr ? dynamic_cast<CVELMDoc*>(child->GetActiveDocument()) : nullptr;
+    if (doc == nullptr) return;
+    const unsigned shift = maximised ? 1u : 0u;
+
+    // The stripe presettings name the current stripe.
+    if (platform::Menu* project = menu.GetSubMenu(static_cast<int>(kProjectMenu + shift))) {
+        if (doc->m_nCurrentStripe >= 1) {
+            project->SetMenuItemText(
+                kStripeSettingsItem, platform::MF_BYPOSITION,
+                GetTranslatedString(145, "Stripe-%d Settings", int(doc->m_nCurrentStripe)));
+            project->EnableMenuItem(kStripeSettingsItem, platform::MF_BYPOSITION);
+        } else {
+            project->EnableMenuItem(kStripeSettingsItem,
+                                    platform::MF_BYPOSITION | platform::MF_GRAYED);
+        }
+    }
+
+    // One facade-editor item per wall, in wall order.
+    platform::Menu* view = menu.GetSubMenu(static_cast<int>(kViewMenu + shift));
+    if (view == nullptr) return;
+    const bool walls = doc->m_Walls.GetCount() > 0;
+    view->EnableMenuItem(kFacadeEditorItem,
+                         platform::MF_BYPOSITION | (walls ? 0u : platform::MF_GRAYED));
+    platform::Menu* facades = view->GetSubMenu(kFacadeEditorItem);
+    if (facades == nullptr) return;
+    for (int pos = facades->GetMenuItemCount() - 1; pos >= 0; --pos) {
+        const CommandId id = facades->GetMenuItemID(pos);
+        if (id >= kFacadeWallFirst && id <= kFacadeWallLast)
+            facades->RemoveMenu(static_cast<unsigned>(pos), platform::MF_BYPOSITION);
+    }
+    // Each wall at its place among the walls (a gap in the numbers leaves
+    // no gap in the menu).
+    unsigned at = 0;
+    for (const c_Wall* wall : doc->m_Walls.Elements()) {
+        if (wall == nullptr) continue;
+        const CommandId id = kFacadeWallFirst + static_cast<CommandId>(wall->m_number);
+        if (id > kFacadeWallLast) continue;
+        facades->InsertMenu(at++, platform::MF_BYPOSITION | platform::MF_STRING, id, wall->m_name);
+    }
+    for (platform::View* v : doc->GetViews()) {
+        IProjectView* pv = AsProjectView(v);
+        if (pv == nullptr || pv->ProjectKind() != ProjectViewKind::Facade) continue;
+        const CommandId id = kFacadeWallFirst + static_cast<CommandId>(pv->CurrentWall());
+        if (g_GLSettings.m_common.modeSingleSideView)
+            facades->CheckMenuRadioItem(kFacadeWallFirst, kFacadeWallFirst + 1000, id,
+                                        platform::MF_BYCOMMAND);
+        else
+            facades->CheckMenuItem(id, platform::MF_BYCOMMAND | platform::MF_CHECKED);
+    }
+}
+
+void CMainFrame::OnSetText(std::string_view text) {
+    platform::MainFrame::OnSetText(text);
+    if (m_TitleChanged) m_TitleChanged();
 }
 
 CVELMDoc* CMainFrame::ActiveDocument() const {

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/view.h"
 
 enum class ProjectViewKind { Plan, Facade, Scene3D };
@@ -32,8 +33,20 @@ public:
     // The facade editor steps to its neighbouring wall.
     virtual void StepWall(int direction) = 0;
     // One idle pass of a turning view; true when it turned (and wants more
-    // idle passes).  Views that never turn keep the default.
+    // idle passes).  Views that never turn keep the default.  The 3-D view
+    // turns (or renders) when its render-on-idle setting or its first or
+    // third rotation switch is on; it is redrawn on every idle pass anyway.
     virtual bool TurnOnIdle() { return false; }
+    // The plan and facade editors open their grid dialog at a screen point
+    // (from the grid button of the toggle bar).
+    virtual void EditGridSettings(platform::Point /*screen*/) {}
+};
+
+// What the document commands need of the frame of a plan or facade editor.
+class IProjectFrame {
+public:
+    virtual ~IProjectFrame() = default;
+    virtual void ShowCoordinatesBar(bool show) = 0;
 };
 
 // The plan view's turn on idle: each switched-on angle (degrees) gets 359

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "app/frame/project_view.h"
 #include "platform/ui/frame.h"
@@ -20,6 +21,8 @@ public:
     void SetCurrentWall(int wall) override { wall_ = wall; }
     void StepWall(int direction) override { wall_ += direction; }
     bool TurnOnIdle() override;
+    void EditGridSettings(platform::Point screen) override { gridDialogsAt.push_back(screen); }
+    std::vector<platform::Point> gridDialogsAt;
 
     void OnInitialUpdate() override;
     void OnDestroy() override;
@@ -36,6 +39,14 @@ private:
     long lastHint_ = -1;
     int updates_ = 0;
     bool counted_ = false;
+};
+
+// The frame of the stand-ins: it only keeps whether its coordinate bar is
+// shown.
+class CStandInFrame : public platform::Frame, public IProjectFrame {
+public:
+    void ShowCoordinatesBar(bool show) override { coordinatesBarShown = show; }
+    bool coordinatesBarShown = false;
 };
 
 class CStandInPlanView : public CStandInView {

@@ -4,10 +4,12 @@
 
 #include "app/doc/calc_defaults.h"
 #include "app/doc/document/document_services.h"
+#include "app/frame/about_dlg.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/stand_in_views.h"
 #include "app/model/gl_settings.h"
+#include "platform/base/files.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/message_box.h"
@@ -93,9 +95,11 @@ void CVELMApp::ReadSettingsKey() {
             LogPrintf("Fehler bei RegQueryValueEx (InstallPath): %d", kErrorFileNotFound);
             return;
         }
-        g_InstallPath = *install;
-        m_SqliteName =
-            Registry::ReadString(Hive::CurrentUser, kSettingsKey, "CorVaneSqliteName").value_or("");
+        // The libraries write paths with '\' (as the host passes them).
+        g_InstallPath = platform::NormalizeSeparators(*install);
+        m_SqliteName = platform::NormalizeSeparators(
+            Registry::ReadString(Hive::CurrentUser, kSettingsKey, "CorVaneSqliteName")
+                .value_or(""));
         // A mode stored as anything but a 32-bit value is not read.
         m_Mode = Registry::ReadDword(Hive::CurrentUser, kSettingsKey, "CorVaneMode").value_or(0);
         LogPrintf("RampelPath       : %s", g_InstallPath);
@@ -107,7 +111,7 @@ void CVELMApp::ReadSettingsKey() {
         return;
     }
     if (const auto install = Registry::ReadString(Hive::LocalMachine, kSettingsKey, "InstallPath"))
-        g_InstallPath = *install;
+        g_InstallPath = platform::NormalizeSeparators(*install);
     else
         LogPrintf("Fehler bei RegQueryValueEx (InstallPath): %d", kErrorFileNotFound);
 }
@@ -146,15 +150,26 @@ void CVELMApp::StartKernel() {
 
 void CVELMApp::RegisterTemplates() {
     const auto doc = [] { return std::make_unique<CVELMCmdDoc>(); };
-    const auto frame = [] { return std::make_unique<platform::Frame>(); };
+    const auto frame = [] { return std::make_unique<CStandInFrame>(); };
+    // The views the program installs, else the stand-ins.
+    const auto view = [](ProjectViewKind kind) -> platform::DocTemplate::ViewFactory {
+        if (g_FrameServices.makeView) return [kind] { return g_FrameServices.makeView(kind); };
+        switch (kind) {
+            case ProjectViewKind::Plan:
+                return [] { return std::make_unique<CStandInPlanView>(); };
+            case ProjectViewKind::Facade:
+                return [] { return std::make_unique<CStandInFacadeView>(); };
+            case ProjectViewKind::Scene3D:
+                break;
+        }
+        return [] { return std::make_unique<CStandInSceneView>(); };
+    };
     m_PlanTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame, [] { return std::make_unique<CStandInPlanView>(); }));
+        kDocResource, kDocString, doc, frame, view(ProjectViewKind::Plan)));
     m_FacadeTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame,
-        [] { return std::make_unique<CStandInFacadeView>(); }));
+        kDocResource, kDocString, doc, frame, view(ProjectViewKind::Facade)));
     m_View3DTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame,
-        [] { return std::make_unique<CStandInSceneView>(); }));
+        kDocResource, kDocString, doc, frame, view(ProjectViewKind::Scene3D)));
 }
 
 void CVELMApp::StartPolling() {
@@ -195,6 +210,8 @@ bool CVELMApp::InitInstance() {
     g_GLSettings.Exchange(GetProfile(), GL_Settings::kLoad);
     g_CalcDefaults.ReadCalculationIni(m_CalculatIniPath);
     LoadStdProfileSettings(4);
+    // The cursors (and the program's other resources) before the frame.
+    RegisterMainFrameResources();
     StartKernel();
     RegisterTemplates();
 
@@ -203,11 +220,16 @@ bool CVELMApp::InitInstance() {
     SetMainWnd(std::move(main));
     if (!frame->LoadFrame(kMainFrameResource,
                           platform::WS_OVERLAPPEDWINDOW | platform::FWS_ADDTOTITLE, nullptr,
-                          nullptr))
+                          nullptr)) {
+        Quit(1);  // the program ends with a failure
         return false;
+    }
 
     const platform::CommandLineInfo info = ParseShellCommand(args);
-    if (!ProcessShellCommand(info)) return false;
+    if (!ProcessShellCommand(info)) {
+        Quit(1);
+        return false;
+    }
 
     if (!options_.hidden) {
         if (GetProfileInt("", "maximized", 1) != 0)
@@ -215,7 +237,13 @@ bool CVELMApp::InitInstance() {
         frame->ShowWindow(true);
     }
     StartPolling();
+    if (options_.started) options_.started(*this);
     return true;
+}
+
+int CVELMApp::ExitInstance() {
+    if (options_.ending) options_.ending(*this);
+    return Application::ExitInstance();
 }
 
 void CVELMApp::OnFileNew() {
@@ -226,16 +254,21 @@ void CVELMApp::OnFileNew() {
 }
 
 void CVELMApp::OnAppAbout() {
-    if (g_FrameServices.aboutBox) g_FrameServices.aboutBox();
+    CAboutDlg about(GetMainWnd());
+    about.DoModal();
 }
 
 bool CVELMApp::OnIdle(long count) {
     if (g_MainFrame) {
         platform::View* view = GetActiveView();
-        if (IProjectView* pv = AsProjectView(view); pv && pv->TurnOnIdle()) {
-            view->Invalidate(false);
-            Application::OnIdle(count);
-            return true;
+        if (IProjectView* pv = AsProjectView(view)) {
+            if (pv->TurnOnIdle()) {
+                view->Invalidate(false);
+                Application::OnIdle(count);
+                return true;
+            }
+            // The 3-D view draws on every idle pass.
+            if (pv->ProjectKind() == ProjectViewKind::Scene3D) view->Invalidate(false);
         }
     }
     return Application::OnIdle(count);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/frame/frame_services.h"
 #include "platform/ui/application.h"
 #include "platform/ui/doc_template.h"
+#include "platform/ui/window.h"
 
 // Program-wide texts set at start-up (the exchange watcher changes the
 // polling name later, on its own thread).
@@ -32,6 +34,8 @@ inline constexpr int kDocResource = 129;
 inline constexpr const char* kDocString =
     "\nProjekt\nProjekt\nTEKRIN Projekt Datei (*.tkp)\n.tkp\nTEKRIN. Dokument\nTEKRIN  Dokument";
 
+class CVELMApp;
+
 // How the program was started.
 struct StartOptions {
     // Arguments after the program name.
@@ -45,6 +49,11 @@ struct StartOptions {
     bool hidden = false;
     // Overrides the kernel exports (tests).
     KernelPort kernel;
+    // Called on the UI thread at the end of a successful start-up and at
+    // the start of ExitInstance (the program's main endpoint opens and
+    // closes there).
+    std::function<void(CVELMApp&)> started;
+    std::function<void(CVELMApp&)> ending;
 };
 
 class CVELMApp : public platform::Application {
@@ -53,12 +62,15 @@ public:
     ~CVELMApp() override;
 
     bool InitInstance() override;
+    int ExitInstance() override;
     bool OnIdle(long count) override;
     void OnFileNew() override;
     void OnAppAbout();
     void StartKernel();
 
     static CVELMApp* Get();
+    // Started hidden: no window is shown.
+    bool IsHiddenRun() const { return options_.hidden; }
 
     // The log switch: every argument "/D" (any case) is removed; returns
     // whether there was one.  Only whole arguments count, since paths here
@@ -81,9 +93,10 @@ public:
     platform::DocTemplate* m_PlanTemplate = nullptr;
     platform::DocTemplate* m_FacadeTemplate = nullptr;
     platform::DocTemplate* m_View3DTemplate = nullptr;
-    // Cursor resources in the order the views index them (0 arrow,
-    // 8 up-arrow are system cursors, given as negative ids -1 and -2).
-    static constexpr std::array<int, 10> kCursorIds{-1, 104, 105, 151, 143, 145, 146, 146, -2, 190};
+    // The application's cursors in the order the views index them: system
+    // cursors (IDC_*) and cursor resources; pass them to Window::SetCursor.
+    static constexpr std::array<int, 10> m_Cursors{
+        platform::IDC_ARROW, 104, 105, 151, 143, 145, 146, 146, platform::IDC_UPARROW, 190};
     bool m_LogSwitch = false;
     bool m_PollingStarted = false;
     CLogFile m_PollingLog;

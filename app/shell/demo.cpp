@@ -9,14 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/costing/calc_details.h"
+#include "app/costing/section_costing.h"
 #include "app/doc/document/document.h"
+#include "app/doc/number_texts.h"
 #include "app/frame/velm_app.h"
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
 #include "app/rigging/link/rigging_link.h"
+#include "app/rigging/records/material_merge.h"
 #include "app/shell/demo_polling.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
+#include "platform/base/numbers.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
 
@@ -164,6 +169,49 @@ GridCount RigProject(CVELMDoc& doc, std::ostream& out) {
     return total;
 }
 
+// The text and blanks up to `width` characters (not bytes).
+std::string PadRight(const std::string& text, std::size_t width) {
+    std::size_t chars = 0;
+    for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return chars >= width ? text : text + std::string(width - chars, ' ');
+}
+
+// The material list of a rigged project (the erection sections together
+// hold every level once) and its costing totals, as the costing command
+// computes them.
+void PrintMaterialAndCosting(CVELMDoc& doc, std::ostream& out) {
+    PrepareCosting(doc);
+    TSection material("", true);
+    MergeMaterialLists(material, doc.m_Erections);
+    const TMaterialList& list = material.MaterialList;
+    if (list.GetCount() == 0) {
+        out << "  material list: empty (no bays in the grids)\n";
+    } else {
+        out << "  material list (" << list.GetCount() << " articles):\n";
+        double total = 0.0;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const TMaterialListObject* row = list.GetObject(i);
+            if (row == nullptr || row->Article == nullptr) continue;
+            const TArticle& a = *row->Article;
+            const double weight = row->Amount * a.Weight;
+            total += weight;
+            out << "    " << PadRight(a.Article_ID, 12) << ' ' << PadRight(a.Article_Name, 44)
+                << platform::CFormat(" %6d %10.1f kg\n", row->Amount, weight);
+        }
+        out << platform::CFormat("    total weight %.1f kg\n", total);
+    }
+    TSectionCosting costing(doc);
+    costing.LoadServiceTable();
+    costing.RebuildSections();
+    const CostingTotals t = ComputeCostingTotals(costing);
+    const std::string currency = " " + doc.m_LanguageName;
+    out << "  costing: erection " << FormatAmount(t.erection.Raw()) << currency
+        << ", dismantlement " << FormatAmount(t.dismantlement.Raw()) << currency << ", rent "
+        << FormatAmount(t.rent.Raw()) << currency << ", transport "
+        << FormatAmount(t.transport.Raw()) << currency << ", sum " << FormatAmount(t.sum.Raw())
+        << currency << '\n';
+}
+
 // Starts the program hidden on the install tree, opens every sample
 // project through the document, rigs it, reports what was read and rigged
 // and saves it into the install tree's Import folder.  Returns the number
@@ -201,6 +249,7 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         out << "project " << file.filename().string() << ": " << doc->m_Walls.GetCount()
             << " walls, " << doc->m_Stripes.GetCount() << " stripes read\n";
         const GridCount c = RigProject(*doc, out);
+        PrintMaterialAndCosting(*doc, out);
         ++projects;
         rigged.bays += c.bays;
         rigged.components += c.components;
@@ -241,6 +290,9 @@ StartSettings ReadStartSettings() {
         s.install_path = Registry::ReadString(Hive::LocalMachine, kSettingsKey, "InstallPath");
         if (s.install_path) s.source = "local machine, InstallPath";
     }
+    // The libraries write paths with '\' (as the host passes them).
+    if (s.install_path) s.install_path = platform::NormalizeSeparators(*s.install_path);
+    if (s.sqlite_name) s.sqlite_name = platform::NormalizeSeparators(*s.sqlite_name);
     return s;
 }
 

@@ -2,6 +2,30 @@
 
 #include <atomic>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitised builds: what the GL drivers (Mesa's offscreen and window
+// drivers) and the window system's libraries beneath them keep for the
+// whole process is theirs, not ours.  One list for every program that
+// links this layer (a second definition would not link).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa\n"
+           "leak:libfontconfig\n"
+           "leak:libdbus\n"
+           "leak:libglib\n"
+           "leak:libxcb\n"
+           "leak:libX11\n"
+           "leak:libLLVM\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri\n"
+           "leak:libGLX_mesa\n"
+           "leak:libEGL_mesa\n"
+           "leak:libglapi\n"
+           "leak:libQt6Gui\n"
+           "leak:libQt6XcbQpa\n"
+           "leak:libQt6DBus\n";
+}
+#endif
+
 namespace platform {
 
 namespace {

@@ -69,6 +69,35 @@ std::vector<ProcessEntry> FindProcessesByProgram(std::string_view name) {
     return found;
 }
 
+namespace {
+
+// Device and inode of a file (following links, so /proc/<pid>/exe names the
+// program file the process runs, even when that file was removed).
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
+}  // namespace
+
+std::vector<ProcessEntry> FindProcessesRunning(const fs::path& program) {
+    std::vector<ProcessEntry> found;
+    const auto wanted = FileIdentity(program);
+    if (!wanted) return found;
+    for (ProcessEntry& entry : ListProcesses()) {
+        if (FileIdentity("/proc/" + std::to_string(entry.pid) + "/exe") == wanted)
+            found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+bool ProcessRuns(int32_t pid, const fs::path& program) {
+    if (pid <= 0 || !IsOwnProcess(pid)) return false;
+    const auto wanted = FileIdentity(program);
+    return wanted && FileIdentity("/proc/" + std::to_string(pid) + "/exe") == wanted;
+}
+
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
     : pidfd_(std::exchange(other.pidfd_, -1)),
       pid_(std::exchange(other.pid_, 0)),

@@ -29,6 +29,12 @@ std::vector<ProcessEntry> ListProcesses();
 // Those whose program file name (without folder) equals name, ignoring
 // ASCII case, or whose whole program path does.
 std::vector<ProcessEntry> FindProcessesByProgram(std::string_view name);
+// Those that run the file `program` itself: /proc/<pid>/exe is the same
+// file (device and inode) as program, whatever it is called or linked as.
+// A program file replaced since the process started is another file.
+std::vector<ProcessEntry> FindProcessesRunning(const std::filesystem::path& program);
+// Whether the process of this user with that id runs the file `program`.
+bool ProcessRuns(int32_t pid, const std::filesystem::path& program);
 
 struct SpawnOptions {
     std::filesystem::path program;

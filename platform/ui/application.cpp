@@ -368,6 +368,24 @@ bool IsKeyDown(unsigned virtualKey) {
     return app && app->Backend().IsKeyDown(virtualKey);
 }
 
+Point GetCursorPos() {
+    const auto* app = Application::Current();
+    return app ? app->Backend().CursorPos() : Point{};
+}
+
+void SetCursorPos(Point screen) {
+    if (auto* app = Application::Current()) app->Backend().SetCursorPos(screen);
+}
+
+void Application::BeginWaitCursor() {
+    if (waitCursor_++ == 0) backend_->ShowWaitCursor(true);
+}
+
+void Application::EndWaitCursor() {
+    if (waitCursor_ <= 0) return;
+    if (--waitCursor_ == 0) backend_->ShowWaitCursor(false);
+}
+
 void Application::SetRegistryKey(std::string company) {
     profile_ = std::make_unique<Profile>(std::move(company), appName_);
 }

@@ -158,10 +158,8 @@ public:
     int DoPrintDialog(unsigned flags);
 
     // --- wait cursor ---------------------------------------------------------
-    void BeginWaitCursor() { ++waitCursor_; }
-    void EndWaitCursor() {
-        if (waitCursor_ > 0) --waitCursor_;
-    }
+    void BeginWaitCursor();
+    void EndWaitCursor();
     bool WaitCursorShown() const { return waitCursor_ > 0; }
 
 private:
@@ -202,5 +200,9 @@ inline constexpr unsigned PD_USEDEVMODECOPIES = 0x00040000;
 // Whether a key (VK_SHIFT, VK_CONTROL, ...) is held now; false without an
 // application.
 bool IsKeyDown(unsigned virtualKey);
+// The mouse pointer's screen position, and moving it; the headless backend
+// keeps the position it is given.
+Point GetCursorPos();
+void SetCursorPos(Point screen);
 
 }  // namespace platform

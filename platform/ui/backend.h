@@ -37,6 +37,12 @@ public:
     virtual void Invalidate(bool erase) = 0;
     virtual void UpdateNow() = 0;
     virtual std::optional<Point> ClientToScreen(Point p) const = 0;
+    // Moves the keyboard focus to the window.
+    virtual void SetFocus() {}
+    // True when the toolkit lays out the window's children (bars, views,
+    // the area of the child frames) itself: the model then takes the
+    // rectangles the peer reports instead of placing the children.
+    virtual bool ManagesLayout() const { return false; }
 };
 
 class UiBackend {
@@ -72,6 +78,10 @@ public:
     // Whether a key (VK_SHIFT, VK_CONTROL, ...) is held at this moment.
     virtual bool IsKeyDown(unsigned virtualKey) const = 0;
     virtual Point CursorPos() const = 0;
+    // Moves the mouse pointer to a screen point.
+    virtual void SetCursorPos(Point /*screen*/) {}
+    // The wait cursor comes (true) or goes (false) over the whole program.
+    virtual void ShowWaitCursor(bool /*shown*/) {}
 
     // The event loop.  RunLoop returns the exit code once the application
     // quits; WakeUp may be called from any thread after work was posted.

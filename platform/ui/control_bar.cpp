@@ -18,6 +18,7 @@ bool ControlBar::CreateBar(Frame& frame, int id, unsigned windowStyle, unsigned 
     if (barStyle & CBRS_ALIGN_BOTTOM) side_ = DockSide::Bottom;
     if (barStyle & CBRS_ALIGN_TOP) side_ = DockSide::Top;
     owner_ = &frame;
+    row_ = frame.NewDockRow();
     frame.AddControlBar(*this);
     CreateStruct cs;
     cs.title = std::string(title);

@@ -38,6 +38,10 @@ inline constexpr unsigned CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
 inline constexpr unsigned CBRS_RIGHT = CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT;
 inline constexpr unsigned CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;
 
+// The bits of a combined style that are bar styles (the low word and the
+// gripper); the rest are window styles.
+inline constexpr unsigned kBarStyleMask = 0x0040FFFFu;
+
 enum class DockSide { Top, Bottom, Left, Right, Floating };
 
 class ControlBar : public Window {
@@ -61,6 +65,10 @@ public:
     void Dock(DockSide side);
     void Float(Point at);
     Point GetFloatPosition() const { return floatAt_; }
+    // Docked bars of one side that share a row sit side by side in it;
+    // each bar starts in a row of its own.
+    int GetDockRow() const { return row_; }
+    void SetDockRow(int row) { row_ = row; }
 
     // Sends update-UI for the bar's elements through `target`.
     virtual void OnUpdateCmdUI(CommandTarget& /*target*/, bool /*disableIfNoHandler*/) {}
@@ -77,6 +85,7 @@ private:
     unsigned dockMask_ = 0;
     DockSide side_ = DockSide::Top;
     Point floatAt_;
+    int row_ = 0;
 };
 
 }  // namespace platform

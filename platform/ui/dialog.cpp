@@ -114,9 +114,15 @@ bool Control::Usable() const {
     return IsCreated() && IsWindowEnabled() && IsShown();
 }
 
+void Control::ContentChanged() {
+    ++contentVersion_;
+    NotifyPeer();
+}
+
 int Control::AddString(std::string_view text) {
     items_.emplace_back(text);
     itemData_.push_back(0);
+    ContentChanged();
     return static_cast<int>(items_.size()) - 1;
 }
 
@@ -125,6 +131,7 @@ int Control::InsertString(int index, std::string_view text) {
     items_.insert(items_.begin() + index, std::string(text));
     itemData_.insert(itemData_.begin() + index, 0);
     if (curSel_ >= index) ++curSel_;
+    ContentChanged();
     return index;
 }
 
@@ -136,6 +143,7 @@ int Control::DeleteString(int index) {
         curSel_ = -1;
     else if (curSel_ > index)
         --curSel_;
+    ContentChanged();
     return GetCount();
 }
 
@@ -144,17 +152,20 @@ void Control::ResetContent() {
     itemData_.clear();
     curSel_ = -1;
     if (kind_ == ControlKind::DropDownList) SetWindowText({});
+    ContentChanged();
 }
 
 int Control::SetCurSel(int index) {
     if (index < -1 || index >= GetCount()) {
         curSel_ = -1;
         if (kind_ == ControlKind::DropDownList) SetWindowText({});
+        NotifyPeer();
         return CB_ERR;
     }
     curSel_ = index;
     if (kind_ == ControlKind::ComboBox || kind_ == ControlKind::DropDownList)
         SetWindowText(index >= 0 ? items_[index] : std::string());
+    NotifyPeer();
     return index;
 }
 
@@ -192,10 +203,12 @@ void Control::SetRange(int low, int high) {
     rangeLow_ = std::min(low, high);
     rangeHigh_ = std::max(low, high);
     pos_ = std::clamp(pos_, rangeLow_, rangeHigh_);
+    NotifyPeer();
 }
 
 void Control::SetPos(int pos) {
     pos_ = std::clamp(pos, rangeLow_, rangeHigh_);
+    NotifyPeer();
 }
 
 void* Control::GetItemDataPtr(int index) const {
@@ -208,6 +221,7 @@ int Control::InsertColumn(int index, std::string_view heading, int format, int w
     for (auto& row : rows_) {
         if (static_cast<int>(row.size()) >= index) row.insert(row.begin() + index, std::string());
     }
+    ContentChanged();
     return index;
 }
 
@@ -217,6 +231,7 @@ bool Control::DeleteColumn(int index) {
     for (auto& row : rows_) {
         if (index < static_cast<int>(row.size())) row.erase(row.begin() + index);
     }
+    ContentChanged();
     return true;
 }
 
@@ -236,6 +251,7 @@ void Control::SortItems(const std::function<bool(std::intptr_t, std::intptr_t)>&
     rows_ = std::move(rows);
     rowData_ = std::move(data);
     curSel_ = selected;
+    ContentChanged();
 }
 
 const Control::TreeNode* Control::Node(TreeItem item) const {
@@ -247,6 +263,7 @@ const Control::TreeNode* Control::Node(TreeItem item) const {
 TreeItem Control::InsertTreeItem(std::string_view text, TreeItem parent, std::intptr_t data) {
     if (parent != TVI_ROOT && !Node(parent)) return 0;
     tree_.push_back(TreeNode{parent, std::string(text), data, false, true});
+    ContentChanged();
     return static_cast<TreeItem>(tree_.size());
 }
 
@@ -256,12 +273,14 @@ bool Control::DeleteTreeItem(TreeItem item) {
         DeleteTreeItem(child);
     tree_[item - 1].alive = false;
     if (selectedTreeItem_ == item) selectedTreeItem_ = 0;
+    ContentChanged();
     return true;
 }
 
 void Control::DeleteAllTreeItems() {
     tree_.clear();
     selectedTreeItem_ = 0;
+    ContentChanged();
 }
 
 std::string Control::GetTreeItemText(TreeItem item) const {
@@ -298,11 +317,14 @@ TreeItem Control::GetNextSiblingItem(TreeItem item) const {
 bool Control::SelectTreeItem(TreeItem item) {
     if (item != 0 && !Node(item)) return false;
     selectedTreeItem_ = item;
+    NotifyPeer();
     return true;
 }
 
 void Control::Expand(TreeItem item, bool expand) {
-    if (Node(item)) tree_[item - 1].expanded = expand;
+    if (!Node(item)) return;
+    tree_[item - 1].expanded = expand;
+    NotifyPeer();
 }
 
 bool Control::IsExpanded(TreeItem item) const {
@@ -317,6 +339,7 @@ int Control::InsertItem(int row, std::string_view text) {
     rows_.insert(rows_.begin() + row, std::move(cells));
     rowData_.insert(rowData_.begin() + row, 0);
     if (curSel_ >= row) ++curSel_;
+    ContentChanged();
     return row;
 }
 
@@ -328,6 +351,7 @@ bool Control::SetItemText(int row, int column, std::string_view text) {
         cells.resize(column + 1);
     }
     cells[column] = std::string(text);
+    ContentChanged();
     return true;
 }
 
@@ -345,6 +369,7 @@ bool Control::DeleteItem(int row) {
         curSel_ = -1;
     else if (curSel_ > row)
         --curSel_;
+    ContentChanged();
     return true;
 }
 
@@ -375,11 +400,11 @@ void Control::UserClick() {
     if (!Usable()) return;
     switch (kind_) {
         case ControlKind::CheckBox:
-            check_ = check_ == 1 ? 0 : 1;
+            SetCheck(check_ == 1 ? 0 : 1);
             break;
         case ControlKind::RadioButton:
             for (Control* other : dialog_.RadioGroupOf(*this))
-                other->check_ = other == this ? 1 : 0;
+                other->SetCheck(other == this ? 1 : 0);
             break;
         case ControlKind::PushButton:
         case ControlKind::DefPushButton:
@@ -395,6 +420,7 @@ void Control::UserSelect(int index) {
     if (kind_ == ControlKind::ListView) {
         if (index < -1 || index >= GetItemCount()) return;
         curSel_ = index;
+        NotifyPeer();
         dialog_.OnControlNotify(GetDlgCtrlID(), LVN_ITEMCHANGED);
         return;
     }
@@ -419,7 +445,7 @@ void Control::UserClickColumn(int column) {
 
 void Control::UserSetTime(std::int64_t time) {
     if (!Usable() || kind_ != ControlKind::DateTimePicker) return;
-    time_ = time;
+    SetTime(time);
     dialog_.OnControlNotify(GetDlgCtrlID(), DTN_DATETIMECHANGE);
 }
 
@@ -832,6 +858,7 @@ void Dialog::GotoDlgCtrl(Control* control) {
     if (focus_) focus_->OnKillFocus();
     focus_ = control;
     if (focus_) focus_->OnSetFocus();
+    if (focus_) focus_->SetFocus();
 }
 
 void Dialog::MapNotify(int id, unsigned code, std::function<void()> handler) {

@@ -129,10 +129,16 @@ public:
 
     // --- check box, radio button (0 unchecked, 1 checked, 2 indeterminate)
     int GetCheck() const { return check_; }
-    void SetCheck(int check) { check_ = check; }
+    void SetCheck(int check) {
+        check_ = check;
+        NotifyPeer();
+    }
 
     // --- edit ----------------------------------------------------------------
-    void LimitText(std::size_t maxChars) { limit_ = maxChars; }
+    void LimitText(std::size_t maxChars) {
+        limit_ = maxChars;
+        NotifyPeer();
+    }
     std::size_t GetLimitText() const { return limit_; }
 
     // --- combo box, list box -----------------------------------------------
@@ -155,6 +161,9 @@ public:
     }
     void* GetItemDataPtr(int index) const;
     const std::vector<std::string>& Items() const { return items_; }
+    // Changes whenever the items, rows, columns or tree items change, so a
+    // backend can tell whether its copy is still current.
+    unsigned ContentVersion() const { return contentVersion_; }
 
     // --- slider, spin ------------------------------------------------------------
     void SetRange(int low, int high);
@@ -183,6 +192,7 @@ public:
         rows_.clear();
         rowData_.clear();
         curSel_ = -1;
+        NotifyPeer();
     }
     void SetRowData(int row, std::intptr_t data);
     std::intptr_t GetRowData(int row) const;
@@ -204,9 +214,15 @@ public:
     bool IsExpanded(TreeItem item) const;
 
     // --- date and time picker (seconds since 1970) -------------------------------
-    void SetTime(std::int64_t time) { time_ = time; }
+    void SetTime(std::int64_t time) {
+        time_ = time;
+        NotifyPeer();
+    }
     std::int64_t GetTime() const { return time_; }
-    void SetFormat(std::string_view format) { format_ = std::string(format); }
+    void SetFormat(std::string_view format) {
+        format_ = std::string(format);
+        NotifyPeer();
+    }
     const std::string& GetFormat() const { return format_; }
 
     // --- what a user does (tests, toolkit backends) ---------------------------
@@ -255,6 +271,9 @@ private:
     TreeItem selectedTreeItem_ = 0;
     std::int64_t time_ = 0;
     std::string format_;
+    unsigned contentVersion_ = 0;
+    // The content changed (version and peer).
+    void ContentChanged();
 };
 
 // Texts of data-exchange failures and the decimal separator numbers are

@@ -192,34 +192,73 @@ ControlBar* Frame::GetControlBar(int id) const {
 
 void Frame::RecalcLayout() {
     if (!IsCreated()) return;
+    if (Peer() && Peer()->ManagesLayout()) {
+        // The toolkit places bars and views; it reports their rectangles.
+        NotifyPeer();
+        return;
+    }
     Rect rest = GetClientRect();
-    for (ControlBar* bar : bars_) {
-        if (!bar->IsCreated() || !bar->IsShown() || bar->IsFloating()) continue;
-        const DockSide side = bar->GetDockSide();
+    const auto docked = [](const ControlBar* bar) {
+        return bar->IsCreated() && bar->IsShown() && !bar->IsFloating();
+    };
+    std::vector<ControlBar*> placed;
+    for (ControlBar* first : bars_) {
+        if (!docked(first) || std::find(placed.begin(), placed.end(), first) != placed.end())
+            continue;
+        // The bars of this row, in the frame's bar order.
+        const DockSide side = first->GetDockSide();
+        std::vector<ControlBar*> row;
+        for (ControlBar* bar : bars_) {
+            if (docked(bar) && bar->GetDockSide() == side &&
+                bar->GetDockRow() == first->GetDockRow())
+                row.push_back(bar);
+        }
+        placed.insert(placed.end(), row.begin(), row.end());
         const bool horizontal = side == DockSide::Top || side == DockSide::Bottom;
-        const Size want = bar->CalcFixedLayout(false, horizontal);
-        Rect place;
+        std::vector<Size> wants;
+        int thickness = 0;
+        for (ControlBar* bar : row) {
+            wants.push_back(bar->CalcFixedLayout(false, horizontal));
+            thickness = std::max(thickness, horizontal ? wants.back().cy : wants.back().cx);
+        }
+        Rect band;
         switch (side) {
             case DockSide::Top:
-                place = {rest.left, rest.top, rest.right, rest.top + want.cy};
-                rest.top = place.bottom;
+                band = {rest.left, rest.top, rest.right, rest.top + thickness};
+                rest.top = band.bottom;
                 break;
             case DockSide::Bottom:
-                place = {rest.left, rest.bottom - want.cy, rest.right, rest.bottom};
-                rest.bottom = place.top;
+                band = {rest.left, rest.bottom - thickness, rest.right, rest.bottom};
+                rest.bottom = band.top;
                 break;
             case DockSide::Left:
-                place = {rest.left, rest.top, rest.left + want.cx, rest.bottom};
-                rest.left = place.right;
+                band = {rest.left, rest.top, rest.left + thickness, rest.bottom};
+                rest.left = band.right;
                 break;
             case DockSide::Right:
-                place = {rest.right - want.cx, rest.top, rest.right, rest.bottom};
-                rest.right = place.left;
+                band = {rest.right - thickness, rest.top, rest.right, rest.bottom};
+                rest.right = band.left;
                 break;
             case DockSide::Floating:
                 break;
         }
-        if (place != bar->GetWindowRect()) bar->MoveWindow(place, false);
+        // Bars follow each other along the band; the last one (a bar alone
+        // in its row, too) takes what is left of it.
+        int at = horizontal ? band.left : band.top;
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            const bool last = k + 1 == row.size();
+            Rect place = band;
+            if (horizontal) {
+                place.left = at;
+                place.right = last ? std::max(at, band.right) : at + wants[k].cx;
+                at = place.right;
+            } else {
+                place.top = at;
+                place.bottom = last ? std::max(at, band.bottom) : at + wants[k].cy;
+                at = place.bottom;
+            }
+            if (place != row[k]->GetWindowRect()) row[k]->MoveWindow(place, false);
+        }
     }
     if (rest.right < rest.left) rest.right = rest.left;
     if (rest.bottom < rest.top) rest.bottom = rest.top;
@@ -266,6 +305,27 @@ bool Frame::DockControlBar(ControlBar& bar, DockSide side) {
     return true;
 }
 
+bool Frame::DockControlBarNextTo(ControlBar& bar, ControlBar& neighbour) {
+    if (&bar == &neighbour || neighbour.IsFloating()) return false;
+    const auto at = std::find(bars_.begin(), bars_.end(), &bar);
+    if (at == bars_.end() || std::find(bars_.begin(), bars_.end(), &neighbour) == bars_.end())
+        return false;
+    bars_.erase(at);
+    bars_.insert(std::find(bars_.begin(), bars_.end(), &neighbour) + 1, &bar);
+    bar.SetDockRow(neighbour.GetDockRow());
+    if (!DockControlBar(bar, neighbour.GetDockSide())) {
+        bar.SetDockRow(NewDockRow());
+        return false;
+    }
+    return true;
+}
+
+void Frame::SetMenu(std::shared_ptr<Menu> menu) {
+    menu_ = std::move(menu);
+    NotifyPeer();
+    if (mainFrame_) mainFrame_->NotifyPeer();
+}
+
 void Frame::UpdateBarsCommandUI() {
     // The frame's own chain: a child frame's bars see the child's view and
     // document first.
@@ -289,6 +349,7 @@ void Frame::SaveBarState(std::string_view section) const {
             profile.WriteProfileInt(key, "Docking", static_cast<int>(bar.GetDockSide()));
             profile.WriteProfileInt(key, "XPos", bar.GetFloatPosition().x);
             profile.WriteProfileInt(key, "YPos", bar.GetFloatPosition().y);
+            profile.WriteProfileInt(key, "Row", bar.GetDockRow());
         }
     });
 }
@@ -303,6 +364,10 @@ void Frame::LoadBarState(std::string_view section) {
         ControlBar* bar = GetControlBar(app->GetProfileInt(key, "BarID", -1));
         if (!bar) continue;
         const int side = app->GetProfileInt(key, "Docking", -1);
+        if (const int row = app->GetProfileInt(key, "Row", 0); row > 0 && row < (1 << 20)) {
+            bar->SetDockRow(row);
+            nextDockRow_ = std::max(nextDockRow_, row + 1);
+        }
         if (side == static_cast<int>(DockSide::Floating)) {
             bar->Float({app->GetProfileInt(key, "XPos", 0), app->GetProfileInt(key, "YPos", 0)});
         } else if (side >= 0 && side < static_cast<int>(DockSide::Floating)) {
@@ -406,7 +471,11 @@ std::string Frame::GetMessageText() const {
 
 // ---------------------------------------------------------------------------
 
-MainFrame::MainFrame() = default;
+MainFrame::MainFrame() {
+    MapCommand(ID_WINDOW_TILE_VERT, [this] { MDITile(true); });
+    MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(false); });
+    MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
+}
 
 MainFrame::~MainFrame() {
     // Children go before the main frame's own members.
@@ -457,6 +526,7 @@ void MainFrame::MDIActivate(Frame* child) {
     if (newView) newView->OnActivateView(true, newView, oldView);
     if (maximized_ && child && maximized_ != child) maximized_ = child;
     OnUpdateFrameTitle(true);
+    NotifyPeer();
 }
 
 Frame* MainFrame::MDIGetActive(bool* maximized) const {
@@ -465,11 +535,50 @@ Frame* MainFrame::MDIGetActive(bool* maximized) const {
 }
 
 void MainFrame::MDIMaximize(Frame* child) {
-    if (child) maximized_ = child;
+    if (!child || maximized_ == child) return;
+    maximized_ = child;
+    NotifyPeer();
 }
 
 void MainFrame::MDIRestore(Frame* child) {
-    if (child && maximized_ == child) maximized_ = nullptr;
+    if (!child || maximized_ != child) return;
+    maximized_ = nullptr;
+    NotifyPeer();
+}
+
+void MainFrame::MDITile(bool vertical) {
+    if (maximized_) MDIRestore(maximized_);
+    std::vector<Frame*> frames;
+    for (const auto& c : children_) {
+        if (c->IsCreated() && c->IsShown() && !c->IsIconic()) frames.push_back(c.get());
+    }
+    if (frames.empty()) return;
+    const Rect area = GetMdiClientRect();
+    const int n = static_cast<int>(frames.size());
+    for (int i = 0; i < n; ++i) {
+        Rect r = area.Offset(-area.left, -area.top);
+        if (vertical) {
+            r.left = area.Width() * i / n;
+            r.right = area.Width() * (i + 1) / n;
+        } else {
+            r.top = area.Height() * i / n;
+            r.bottom = area.Height() * (i + 1) / n;
+        }
+        frames[i]->MoveWindow(r);
+    }
+}
+
+void MainFrame::MDICascade() {
+    if (maximized_) MDIRestore(maximized_);
+    const Rect area = GetMdiClientRect();
+    const int w = std::max(area.Width() * 3 / 4, 100);
+    const int h = std::max(area.Height() * 3 / 4, 100);
+    int step = 0;
+    for (const auto& c : children_) {
+        if (!c->IsCreated() || !c->IsShown() || c->IsIconic()) continue;
+        const int at = 24 * (step++ % 8);
+        c->MoveWindow(Rect{at, at, at + w, at + h});
+    }
 }
 
 Rect MainFrame::GetMdiClientRect() const {

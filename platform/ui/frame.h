@@ -92,6 +92,11 @@ public:
     unsigned GetDockingMask() const { return dockMask_; }
     // Docks a bar on a side the frame and the bar both allow; false otherwise.
     bool DockControlBar(ControlBar& bar, DockSide side);
+    // Docks `bar` on the side of `neighbour`, in its row, directly after it
+    // (right of it along the top or bottom, below it along a side).
+    bool DockControlBarNextTo(ControlBar& bar, ControlBar& neighbour);
+    // A row number no bar of this frame uses yet.
+    int NewDockRow() { return nextDockRow_++; }
     // The layout of the bars (visible, side, floating position) in the
     // profile sections "<section>-Bar<n>".  Loading skips bars that are gone
     // and entries that make no sense, so a damaged profile only loses the
@@ -102,7 +107,7 @@ public:
     // --- menu -------------------------------------------------------------
     // The frame's own menu; a child frame's menu replaces the main frame's
     // while the child is active.
-    void SetMenu(std::shared_ptr<Menu> menu) { menu_ = std::move(menu); }
+    void SetMenu(std::shared_ptr<Menu> menu);
     Menu* GetMenu() const { return menu_.get(); }
 
     // --- creation and closing ------------------------------------------------
@@ -157,6 +162,7 @@ private:
     std::function<void(Frame&)> release_;
     std::vector<Accelerator> accelerators_;
     int windowNumber_ = 0;
+    int nextDockRow_ = 1;
 };
 
 // The top-level window with its child frames.
@@ -174,6 +180,12 @@ public:
     Frame* MDIGetActive(bool* maximized = nullptr) const;
     void MDIMaximize(Frame* child);
     void MDIRestore(Frame* child);
+    // Arranges the child frames that are not minimised: side by side in
+    // columns (vertical), one above the other (horizontal), or cascaded.
+    // Maximised children are restored first.  Commands ID_WINDOW_TILE_VERT,
+    // ID_WINDOW_TILE_HORZ and ID_WINDOW_CASCADE.
+    void MDITile(bool vertical);
+    void MDICascade();
     bool IsChildMaximized(const Frame& child) const { return maximized_ == &child; }
     // The area the child frames share, in the main frame's client
     // coordinates; the client area below tool bars and above the status bar.

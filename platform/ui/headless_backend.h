@@ -47,7 +47,7 @@ public:
     void SetMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
 
     void SetKeyDown(unsigned virtualKey, bool down);
-    void SetCursorPos(Point p) { cursor_ = p; }
+    void SetCursorPos(Point p) override { cursor_ = p; }
 
     // What was shown: dialog and sheet captions (or "#id" for a dialog
     // without caption), file dialog requests, colour dialog requests.

@@ -35,6 +35,7 @@ void PropertySheet::AddPage(PropertyPage& page) {
     page.sheet_ = this;
     pages_.push_back(&page);
     if (IsCreated() && active_ < 0) Activate(0);
+    NotifyPeer();
 }
 
 void PropertySheet::RemovePage(int index) {
@@ -49,6 +50,7 @@ void PropertySheet::RemovePage(int index) {
     } else if (active_ > index) {
         --active_;
     }
+    NotifyPeer();
 }
 
 PropertyPage* PropertySheet::GetPage(int index) const {
@@ -67,6 +69,7 @@ bool PropertySheet::Activate(int index) {
     if (PropertyPage* old = GetActivePage(); old && old != page) old->ShowWindow(false);
     page->ShowWindow(true);
     active_ = index;
+    NotifyPeer();
     return true;
 }
 
@@ -116,6 +119,7 @@ bool PropertySheet::ApplyAll() {
     }
     applyEnabled_ = std::any_of(pages_.begin(), pages_.end(),
                                 [](const PropertyPage* p) { return p->IsModified(); });
+    NotifyPeer();
     return true;
 }
 
@@ -143,12 +147,9 @@ void PropertySheet::OnDestroy() {
 }
 
 void PropertySheet::PageModified(PropertyPage& /*page*/, bool modified) {
-    if (modified) {
-        applyEnabled_ = true;
-        return;
-    }
-    applyEnabled_ = std::any_of(pages_.begin(), pages_.end(),
-                                [](const PropertyPage* p) { return p->IsModified(); });
+    applyEnabled_ = modified || std::any_of(pages_.begin(), pages_.end(),
+                                            [](const PropertyPage* p) { return p->IsModified(); });
+    NotifyPeer();
 }
 
 }  // namespace platform

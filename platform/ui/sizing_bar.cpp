@@ -10,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr unsigned kSizingBarStyleBits = 0x0040FFFFu;
 constexpr int kMaxExtent = 1 << 15;
 
 std::string SectionOf(std::string_view section, int id) {
@@ -23,7 +22,7 @@ bool SizingControlBar::Create(std::string_view title, Frame& frame, Size size, b
                               unsigned style) {
     gripper_ = gripper;
     horz_ = vert_ = float_ = Clamp(size);
-    if (!CreateBar(frame, id, style & ~kSizingBarStyleBits, style & kSizingBarStyleBits, title)) return false;
+    if (!CreateBar(frame, id, style & ~kBarStyleMask, style & kBarStyleMask, title)) return false;
     const Rect r = GetWindowRect();
     const Size s = CalcFixedLayout(
         false, !(GetDockSide() == DockSide::Left || GetDockSide() == DockSide::Right));

@@ -17,6 +17,7 @@ bool StatusBar::SetIndicators(const std::vector<CommandId>& ids) {
         pane.width = i == 0 ? 0 : 60;
         panes_.push_back(pane);
     }
+    NotifyPeer();
     return true;
 }
 
@@ -33,7 +34,9 @@ int StatusBar::CommandToIndex(CommandId id) const {
 
 bool StatusBar::SetPaneText(int index, std::string_view text) {
     if (index < 0 || index >= GetCount()) return false;
+    if (panes_[index].text == text) return true;
     panes_[index].text = std::string(text);
+    NotifyPeer();
     return true;
 }
 
@@ -46,6 +49,7 @@ void StatusBar::SetPaneInfo(int index, CommandId id, unsigned style, int width) 
     panes_[index].id = id;
     panes_[index].style = style;
     panes_[index].width = width;
+    NotifyPeer();
 }
 
 StatusPane StatusBar::GetPaneInfo(int index) const {
@@ -57,10 +61,13 @@ unsigned StatusBar::GetPaneStyle(int index) const {
 }
 
 void StatusBar::SetPaneStyle(int index, unsigned style) {
-    if (index >= 0 && index < GetCount()) panes_[index].style = style;
+    if (index < 0 || index >= GetCount()) return;
+    panes_[index].style = style;
+    NotifyPeer();
 }
 
 void StatusBar::OnUpdateCmdUI(CommandTarget& target, bool disableIfNoHandler) {
+    bool changed = false;
     for (int i = 0; i < GetCount(); ++i) {
         const CommandId id = panes_[i].id;
         if (id == ID_SEPARATOR) continue;
@@ -68,11 +75,16 @@ void StatusBar::OnUpdateCmdUI(CommandTarget& target, bool disableIfNoHandler) {
         ui.index = i;
         UpdateCommandUI(target, ui, disableIfNoHandler);
         if (i >= GetCount() || panes_[i].id != id) continue;
-        if (ui.TextSet()) panes_[i].text = ui.Text();
+        StatusPane& pane = panes_[i];
+        const std::string text = ui.TextSet() ? ui.Text() : pane.text;
         // A disabled indicator shows no text.
-        panes_[i].style =
-            ui.Enabled() ? (panes_[i].style & ~SBPS_DISABLED) : (panes_[i].style | SBPS_DISABLED);
+        const unsigned style =
+            ui.Enabled() ? (pane.style & ~SBPS_DISABLED) : (pane.style | SBPS_DISABLED);
+        changed = changed || text != pane.text || style != pane.style;
+        pane.text = text;
+        pane.style = style;
     }
+    if (changed) NotifyPeer();
 }
 
 }  // namespace platform

@@ -14,10 +14,6 @@ std::map<int, ToolBarLayout>& Layouts() {
     return layouts;
 }
 
-// Bar-style bits travel in the low word and the gripper bit of a combined
-// style; the rest are window styles.
-constexpr unsigned kBarStyleBits = 0x0040FFFFu;
-
 }  // namespace
 
 void RegisterToolBarLayout(ToolBarLayout layout) {
@@ -32,7 +28,7 @@ const ToolBarLayout* FindToolBarLayout(int id) {
 
 bool ToolBar::CreateEx(Frame& frame, unsigned controlStyle, unsigned style, int id) {
     controlStyle_ = controlStyle;
-    if (!CreateBar(frame, id, style & ~kBarStyleBits, style & kBarStyleBits)) return false;
+    if (!CreateBar(frame, id, style & ~kBarStyleMask, style & kBarStyleMask)) return false;
     Layout();
     return true;
 }
@@ -41,7 +37,14 @@ bool ToolBar::LoadToolBar(int layoutId) {
     const ToolBarLayout* layout = FindToolBarLayout(layoutId);
     if (!layout) return false;
     SetSizes({layout->imageSize.cx + 7, layout->imageSize.cy + 7}, layout->imageSize);
-    return SetButtons(layout->buttons);
+    if (!SetButtons(layout->buttons)) return false;
+    int image = 0;
+    for (Button& b : buttons_) {
+        if (b.id == ID_SEPARATOR) continue;
+        b.image = layout->bitmap.Slice(image++ * layout->imageSize.cx, layout->imageSize.cx);
+    }
+    NotifyPeer();
+    return true;
 }
 
 bool ToolBar::SetButtons(const std::vector<CommandId>& ids) {
@@ -53,6 +56,7 @@ bool ToolBar::SetButtons(const std::vector<CommandId>& ids) {
     }
     pressed_ = -1;
     Layout();
+    NotifyPeer();
     return true;
 }
 
@@ -120,8 +124,24 @@ int ToolBar::GetButtonCheck(int index) const {
     return index >= 0 && index < GetCount() ? buttons_[index].check : 0;
 }
 
+unsigned ToolBar::GetButtonStyle(int index) const {
+    return index >= 0 && index < GetCount() ? buttons_[index].style : TBBS_BUTTON;
+}
+
+void ToolBar::SetButtonStyle(int index, unsigned style) {
+    if (index < 0 || index >= GetCount()) return;
+    buttons_[index].style = style;
+    NotifyPeer();
+}
+
+Image ToolBar::GetButtonImage(int index) const {
+    return index >= 0 && index < GetCount() ? buttons_[index].image : Image{};
+}
+
 void ToolBar::SetButtonTip(int index, std::string_view tip) {
-    if (index >= 0 && index < GetCount()) buttons_[index].tip = std::string(tip);
+    if (index < 0 || index >= GetCount()) return;
+    buttons_[index].tip = std::string(tip);
+    NotifyPeer();
 }
 
 std::string ToolBar::GetButtonTip(int index) const {
@@ -129,6 +149,7 @@ std::string ToolBar::GetButtonTip(int index) const {
 }
 
 void ToolBar::OnUpdateCmdUI(CommandTarget& target, bool disableIfNoHandler) {
+    bool changed = false;
     for (int i = 0; i < GetCount(); ++i) {
         const CommandId id = buttons_[i].id;
         if (id == ID_SEPARATOR) continue;
@@ -136,9 +157,13 @@ void ToolBar::OnUpdateCmdUI(CommandTarget& target, bool disableIfNoHandler) {
         ui.index = i;
         UpdateCommandUI(target, ui, disableIfNoHandler);
         if (i >= GetCount() || buttons_[i].id != id) continue;  // buttons changed meanwhile
-        buttons_[i].enabled = ui.Enabled();
-        if (ui.CheckSet()) buttons_[i].check = ui.Check();
+        Button& b = buttons_[i];
+        const int check = ui.CheckSet() ? ui.Check() : b.check;
+        changed = changed || b.enabled != ui.Enabled() || b.check != check;
+        b.enabled = ui.Enabled();
+        b.check = check;
     }
+    if (changed) NotifyPeer();
 }
 
 void ToolBar::OnLButtonDown(unsigned /*flags*/, Point p) {
@@ -150,8 +175,31 @@ void ToolBar::OnLButtonUp(unsigned /*flags*/, Point p) {
     const int pressed = pressed_;
     pressed_ = -1;
     if (pressed < 0 || HitTest(p) != pressed) return;
+    UserClickButton(pressed);
+}
+
+void ToolBar::OnRButtonUp(unsigned /*flags*/, Point p) {
+    const int index = HitTest(p);
+    if (index >= 0) UserRightClickButton(index, ClientToScreen(p));
+}
+
+void ToolBar::UserClickButton(int index) {
+    if (!IsButtonEnabled(index)) return;
+    const CommandId id = buttons_[index].id;
+    if (buttons_[index].style & TBBS_CHECKBOX) {
+        buttons_[index].check = buttons_[index].check ? 0 : 1;
+        NotifyPeer();
+    }
     if (Frame* frame = GetOwnerFrame()) {
-        frame->SendCommand(Command{buttons_[pressed].id, {}, CommandSource::ToolBar});
+        frame->SendCommand(Command{id, {}, CommandSource::ToolBar});
+    }
+}
+
+void ToolBar::UserRightClickButton(int index, Point screen) {
+    if (index < 0 || index >= GetCount() || buttons_[index].id == ID_SEPARATOR) return;
+    if (callback_) {
+        const ButtonCallback callback = callback_;
+        callback(buttons_[index].id, screen);
     }
 }
 

@@ -5,27 +5,38 @@
 // button under the pointer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ui/control_bar.h"
+#include "platform/ui/image.h"
 
 namespace platform {
 
 inline constexpr int AFX_IDW_TOOLBAR = 0xE800;
 inline constexpr int AFX_IDW_STATUS_BAR = 0xE801;
 
+// Button styles.  A check box keeps its pressed state between clicks; every
+// button shows the check that update-UI gives it.
+inline constexpr unsigned TBBS_BUTTON = 0x0000;
+inline constexpr unsigned TBBS_CHECKBOX = 0x0002;
+
 // Control styles of a tool bar.
 inline constexpr unsigned TBSTYLE_TOOLTIPS = 0x0100;
 inline constexpr unsigned TBSTYLE_FLAT = 0x0800;
 
-// A tool bar's buttons as the program's resources give them: image size and
-// command ids in order, ID_SEPARATOR for a gap.
+// A tool bar's buttons as the program's resources give them: image size,
+// command ids in order (ID_SEPARATOR for a gap) and the bitmap: the button
+// images side by side, one imageSize wide for each button that is no
+// separator, in button order.  An empty bitmap leaves the images to the
+// backend (it shows the buttons' tips).
 struct ToolBarLayout {
     int id = 0;
     Size imageSize{16, 15};
     std::vector<CommandId> buttons;
+    Image bitmap;
 };
 void RegisterToolBarLayout(ToolBarLayout layout);
 const ToolBarLayout* FindToolBarLayout(int id);
@@ -60,6 +71,11 @@ public:
 
     bool IsButtonEnabled(int index) const;
     int GetButtonCheck(int index) const;
+    unsigned GetButtonStyle(int index) const;
+    void SetButtonStyle(int index, unsigned style);
+    // The image of a button from the loaded layout's bitmap; empty for a
+    // separator or a layout without bitmap.
+    Image GetButtonImage(int index) const;
     bool IsButtonPressed(int index) const { return index >= 0 && index == pressed_; }
     void SetButtonTip(int index, std::string_view tip);
     std::string GetButtonTip(int index) const;
@@ -68,16 +84,31 @@ public:
     Size CalcFixedLayout(bool stretch, bool horizontal) override;
 
     // The default mouse handling: a left press on an enabled button, then a
-    // release on the same button sends its command.
+    // release on the same button sends its command; a right release on a
+    // button calls the button callback.
     void OnLButtonDown(unsigned flags, Point p) override;
     void OnLButtonUp(unsigned flags, Point p) override;
+    void OnRButtonUp(unsigned flags, Point p) override;
+
+    // Called with the command of a button the right mouse button was
+    // released on and the screen point of the release.
+    using ButtonCallback = std::function<void(CommandId id, Point screen)>;
+    void SetButtonCallback(ButtonCallback callback) { callback_ = std::move(callback); }
+
+    // What a user does with a button (a toolkit backend, tests): a click
+    // sends the command of an enabled button from the bar's frame; a check
+    // box flips its check first.  A right click calls the button callback.
+    void UserClickButton(int index);
+    void UserRightClickButton(int index, Point screen);
 
 private:
     struct Button {
         CommandId id;
         bool enabled = true;
         int check = 0;
+        unsigned style = TBBS_BUTTON;
         std::string tip;
+        Image image;
     };
     void Layout();
 
@@ -87,6 +118,7 @@ private:
     Size imageSize_{16, 15};
     unsigned controlStyle_ = 0;
     int pressed_ = -1;
+    ButtonCallback callback_;
 };
 
 }  // namespace platform

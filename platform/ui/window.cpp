@@ -22,6 +22,12 @@ WindowHandle NextHandle() {
 }
 
 WindowHandle g_capture = 0;
+WindowHandle g_focus = 0;
+
+std::unordered_map<int, CursorResource>& CursorResources() {
+    static std::unordered_map<int, CursorResource> cursors;
+    return cursors;
+}
 
 std::vector<std::shared_ptr<void>>& Graveyard() {
     static std::vector<std::shared_ptr<void>> objects;
@@ -39,7 +45,34 @@ Window::~Window() {
     for (Window* child : children_) child->parent_ = nullptr;
     if (parent_) std::erase(parent_->children_, this);
     if (g_capture == handle_) g_capture = 0;
+    if (g_focus == handle_) g_focus = 0;
     LiveWindows().erase(handle_);
+}
+
+void RegisterCursorResource(int id, CursorResource cursor) {
+    CursorResources()[id] = std::move(cursor);
+}
+
+const CursorResource* FindCursorResource(int id) {
+    const auto it = CursorResources().find(id);
+    return it == CursorResources().end() ? nullptr : &it->second;
+}
+
+void Window::NotifyPeer() const {
+    if (peer_) peer_->StateChanged();
+}
+
+void Window::SetFocus() {
+    g_focus = handle_;
+    if (peer_) peer_->SetFocus();
+}
+
+Window* Window::GetFocus() {
+    return g_focus ? FromHandle(g_focus) : nullptr;
+}
+
+void NoteFocusWindow(Window* window) {
+    g_focus = window ? window->handle_ : 0;
 }
 
 Window* Window::FromHandle(WindowHandle handle) {

@@ -18,6 +18,7 @@
 
 #include "platform/ui/command.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
 
 namespace platform {
@@ -78,6 +79,17 @@ inline constexpr int IDC_CROSS = 32515;
 inline constexpr int IDC_UPARROW = 32516;
 inline constexpr int IDC_SIZEALL = 32646;
 inline constexpr int IDC_HAND = 32649;
+
+// A cursor of the program's resources: its image with the hot spot, and the
+// system cursor it resembles (for a backend that shows no images).
+struct CursorResource {
+    Image image;
+    Point hotspot;
+    int look = IDC_ARROW;
+};
+void RegisterCursorResource(int id, CursorResource cursor);
+// Null for an id that names no registered cursor (IDC_* are no resources).
+const CursorResource* FindCursorResource(int id);
 
 struct CreateStruct {
     std::string title;
@@ -159,6 +171,11 @@ public:
     void SetCursor(int cursor);
     int GetCursor() const { return cursor_; }
 
+    // Keyboard focus: the backend moves it to the window; the window that
+    // has it receives the key events.
+    void SetFocus();
+    static Window* GetFocus();
+
     // Mouse capture: while a window holds it, the backend sends it every
     // mouse event.  One window at a time.
     void SetCapture();
@@ -200,6 +217,13 @@ public:
     virtual void OnKeyUp(unsigned /*key*/, unsigned /*repeat*/, unsigned /*flags*/) {}
     virtual void OnChar(unsigned /*ch*/, unsigned /*repeat*/, unsigned /*flags*/) {}
 
+protected:
+    // Tells the peer that state it mirrors changed (the peer decides when
+    // to show it).
+    void NotifyPeer() const;
+    // The backend reports the focus moving.
+    friend void NoteFocusWindow(Window* window);
+
 private:
     void AttachPeer();
 
@@ -219,6 +243,9 @@ private:
     bool lastErase_ = false;
     std::unique_ptr<WindowPeer> peer_;
 };
+
+// A backend reports which window has the keyboard focus (null: none of ours).
+void NoteFocusWindow(Window* window);
 
 // Keeps an object alive until the UI loop next returns to its top, so a
 // window may close itself from inside one of its own handlers.

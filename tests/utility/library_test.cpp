@@ -89,11 +89,9 @@ TEST_F(UtilityLibrary, ExportFrameResultsErrorsAndTraces) {
     platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_fw_utility", 0);
     const HostLibrary& lib = Library();
 
-    // The exports that control the main program are not part of the library yet.
-    for (const char* name : {"ExecuteTekrin", "KillTekrin", "SendTekrinCommand", "SetInstallPath",
-                             "SetLanguage", "GetUsers", "ProjectCreate"}) {
+    // The cloud exports are not part of the library yet.
+    for (const char* name : {"GetUsers", "ProjectCreate"})
         EXPECT_FALSE(lib.HasExport(name)) << name;
-    }
     EXPECT_TRUE(lib.HasExport("GetEnvironment"));
     EXPECT_THAT(Ok("GetEnvironment"), HasSubstr("\"ComputerName\""));
 

@@ -97,7 +97,7 @@ bool CVELMDoc::OnSaveDocument(const std::string& path) {
 
 void CVELMDoc::OnCloseDocument() {
     if (g_DocumentServices.refreshPresettingsDialogs) {
-        g_DocumentServices.refreshPresettingsDialogs();
+        g_DocumentServices.refreshPresettingsDialogs(*this);
     }
     platform::Document::OnCloseDocument();
 }

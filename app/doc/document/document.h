@@ -122,6 +122,14 @@ public:
     // and may hold manual changes; false when the planner declines.
     bool DiscardScaffold();
     void RebuildScaffoldLists();
+    // Gives each of the first `count` constructions that has article
+    // positions but no display list one, through the compileConstructionList
+    // hook (which compiles only while a rendering context is current).
+    // Always true.
+    bool CompileConstructionLists(int count);
+    // The facade editor's redraw after the measurement display was switched
+    // on: the display counts as shown (m_nMeasurement := 1).
+    void UpdateWallHeights();
     void LoadWallPhotos();
     // The wall transfer's helpers: the release rectangles of a wall that
     // count for the scaffold, and the wall connected at a contour point.

@@ -338,7 +338,7 @@ void CVELMDoc::PrepareKeptScaffold() {
             }
         }
     } else {
-        if (context && services.compileConstructionLists) services.compileConstructionLists(*this);
+        if (context) CompileConstructionLists(m_Constructions.GetSize());
         for (int i = 1; i < m_Stripes.GetSize(); ++i) {
             if (GetStripe(i) == nullptr) continue;
             updateLevelKinds(i);

@@ -7,6 +7,7 @@
 // linked); the document then goes on without it, as described per hook.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 
 class CVELMDoc;
 class c_Wall;
+class TConstruction;
+class TScaffold;
 
 struct DocumentServices {
     // ------------------------------------------------------------- paths
@@ -32,8 +35,8 @@ struct DocumentServices {
     // The presettings callback (mode 0: show that stripe of g_CurrentDoc).
     std::function<void(int mode, int stripe, int& manufacturer, int& system)> presettingsCallback;
     // Refresh the field-length, extension and scaffold dialogs before a
-    // document closes.
-    std::function<void()> refreshPresettingsDialogs;
+    // document closes; the dialogs forget a stripe of that document.
+    std::function<void(CVELMDoc& closing)> refreshPresettingsDialogs;
     // The database language of the kernel (a country code such as "DE").
     std::function<void(const std::string& country)> setDbLanguage;
     // One release rectangle of the wall being sent to the kernel.
@@ -50,13 +53,17 @@ struct DocumentServices {
     std::function<bool(CVELMDoc& doc, const std::string& path)> importXml;
 
     // ------------------------------- catalogues and scaffold-derived lists
-    // Collects the constructions of the scaffolds and loads them from the
-    // catalogue; true on success.
+    // Collects the constructions of the scaffolds, loads the article
+    // positions of those without a display list from the catalogue and
+    // compiles the lists of those that have positions (only while a context
+    // is current); true unless the catalogue tables could not be opened.
     std::function<bool(CVELMDoc& doc)> loadConstructions;
     std::function<void(CVELMDoc& doc, int stripe)> optimiseModularPosts;
-    // The scaffold list of a stripe: kind 'D' display lists (needs a
-    // current context), kind 'M' material and costing amounts.
+    // The scaffold list of a stripe: kind 'D' display list (the callers make
+    // a context current), kind 'M' material lists and costing amounts of the
+    // sections (model work, no context needed).
     std::function<void(CVELMDoc& doc, char kind, int stripe)> buildScaffoldList;
+    // Names, weights, times and prices of the articles not read yet.
     std::function<void(CVELMDoc& doc)> loadArticles;
 
     // ------------------------------------------------------------ drawing
@@ -66,8 +73,17 @@ struct DocumentServices {
     std::function<void(CVELMDoc& doc)> releaseContext;
     // Compiles a wall's display lists (a context is current).
     std::function<void(c_Wall& wall)> buildWallDisplayLists;
-    // Compiles the display lists of constructions that have none yet.
-    std::function<void(CVELMDoc& doc)> compileConstructionLists;
+    // Compiles the drawing of one construction into a new display list and
+    // returns its name; 0 when no list could be made or no context is
+    // current.  CVELMDoc::CompileConstructionLists decides which
+    // constructions need one.
+    std::function<uint32_t(CVELMDoc& doc, const TConstruction& construction)>
+        compileConstructionList;
+    // Compiles the drawing of a stripe's scaffold (its components) into a
+    // new display list and returns its name; 0 when none could be made.
+    std::function<uint32_t(CVELMDoc& doc, const TScaffold& scaffold)> compileScaffoldList;
+    // Frees a display list that a compile hook made (a context is current).
+    std::function<void(uint32_t list)> deleteDisplayList;
     // Loads the photographs of walls that have none loaded yet.
     std::function<void(CVELMDoc& doc)> loadWallPhotos;
     // Tells the OpenGL views the photo switch.

@@ -66,10 +66,11 @@ void CVELMDoc::BuildWallLists(c_Wall* wall) {
 }
 
 void CVELMDoc::RebuildWalls(bool contextCurrent, c_Wall* wall) {
-    // The model is recomputed in every case; only the display lists need a
-    // rendering context and are left for the views' next rebuild without one.
+    // The model is recomputed in every case.  Every rebuilt wall goes to the
+    // display-list hook, with or without a context: without one the hook
+    // marks its lists pending, so a view opened later compiles them anew
+    // instead of drawing the lists of before the edit.
     const bool madeCurrent = !contextCurrent && MakeContextCurrent();
-    const bool lists = contextCurrent || madeCurrent;
 
     if (wall != nullptr) {
         // The neighbours before the update lose their joint when it moves
@@ -87,21 +88,17 @@ void CVELMDoc::RebuildWalls(bool contextCurrent, c_Wall* wall) {
         c_Wall* const oldPrev = held(wall->m_prevWall) ? wall->m_prevWall : nullptr;
         RecomputeWall(*wall);
         ConnectWalls();
-        if (lists) {
-            BuildWallLists(wall);
-            BuildWallLists(wall->m_nextWall);
-            BuildWallLists(wall->m_prevWall);
-            BuildWallLists(oldPrev);
-            BuildWallLists(oldNext);
-        }
+        BuildWallLists(wall);
+        BuildWallLists(wall->m_nextWall);
+        BuildWallLists(wall->m_prevWall);
+        BuildWallLists(oldPrev);
+        BuildWallLists(oldNext);
     } else {
         for (int i = m_Walls.GetSize() - 1; i >= 0; --i) {
             if (c_Wall* w = m_Walls.GetAt(i)) RecomputeWall(*w);
         }
         ConnectWalls();
-        if (lists) {
-            for (int i = m_Walls.GetSize() - 1; i >= 0; --i) BuildWallLists(m_Walls.GetAt(i));
-        }
+        for (int i = m_Walls.GetSize() - 1; i >= 0; --i) BuildWallLists(m_Walls.GetAt(i));
     }
     UpdateSceneCentre();
     if (madeCurrent) ReleaseContext();
@@ -449,6 +446,23 @@ void CVELMDoc::RebuildScaffoldLists() {
     }
     if (g_DocumentServices.loadArticles) g_DocumentServices.loadArticles(*this);
     m_bListsDirty = false;
+}
+
+bool CVELMDoc::CompileConstructionLists(int count) {
+    const auto& compile = g_DocumentServices.compileConstructionList;
+    if (!compile) return true;
+    const int n = std::min(count, m_Constructions.GetSize());
+    for (int i = 0; i < n; ++i) {
+        TConstruction* construction = m_Constructions.GetAt(i);
+        if (construction == nullptr || construction->DisplayList != 0) continue;
+        if (construction->ArticlePosition.IsEmpty()) continue;
+        construction->DisplayList = compile(*this, *construction);
+    }
+    return true;
+}
+
+void CVELMDoc::UpdateWallHeights() {
+    m_nMeasurement = 1;
 }
 
 void CVELMDoc::LoadWallPhotos() {

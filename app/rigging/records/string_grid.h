@@ -60,6 +60,23 @@ public:
         return true;
     }
 
+    // Shows the grid in a report list: all items deleted, then one item per
+    // row in grid order with the text of column 0 and the row index as its
+    // data, then the texts of the further columns.  The list keeps the
+    // grid's order and every item names its grid row.  `List` is the
+    // framework's list control (InsertItem, SetItemText, SetRowData,
+    // DeleteAllItems); a template parameter so that the records do not
+    // depend on the user-interface layer.
+    template <class List>
+    void FillListCtrl(List& list) const {
+        list.DeleteAllItems();
+        for (int r = 0; r < Rows; ++r) {
+            const int item = list.InsertItem(r, GetText(r, 0));
+            list.SetRowData(item, r);
+            for (int c = 1; c < Cols; ++c) list.SetItemText(item, c, GetText(r, c));
+        }
+    }
+
     int32_t Rows = 0;
     int32_t Cols = 0;
 

@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "app/exchange/polling_command.h"
-#include "app/exchange/polling_costing.h"
 #include "app/frame/velm_app.h"
 #include "app/shell/program_services.h"
 #include "tests/app/exchange/exchange_fixture.h"
@@ -106,8 +105,9 @@ protected:
         char* argv[] = {exe.data(), hidden.data(), log.data(), nullptr};
         ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&files);
-        ASSERT_TRUE(WaitUntil([] {
-            return ReadText("program.out").find("serving") != std::string::npos;
+        // Ready once it watches the exchange folder.
+        ASSERT_TRUE(WaitUntil([&] {
+            return Log().find("Starte Polling von") != std::string::npos;
         })) << ReadText("program.err");
     }
     // Stops the program with SIGTERM; its exit code.
@@ -143,18 +143,13 @@ TEST_F(HiddenProgramTest, ServesTheExchangeFolderUntilSigterm) {
     WriteRenamedIn(install / "Export/house.xml", ReadText(samples / "house.xml"));
     WriteRenamedIn(install / "Designer/Polling_export.txt", "house.xml\r\n");
     ASSERT_TRUE(Served("house.xml")) << Log();
-    if (exchange::CostingAvailable()) {
-        EXPECT_TRUE(Completed("house.xml")) << Log();
-        EXPECT_TRUE(fs::exists(install / "Designer/Polling_import.txt"));
-        EXPECT_NO_THROW(
-            platform::XmlDocument::Parse(ReadText(install / "Import/houseCalc.xml"), "c"));
-    } else {
-        // The costing is not part of the program yet: the request says so and
-        // leaves no completion file.
-        EXPECT_NE(Log().find("nicht erledigt: costing file not written: costing not available"),
-                  std::string::npos);
-        EXPECT_FALSE(fs::exists(install / "Designer/Polling_import.txt"));
-    }
+    EXPECT_TRUE(Completed("house.xml")) << Log();
+    EXPECT_EQ(ReadText(install / "Designer/Polling_import.txt"),
+              (install / "Import/house").string() + "\r\n");
+    EXPECT_FALSE(platform::XmlDocument::Parse(ReadText(install / "Import/houseCalc.xml"), "c")
+                     .Root()
+                     .Children("tgItem")
+                     .empty());
     // Every result file is there and parses.
     const std::string xml = ReadText(install / "Import/house.xml");
     const auto exported = platform::XmlDocument::Parse(xml, "export");
@@ -173,7 +168,7 @@ TEST_F(HiddenProgramTest, ServesTheExchangeFolderUntilSigterm) {
               (std::vector<std::string>{"col:", "lev:", "wall:", "maxwall: 4", "stripe:"}));
     ASSERT_TRUE(fs::exists(install / "Import/polling.csv"));
     for (const std::string& line : LinesOf(ReadText(install / "Import/polling.csv")))
-        EXPECT_EQ(CsvFields(line).size(), 17u) << line;
+        EXPECT_EQ(CsvFields(line).size(), 16u) << line;
     const std::string fields = ReadText(install / "Import/house_FRS.csv");
     ASSERT_FALSE(fields.empty());
     for (const std::string& line : LinesOf(fields))
@@ -205,7 +200,7 @@ TEST_F(HiddenProgramTest, ServesTheExchangeFolderUntilSigterm) {
               6u);
 
     EXPECT_EQ(Stop(), 0) << ReadText("program.err");
-    EXPECT_NE(ReadText("program.out").find("tekrin: ended"), std::string::npos);
+    EXPECT_NE(Log().find("Programmende (0)"), std::string::npos);
 
     // The same building rigged directly, from its project file, in this
     // process on an install tree of its own: the kernel's field file and the

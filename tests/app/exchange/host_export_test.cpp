@@ -293,11 +293,12 @@ TEST(PollingCostingFile, RowsAndTimesEscapedWithCrLf) {
         exchange::PollingCalcRow r;
         r.serviceNo = 100 + i;
         r.hours = 1.75;
+        r.erection = i != 1;
         if (i == 0) r.rentPerWeek = platform::Currency::FromDouble(12.5);
         r.itemTotal = platform::Currency::FromDouble(1234.5);
         r.quantity = 2.5;
         r.code = "m²";
-        r.unitPrice = platform::Currency::FromDouble(3);
+        if (i != 2) r.unitPrice = platform::Currency::FromDouble(3);
         r.name = i == 1 ? "Gerüst & <Belag>" : "Gerüst";
         calc.rows.push_back(r);
     }
@@ -314,6 +315,9 @@ TEST(PollingCostingFile, RowsAndTimesEscapedWithCrLf) {
     EXPECT_NE(lines[4].find("RNoPart=\"20\""), std::string::npos);
     EXPECT_EQ(lines[4].find("Miete"), std::string::npos);
     EXPECT_NE(lines[4].find(">Gerüst &amp; &lt;Belag&gt;"), std::string::npos);
+    // An erection row without an amount has an empty rent and unit price.
+    EXPECT_NE(lines[6].find(" Miete=\"\" "), std::string::npos) << lines[6];
+    EXPECT_NE(lines[6].find(" UP=\"\" "), std::string::npos) << lines[6];
     EXPECT_EQ(lines[8],
               "   <Zeitaufwand Summe=\"0:00\" laden=\"0:00\" fahren=\"0:00\" Ladungen=\"2\" "
               "Auslastung=\"0.00\" >Transport");

@@ -84,22 +84,25 @@ TEST_F(PollingRoundTest, ARequestThroughTheWatcherWritesTheResults) {
     EXPECT_EQ(Documents()[0]->m_Project.Name, "house");
     EXPECT_EQ(Documents()[0]->m_Stripes.GetCount(), 4);
 
-    if (exchange::CostingAvailable()) {
-        EXPECT_TRUE(r.completed) << r.problem;
-        EXPECT_NO_THROW(
-            platform::XmlDocument::Parse(ReadText(install / "Import/houseCalc.xml"), "c"));
-        EXPECT_EQ(ReadText(install / "Designer/Polling_import.txt"),
-                  (install / "Import/house").string() + "\r\n");
-        EXPECT_FALSE(fs::exists(install / "Designer/Polling_import.tmp"));
-    } else {
-        // Without the costing the request fails visibly: no completion.
-        EXPECT_FALSE(r.completed);
-        EXPECT_EQ(r.problem, "costing file not written: costing not available");
-        EXPECT_FALSE(fs::exists(install / "Designer/Polling_import.txt"));
-        EXPECT_NE(Log().find("Polling-Anfrage 'house.xml' nicht erledigt: costing file not "
-                             "written: costing not available"),
-                  std::string::npos);
-    }
+    EXPECT_TRUE(r.completed) << r.problem;
+    const auto calc = platform::XmlDocument::Parse(ReadText(install / "Import/houseCalc.xml"), "c");
+    EXPECT_FALSE(calc.Root().Children("tgItem").empty());
+    EXPECT_EQ(calc.Root().Children("Zeitaufwand").size(), 4u);
+    EXPECT_EQ(ReadText(install / "Designer/Polling_import.txt"),
+              (install / "Import/house").string() + "\r\n");
+    EXPECT_FALSE(fs::exists(install / "Designer/Polling_import.tmp"));
+    EXPECT_NE(Log().find("Polling-Anfrage 'house.xml' erledigt"), std::string::npos);
+
+    // A failed write is no success: with the costing file's name taken by a
+    // folder the request fails, and no completion stands.
+    fs::create_directories(install / "Import/houseCalc.xml.d");
+    fs::remove(install / "Import/houseCalc.xml");
+    fs::rename(install / "Import/houseCalc.xml.d", install / "Import/houseCalc.xml");
+    WriteRenamedIn(install / "Designer/Polling_export.txt", "house.xml\r\n");
+    ASSERT_TRUE(WaitForRequest());
+    EXPECT_FALSE(results.back().completed);
+    EXPECT_NE(results.back().problem.find("costing file not written"), std::string::npos);
+    EXPECT_FALSE(fs::exists(install / "Designer/Polling_import.txt"));
 }
 
 TEST_F(PollingRoundTest, RefusedAndDamagedRequestsLeaveNoCompletion) {
@@ -144,7 +147,9 @@ TEST_F(PollingRoundTest, OlderCopiesAreClosedAndACostingOnlyRequestCostsThePrevi
     for (const SectionsArray* list : {&previous->m_Erections, &previous->m_Dismantlements})
         for (const auto& s : *list) EXPECT_EQ(s->Lift_No, 3);
     EXPECT_EQ(Documents().size(), 3u) << "the costing request's document stays open";
-    if (!exchange::CostingAvailable()) {
-        EXPECT_EQ(results.back().problem, "costing file not written: costing not available");
-    }
+    EXPECT_TRUE(results.back().completed) << results.back().problem;
+    // The completion names the project that was costed.
+    EXPECT_EQ(ReadText(install / "Designer/Polling_import.txt"),
+              (install / "Import/polling").string() + "\r\n");
+    EXPECT_TRUE(fs::exists(install / "Import/pollingCalc.xml"));
 }

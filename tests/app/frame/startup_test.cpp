@@ -3,11 +3,14 @@
 // instance lock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "app/doc/document/document_services.h"
 #include "app/doc/log_file.h"
+#include "app/doc/messages.h"
+#include "app/frame/about_dlg.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/stand_in_views.h"
@@ -15,13 +18,17 @@
 #include "app/model/gl_settings.h"
 #include "platform/base/files.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Hive;
+using platform::Rect;
 using platform::Registry;
 
 struct KernelCalls {
@@ -188,7 +195,8 @@ TEST_F(Startup, LogSwitchAndAFileNameOpenThatFile) {
 }
 
 TEST_F(Startup, AFileThatCannotBeOpenedEndsTheStart) {
-    Start({(root_ / "missing.tkp").string()}, false);
+    CVELMApp& app = Start({(root_ / "missing.tkp").string()}, false);
+    EXPECT_EQ(app.ExitInstance(), 1) << "the program ends with a failure";
 }
 
 TEST_F(Startup, NewUndoRedoAndRiggingAreRoutedToTheDocument) {
@@ -305,6 +313,180 @@ TEST(FrameRules, StepsAndPlanTurn) {
     std::array<float, 3> off{1e30f, 0, 0};
     EXPECT_FALSE(TurnPlanAngles(off, {false, false, false}));
     EXPECT_LT(off[0], 360.0f);
+}
+
+TEST_F(Startup, TheProjectMenuNamesTheStripeAndListsTheWalls) {
+    using platform::MF_BYPOSITION;
+    CVELMApp& app = Start({});
+    // Without a project the frame's own menu; nothing of a project in it.
+    platform::Menu* bar = g_MainFrame->OpenMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMenuItemCount(), 3);
+
+    CVELMCmdDoc* doc = OpenSample("house.tkp");
+    ASSERT_NE(doc, nullptr);
+    const auto grayed = [](const platform::Menu& m, int pos) {
+        return (m.GetMenuState(static_cast<unsigned>(pos), MF_BYPOSITION) & platform::MF_GRAYED) !=
+               0;
+    };
+    doc->m_nCurrentStripe = 0;
+    bar = g_MainFrame->OpenMenuBar();
+    ASSERT_EQ(bar->GetMenuString(3, MF_BYPOSITION), "&Projekt");
+    EXPECT_TRUE(grayed(*bar->GetSubMenu(3), 5));
+    doc->m_nCurrentStripe = 3;
+    bar = g_MainFrame->OpenMenuBar();
+    EXPECT_FALSE(grayed(*bar->GetSubMenu(3), 5));
+    EXPECT_EQ(bar->GetSubMenu(3)->GetMenuString(5, MF_BYPOSITION),
+              "3 R\xC3\xBCstbahn-Einstellungen");
+    EXPECT_NE(bar->GetSubMenu(3)->GetSubMenu(5), nullptr) << "the submenu keeps its items";
+
+    // One item per wall, in wall order, above the two commands.
+    platform::Menu* facades = bar->GetSubMenu(2)->GetSubMenu(7);
+    ASSERT_NE(facades, nullptr);
+    EXPECT_FALSE(grayed(*bar->GetSubMenu(2), 7));
+    ASSERT_EQ(facades->GetMenuItemCount(), doc->m_Walls.GetCount() + 3);
+    EXPECT_EQ(facades->GetMenuItemID(0), cmd::kFacadeWallFirst + 1);
+    EXPECT_EQ(facades->GetMenuString(0, MF_BYPOSITION),
+              "S\xC3\xBC"
+              "d");
+    // Opening the menu again does not add them twice; an open facade
+    // editor's wall is marked.
+    g_GLSettings.m_common.modeSingleSideView = 0;
+    ASSERT_TRUE(app.SendCommand(cmd::kFacadeWallFirst + 2));
+    bar = g_MainFrame->OpenMenuBar();
+    facades = bar->GetSubMenu(2)->GetSubMenu(7);
+    EXPECT_EQ(facades->GetMenuItemCount(), doc->m_Walls.GetCount() + 3);
+    EXPECT_TRUE(facades->GetMenuState(cmd::kFacadeWallFirst + 2, platform::MF_BYCOMMAND) &
+                platform::MF_CHECKED);
+    EXPECT_FALSE(facades->GetMenuState(cmd::kFacadeWallFirst + 1, platform::MF_BYCOMMAND) &
+                 platform::MF_CHECKED);
+
+    // A maximised child window moves the menus one place to the right.
+    g_MainFrame->MDIMaximize(g_MainFrame->MDIGetActive());
+    bar = g_MainFrame->OpenMenuBar();
+    EXPECT_EQ(bar->GetMenuString(4, MF_BYPOSITION), "&Projekt");
+    EXPECT_EQ(bar->GetSubMenu(4)->GetMenuString(5, MF_BYPOSITION),
+              "3 R\xC3\xBCstbahn-Einstellungen");
+    g_MainFrame->MDIRestore(g_MainFrame->MDIGetActive());
+
+    // A project without walls: the facade editors are greyed and listed none.
+    ASSERT_TRUE(app.SendCommand(platform::ID_FILE_NEW));
+    bar = g_MainFrame->OpenMenuBar();
+    EXPECT_TRUE(grayed(*bar->GetSubMenu(2), 7));
+    EXPECT_EQ(bar->GetSubMenu(2)->GetSubMenu(7)->GetMenuItemCount(), 3);
+}
+
+TEST_F(Startup, FrameBarsCursorsAndTheToggleBarsGridButton) {
+    CVELMApp& app = Start({});
+    CMainFrame& f = *g_MainFrame;
+    // The scaffold, toggle and navigation bars share the standard bar's row.
+    for (const platform::ToolBar* bar :
+         {&f.m_wndScaffoldBar, &f.m_wndToggleBar, &f.m_wndNavigationBar})
+        EXPECT_EQ(bar->GetDockRow(), f.m_wndToolBar.GetDockRow());
+    const Rect standard = f.m_wndToolBar.GetWindowRect();
+    EXPECT_EQ(f.m_wndScaffoldBar.GetWindowRect().top, standard.top);
+    EXPECT_EQ(f.m_wndScaffoldBar.GetWindowRect().left, standard.right);
+    // Check boxes, bitmaps and tips.
+    const auto style = [](const platform::ToolBar& bar, platform::CommandId id) {
+        return bar.GetButtonStyle(bar.CommandToIndex(id));
+    };
+    EXPECT_EQ(style(f.m_wndNavigationBar, cmd::kRotateX), platform::TBBS_CHECKBOX);
+    EXPECT_EQ(style(f.m_wndNavigationBar, cmd::kRotateZ), platform::TBBS_CHECKBOX);
+    EXPECT_EQ(style(f.m_wndNavigationBar, cmd::kPan), platform::TBBS_BUTTON);
+    EXPECT_EQ(style(f.m_wndToggleBar, cmd::kGrid), platform::TBBS_CHECKBOX);
+    const platform::Image image = f.m_wndToolBar.GetButtonImage(0);
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 15);
+    EXPECT_EQ(
+        f.m_wndNavigationBar.GetButtonTip(f.m_wndNavigationBar.CommandToIndex(cmd::kPrevWall)),
+        "Vorherige Wand");
+    // The ten application cursors: system cursors or registered resources.
+    for (const int cursor : CVELMApp::m_Cursors)
+        EXPECT_TRUE(cursor >= platform::IDC_ARROW ||
+                    platform::FindCursorResource(cursor) != nullptr)
+            << cursor;
+
+    // The grid button's right click opens the grid dialog of the active
+    // plan editor; other buttons do nothing.
+    CVELMCmdDoc* doc = OpenSample("house.tkp");
+    ASSERT_NE(doc, nullptr);
+    f.m_wndToggleBar.UserRightClickButton(f.m_wndToggleBar.CommandToIndex(cmd::kGrid), {40, 50});
+    f.m_wndToggleBar.UserRightClickButton(f.m_wndToggleBar.CommandToIndex(cmd::kWalls), {1, 2});
+    EXPECT_EQ(Active()->gridDialogsAt, (std::vector<platform::Point>{{40, 50}}));
+
+    // The coordinate bar reaches the frames of the views.
+    g_GLSettings.m_common.modeKeyboardInput = 0;
+    ASSERT_TRUE(app.SendCommand(cmd::kCoordinateBar));
+    auto* frame = dynamic_cast<CStandInFrame*>(Active()->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->coordinatesBarShown);
+    ASSERT_TRUE(app.SendCommand(cmd::kCoordinateBar));
+    EXPECT_FALSE(frame->coordinatesBarShown);
+
+    // Side by side: two child windows share the area in columns.
+    ASSERT_TRUE(app.SendCommand(cmd::kNewPlanEditor));
+    ASSERT_TRUE(app.SendCommand(kCmdTileVertical));
+    const auto children = f.GetChildren();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->GetWindowRect().left, 0);
+    EXPECT_EQ(children[0]->GetWindowRect().right, children[1]->GetWindowRect().left);
+    EXPECT_EQ(children[1]->GetWindowRect().right, f.GetMdiClientRect().Width());
+}
+
+TEST_F(Startup, AboutBoxIdleRedrawAndRedrawTiming) {
+    CVELMApp& app = Start({});
+    CVELMCmdDoc* doc = OpenSample("house.tkp");
+    ASSERT_NE(doc, nullptr);
+
+    // The about box comes up and its OK button ends it.
+    platform::MessageBoxService::SetUnattended(false);
+    std::string caption;
+    platform::Headless().QueueDialogScript([&](platform::Dialog& d) {
+        caption = d.GetWindowText();
+        d.ClickButton(platform::IDOK);
+    });
+    ASSERT_TRUE(app.SendCommand(platform::ID_APP_ABOUT));
+    EXPECT_EQ(caption,
+              "Info \xC3\xBC"
+              "ber TEKRIN");
+    platform::MessageBoxService::SetUnattended(true);
+
+    // A 3-D view is redrawn on every idle pass, turning or not.
+    ASSERT_TRUE(app.SendCommand(cmd::k3DView));
+    platform::View* scene = ActiveProjectView();
+    ASSERT_TRUE(IsViewKind(scene, ProjectViewKind::Scene3D));
+    const int before = scene->InvalidateCount();
+    app.OnIdle(0);
+    EXPECT_EQ(scene->InvalidateCount(), before + 1);
+
+    // The redraw time: n redraws, the time of one, the steps from it.
+    auto t = std::chrono::steady_clock::now();
+    app.SetClock([&t] { return t += std::chrono::milliseconds(35); });
+    uint32_t ms = 0;
+    EXPECT_EQ(doc->MeasureRedrawTime(*scene, 5, ms), 28);  // 35 ms over 5 redraws
+    EXPECT_EQ(ms, 7u);
+    EXPECT_EQ(doc->MeasureRedrawTime(*scene, 0, ms), 5);  // at least one redraw
+    EXPECT_EQ(ms, 35u);
+    EXPECT_GE(scene->InvalidateCount(), before + 7);
+    app.SetClock(nullptr);
+}
+
+TEST_F(Startup, AMinimisedFrameMovesNothingAndItsBoxesGoToTheLog) {
+    Start({"/D"});
+    CMainFrame& f = *g_MainFrame;
+    f.SetShowState(platform::Window::ShowState::Minimized);
+    const Rect before = f.m_wndNavigationBar.GetWindowRect();
+    f.DockControlBar(f.m_wndNavigationBar, platform::DockSide::Bottom);
+    EXPECT_EQ(f.m_wndNavigationBar.GetWindowRect(), before);
+    // The message hooks of the frame: no box over a minimised frame.
+    platform::ScopedHeadlessMessageBoxes boxes;
+    TranslatedMessageBox(NO_TEXT_NUMBER, "Nichts zu sehen");
+    EXPECT_TRUE(boxes->Shown().empty());
+    const std::string log = platform::ReadFile(install_ / "VelmLog.txt").value_or("");
+    EXPECT_NE(log.find("statt MessageBox: Nichts zu sehen"), std::string::npos) << log;
+    f.SetShowState(platform::Window::ShowState::Normal);
+    f.RecalcLayout();
+    EXPECT_NE(f.m_wndNavigationBar.GetWindowRect(), before) << "restored: laid out again";
 }
 
 TEST_F(Startup, TheMainFrameHoldsTheInstanceLockWhileItExists) {

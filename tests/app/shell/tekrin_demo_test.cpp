@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "platform/base/files.h"
@@ -69,6 +71,49 @@ private:
     std::string old_home_;
 };
 
+// A number in the demo's notation ("1,234.56"): thousands separators dropped.
+double DemoNumber(std::string text) {
+    std::erase(text, ',');
+    return std::stod(text);
+}
+
+// Every material list the demo prints adds up (its total weight is the sum
+// of the rows' weights, each printed to 0.1 kg), and every costing line's
+// sum is erection + dismantlement + rent + transport (each to the cent).
+void CheckMaterialAndCosting(const std::string& output) {
+    const std::regex row(R"(^    \S+ .* +(-?\d+) +(-?[\d.]+) kg$)");
+    const std::regex total(R"(^    total weight ([\d.]+) kg$)");
+    const std::regex costing(
+        R"(^  costing: erection ([\d,.-]+) \S+, dismantlement ([\d,.-]+) \S+, rent ([\d,.-]+) )"
+        R"(\S+, transport ([\d,.-]+) \S+, sum ([\d,.-]+) \S+$)");
+    std::istringstream lines(output);
+    std::string line;
+    double sum = 0.0;
+    int rows = 0;
+    int lists = 0;
+    int costings = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (line.starts_with("  material list")) {
+            sum = 0.0;
+            rows = 0;
+            ++lists;
+        } else if (std::regex_match(line, m, total)) {
+            EXPECT_NEAR(std::stod(m[1]), sum, 0.05 * (rows + 1)) << line;
+        } else if (std::regex_match(line, m, row)) {
+            sum += std::stod(m[2]);
+            ++rows;
+        } else if (std::regex_match(line, m, costing)) {
+            ++costings;
+            const double parts =
+                DemoNumber(m[1]) + DemoNumber(m[2]) + DemoNumber(m[3]) + DemoNumber(m[4]);
+            EXPECT_NEAR(parts, DemoNumber(m[5]), 0.025) << line;
+        }
+    }
+    EXPECT_EQ(lists, 2);  // one per sample
+    EXPECT_EQ(costings, 2);
+}
+
 TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
     const RunResult first = Tekrin();
     ASSERT_EQ(first.exit_code, 0) << first.output;
@@ -94,6 +139,13 @@ TEST_F(TekrinDemo, FirstRunCreatesTheInstallTreeAndTheSecondReusesIt) {
         << first.output;
     EXPECT_TRUE(Has(first, "  saved to " + (install / "Import" / "house.tkp").string()))
         << first.output;
+    // Each rigged sample ends with its material list and costing totals.
+    EXPECT_TRUE(Has(first, "\n  material list (")) << first.output;
+    EXPECT_FALSE(Has(first, "material list: empty")) << first.output;
+    EXPECT_TRUE(Has(first, "\n    RST200073    Stahlrahmen 2,00 x 0,73 m")) << first.output;
+    EXPECT_TRUE(Has(first, "\n  costing: erection ")) << first.output;
+    EXPECT_TRUE(Has(first, ", transport ")) << first.output;
+    CheckMaterialAndCosting(first.output);
     // Per stripe the bays with their lengths, the levels and the components
     // that reached the scaffold grid; at the end the totals by kind.
     const size_t stripe1 = first.output.find("stripe 1: wall length 10000 mm");

@@ -1,5 +1,6 @@
 // Endpoints, frames, shared blocks and processes, in one process and
 // between two (tests/platform/ipc/ipc_probe.cpp is the second one).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,10 @@ using namespace std::chrono_literals;
 using platform::Endpoint;
 using platform::IpcMessage;
 using platform::IpcSender;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
 
 // What a handler received, for a test thread to wait on.
 struct Inbox {
@@ -350,6 +355,46 @@ TEST(Processes, StartWaitAndEnd) {
     options.workingFolder = "/nonexistent/folder";
     EXPECT_THROW(platform::ProcessHandle::Spawn(options), platform::IpcError);
     EXPECT_FALSE(platform::ProcessHandle::Attach(1 << 30));
+}
+
+TEST(Processes, FoundByTheirProgramFileNotByName) {
+    // The real program, a copy under the same name elsewhere and a link to
+    // the real one.
+    const fs::path folder = fs::current_path() / "programs";
+    fs::create_directories(folder);
+    fs::copy_file("/bin/sleep", folder / "sleep", fs::copy_options::overwrite_existing);
+    fs::create_symlink("/bin/sleep", folder / "linked");
+    platform::SpawnOptions options;
+    options.program = "/bin/sleep";
+    options.arguments = {"30"};
+    platform::ProcessHandle real = platform::ProcessHandle::Spawn(options);
+    options.program = folder / "sleep";
+    platform::ProcessHandle copy = platform::ProcessHandle::Spawn(options);
+
+    const auto pids = [](const fs::path& program) {
+        std::vector<int32_t> found;
+        for (const auto& p : platform::FindProcessesRunning(program)) found.push_back(p.pid);
+        return found;
+    };
+    EXPECT_THAT(pids("/bin/sleep"), Contains(real.Pid()));
+    EXPECT_THAT(pids("/bin/sleep"), Not(Contains(copy.Pid())));
+    EXPECT_THAT(pids(folder / "linked"), Contains(real.Pid()));
+    EXPECT_THAT(pids(folder / "sleep"), ElementsAre(copy.Pid()));
+    EXPECT_TRUE(platform::ProcessRuns(real.Pid(), folder / "linked"));
+    EXPECT_FALSE(platform::ProcessRuns(copy.Pid(), "/bin/sleep"));
+    EXPECT_TRUE(pids(folder / "missing").empty());
+    // By name both are "sleep".
+    std::vector<int32_t> byName;
+    for (const auto& p : platform::FindProcessesByProgram("sleep")) byName.push_back(p.pid);
+    EXPECT_THAT(byName, IsSupersetOf({real.Pid(), copy.Pid()}));
+
+    // A program file replaced while it runs is another file.
+    fs::remove(folder / "sleep");
+    fs::copy_file("/bin/sleep", folder / "sleep");
+    EXPECT_FALSE(platform::ProcessRuns(copy.Pid(), folder / "sleep"));
+    real.Terminate();
+    copy.Terminate();
+    EXPECT_FALSE(platform::ProcessRuns(real.Pid(), "/bin/sleep"));
 }
 
 }  // namespace

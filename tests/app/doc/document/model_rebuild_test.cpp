@@ -109,12 +109,15 @@ TEST_F(ModelRebuild, WallsAreRecomputedWithoutAnyDisplay) {
     // Move wall 2 one metre east: its joints dissolve, the model follows.
     w->Translate(1.0, 0.0, 0.0);
     doc->ModelChanged(nullptr, w, 0);
-    EXPECT_TRUE(lists.empty()) << "no context: display lists wait";
+    // No context: the walls still reach the hook, which marks their lists
+    // pending (the old lists must not be drawn later).
+    EXPECT_EQ(lists, (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(doc->GetWall(1)->m_nextWall, nullptr);
     EXPECT_EQ(w->m_prevWall, nullptr);
     EXPECT_NEAR(w->m_planStart.x, 11.0, 1e-9);
 
     // With a context: the wall and its present neighbours.
+    lists.clear();
     g_DocumentServices.makeContextCurrent = [](CVELMDoc&) { return true; };
     int released = 0;
     g_DocumentServices.releaseContext = [&](CVELMDoc&) { ++released; };

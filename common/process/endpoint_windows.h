@@ -8,8 +8,8 @@
 
 #include "common/host_window.h"
 
-namespace oskel {
+namespace common {
 
-std::shared_ptr<common::HostWindowProvider> MakeEndpointWindowProvider();
+std::shared_ptr<HostWindowProvider> MakeEndpointWindowProvider();
 
-}  // namespace oskel
+}  // namespace common

@@ -1,15 +1,15 @@
-#include "kernel/endpoint_windows.h"
+#include "common/process/endpoint_windows.h"
 
 #include "platform/ipc/endpoint_directory.h"
 
-namespace oskel {
+namespace common {
 
 namespace {
 
-class EndpointWindowProvider : public common::HostWindowProvider {
+class EndpointWindowProvider : public HostWindowProvider {
 public:
-    std::vector<common::HostWindowInfo> TopLevelWindows() override {
-        std::vector<common::HostWindowInfo> windows;
+    std::vector<HostWindowInfo> TopLevelWindows() override {
+        std::vector<HostWindowInfo> windows;
         try {
             for (const platform::EndpointInfo& info : platform::ListEndpoints()) {
                 windows.push_back({info.handle, 0, info.title, info.pid, info.className});
@@ -18,15 +18,13 @@ public:
         }
         return windows;
     }
-    common::IconHandle QueryIcon(common::WindowHandle, common::IconQuery, int) override {
-        return 0;
-    }
+    IconHandle QueryIcon(WindowHandle, IconQuery, int) override { return 0; }
 };
 
 }  // namespace
 
-std::shared_ptr<common::HostWindowProvider> MakeEndpointWindowProvider() {
+std::shared_ptr<HostWindowProvider> MakeEndpointWindowProvider() {
     return std::make_shared<EndpointWindowProvider>();
 }
 
-}  // namespace oskel
+}  // namespace common

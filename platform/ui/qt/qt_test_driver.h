@@ -1,0 +1,112 @@
+// Driving the Qt windows from tests the way a user does, and reading the
+// widgets back, without including Qt: tests of the backend and of the
+// program run against the real widgets under a virtual display.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
+
+namespace platform {
+class Frame;
+class StatusBar;
+class ToolBar;
+class Window;
+}  // namespace platform
+
+namespace platform::qt::testing {
+
+// Runs the Qt loop (with the application's posted work, timers and idle
+// passes) for `ms` milliseconds; with 0 until nothing is pending.
+void ProcessEvents(int ms = 0);
+// Runs the loop until `done` answers true or the time is up; its answer.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// The peers show the model's present state.
+void Flush();
+
+// What a window's widget shows.
+struct WidgetState {
+    bool exists = false;
+    bool visible = false;
+    bool enabled = false;
+    bool focused = false;
+    std::string text;                // title, label, edit or button text, current combo text
+    int check = 0;                   // check boxes, radio buttons: 0, 1, 2
+    int current = -1;                // combo, list, list view: current row
+    std::vector<std::string> items;  // combo and list items, list view rows (cells joined by '|')
+    Rect geometry;                   // in the widget's parent, pixels
+};
+WidgetState ReadWidget(const Window& window);
+
+// What a user does through the widgets.
+void TypeText(const Window& control, std::string_view text);  // replaces the text key by key
+void Click(const Window& window);                             // left click in the middle
+void ChooseIndex(const Window& control, int index);           // picks a combo or list item
+void PressKey(const Window& window, unsigned virtualKey, bool shift = false, bool control = false);
+enum class MouseAction { Press, Release, Move, DoubleClick };
+// button: 1 left, 2 right, 4 middle; keys: MK_SHIFT, MK_CONTROL.
+void Mouse(const Window& window, MouseAction action, Point client, int button = 1,
+           unsigned keys = 0);
+
+// The menu bar of the main window.
+std::vector<std::string> MenuBarTitles();
+struct MenuItemState {
+    std::string text;
+    unsigned id = 0;
+    bool enabled = false;
+    bool checked = false;
+    bool separator = false;
+    bool popup = false;
+};
+// Opens the popup at `path` (menu bar position, then positions in
+// submenus, as shown) the way the user does, returns its items and closes
+// it again.
+std::vector<MenuItemState> OpenMenu(const std::vector<int>& path);
+// Opens the menus down to the item of `id` and chooses it; false when no
+// enabled item has that command.
+bool ChooseMenuItem(unsigned id);
+
+struct ToolButtonState {
+    unsigned id = 0;
+    bool enabled = false;
+    bool checkable = false;
+    bool checked = false;
+    bool hasIcon = false;
+    std::string tip;
+};
+std::vector<ToolButtonState> ToolButtons(const ToolBar& bar);
+// Clicks the button of `id` (right: the right button); false when there is
+// no such button.
+bool ClickToolButton(const ToolBar& bar, unsigned id, bool right = false);
+// The lines of tool bars of a frame's top area, each a list of bar titles.
+std::vector<std::vector<std::string>> ToolBarLines(const Frame& frame);
+std::vector<std::string> StatusPaneTexts(const StatusBar& bar);
+
+// Runs `action` once a modal window or a context menu is up (from inside
+// its loop).
+void WhenModal(std::function<void()> action, int timeoutMs = 10000);
+// Answers what is up: the file dialog with a path, the colour dialog with a
+// colour (0x00BBGGRR), the context menu with the item of a command.  False
+// when that kind of window is not up.
+bool AnswerFileDialog(const std::string& path);
+bool AnswerColorDialog(unsigned colour);
+bool ChooseInContextMenu(unsigned id);
+std::string ActiveModalTitle();
+// The texts of the active modal window's labels and buttons.
+std::vector<std::string> ActiveModalTexts();
+// Clicks a push button of the active modal window by its text ('&' marks
+// ignored); false when there is none.
+bool ClickModalButton(std::string_view text);
+
+// The window as it is on the screen, GL surfaces included.
+Image Grab(const Window& window);
+Image GrabActiveModal();
+// Closes the active modal window as its close button does.
+bool CloseActiveModal();
+bool SaveImage(const Image& image, const std::string& path);
+
+}  // namespace platform::qt::testing

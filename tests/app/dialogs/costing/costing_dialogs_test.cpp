@@ -1,0 +1,419 @@
+// The costing and material list commands of the program, run through the
+// document's command map with the services the program installs at
+// start-up, their dialogs driven and read back headless.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/dialogs/costing/costing_dialog.h"
+#include "app/dialogs/costing/material_list_dialog.h"
+#include "app/frame/doc_commands.h"
+#include "app/frame/frame_services.h"
+#include "app/rigging/link/rigging_link.h"
+#include "app/shell/program_services.h"
+#include "platform/ui/application.h"
+#include "platform/ui/headless_backend.h"
+#include "tests/app/costing/costing_fixture.h"
+
+namespace costing_test {
+namespace {
+
+using platform::Control;
+using platform::Dialog;
+using platform::Headless;
+namespace ids = costing_ids;
+namespace mids = material_ids;
+
+std::vector<std::string> Row(const Control& list, int row) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < list.GetColumnCount(); ++c) cells.push_back(list.GetItemText(row, c));
+    return cells;
+}
+
+class CostingCommands : public CostingTest {
+protected:
+    void SetUp() override {
+        CostingTest::SetUp();
+        g_FrameServices = FrameServices{};
+        tekrin_shell::InstallProgramServices(TestCatalogue());
+        // The measuring pass of the kernel is replaced by what it would
+        // measure: its figures must reach the costing.
+        g_DocumentServices.rigAllStripes = [this](CVELMDoc& d) {
+            passes.push_back(d.GetStripeSettings(1)->DurchWandHoehe);
+            d.GetStripeSettings(1)->DurchWandHoehe = 4000;
+        };
+        settings->DurchWandHoehe = 1;  // stale until the measuring pass
+        RigAndLoad();
+        Erection().Travelling_time = 1.0f;
+        doc->SetModifiedFlag(false);
+    }
+    void TearDown() override {
+        g_FrameServices = FrameServices{};
+        g_SectionSettingsDialog = nullptr;
+        CostingTest::TearDown();
+    }
+    std::unique_ptr<CVELMDoc> MakeDocument() override { return std::make_unique<CVELMCmdDoc>(); }
+
+    bool Run(platform::CommandId id) { return platform::ExecuteCommand(*doc, id); }
+
+    platform::Application app{"TEKRIN"};
+    std::vector<int32_t> passes;
+};
+
+TEST_F(CostingCommands, CostingDialogShowsTheSectionsAndTakesTypedValues) {
+    g_SectionSettingsDialog = [](CVELMDoc&, TSection& s) {
+        s.Travelling_time = 2.0f;
+        return true;
+    };
+    Headless().QueueDialogScript([this](Dialog& d) {
+        Control& selector = *d.GetDlgItem(ids::kSelector);
+        Control& list = *d.GetDlgItem(ids::kList);
+        // One erection and one dismantlement section: no summaries of a kind.
+        EXPECT_EQ(selector.Items(),
+                  (std::vector<std::string>{" < alle > ", "Erstaufbau", "Schlussabbau"}));
+        EXPECT_EQ(selector.GetCurSel(), 0);
+        EXPECT_FALSE(d.GetDlgItem(ids::kSettings)->IsWindowEnabled());
+        EXPECT_EQ(d.GetWindowText(), "Kalkulation -  < alle > ");
+        EXPECT_EQ(d.GetDlgItemText(ids::kWeight), " 353.25");
+        EXPECT_EQ(list.GetColumnHeading(1), "Leistung");
+
+        selector.UserSelect(1);
+        EXPECT_TRUE(d.GetDlgItem(ids::kSettings)->IsWindowEnabled());
+        EXPECT_EQ(d.GetWindowText(), "Kalkulation - Erstaufbau");
+        ASSERT_EQ(list.GetItemCount(), 2);
+        EXPECT_EQ(Row(list, 0),
+                  (std::vector<std::string>{"  1", "Fassadengerüst W06", "8:37", "785.00", "360.27",
+                                            "  20.00", "qm", "0.20", "18.01"}));
+        EXPECT_EQ(Row(list, 1),
+                  (std::vector<std::string>{"  2", "Seitenschutz", "0:25", "34.00", "17.45",
+                                            "   2.50", "m", "0.07", "6.98"}));
+        const std::pair<int, const char*> fields[] = {
+            {ids::kTotalHours, "9:02"},
+            {ids::kTotalPrice, "377.72"},
+            {ids::kNewPrice, "819.00"},
+            {ids::kRentWeeks, "4"},
+            {ids::kLoads, "4"},
+            {ids::kTransportUse, "  88.31"},
+            {ids::kDays, "1"},
+            {ids::kAssemblyUse, "  15.73"},
+            {ids::kTransportHours, "4:21"},
+            {ids::kLoadingHours, "0:21"},
+            {ids::kDrivingHours, "4:00"},
+            {ids::kHorizontalHours, "0:10"},
+            {ids::kVerticalHours, "1:11"},
+            {ids::kLiftMountHours, "1:00"},
+            {ids::kLiftHours, "0:11"},
+            {ids::kAssemblyHours, "3:20"},
+            {ids::kTravellingHours, "2:00"},
+            {ids::kMountingHours, "1:20"},
+        };
+        for (const auto& [id, text] : fields) EXPECT_EQ(d.GetDlgItemText(id), text) << id;
+
+        // A text that is no number of weeks: a box, nothing applied.
+        d.GetDlgItem(ids::kRentWeeks)->UserType("vier");
+        EXPECT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(doc->BasicAvailabilityWeeks, 4);
+        EXPECT_FALSE(doc->IsModified());
+        d.GetDlgItem(ids::kRentWeeks)->UserType("6");
+        EXPECT_EQ(doc->BasicAvailabilityWeeks, 6);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(list.GetItemText(0, 4), "368.12");  // 344.568 + 6 x 3.925
+
+        // Unticking the vertical transport: lift hours leave rows and total.
+        d.GetDlgItem(ids::kVertical)->UserClick();
+        EXPECT_EQ(list.GetItemText(0, 2), "7:30");
+        EXPECT_EQ(d.GetDlgItemText(ids::kTotalHours), "7:51");
+        EXPECT_EQ(d.GetDlgItemText(ids::kVerticalHours), "1:11");
+        d.GetDlgItem(ids::kVertical)->UserClick();
+
+        // Typed truck loads, with a decimal comma; 0 gives them back.
+        d.GetDlgItem(ids::kLoads)->UserType("2,5");
+        EXPECT_FLOAT_EQ(Erection().Vehicle_loadings, 2.5f);
+        EXPECT_EQ(d.GetDlgItemText(ids::kLoads), "3");
+        EXPECT_EQ(d.GetDlgItemText(ids::kTransportUse), " 117.75");
+        EXPECT_EQ(d.GetDlgItemText(ids::kDrivingHours), "3:00");
+        d.GetDlgItem(ids::kLoads)->UserType("0");
+        EXPECT_EQ(d.GetDlgItemText(ids::kLoads), "4");
+        d.GetDlgItem(ids::kDays)->UserType("1x");
+        EXPECT_EQ(boxes->Shown().size(), 2u);
+        EXPECT_EQ(d.GetDlgItemText(ids::kDays), "1x");  // left for the planner to mend
+
+        // The section's settings, then the measurement list of the section.
+        d.ClickButton(ids::kSettings);
+        EXPECT_EQ(d.GetDlgItemText(ids::kTravellingHours), "4:00");  // 2 h x 2 persons x 1 day
+        d.ClickButton(ids::kMeasurement);
+        EXPECT_EQ(Headless().GetClipboardText(),
+                  "Fassadengerüst W06\tSeite  1\t5,00 *((4,00 + 4,00)/2)\t20,00\tqm\t20,00\tqm\t"
+                  "20,00\tqm\nSeitenschutz\tSeite  1\t\t\t\t2,50\tm\t2,50\tm\n");
+
+        // Loads cannot be typed into a summary.
+        selector.UserSelect(0);
+        const float before = Erection().Vehicle_loadings;
+        d.GetDlgItem(ids::kLoads)->UserType("7");
+        EXPECT_EQ(d.GetDlgItemText(ids::kLoads), "8");
+        EXPECT_FLOAT_EQ(Erection().Vehicle_loadings, before);
+        d.ClickButton(platform::IDOK);
+    });
+    ASSERT_TRUE(Run(cmd::kCosting));
+    EXPECT_EQ(Headless().PendingScripts(), 0u);
+    // The measuring pass ran once, before the details took its figures.
+    EXPECT_EQ(passes, std::vector<int32_t>{1});
+}
+
+TEST_F(CostingCommands, SeveralErectionsGetTheirSummaryInTheSelector) {
+    for (int c = 0; c < 3; ++c) Level(c, 2)->Erection_No = Level(c, 3)->Erection_No = 2;
+    Headless().QueueDialogScript([this](Dialog& d) {
+        const Control& selector = *d.GetDlgItem(ids::kSelector);
+        EXPECT_EQ(selector.Items(),
+                  (std::vector<std::string>{" < alle > ", "<Aufbauten Summe>", "Erstaufbau",
+                                            "Aufbau", "Schlussabbau"}));
+        auto& costing = dynamic_cast<CalculationDlg&>(d);
+        // With the selector the summary counts both erection sections.
+        EXPECT_EQ(costing.ErectionSummary()->ServiceSums.GetAt(0)->Amount, 20000);
+        EXPECT_DOUBLE_EQ(costing.AllSummary()->ServiceSums.GetAt(0)->Weight, 338.25);
+        d.ClickButton(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(Run(cmd::kCosting));
+}
+
+TEST_F(CostingCommands, MaterialListShowsSectionsServicesAndCopies) {
+    Headless().QueueDialogScript([this](Dialog& d) {
+        auto& dlg = dynamic_cast<MaterialListDlg&>(d);
+        Control& tree = *d.GetDlgItem(mids::kTree);
+        Control& combo = *d.GetDlgItem(mids::kServices);
+        Control& list = *d.GetDlgItem(mids::kList);
+        const platform::TreeItem erections = tree.GetChildItem(platform::TVI_ROOT);
+        const platform::TreeItem dismantlements = tree.GetNextSiblingItem(erections);
+        EXPECT_EQ(tree.GetTreeItemText(erections), "<Aufbauten Summe>");
+        EXPECT_EQ(tree.GetTreeItemText(tree.GetChildItem(erections)), "Erstaufbau");
+        EXPECT_EQ(tree.GetTreeItemText(dismantlements), "<Abbauten Summe>");
+        EXPECT_EQ(tree.GetTreeItemText(tree.GetChildItem(dismantlements)), "Schlussabbau");
+        EXPECT_EQ(tree.GetSelectedItem(), erections);
+        EXPECT_EQ(d.GetWindowText(), "Materialliste");
+        EXPECT_EQ(combo.Items(),
+                  (std::vector<std::string>{" < alle > ", "Fassadengerüst W06", "Seitenschutz"}));
+        EXPECT_EQ(list.GetColumnCount(), 5);
+        EXPECT_EQ(list.GetColumnHeading(4), "S. #1");
+        EXPECT_DOUBLE_EQ(dlg.Weights()[0], 353.25);
+
+        d.ClickButton(mids::kCopy);
+        const auto golden = platform::ReadFile(fs::path(CORVANE_SOURCE_DIR) /
+                                               "tests/golden/costing/material_list.txt");
+        ASSERT_TRUE(golden.has_value());
+        EXPECT_EQ(Headless().GetClipboardText(), *golden);
+
+        // One service: the others' rows stay, with empty amounts.
+        combo.UserSelect(2);
+        EXPECT_EQ(dlg.SelectedService(), 161);
+        EXPECT_EQ(Row(list, 0),
+                  (std::vector<std::string>{"    1.", "", "2603.200", "Stiel 2,00 m", ""}));
+        EXPECT_EQ(Row(list, 6),
+                  (std::vector<std::string>{"    7.", "2", "GEL250", "Geländer 2,50 m", "2"}));
+        EXPECT_EQ(Row(list, 8),
+                  (std::vector<std::string>{"    9.", "     15", "Gewicht [kg]", "", "     15"}));
+
+        // Sorting by number as text; the weight row stays last; a copy keeps
+        // the table's order.
+        combo.UserSelect(0);
+        list.UserClickColumn(2);
+        std::vector<std::string> numbers;
+        for (int r = 0; r < list.GetItemCount(); ++r) numbers.push_back(list.GetItemText(r, 2));
+        EXPECT_EQ(numbers,
+                  (std::vector<std::string>{"2603.150", "2603.200", "BRD250", "BST250", "GEL250",
+                                            "GHA095", "KUN019", "RIEGEL073", "Gewicht [kg]"}));
+        list.UserClickColumn(1);
+        for (int r = 1; r < 8; ++r)
+            EXPECT_LE(std::stoi(list.GetItemText(r - 1, 1)), std::stoi(list.GetItemText(r, 1)));
+        EXPECT_EQ(list.GetItemText(8, 2), "Gewicht [kg]");
+        d.ClickButton(mids::kCopy);
+        EXPECT_EQ(Headless().GetClipboardText(), *golden);
+
+        // A section of the tree, and the layout on resizing.
+        tree.UserSelectTreeItem(tree.GetChildItem(dismantlements));
+        EXPECT_EQ(d.GetWindowText(), "Materialliste     <Schlussabbau>");
+        EXPECT_EQ(dlg.CurrentSection(), &Dismantlement());
+        const platform::Rect listBefore = list.GetWindowRect();
+        const platform::Rect copyBefore = d.GetDlgItem(mids::kCopy)->GetWindowRect();
+        const platform::Rect size = d.GetWindowRect();
+        d.MoveWindow({size.left, size.top, size.right + 100, size.bottom + 40});
+        EXPECT_EQ(list.GetWindowRect().right, listBefore.right + 100);
+        EXPECT_EQ(list.GetWindowRect().bottom, listBefore.bottom + 40);
+        EXPECT_EQ(d.GetDlgItem(mids::kCopy)->GetWindowRect().left, copyBefore.left + 50);
+        EXPECT_EQ(d.GetDlgItem(mids::kCopy)->GetWindowRect().top, copyBefore.top + 40);
+        platform::MinMaxInfo limits;
+        d.OnGetMinMaxInfo(limits);
+        EXPECT_EQ(limits.minTrackSize.x, 600);
+        EXPECT_EQ(limits.minTrackSize.y, 400);
+        d.ClickButton(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(Run(cmd::kMaterialList));
+    EXPECT_EQ(Headless().PendingScripts(), 0u);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(CostingCommands, ArticleNumbersAreMarkedAsTheLanguageSays) {
+    struct Case {
+        const char* language;
+        const char* first;   // the number of the first row as copied
+        const char* second;  // and of the second
+    };
+    // LANGUAGE.INI: "DE" marks numbers beginning with a digit with "'";
+    // "US" marks every number with 0xA0, a no-break space; "FR" has no key.
+    const Case cases[] = {{"DE", "'2603.200", "RIEGEL073"},
+                          {"US",
+                           "\xC2\xA0"
+                           "2603.200",
+                           "\xC2\xA0RIEGEL073"},
+                          {"FR",
+                           "\xC2\xA0"
+                           "2603.200",
+                           "\xC2\xA0RIEGEL073"},
+                          {"DE", "'2603.200", "RIEGEL073"}};
+    MaterialListDlg dlg(nullptr, *doc);
+    ASSERT_TRUE(dlg.CreateIndirect(nullptr));
+    for (const Case& c : cases) {
+        doc->Project_Country_KZ = c.language;
+        const std::string text = dlg.ClipboardText();
+        EXPECT_NE(text.find(std::string("\t") + c.first + "\t"), std::string::npos) << c.language;
+        EXPECT_NE(text.find(std::string("\t") + c.second + "\t"), std::string::npos) << c.language;
+        EXPECT_NE(text.find("\tGewicht [kg]\t"), std::string::npos);  // never marked
+    }
+
+    struct Mask {
+        const char* value;
+        bool digitsOnly;
+        const char* marker;
+    };
+    const Mask masks[] = {{"a;", false, ";"},           {"n'", true, "'"},
+                          {"a59", false, ";"},          {"n0x27", true, "'"},
+                          {"a0240", false, "\xC2\xA0"}, {"n", false, "\xC2\xA0"},
+                          {"", false, "\xC2\xA0"},      {"aX1", false, "\xC2\xA0"},
+                          {"a€", false, "€"},           {"a128", false, "€"},
+                          {"a256", false, ""}};
+    for (const Mask& m : masks) {
+        const MaterialListMask mask = ParseMaterialListMask(m.value);
+        EXPECT_EQ(mask.digitsOnly, m.digitsOnly) << m.value;
+        EXPECT_EQ(mask.marker, m.marker) << m.value;
+    }
+}
+
+TEST_F(CostingCommands, StripeColumnsComeFromTheStripesPresent) {
+    // A detail of a stripe the project no longer has gets no column.
+    TArticle* post = doc->m_Articles.Lookup("1.2603.200");
+    Erection().MaterialList.AddArticle(post, 3, 116, 9, 'Z');
+    MaterialListDlg dlg(nullptr, *doc);
+    ASSERT_TRUE(dlg.CreateIndirect(nullptr));
+    EXPECT_EQ(dlg.StripeColumns(), std::vector<int>{1});
+    EXPECT_EQ(dlg.Table().Cols, 5);
+    EXPECT_EQ(dlg.Table().GetText(0, 1), "15");
+    EXPECT_EQ(dlg.Table().GetText(0, 4), "12");
+}
+
+TEST_F(CostingCommands, CaptionsAreCutAtACharacterBoundary) {
+    MaterialListDlg dlg(nullptr, *doc);
+    ASSERT_TRUE(dlg.CreateIndirect(nullptr));
+    Control& list = *dlg.GetDlgItem(mids::kList);
+    list.DeleteColumn(3);
+    list.InsertColumn(3, std::string(254, 'x') + "ü", platform::LVCFMT_LEFT, 160);
+    const std::string text = dlg.ClipboardText();
+    const std::string header = text.substr(0, text.find('\n'));
+    EXPECT_NE(header.find("\t" + std::string(254, 'x') + "\t"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace costing_test
+
+namespace costing_test {
+namespace {
+
+// The house sample rigged by the kernel on the shipped catalogue, then
+// costed through the program's command with the services the program
+// installs.
+class RiggedSample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_GLSettings = GL_Settings{};
+        g_DocumentServices = DocumentServices{};
+        g_FrameServices = FrameServices{};
+        const fs::path install = fs::path(CORVANE_SOURCE_DIR) / "data/install";
+        ASSERT_TRUE(g_CalcDefaults.ReadCalculationIni(install / "CALCULAT.INI"));
+        g_DocumentServices.languageIniPath = install / "LANGUAGE.INI";
+        g_DocumentServices.liftsIniPath = install / "LIFTS.INI";
+        g_DocumentServices.standardPresettingsPath = install / "standard.tks";
+        const fs::path catalogue = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
+        tekrin_shell::InstallProgramServices(catalogue);
+        RegisterRiggingCallbacks();
+        setMain_Path_Scaf(catalogue.parent_path().string().c_str(), 0);
+        ProgramServiceTable().Clear();
+        doc = std::make_unique<CVELMCmdDoc>();
+        ASSERT_TRUE(
+            doc->OnOpenDocument(std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"));
+        g_CurrentDoc = doc.get();
+        ASSERT_TRUE(RunRigging(*doc, 0));
+        boxes->Clear();
+    }
+    void TearDown() override {
+        doc.reset();
+        g_CurrentDoc = nullptr;
+        g_DocumentServices = DocumentServices{};
+        g_FrameServices = FrameServices{};
+        Catalogue() = CatalogueAccess{};
+        ProgramServiceTable().Clear();
+    }
+
+    platform::Application app{"TEKRIN"};
+    platform::ScopedHeadlessMessageBoxes boxes;
+    std::unique_ptr<CVELMDoc> doc;
+};
+
+TEST_F(RiggedSample, RiggedHouseIsCostedFromTheCatalogue) {
+    // Every construction the kernel's components need is in the catalogue.
+    ASSERT_GT(doc->m_Constructions.GetSize(), 0);
+    for (const auto& c : doc->m_Constructions.Constructions())
+        EXPECT_FALSE(c->ArticlePosition.IsEmpty()) << c->Ext_Kind << c->Ext_Typ;
+
+    double areas = 0.0;  // the stripes' wall areas, m^2
+    for (const TStripe* stripe : doc->m_Stripes.Elements()) {
+        const TStripeSettings* s = doc->GetStripeSettings(stripe->Wall_No);
+        areas += s->WandLaenge / 1000.0 * s->DurchWandHoehe / 1000.0;
+    }
+    EXPECT_DOUBLE_EQ(areas, 240.0);  // 10 x 6 + 8 x 7.5 + 10 x 6 + 8 x 7.5
+
+    Headless().QueueDialogScript([&](Dialog& d) {
+        auto& costing = dynamic_cast<CalculationDlg&>(d);
+        // Every article was read from the article table.
+        for (const auto& a : doc->m_Articles.Articles())
+            EXPECT_TRUE(a->ValuesRead || a->Article_ID.starts_with("_")) << a->Article_ID;
+        // Both sections hold every level: the same material.
+        const TSection& erection = *doc->m_Erections.GetAt(0);
+        const TSection& dismantlement = *doc->m_Dismantlements.GetAt(0);
+        ASSERT_GT(erection.MaterialList.GetCount(), 0);
+        ASSERT_EQ(erection.MaterialList.GetCount(), dismantlement.MaterialList.GetCount());
+        double weight = 0.0;
+        for (int i = 0; i < erection.MaterialList.GetCount(); ++i) {
+            const TMaterialListObject* row = erection.MaterialList.GetObject(i);
+            EXPECT_EQ(
+                row->Amount,
+                dismantlement.MaterialList.FindObject(erection.MaterialList.GetString(i))->Amount);
+            weight += row->Amount * row->Article->Weight;
+        }
+        EXPECT_NEAR(erection.TotalWeight, weight, 1e-6);
+        // The stripes' own service is costed by the wall area they share.
+        const TSection& all = *costing.AllSummary();
+        ASSERT_GT(all.ServiceSums.GetSize(), 0);
+        const TServiceSum& main = *all.ServiceSums.GetAt(0);
+        EXPECT_EQ(costing.Services().GetObject(main.ServiceIndex)->Service_No, 116);
+        EXPECT_NEAR(main.Amount / 1000.0, areas, 0.01);
+        // Figures on screen are numbers.
+        const PricedSection priced = costing.PriceSection(erection);
+        EXPECT_GT(priced.total.Raw(), 0);
+        for (const PricedRow& row : priced.rows) EXPECT_TRUE(std::isfinite(row.hours));
+        d.ClickButton(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::ExecuteCommand(*doc, cmd::kCosting));
+    EXPECT_EQ(Headless().PendingScripts(), 0u);
+    for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
+}
+
+}  // namespace
+}  // namespace costing_test
