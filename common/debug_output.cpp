@@ -19,9 +19,12 @@ namespace {
 constexpr std::string_view kBar = "   | ";
 constexpr std::string_view kErrorBar = " E | ";
 
+// Asked each time rather than cached in a thread-local: the libraries are
+// loaded and unloaded by their host, and thread-local storage of an unloaded
+// library is a trap for tools that walk it (the leak checker reads stale
+// blocks).  Only lines actually written ask.
 uint32_t CurrentThreadId() {
-    thread_local const uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
-    return id;
+    return static_cast<uint32_t>(::syscall(SYS_gettid));
 }
 
 int64_t NowNanoseconds() {

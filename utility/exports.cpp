@@ -1,7 +1,8 @@
 // The C exports of libfw_utility.so: host utilities, downloads, wall-data
 // variables, CSV, PNG drawing and rotation, translation, scaffold paths, the
-// article update check, load classes and the administration dialog, and
-// (from common_exports) GetData, GetError and GetEnvironment.  Every export
+// article update check, load classes, the administration dialog, the cloud
+// platform, the measurement server, enciphered registry values, and (from
+// common_exports) GetData, GetError and GetEnvironment.  Every export
 // converts its UTF-8 arguments inside the export guard, so nothing escapes
 // to the host; paths arriving with '\' are read with '/'.
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include "common/tools.h"
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
+#include "utility/cloud/talvik_rest.h"
+#include "utility/crypt_chao.h"
 #include "utility/csv_tool.h"
 #include "utility/delimited_text.h"
 #include "utility/file_download.h"
@@ -24,6 +27,7 @@
 #include "utility/host_tools.h"
 #include "utility/json_update.h"
 #include "utility/last_klasse.h"
+#include "utility/measurement_server.h"
 #include "utility/png_paint.h"
 #include "utility/progress_simple.h"
 #include "utility/system_admin.h"
@@ -57,6 +61,28 @@ float NumberArg(const char* utf8) {
     const auto value = platform::ParseDouble(text, '.');
     if (!value) throw common::Exception("'" + text + "' is not a valid floating point value");
     return static_cast<float>(*value);
+}
+
+// The frame of the cloud, measurement-server and registry exports: entered
+// under the trace name and left with "(%d)" and the value returned.
+template <class Work>
+int32_t TracedExport(std::string_view traceName, Work&& work) {
+    try {
+        Trace().EnterMethod(traceName);
+    } catch (...) {  // tracing never fails its caller
+    }
+    const int32_t result = common::GuardExport(work);
+    try {
+        Trace().ExitMethod(traceName, "(%d)", {result});
+    } catch (...) {
+    }
+    return result;
+}
+
+// A cloud call that returned an error number ends the export with the
+// client's error information (number, token and description as JSON).
+void CheckCloud(int32_t number) {
+    if (number != 0) throw common::Exception(fwutil::TalvikConnection().ErrorInformation());
 }
 
 fwutil::TGPaths& PathList() {
@@ -98,6 +124,7 @@ __attribute__((destructor)) void StopLibrary() {
         fwutil::TheWallData().Disconnect();
         PathList().Clear();
         fwutil::ReapOpeners();
+        fwutil::FreeTalvikConnection();
         fwutil::ReleaseUiApplication();
     } catch (...) {
     }
@@ -402,6 +429,173 @@ COMMON_EXPORT int32_t OpenSystemAdmin(fwutil::TPutDataFunction PutData,
                                       const char* Values) {
     return common::GuardExport(
         [&] { return fwutil::OpenSystemAdmin(PutData, GetDataFunction, common::ArgText(Values)); });
+}
+
+// ------------------------------------------------------------ cloud platform
+
+// The login of the cloud client: the tenant of the customer id, then the
+// login that every later cloud export uses.
+COMMON_EXPORT int32_t TalvikLogin(const char* BaseUrl, const char* CustomerId,
+                                  const char* UserNameOrEmailAddress, const char* Password,
+                                  const char* ClientId) {
+    return TracedExport("TalvikLogin", [&] {
+        const std::string baseUrl = common::ArgText(BaseUrl);
+        const std::string customerId = common::ArgText(CustomerId);
+        const std::string user = common::ArgText(UserNameOrEmailAddress);
+        const std::string password = common::ArgText(Password);
+        const std::string clientId = common::ArgText(ClientId);
+        auto& cloud = fwutil::TalvikConnection();
+        int32_t tenantId = 0;
+        CheckCloud(cloud.GetTenantId(baseUrl, customerId, tenantId));
+        CheckCloud(cloud.Authentication(baseUrl, user, password, clientId, tenantId));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t SetErrorNoTest(int32_t ErrorNo) {
+    return common::GuardExport([&] {
+        fwutil::TalvikConnection().SetErrorNoTest(ErrorNo);
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t GetUsers() {
+    return TracedExport("GetUsers", [&] {
+        std::string users;
+        CheckCloud(fwutil::TalvikConnection().GetUsers(users));
+        return users;
+    });
+}
+
+COMMON_EXPORT int32_t GetCompanies() {
+    return TracedExport("GetCompanies", [&] {
+        std::string companies;
+        CheckCloud(fwutil::TalvikConnection().GetCompanies(companies));
+        return companies;
+    });
+}
+
+COMMON_EXPORT int32_t ProjectCreate(const char* ProjectName, const char* ExternalProjectNo,
+                                    const char* ShortDescription) {
+    return TracedExport("TalvikProjectCreate", [&] {
+        const std::string name = common::ArgText(ProjectName);
+        const std::string number = common::ArgText(ExternalProjectNo);
+        const std::string description = common::ArgText(ShortDescription);
+        auto& cloud = fwutil::TalvikConnection();
+        std::string created;
+        CheckCloud(cloud.ProjectCreate(name, number, description, created));
+        std::string project;
+        CheckCloud(cloud.ProjectGet(fwutil::CreatedProjectId(created), project));
+        return project;
+    });
+}
+
+COMMON_EXPORT int32_t ProjectGet(const char* ID) {
+    return TracedExport("TalvikProjectGet", [&] {
+        const std::string id = common::ArgText(ID);
+        Trace().SendFmtMsg("ID=\"%s\"", {id});
+        std::string project;
+        CheckCloud(fwutil::TalvikConnection().ProjectGet(id, project));
+        return project;
+    });
+}
+
+COMMON_EXPORT int32_t ProjectGetAll(const char* Filter) {
+    return TracedExport("TalvikProjectGetAll", [&] {
+        const std::string filter = common::ArgText(Filter);
+        std::string projects;
+        CheckCloud(fwutil::TalvikConnection().ProjectGetAll(filter, projects));
+        return projects;
+    });
+}
+
+COMMON_EXPORT int32_t ProjectCall(const char* ID) {
+    return TracedExport("TalvikProjectCall", [&] {
+        fwutil::TalvikConnection().ProjectCall(common::ArgText(ID));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t AddBillsOfMaterial(const char* ProjectNo, const char* Json) {
+    return TracedExport("AddBillsOfMaterial", [&] {
+        const std::string projectNo = common::ArgText(ProjectNo);
+        const std::string json = common::ArgText(Json);
+        auto& cloud = fwutil::TalvikConnection();
+        std::string projectId;
+        CheckCloud(cloud.GetProjectID(projectNo, projectId));
+        std::string info;
+        CheckCloud(cloud.AddBillsOfMaterial(projectId, json, info));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t SyncCorvane(const char* ProjectNo, const char* Json) {
+    return TracedExport("SyncCorvane", [&] {
+        const std::string projectNo = common::ArgText(ProjectNo);
+        const std::string json = common::ArgText(Json);
+        auto& cloud = fwutil::TalvikConnection();
+        std::string projectId;
+        CheckCloud(cloud.GetProjectID(projectNo, projectId));
+        std::string info;
+        CheckCloud(cloud.SyncCorvane(projectId, json, info));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t GetProjectID(const char* ProjectNo) {
+    return TracedExport("GetProjectID", [&] {
+        std::string projectId;
+        CheckCloud(fwutil::TalvikConnection().GetProjectID(common::ArgText(ProjectNo), projectId));
+        return projectId;
+    });
+}
+
+COMMON_EXPORT int32_t AddOrUpdateProjectDocument(const char* ProjectId, const char* FileName) {
+    return TracedExport("AddOrUpdateProjectDocument", [&] {
+        const std::string projectId = common::ArgText(ProjectId);
+        const std::string file = PathArg(FileName);
+        std::string info;
+        CheckCloud(fwutil::TalvikConnection().AddOrUpdateProjectDocument(projectId, file, info));
+        return std::string("OK");
+    });
+}
+
+// --------------------------------------------------------- measurement server
+
+COMMON_EXPORT int32_t CT_PutMaterialList(void* /*unused*/, int32_t AccessType,
+                                         const char* Description, const char* MaterialFileName,
+                                         const char* ServerURL) {
+    return TracedExport("CT_PutMaterialList", [&] {
+        const std::string description = common::ArgText(Description);
+        const std::string file = PathArg(MaterialFileName);
+        const std::string server = common::ArgText(ServerURL);
+        return fwutil::CTPutMaterialList(AccessType, description, file, server);
+    });
+}
+
+COMMON_EXPORT int32_t CT_UpdateMaterialTime(void* /*unused*/, int32_t /*unused*/,
+                                            const char* SQLiteFileName, const char* ServerURL) {
+    return TracedExport("CT_UpdateMaterialTime", [&] {
+        const std::string file = PathArg(SQLiteFileName);
+        const std::string server = common::ArgText(ServerURL);
+        return fwutil::CTUpdateMaterialTime(file, server);
+    });
+}
+
+// ------------------------------------------------- enciphered registry values
+
+COMMON_EXPORT int32_t WriteRegistryCrypt(const char* Key, const char* Name, const char* Value) {
+    return TracedExport("WriteRegistryCrypt", [&] {
+        fwutil::WriteRegistryCrypt(common::ArgText(Key), common::ArgText(Name),
+                                   common::ArgText(Value));
+        return std::string("OK");
+    });
+}
+
+COMMON_EXPORT int32_t ReadRegistryCrypt(const char* Key, const char* Name) {
+    return TracedExport("ReadRegistryCrypt", [&] {
+        return fwutil::ReadRegistryCrypt(common::ArgText(Key), common::ArgText(Name));
+    });
 }
 
 }  // extern "C"

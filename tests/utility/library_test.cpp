@@ -89,9 +89,6 @@ TEST_F(UtilityLibrary, ExportFrameResultsErrorsAndTraces) {
     platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_fw_utility", 0);
     const HostLibrary& lib = Library();
 
-    // The cloud exports are not part of the library yet.
-    for (const char* name : {"GetUsers", "ProjectCreate"})
-        EXPECT_FALSE(lib.HasExport(name)) << name;
     EXPECT_TRUE(lib.HasExport("GetEnvironment"));
     EXPECT_THAT(Ok("GetEnvironment"), HasSubstr("\"ComputerName\""));
 
@@ -566,6 +563,31 @@ TEST_F(UtilityLibrary, DownloadsRefuseWhatCannotBeSafe) {
     EXPECT_EQ(Ok("DownloadFiles", {url, std::string(""), std::string(""), temp, target, 0, 0}),
               "OK");
     EXPECT_FALSE(fs::exists(dir_ / "target" / "passwd"));
+}
+
+// ------------------------------------------------- enciphered registry values
+
+TEST_F(UtilityLibrary, RegistryCryptThroughTheExports) {
+    const fs::path trace = dir_ / "trace.log";
+    setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
+    platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_fw_utility", 0);
+    const std::string key = "Software\\Fernwald\\Host";
+    EXPECT_EQ(Ok("WriteRegistryCrypt", {key, std::string("Kennwort"), std::string("Gerüst")}),
+              "OK");
+    EXPECT_EQ(platform::Registry::ReadString(platform::Hive::CurrentUser, key, "Kennwort"),
+              "Q6QWO4O9S8A8F27PTULY9NRE");
+    EXPECT_EQ(Ok("ReadRegistryCrypt", {key, std::string("Kennwort")}), "Gerüst");
+    // A missing value is an empty text, and a success.
+    EXPECT_EQ(Call("ReadRegistryCrypt", {key, std::string("Missing")}).code, 0);
+    platform::Registry::WriteString(key, "Edited", "Q6W#");
+    EXPECT_THAT(Error("ReadRegistryCrypt", {key, std::string("Edited")}),
+                HasSubstr("not a valid hexadecimal value"));
+    unsetenv("CORVANE_TRACE_FILE");
+    const std::string log = ReadBytes(trace);
+    EXPECT_THAT(log, HasSubstr("> WriteRegistryCrypt"));
+    EXPECT_THAT(log, HasSubstr("< ReadRegistryCrypt (0)"));
+    EXPECT_THAT(log, Not(HasSubstr("Gerüst")));
+    platform::Registry::DeleteValue(common::kDebugOutputKey, "IsSilent_fw_utility");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // at start-up, reached through the document's presettings commands, and
 // field lengths changed in the measures dialog reaching the kernel at the
 // next rigging run (libbravik.so, the link's AskForData answers).
+#include <cmath>
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -95,6 +96,21 @@ protected:
         platform::Registry::DeleteKey(kSettingsKey);
     }
 
+    // The shipped catalogue's definitions of the construction and article
+    // tables (empty here): the program reads them after a run places parts.
+    static std::string ArticleTableDefinitions() {
+        const std::string schema =
+            platform::ReadFile(fs::path(CORVANE_SOURCE_DIR) / "data/catalogue/00_schema.sql").value();
+        std::string out;
+        for (const char* table : {"Construc", "Art_Rel", "Art_DE"}) {
+            const size_t at = schema.find(std::string("CREATE TABLE ") + table + " (");
+            if (at == std::string::npos) continue;
+            const size_t end = schema.find(");", at);
+            out += schema.substr(at, end + 2 - at) + "\n";
+        }
+        return out;
+    }
+
     // The kernel's test catalogue with the bay lengths of every kind.
     static fs::path MakeCatalogue() {
         const fs::path combined = fs::current_path() / "presettings_catalogue.sql";
@@ -102,7 +118,8 @@ protected:
             combined, platform::ReadFile(rigtest::FixturePath("catalogue.sql")).value() + "\n" +
                           platform::ReadFile(fs::path(CORVANE_SOURCE_DIR) /
                                              "tests/app/rigging/link/catalogue.sql")
-                              .value());
+                              .value() +
+                          "\n" + ArticleTableDefinitions());
         return rigtest::MakeCatalogue(fs::current_path() / "catalogue", combined);
     }
 
@@ -226,8 +243,31 @@ TEST_F(PresettingsProgramTest, ChangedFieldLengthsReachTheKernelAtTheNextRigging
         if (s.kind == 'S') standard[s.stripe].push_back(s.length);
         if (s.kind == 'E') staircase[s.stripe].push_back(s.length);
     }
-    EXPECT_EQ(standard[1], (std::vector<int32_t>{2572, 1572}));
-    EXPECT_EQ(staircase[1], std::vector<int32_t>{3072});
-    EXPECT_EQ(standard[2], (std::vector<int32_t>{3072, 2572, 2072}));
-    EXPECT_EQ(standard[3], (std::vector<int32_t>{3072, 2572, 2072}));
+    // The kernel asks at each of its passes; every answer is the same list.
+    const auto eachAnswer = [](const std::vector<int32_t>& sent, std::vector<int32_t> answer) {
+        if (sent.empty() || sent.size() % answer.size() != 0) return false;
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (sent[i] != answer[i % answer.size()]) return false;
+        return true;
+    };
+    EXPECT_TRUE(eachAnswer(standard[1], {2572, 1572})) << ::testing::PrintToString(standard[1]);
+    EXPECT_TRUE(eachAnswer(staircase[1], {3072})) << ::testing::PrintToString(staircase[1]);
+    EXPECT_TRUE(eachAnswer(standard[2], {3072, 2572, 2072}));
+    EXPECT_TRUE(eachAnswer(standard[3], {3072, 2572, 2072}));
+
+    // The bays placed on stripe 1 of the standard kind have the new lengths.
+    const TStripe* stripe = doc->GetStripe(1);
+    ASSERT_NE(stripe, nullptr);
+    ASSERT_NE(stripe->Scaffold, nullptr);
+    ASSERT_GT(stripe->Scaffold->Depths.GetSize(), 0);
+    int standardBays = 0;
+    const auto& columns = stripe->Scaffold->Depths[0]->Columns;
+    for (int c = 0; c < columns.GetSize(); ++c) {
+        const TColumn* column = columns[c];
+        if (column == nullptr || column->IsFrame() || column->L_Kind != 'S') continue;
+        ++standardBays;
+        const int mm = static_cast<int>(std::lround(column->Length * 1000.0f));
+        EXPECT_TRUE(mm == 2572 || mm == 1572) << mm;
+    }
+    EXPECT_GT(standardBays, 0);
 }
