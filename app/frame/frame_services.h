@@ -47,8 +47,11 @@ struct FrameServices {
     // Starts watching `file` in the exchange folder of the design host.
     // Not installed: no watching (logged).
     std::function<bool(const std::filesystem::path& file)> startExchangeWatcher;
-    // The polling import, command 32873.
-    std::function<void()> pollingImport;
+    // Stops that watching (waits for the watcher's thread); called at exit.
+    std::function<void()> stopExchangeWatcher;
+    // The polling import, command 32873, with the polled file name the
+    // command carries ("polling.xml" when it carries none).
+    std::function<void(const std::string& polledName)> pollingImport;
 
     // Presettings dialogs of a stripe (0 = the project): kind 'S' scaffold
     // system and distances, 'M' field lengths, 'E' extensions.

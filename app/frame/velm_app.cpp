@@ -36,12 +36,18 @@ CVELMApp::CVELMApp(StartOptions options) : Application(kAppTitle), options_(std:
     if (!options_.kernel.setMainPathScaf || !options_.kernel.setRuestungCallback)
         options_.kernel = DefaultKernelPort();
     MapCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
-    MapCommand(kCmdPollingImport, [] {
-        if (g_FrameServices.pollingImport) g_FrameServices.pollingImport();
+    // The polled name travels with the command (the watcher's thread posts
+    // it); a command without one asks for the default name.
+    MapCommand(kCmdPollingImport, [](const platform::Command& command) {
+        if (!g_FrameServices.pollingImport) return;
+        const auto* name = std::any_cast<std::string>(&command.data);
+        g_FrameServices.pollingImport(name ? *name : std::string("polling.xml"));
     });
 }
 
 CVELMApp::~CVELMApp() {
+    if (m_PollingStarted && g_FrameServices.stopExchangeWatcher)
+        g_FrameServices.stopExchangeWatcher();
     m_PollingLog.Close();
     if (g_App == this) g_App = nullptr;
 }

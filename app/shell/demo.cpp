@@ -21,6 +21,7 @@
 #include "app/model/stripes/stripe.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/records/material_merge.h"
+#include "app/shell/demo_polling.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
@@ -406,6 +407,9 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
         }
         doc->OnCloseDocument();
     }
+    // The design host's way in: its requests are reported, not counted as
+    // failures of the demonstration.
+    RunPollingRound(app, install, samples, out);
     out << "rigging: " << projects << " projects, " << rigged.bays << " bays, " << rigged.components
         << " components placed\n";
     out << "components by kind: " << KindsText(rigged.kinds) << "\n";

@@ -6,6 +6,7 @@
 #include "app/dialogs/costing/material_list_dialog.h"
 #include "app/dialogs/section_settings_dlg.h"
 #include "app/doc/document/document_services.h"
+#include "app/exchange/exchange_services.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/frame/velm_app.h"
@@ -61,6 +62,9 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     // Wall display lists: compiled with a view's context, else marked
     // pending and compiled when a view draws.
     InstallDrawingServices(g_DocumentServices);
+    // The exchange with the design host: XML import, host export, the
+    // watcher of the polling file and the polling command.
+    exchange::InstallExchange();
 }
 
 }  // namespace tekrin_shell

@@ -179,6 +179,9 @@ public:
     bool m_bListsDirty = false;
     bool m_bScaffoldKept = false;
     int32_t m_nRigSelection = 0;
+    // The lift number of the costing that an XML project brought
+    // (CALCULATION/LIFT_NO); 0 when it brought none.
+    int32_t m_nImportedLiftNo = 0;
     bool m_bRigPass = false;
     // Selection of the facade editor: two values and an index (-1: none).
     std::array<int32_t, 3> m_FacadeSelection{0, 0, -1};

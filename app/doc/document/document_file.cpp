@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
@@ -226,13 +227,15 @@ void CVELMDoc::ReadProjectInto(platform::Archive& ar, ProjectReadReport& report)
 void CVELMDoc::ImportXmlProject(platform::Archive& ar) {
     const std::string name = ar.GetFileName();
     m_Project.Name = name.substr(0, name.size() - 4);
-    if (!g_DocumentServices.importXml) return;
+    // A project that cannot be read fails the open (the framework shows it
+    // and drops the new document); it never opens as an empty project.
+    if (!g_DocumentServices.importXml)
+        throw std::runtime_error("no XML importer for " + ar.GetFilePath());
     const bool before = ModularFrameOptimization;
     ModularFrameOptimization = true;
     if (!g_DocumentServices.importXml(*this, ar.GetFilePath())) {
-        // The importer could not be created: nothing was imported.
         ModularFrameOptimization = before;
-        return;
+        throw std::runtime_error("XML project not read: " + ar.GetFilePath());
     }
     for (int i = 1; i < m_ImportedStripes.GetSize(); ++i) {
         const TStripe* stripe = m_ImportedStripes.GetAt(i);

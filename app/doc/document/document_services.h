@@ -47,8 +47,9 @@ struct DocumentServices {
     // -------------------------------------------- exchange with the host
     // The host's export beside a saved project; its failures are its own.
     std::function<void(CVELMDoc& doc, const std::string& fileName)> exportForHost;
-    // Imports an XML project into the document; false when the importer
-    // could not be created (nothing imported).
+    // Imports the XML project at path into the document; false when it
+    // could not be read or parsed (the importer has told the user why), and
+    // the open then fails.  Not installed: an XML project cannot be opened.
     std::function<bool(CVELMDoc& doc, const std::string& path)> importXml;
 
     // ------------------------------- catalogues and scaffold-derived lists

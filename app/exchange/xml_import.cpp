@@ -1,0 +1,113 @@
+#include "app/exchange/xml_import.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/doc/document/document.h"
+#include "app/doc/log_file.h"
+#include "app/exchange/xml_import_readers.h"
+#include "app/exchange/xml_values.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "platform/net/http_client.h"
+
+namespace exchange {
+
+namespace {
+
+using platform::XmlElement;
+
+std::string FetchUrl(const std::string& url, const XmlSourceLimits& limits) {
+    platform::HttpOptions options;
+    options.connectTimeout = std::chrono::milliseconds(limits.connectTimeoutMs);
+    options.totalTimeout = std::chrono::milliseconds(limits.totalTimeoutMs);
+    options.maxResponseBytes = limits.maxBytes;
+    platform::HttpClient client(options);
+    const platform::HttpResponse answer = client.SendOk(platform::HttpRequest::Get(url));
+    return answer.body;
+}
+
+void LoadOptions(const XmlElement& element, CVELMDoc& doc) {
+    for (const XmlElement& child : element.Children("S_OPTIMIZE")) {
+        doc.ModularFrameOptimization = child.Text() == "true";
+    }
+}
+
+void LoadCalculation(const XmlElement& element, CVELMDoc& doc) {
+    for (const XmlElement& child : element.Children("LIFT_NO")) {
+        if (const auto v = ScanInt(child.Text())) doc.m_nImportedLiftNo = *v;
+    }
+}
+
+}  // namespace
+
+CImportXML::CImportXML(std::string fileName, std::optional<std::string_view> bytes,
+                       const XmlSourceLimits& limits)
+    : m_FileName(std::move(fileName)) {
+    const bool url = platform::StartsWithNoCase(m_FileName, "http://");
+    std::string text;
+    try {
+        if (bytes) {
+            text.assign(bytes->data(), bytes->size());
+        } else if (url) {
+            text = FetchUrl(m_FileName, limits);
+        } else {
+            std::error_code ec;
+            const std::filesystem::path full = std::filesystem::absolute(m_FileName, ec);
+            const auto read = platform::ReadFile(ec ? std::filesystem::path(m_FileName) : full);
+            if (!read) throw platform::IoError("Couldn't open stream on URL");
+            text = *read;
+        }
+        platform::XmlLimits xmlLimits;
+        xmlLimits.maxBytes = limits.maxBytes;
+        document_.emplace(
+            platform::XmlDocument::Parse(platform::DecodeText(text), m_FileName, xmlLimits));
+        if (!document_->HasRoot()) throw platform::XmlError(m_FileName + ": no document element");
+        std::printf("%s : XML File is well formed \r\n", m_FileName.c_str());
+        LogPrintf("%s : XML File is well formed ", m_FileName);
+    } catch (const std::exception& e) {
+        document_.reset();
+        error_ = e.what();
+        std::printf("%s : %s\r\n", m_FileName.c_str(), error_.c_str());
+        LogPrintf("%s : XML nicht gelesen: %s", m_FileName, error_);
+    }
+    std::fflush(stdout);
+}
+
+bool CImportXML::Import(CVELMDoc& doc) {
+    if (!document_) return false;
+    ImportXmlRoot(document_->Root(), doc);
+    return true;
+}
+
+void ImportXmlRoot(const XmlElement& root, CVELMDoc& doc) {
+    ImportState state(doc);
+    if (root.Name() != "CORVANE") {
+        LogPrintf("XML: Dokumentelement %s statt CORVANE, nichts eingelesen", root.Name());
+        return;
+    }
+    for (const XmlElement& child : root.Children()) {
+        const std::string tag = child.Name();
+        if (tag == "WALL") {
+            LoadXmlWall(state, child);
+        } else if (tag == "STRIPE") {
+            LoadXmlStripe(state, child);
+        } else if (tag == "OPTIONS") {
+            LoadOptions(child, doc);
+        } else if (tag == "CALCULATION") {
+            LoadCalculation(child, doc);
+        }
+    }
+}
+
+bool ImportXmlProject(CVELMDoc& doc, const std::string& path, std::string_view bytes,
+                      std::string& error) {
+    CImportXML importer(path, bytes);
+    if (!importer.Import(doc)) {
+        error = importer.Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace exchange
