@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/doc/document/document.h"
@@ -22,8 +22,14 @@
 inline std::string ProjectText(CVELMDoc& d) {
     auto ar = platform::Archive::ForStoring();
     d.Serialize(ar);
-    static const std::regex modified(" Modified = [^;]*;");
-    return std::regex_replace(ar.TakeBytes(), modified, "");
+    std::string text = ar.TakeBytes();
+    constexpr std::string_view kStamp = " Modified = ";
+    for (size_t at = text.find(kStamp); at != std::string::npos; at = text.find(kStamp, at)) {
+        const size_t end = text.find(';', at + kStamp.size());
+        if (end == std::string::npos) break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
 }
 
 class RecordingView : public platform::View {
