@@ -21,24 +21,6 @@ std::string FirstTwo(std::string_view language) {
     return std::string(language.substr(0, 2));
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text of the service's answer without the key, should a message ever
 // repeat it.
 std::string WithoutKey(std::string text, std::string_view key) {
@@ -94,7 +76,7 @@ std::string DecodeHtmlReferences(std::string_view text) {
             out += text[i++];
             continue;
         }
-        AppendUtf8(out, cp);
+        platform::AppendUtf8(out, cp);
         i = end + 1;
     }
     return out;

@@ -15,6 +15,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// Appends the UTF-8 form of one code point (the caller passes a valid one).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Characters Windows-1252 cannot hold become '?'.  Invalid UTF-8 input bytes
 // also become '?'.  U+0081, U+008D, U+008F, U+0090 and U+009D map to the
 // bytes of the same value, the five bytes the code page leaves undefined, so
