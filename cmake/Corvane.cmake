@@ -25,11 +25,6 @@ function(corvane_test name)
   corvane_test_main_library()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} corvane_test_main GTest::gtest GTest::gmock)
-  # gcc 12 at -O1 with the sanitizers reports "may be used uninitialized"
-  # inside libstdc++'s own std::regex and std::function; tests use both.
-  if(CORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
-  endif()
   # The folders reach the tests at run time (the shared entry point puts them
   # into the environment), not as absolute paths on the compiler's command
   # line: so the compiler cache serves a clone in another folder too.
