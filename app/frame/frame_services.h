@@ -14,6 +14,7 @@
 
 #include "app/frame/frame_gl.h"
 #include "app/frame/project_view.h"
+#include "platform/ui/frame.h"
 
 class CVELMDoc;
 
@@ -78,6 +79,9 @@ struct FrameServices {
     // The views of the three templates; not installed: stand-ins that draw
     // nothing.
     std::function<std::unique_ptr<platform::View>(ProjectViewKind kind)> makeView;
+    // The frames of the three templates; not installed: stand-in frames that
+    // only keep whether their coordinate bar is shown.
+    std::function<std::unique_ptr<platform::Frame>(ProjectViewKind kind)> makeFrame;
 };
 
 extern FrameServices g_FrameServices;

@@ -150,7 +150,11 @@ void CVELMApp::StartKernel() {
 
 void CVELMApp::RegisterTemplates() {
     const auto doc = [] { return std::make_unique<CVELMCmdDoc>(); };
-    const auto frame = [] { return std::make_unique<CStandInFrame>(); };
+    // The frames the program installs, else the stand-in frame.
+    const auto frame = [](ProjectViewKind kind) -> platform::DocTemplate::FrameFactory {
+        if (g_FrameServices.makeFrame) return [kind] { return g_FrameServices.makeFrame(kind); };
+        return [] { return std::make_unique<CStandInFrame>(); };
+    };
     // The views the program installs, else the stand-ins.
     const auto view = [](ProjectViewKind kind) -> platform::DocTemplate::ViewFactory {
         if (g_FrameServices.makeView) return [kind] { return g_FrameServices.makeView(kind); };
@@ -165,11 +169,11 @@ void CVELMApp::RegisterTemplates() {
         return [] { return std::make_unique<CStandInSceneView>(); };
     };
     m_PlanTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame, view(ProjectViewKind::Plan)));
+        kDocResource, kDocString, doc, frame(ProjectViewKind::Plan), view(ProjectViewKind::Plan)));
     m_FacadeTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame, view(ProjectViewKind::Facade)));
+        kDocResource, kDocString, doc, frame(ProjectViewKind::Facade), view(ProjectViewKind::Facade)));
     m_View3DTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame, view(ProjectViewKind::Scene3D)));
+        kDocResource, kDocString, doc, frame(ProjectViewKind::Scene3D), view(ProjectViewKind::Scene3D)));
 }
 
 void CVELMApp::StartPolling() {

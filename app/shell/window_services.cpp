@@ -5,7 +5,7 @@
 
 #include "app/doc/document/document.h"
 #include "app/frame/frame_services.h"
-#include "app/shell/preview_view.h"
+#include "app/shell/view_factories.h"
 #include "app/views/frame_gl.h"
 #include "app/views/ogl_view_base.h"
 #include "platform/gl/gl_context.h"
@@ -31,7 +31,20 @@ void InstallWindowServices() {
     };
     g_FrameServices.renderingContextCurrent = [] { return platform::GlContextCurrent(); };
     g_FrameServices.makeView = [](ProjectViewKind kind) -> std::unique_ptr<platform::View> {
-        return std::make_unique<CWallPreviewView>(kind);
+        switch (kind) {
+            case ProjectViewKind::Plan: return MakePlanView();
+            case ProjectViewKind::Facade: return MakeFacadeView();
+            case ProjectViewKind::Scene3D: break;
+        }
+        return MakeSceneView();
+    };
+    g_FrameServices.makeFrame = [](ProjectViewKind kind) -> std::unique_ptr<platform::Frame> {
+        switch (kind) {
+            case ProjectViewKind::Plan: return MakePlanFrame();
+            case ProjectViewKind::Facade: return MakeFacadeFrame();
+            case ProjectViewKind::Scene3D: break;
+        }
+        return MakeSceneFrame();
     };
 }
 
@@ -43,6 +56,7 @@ void RemoveWindowServices() {
     g_FrameServices.makeFrameGl = nullptr;
     g_FrameServices.renderingContextCurrent = nullptr;
     g_FrameServices.makeView = nullptr;
+    g_FrameServices.makeFrame = nullptr;
 }
 
 }  // namespace tekrin_shell

@@ -1,0 +1,13 @@
+#include "app/frame/stand_in_views.h"
+#include "app/shell/preview_view.h"
+#include "app/shell/view_factories.h"
+
+namespace tekrin_shell {
+
+std::unique_ptr<platform::View> MakeFacadeView() {
+    return std::make_unique<CWallPreviewView>(ProjectViewKind::Facade);
+}
+
+std::unique_ptr<platform::Frame> MakeFacadeFrame() { return std::make_unique<CStandInFrame>(); }
+
+}  // namespace tekrin_shell

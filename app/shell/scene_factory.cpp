@@ -1,0 +1,13 @@
+#include "app/frame/stand_in_views.h"
+#include "app/shell/preview_view.h"
+#include "app/shell/view_factories.h"
+
+namespace tekrin_shell {
+
+std::unique_ptr<platform::View> MakeSceneView() {
+    return std::make_unique<CWallPreviewView>(ProjectViewKind::Scene3D);
+}
+
+std::unique_ptr<platform::Frame> MakeSceneFrame() { return std::make_unique<CStandInFrame>(); }
+
+}  // namespace tekrin_shell
