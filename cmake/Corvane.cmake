@@ -39,6 +39,17 @@ function(corvane_test name)
     PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 
+# corvane_test_build_path(<target> <macro> <path in the build folder>)
+# Gives a test's sources a path of the build folder as a C string resolved at
+# run time from CORVANE_BINARY_DIR (the shared entry point sets it), so the
+# compile line holds no absolute folder and another clone hits the cache.
+# The string is a temporary: users copy it (into a string or path) at once.
+function(corvane_test_build_path target macro path)
+  set(rel "$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>")
+  target_compile_definitions(${target} PRIVATE
+    "${macro}=(std::string(std::getenv(\"CORVANE_BINARY_DIR\")) + \"/${rel}\").c_str()")
+endfunction()
+
 # corvane_bench(<name> SOURCES <files...> LIBS <targets...>)
 # A Google Benchmark program, plus a CTest smoke run (label bench) that runs
 # each benchmark once so that none of them rots.

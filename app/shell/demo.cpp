@@ -21,6 +21,7 @@
 #include "app/model/stripes/stripe.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/records/material_merge.h"
+#include "app/shell/build_folders.h"
 #include "app/shell/demo_polling.h"
 #include "app/shell/program_services.h"
 #include "platform/base/files.h"
@@ -446,12 +447,12 @@ StartSettings ReadStartSettings() {
 
 fs::path BuiltDataDir() {
     if (const char* env = std::getenv("CORVANE_BUILT_DATA_DIR"); env && *env) return fs::path(env);
-    return fs::path(TEKRIN_BUILT_DATA_DIR);
+    return fs::path(tekrin_shell::BuiltDataFolderOfTheBuild());
 }
 
 fs::path DataDir() {
     if (const char* env = std::getenv("CORVANE_DATA_DIR"); env && *env) return fs::path(env);
-    return fs::path(TEKRIN_DEFAULT_DATA_DIR);
+    return fs::path(tekrin_shell::SourceDataFolderOfTheBuild());
 }
 
 int CopyTemplate(const fs::path& from, const fs::path& target, bool emptyOnly) {

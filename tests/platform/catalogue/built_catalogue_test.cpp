@@ -23,7 +23,10 @@ constexpr int32_t kSystem = 2;
 class BuiltCatalogue : public ::testing::Test {
 protected:
     void TearDown() override { CloseAllTables(); }
-    const char* db() const { return CATALOGUE_DB; }
+    const char* db() const { return db_.c_str(); }
+
+private:
+    const std::string db_ = CATALOGUE_DB;
 };
 
 std::vector<CatMeasureRec> Measures(int32_t system, char kind, char letter) {

@@ -28,7 +28,7 @@ CommandRun Testhost(const std::string& words) {
     return run;
 }
 
-const std::string kLibrary = PROBE_LIBRARY;
+std::string ProbeLibrary() { return PROBE_LIBRARY; }
 
 TEST(TesthostProgram, PrintsReturnValueAndFetchedText) {
     struct Case {
@@ -37,25 +37,25 @@ TEST(TesthostProgram, PrintsReturnValueAndFetchedText) {
         std::string out;
     };
     const Case cases[] = {
-        {kLibrary + " ProbeData 'str:hello world'", 0, "11\nhello world\n"},
-        {kLibrary + " ProbeData str:42", 0, "2\n42\n"},  // str: keeps digits a text
-        {kLibrary + " ProbeRepeat ab 3", 0, "6\nababab\n"},
-        {kLibrary + " ProbeRepeat ab int:2", 0, "4\nabab\n"},
+        {ProbeLibrary() + " ProbeData 'str:hello world'", 0, "11\nhello world\n"},
+        {ProbeLibrary() + " ProbeData str:42", 0, "2\n42\n"},  // str: keeps digits a text
+        {ProbeLibrary() + " ProbeRepeat ab 3", 0, "6\nababab\n"},
+        {ProbeLibrary() + " ProbeRepeat ab int:2", 0, "4\nabab\n"},
         // An export whose value is the answer, and a result fetched through
         // a named copy export.
-        {"--fetch none " + kLibrary + " ProbeAdd 40 -2", 0, "38\n"},
-        {"--fetch GetData " + kLibrary + " ProbeData abc", 0, "3\nabc\n"},
-        {"--fetch NoSuchCopy " + kLibrary + " ProbeData abc", 2, "3\n"},
-        {kLibrary + " ProbeThrow 1 broken", 3, "-6\nbroken\n"},
+        {"--fetch none " + ProbeLibrary() + " ProbeAdd 40 -2", 0, "38\n"},
+        {"--fetch GetData " + ProbeLibrary() + " ProbeData abc", 0, "3\nabc\n"},
+        {"--fetch NoSuchCopy " + ProbeLibrary() + " ProbeData abc", 2, "3\n"},
+        {ProbeLibrary() + " ProbeThrow 1 broken", 3, "-6\nbroken\n"},
         // A short buffer: the bytes copied, then the full length.
-        {"--buffer 3 " + kLibrary + " ProbeData hello", 0, "5\nhel\n5\n"},
-        {"--buffer 0 " + kLibrary + " ProbeThrow 2 broken", 3, "-6\n\n6\n"},
-        {kLibrary + " NoSuchExport", 2, ""},
+        {"--buffer 3 " + ProbeLibrary() + " ProbeData hello", 0, "5\nhel\n5\n"},
+        {"--buffer 0 " + ProbeLibrary() + " ProbeThrow 2 broken", 3, "-6\n\n6\n"},
+        {ProbeLibrary() + " NoSuchExport", 2, ""},
         {"/nonexistent/lib.so ProbeData x", 2, ""},
-        {kLibrary, 1, ""},
-        {"--buffer -1 " + kLibrary + " ProbeData x", 1, ""},
-        {kLibrary + " ProbeAdd int:x 1", 2, ""},
-        {"--colour red " + kLibrary + " ProbeData x", 1, ""},
+        {ProbeLibrary(), 1, ""},
+        {"--buffer -1 " + ProbeLibrary() + " ProbeData x", 1, ""},
+        {ProbeLibrary() + " ProbeAdd int:x 1", 2, ""},
+        {"--colour red " + ProbeLibrary() + " ProbeData x", 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -91,7 +91,7 @@ TEST(TesthostArgs, KindsOfArguments) {
 }
 
 TEST(TesthostLibrary, FetchChecksTheAnnouncedLength) {
-    const testhost::HostLibrary lib(kLibrary);
+    const testhost::HostLibrary lib(ProbeLibrary());
     EXPECT_TRUE(lib.HasExport("GetData"));
     EXPECT_FALSE(lib.HasExport("NoSuchExport"));
     EXPECT_THROW(lib.Call("NoSuchExport"), testhost::HostError);
