@@ -473,10 +473,24 @@ void EdSettPropSheet::OnApplied(bool closing) {
     if (applied) applied();
 }
 
+namespace {
+EdSettPropSheet* g_runningSheet = nullptr;
+}  // namespace
+
+EdSettPropSheet* EdSettPropSheet::Running() {
+    return g_runningSheet;
+}
+
 bool RunEditorSettingsSheet(const std::function<void()>& updateViews) {
     EdSettPropSheet sheet(GetTranslatedString(147, "EditorSettings"), nullptr, 0);
     sheet.LoadSettings(g_GLSettings);
     sheet.applied = updateViews;
+    struct Running {
+        explicit Running(EdSettPropSheet* s) { g_runningSheet = s; }
+        ~Running() { g_runningSheet = nullptr; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(&sheet);
     if (sheet.DoModal() != platform::IDOK) return false;
     sheet.StoreSettings(g_GLSettings);
     return true;

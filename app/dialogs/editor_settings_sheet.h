@@ -135,6 +135,9 @@ public:
     void OnApplied(bool closing) override;
     std::function<void()> applied;
 
+    // The sheet the command is running; null when none.
+    static EdSettPropSheet* Running();
+
     edsett::S_TopViewEditor_Dlg m_topView;
     edsett::S_SideViewEditor_Dlg m_sideView;
     edsett::S_Common_Dlg m_common;

@@ -489,9 +489,9 @@ void Board(double length, double width, double z) {
 }
 
 void ArticleShape(const TConstruction& c) {
-    const double L = c.Length > 0.0f ? double(c.Length) / 1000.0 : 0.0;
-    const double W = c.Width > 0.0f ? double(c.Width) / 1000.0 : 0.0;
-    const double H = c.Height > 0.0f ? double(c.Height) / 1000.0 : 2.0;
+    const double L = std::max(double(c.Length), 0.0);
+    const double W = std::max(double(c.Width), 0.0);
+    const double H = c.Height > 0.0f ? double(c.Height) : 2.0;
     switch (c.Ext_Kind) {
         case 'R':  // a frame: two posts and the ledger across at the top
             Line(0.0, 0.0, 0.0, 0.0, 0.0, H);
