@@ -493,10 +493,13 @@ void ArticleShape(const TConstruction& c) {
     const double W = std::max(double(c.Width), 0.0);
     const double H = c.Height > 0.0f ? double(c.Height) : 2.0;
     switch (c.Ext_Kind) {
-        case 'R':  // a frame: two posts and the ledger across at the top
-            Line(0.0, 0.0, 0.0, 0.0, 0.0, H);
-            Line(0.0, W, 0.0, 0.0, W, H);
-            Line(0.0, 0.0, H, 0.0, W, H);
+        case 'R':
+            // A frame stands at the top of its level (the level's position,
+            // where the decks above rest on it): two posts down through the
+            // level and the ledger across at the top.
+            Line(0.0, 0.0, -H, 0.0, 0.0, 0.0);
+            Line(0.0, W, -H, 0.0, W, 0.0);
+            Line(0.0, 0.0, 0.0, 0.0, W, 0.0);
             break;
         case 'B':  // a deck module 0.32 wide
             Board(L, 0.3, 0.0);

@@ -334,4 +334,21 @@ TEST_F(RiggedHouse, FacadeShowsPanelsAndPostsAndPicksAFieldByItsNames) {
     EXPECT_EQ(field.level, level);
 }
 
+TEST_F(RiggedHouse, ARebuiltScaffoldListReplacesTheOldOneAndMissingStripesAreSkipped) {
+    const TStripe* stripe = house_->GetStripe(1);
+    ASSERT_NE(stripe, nullptr);
+    const uint32_t old = stripe->Scaffold->DisplayList;
+    ASSERT_TRUE(glIsList(old));
+    ASSERT_TRUE(g_DocumentServices.buildScaffoldList);
+    g_DocumentServices.buildScaffoldList(*house_, 'D', 1);
+    const uint32_t fresh = stripe->Scaffold->DisplayList;
+    EXPECT_TRUE(glIsList(fresh));
+    if (fresh != old) EXPECT_FALSE(glIsList(old));
+    // No stripe 77, and no list kind 'Q': nothing happens.
+    g_DocumentServices.buildScaffoldList(*house_, 'D', 77);
+    g_DocumentServices.buildScaffoldList(*house_, 'Q', 1);
+    EXPECT_EQ(stripe->Scaffold->DisplayList, fresh);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 }  // namespace
