@@ -147,6 +147,8 @@ void DrawArticleAt(const TArticle& article, const TArticlePosition& position,
 // (circular walls: 0.2).
 void DrawLabels(const c_Wall& wall, const std::vector<platform::GlyphMetrics>& metrics,
                 float scale, float fallbackScale);
+// The same with the frame's registered glyph metrics of the device kind.
+void DrawLabels(const c_Wall& wall, bool printing, float scale, float fallbackScale);
 // The text DrawLabels writes.
 std::string LabelText(const c_Wall& wall);
 

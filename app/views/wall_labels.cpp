@@ -135,4 +135,8 @@ void DrawLabels(const c_Wall& wall, const std::vector<platform::GlyphMetrics>& m
     glPopMatrix();
 }
 
+void DrawLabels(const c_Wall& wall, bool printing, float scale, float fallbackScale) {
+    DrawLabels(wall, OutlineGlyphMetrics(printing), scale, fallbackScale);
+}
+
 }  // namespace scaffolddraw

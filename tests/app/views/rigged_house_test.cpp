@@ -343,7 +343,9 @@ TEST_F(RiggedHouse, ARebuiltScaffoldListReplacesTheOldOneAndMissingStripesAreSki
     g_DocumentServices.buildScaffoldList(*house_, 'D', 1);
     const uint32_t fresh = stripe->Scaffold->DisplayList;
     EXPECT_TRUE(glIsList(fresh));
-    if (fresh != old) EXPECT_FALSE(glIsList(old));
+    if (fresh != old) {
+        EXPECT_FALSE(glIsList(old));
+    }
     // No stripe 77, and no list kind 'Q': nothing happens.
     g_DocumentServices.buildScaffoldList(*house_, 'D', 77);
     g_DocumentServices.buildScaffoldList(*house_, 'Q', 1);
