@@ -161,15 +161,16 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
         // One board (feedback gives a quad as two triangles).
         EXPECT_NEAR(viewtest::Area(drawn), 3.07 * 0.3, 1e-4) << lists;
         // In scaffold space (the read-back undoes the view's turn): the deck
-        // spans the bay at the level's base (its top less its height), 0.02
-        // to 0.32 away from the wall.
+        // spans the bay at the level's base (its top less its height).  The
+        // component stands at the field's outer edge (z 0 here); the deck
+        // lies 0.02 to 0.32 out from the field's wall side, 0.73 further in.
         const auto box = Extent(drawn);
         EXPECT_NEAR(box.min[0], 0.0, 1e-4);
         EXPECT_NEAR(box.max[0], 3.07, 1e-4);
         EXPECT_NEAR(box.min[1], 0.0, 1e-4);
         EXPECT_NEAR(box.max[1], 0.0, 1e-4);
-        EXPECT_NEAR(box.min[2], 0.02, 1e-4);
-        EXPECT_NEAR(box.max[2], 0.32, 1e-4);
+        EXPECT_NEAR(box.min[2], -0.73 + 0.02, 1e-4);
+        EXPECT_NEAR(box.max[2], -0.73 + 0.32, 1e-4);
     }
 }
 
