@@ -466,7 +466,8 @@ void EdSettPropSheet::OnApplied(bool closing) {
     StoreSettings(g_GLSettings);
     // What is applied now is what a later OK compares against.
     for (edsett::EdSettPage* page :
-         {static_cast<edsett::EdSettPage*>(&m_topView), static_cast<edsett::EdSettPage*>(&m_sideView),
+         {static_cast<edsett::EdSettPage*>(&m_topView),
+          static_cast<edsett::EdSettPage*>(&m_sideView),
           static_cast<edsett::EdSettPage*>(&m_common), static_cast<edsett::EdSettPage*>(&m_grid),
           static_cast<edsett::EdSettPage*>(&m_planSize), static_cast<edsett::EdSettPage*>(&m_wall)})
         page->Rebase();

@@ -17,8 +17,8 @@ constexpr unsigned kPresettingsDialogFlags =
     platform::OFN_PATHMUSTEXIST | platform::OFN_FILEMUSTEXIST;
 
 // The save dialog offering `proposed`; the chosen path, empty on cancel.
-std::string AskSavePath(const std::filesystem::path& proposed, const char* ext,
-                        uint32_t filterText, std::string_view filter) {
+std::string AskSavePath(const std::filesystem::path& proposed, const char* ext, uint32_t filterText,
+                        std::string_view filter) {
     platform::FileDialog dialog(false, ext, proposed.string(), kPresettingsDialogFlags,
                                 GetTranslatedString(filterText, filter));
     if (dialog.DoModal() != platform::IDOK) return {};
@@ -73,8 +73,7 @@ bool ImportPresettings(CVELMDoc& doc, int stripe, const std::string* path) {
 bool ExportPresettings(CVELMDoc& doc) {
     const std::filesystem::path proposed =
         PresettingsExportPath(g_DocumentServices.programFolder, doc.GetStripeSettings(0));
-    const std::string path =
-        AskSavePath(proposed, "tks", 61225, "Scaffold Files (*.tks)|*.tks||");
+    const std::string path = AskSavePath(proposed, "tks", 61225, "Scaffold Files (*.tks)|*.tks||");
     if (path.empty()) return false;
     return ExportProjectFile(path, doc.MakeFileSource(), ProjectFileKind::Presettings);
 }

@@ -7,8 +7,8 @@
 #include "app/views/ogl_view_base.h"
 #include "app/views/scaffold_drawing.h"
 #include "app/views/texture_files.h"
-#include "app/views/wall_photos.h"
 #include "app/views/wall_drawing.h"
+#include "app/views/wall_photos.h"
 
 void InstallDrawingServices(DocumentServices& services) {
     services.makeContextCurrent = [](CVELMDoc& doc) {

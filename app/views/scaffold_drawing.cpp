@@ -567,8 +567,7 @@ void CallScaffoldList(CVELMDoc& doc, const TStripe& stripe) {
     }
 }
 
-uint32_t CompileConstructionList(const TConstruction& construction,
-                                 const TArticleList& articles) {
+uint32_t CompileConstructionList(const TConstruction& construction, const TArticleList& articles) {
     const GLuint list = glGenLists(1);
     if (list == 0) return 0;
     glNewList(list, GL_COMPILE);

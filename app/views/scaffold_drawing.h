@@ -145,8 +145,8 @@ void DrawArticleAt(const TArticle& article, const TArticlePosition& position,
 // (screen or printing).  `scale` sizes the text; a text that does not fit
 // the wall is shrunk, or drawn at `fallbackScale` when it is far too long
 // (circular walls: 0.2).
-void DrawLabels(const c_Wall& wall, const std::vector<platform::GlyphMetrics>& metrics,
-                float scale, float fallbackScale);
+void DrawLabels(const c_Wall& wall, const std::vector<platform::GlyphMetrics>& metrics, float scale,
+                float fallbackScale);
 // The same with the frame's registered glyph metrics of the device kind.
 void DrawLabels(const c_Wall& wall, bool printing, float scale, float fallbackScale);
 // The text DrawLabels writes.
@@ -165,7 +165,6 @@ uint32_t CompileScaffoldList(const TScaffold& scaffold, const TConstructionList&
 void CallScaffoldList(CVELMDoc& doc, const TStripe& stripe);
 
 // Compiles DrawConstruction into a new list; 0 when none could be had.
-uint32_t CompileConstructionList(const TConstruction& construction,
-                                 const TArticleList& articles);
+uint32_t CompileConstructionList(const TConstruction& construction, const TArticleList& articles);
 
 }  // namespace scaffolddraw

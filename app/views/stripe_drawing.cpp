@@ -142,8 +142,8 @@ void DrawStripe(const TStripe& stripe, GlMode mode, uint32_t openTexture, uint32
     // Handles: squares of the width, or a sixth of a short stripe each.
     const double width = stripe.Width / 1000.0;
     const t_Point direction(stripe.Direction[0], stripe.Direction[1], 0.0);
-    const t_Point u = double(stripe.Length) > 2.0 * width ? Unit(direction) * width
-                                                          : direction / 6.0;
+    const t_Point u =
+        double(stripe.Length) > 2.0 * width ? Unit(direction) * width : direction / 6.0;
     if (mode == kSelect) {
         glPushName(0);
         glLoadName(kLeftHandleName);

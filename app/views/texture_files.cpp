@@ -90,7 +90,7 @@ bool DecodeJpeg(JpegRead& read) {
     read.width = int32_t(w);
     read.height = int32_t(h);
     JSAMPARRAY row = (*read.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&read.info),
-                                                   JPOOL_IMAGE, w * JDIMENSION(components), 1);
+                                                    JPOOL_IMAGE, w * JDIMENSION(components), 1);
     while (read.info.output_scanline < h) {
         const JDIMENSION y = read.info.output_scanline;
         jpeg_read_scanlines(&read.info, row, 1);
@@ -221,8 +221,8 @@ std::optional<std::vector<uint8_t>> ReadRgb(const std::filesystem::path& file, i
 }
 
 void SwapRedBlue(std::vector<uint8_t>& buffer, int32_t width, int32_t height) {
-    const std::size_t n = std::min(buffer.size() / 3, std::size_t(std::max(width, 0)) *
-                                                          std::size_t(std::max(height, 0)));
+    const std::size_t n = std::min(
+        buffer.size() / 3, std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)));
     for (std::size_t i = 0; i < n; ++i) std::swap(buffer[3 * i], buffer[3 * i + 2]);
 }
 
@@ -374,9 +374,12 @@ bool LoadTextureRgbMipmapped(const std::filesystem::path& file, int32_t& width, 
 
 bool LoadTextureFile(uint32_t id, const std::filesystem::path& file, TextureLoad how) {
     switch (how) {
-        case TextureLoad::kRgbaColourKey: return LoadTextureRgba(file, false, id);
-        case TextureLoad::kRgbaColourKeyMipmaps: return LoadTextureRgba(file, true, id);
-        case TextureLoad::kRgbMipmaps: break;
+        case TextureLoad::kRgbaColourKey:
+            return LoadTextureRgba(file, false, id);
+        case TextureLoad::kRgbaColourKeyMipmaps:
+            return LoadTextureRgba(file, true, id);
+        case TextureLoad::kRgbMipmaps:
+            break;
     }
     int32_t w = 0, h = 0;
     return LoadTextureRgbMipmapped(file, w, h, id);

@@ -60,8 +60,8 @@ std::string LabelText(const c_Wall& wall) {
     return wall.m_name;
 }
 
-void DrawLabels(const c_Wall& wall, const std::vector<platform::GlyphMetrics>& metrics,
-                float scale, float fallbackScale) {
+void DrawLabels(const c_Wall& wall, const std::vector<platform::GlyphMetrics>& metrics, float scale,
+                float fallbackScale) {
     const auto* circle = dynamic_cast<const c_CircWall*>(&wall);
     // The font's lists are numbered by the single-byte character codes.
     const std::string text = platform::Utf8ToCp1252(LabelText(wall));

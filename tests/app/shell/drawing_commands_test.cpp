@@ -177,8 +177,7 @@ TEST_F(DrawingCommands, PresettingsGoOutAndComeBackAndAFailedImportChangesNothin
     ASSERT_TRUE(app_->SendCommand(cmd::kExportPresettings));
     const auto& asked = platform::Headless().ShownFileDialogs();
     ASSERT_FALSE(asked.empty());
-    EXPECT_NE(asked.back().fileName.find("m1-s02.tks"), std::string::npos)
-        << asked.back().fileName;
+    EXPECT_NE(asked.back().fileName.find("m1-s02.tks"), std::string::npos) << asked.back().fileName;
     const std::string text = platform::ReadFile(file).value_or("");
     EXPECT_NE(text.find("Stripes"), std::string::npos);
 

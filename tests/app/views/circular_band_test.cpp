@@ -54,10 +54,9 @@ TEST_F(CircularBand, HandlesArePickedByNameAndTheStripeTakesTheBandsLength) {
         EXPECT_TRUE(at.has_value());
         std::vector<std::vector<uint32_t>> names;
         for (const auto& hit :
-             platform::PickAt((*at)[0], (*at)[1], 1, 1, [&] { glMultMatrixd(projection); },
-                              [&] {
-                                  scaffolddraw::DrawWallStripe(*wall, scaffolddraw::kSelect, 0, 0);
-                              })
+             platform::PickAt(
+                 (*at)[0], (*at)[1], 1, 1, [&] { glMultMatrixd(projection); },
+                 [&] { scaffolddraw::DrawWallStripe(*wall, scaffolddraw::kSelect, 0, 0); })
                  .hits)
             names.push_back(hit.names);
         return names;

@@ -176,9 +176,8 @@ TEST_F(RiggedHouse, PlanShowsDecksAlongEveryWallAndTheWallLabels) {
                 // column line (its outer edge).
                 const t_Point mid = World(s, at[std::size_t(c)].x - bay.Length / 2.0, 0.0,
                                           at[std::size_t(c)].z - level->Width + 0.17);
-                EXPECT_TRUE(DrawnNear(mid, 0))
-                    << "stripe " << stripe->Wall_No << " bay " << c << " at " << mid.x << ", "
-                    << mid.y;
+                EXPECT_TRUE(DrawnNear(mid, 0)) << "stripe " << stripe->Wall_No << " bay " << c
+                                               << " at " << mid.x << ", " << mid.y;
                 ++decks;
                 break;
             }
@@ -244,7 +243,8 @@ TEST_F(RiggedHouse, OneBaysComponentsStandOnItsPostLines) {
             std::fabs(p[0][0] - p[1][0]) < 1e-3 && std::fabs(p[0][2] - p[1][2]) < 1e-3 &&
             std::fabs(p[0][1] - p[1][1]) > 0.5) {
             // An upright: on one of the bay's post lines.
-            const bool onPostLine = std::fabs(p[0][0] - x0) < 1e-3 || std::fabs(p[0][0] - x1) < 1e-3;
+            const bool onPostLine =
+                std::fabs(p[0][0] - x0) < 1e-3 || std::fabs(p[0][0] - x1) < 1e-3;
             EXPECT_TRUE(onPostLine) << p[0][0];
             ++posts;
         }

@@ -155,9 +155,8 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
     glRotated(90, 1, 0, 0);
     for (const int lists : {1, 0}) {
         g_GLSettings.m_common.modeUseDrawLists = lists;
-        const auto drawn = Feed([&] {
-            scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles);
-        });
+        const auto drawn =
+            Feed([&] { scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles); });
         // One board (feedback gives a quad as two triangles).
         EXPECT_NEAR(viewtest::Area(drawn), 3.07 * 0.3, 1e-4) << lists;
         // In scaffold space (the read-back undoes the view's turn): the deck
@@ -177,16 +176,14 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
 TEST_F(Components, AComponentWhoseConstructionHasNoListIsNotDrawn) {
     for (const int lists : {1, 0}) {
         g_GLSettings.m_common.modeUseDrawLists = lists;
-        const auto drawn = Feed([&] {
-            scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles);
-        });
+        const auto drawn =
+            Feed([&] { scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles); });
         EXPECT_TRUE(drawn.empty()) << lists;
     }
     // Nor one without a construction.
     TConstructionList none;
-    EXPECT_TRUE(Feed([&] {
-                    scaffolddraw::DrawScaffoldComponents(*scaffold, none, articles);
-                }).empty());
+    EXPECT_TRUE(
+        Feed([&] { scaffolddraw::DrawScaffoldComponents(*scaffold, none, articles); }).empty());
 }
 
 // ----------------------------------------------------------------- stripes
@@ -328,9 +325,9 @@ TEST_F(Labels, ATextLongerThanTheWallIsShrunkOrDrawnAtTheFallbackScale) {
         std::string text;
         double width;  // of the drawn text
     } cases[] = {
-        {"AAAAAAAA", 4.0},                     // 8 wide at scale 1: scale 0.5
-        {std::string(25, 'A'), 25 * 0.05},     // ratio 6.25: the fallback
-        {"AA", 2.0},                           // fits
+        {"AAAAAAAA", 4.0},                  // 8 wide at scale 1: scale 0.5
+        {std::string(25, 'A'), 25 * 0.05},  // ratio 6.25: the fallback
+        {"AA", 2.0},                        // fits
     };
     for (const auto& c : cases) {
         const auto box = Extent(Label(c.text, 1.0f, 0.05f));

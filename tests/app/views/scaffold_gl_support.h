@@ -59,8 +59,7 @@ public:
         EXPECT_TRUE(font_) << error;
         if (font_) {
             EXPECT_TRUE(font_->BuildGlyphLists(0, 256, scaffolddraw::kFontListBase, 0.1f, 0.1f,
-                                               platform::GlyphFormat::kPolygons, &metrics_,
-                                               &error))
+                                               platform::GlyphFormat::kPolygons, &metrics_, &error))
                 << error;
         }
         scaffolddraw::SetOutlineGlyphMetrics(false, &metrics_);

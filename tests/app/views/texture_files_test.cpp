@@ -245,8 +245,8 @@ TEST(TextureSizes, SidesGoToTheNearestPowerOfTwoWithinTheLargestTexture) {
     const struct {
         int32_t w, h, max, tw, th;
     } cases[] = {
-        {300, 130, 4096, 256, 128},  {384, 384, 4096, 512, 512}, {2000, 1000, 1024, 1024, 512},
-        {1, 0, 4096, 1, 1},          {3, 2, 4096, 4, 2},         {64, 64, 4096, 64, 64},
+        {300, 130, 4096, 256, 128}, {384, 384, 4096, 512, 512}, {2000, 1000, 1024, 1024, 512},
+        {1, 0, 4096, 1, 1},         {3, 2, 4096, 4, 2},         {64, 64, 4096, 64, 64},
     };
     for (const auto& c : cases) {
         int32_t tw = 0, th = 0;
@@ -292,8 +292,8 @@ TEST_F(TextureUpload, ImagesAreScaledToTheirTextureSizeAndBrokenOnesLeaveNoTextu
         EXPECT_EQ(h, 128);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_FALSE(LoadTextureFile(ids[0], Write("bad.bmp", Bmp(2, 2, 8, {})),
-                                 TextureLoad::kRgbaColourKey));
+    EXPECT_FALSE(
+        LoadTextureFile(ids[0], Write("bad.bmp", Bmp(2, 2, 8, {})), TextureLoad::kRgbaColourKey));
     EXPECT_EQ(boxes->Shown().size(), 1u);
     glDeleteTextures(2, ids);
 }
