@@ -281,20 +281,20 @@ TEST_F(Stripes, StaircaseMarksArePickedFromTheLastToTheFirst) {
     EXPECT_NEAR(drawn[2].points[0][2], 2.0 - 0.4, 1e-4);
 }
 
-// ------------------------------------------------------------------ labels
+// -------------------------------------------------------------- dimensions
 
-class Labels : public ScaffoldGl {
-protected:
-    // A font whose glyphs are unit squares (advance 1, height 1); 'A' is red,
-    // 'B' green, so the reading direction shows.
-    void SetUp() override {
-        ScaffoldGl::SetUp();
-        metrics.assign(256, platform::GlyphMetrics{});
-        for (const unsigned char c : {'A', 'B'}) {
-            metrics[c].cellIncX = 1.0f;
-            metrics[c].blackBoxY = 1.0f;
+// A font whose glyphs are unit squares (advance 1, height 1) for the
+// characters given, registered as the outline font's screen metrics.
+class UnitSquareFont {
+public:
+    explicit UnitSquareFont(std::string_view chars) : chars_(chars) {
+        metrics_.assign(256, platform::GlyphMetrics{});
+        for (const char ch : chars_) {
+            const auto c = static_cast<unsigned char>(ch);
+            metrics_[c].cellIncX = 1.0f;
+            metrics_[c].blackBoxY = 1.0f;
             glNewList(scaffolddraw::kFontListBase + c, GL_COMPILE);
-            glColor3f(c == 'A' ? 1.0f : 0.0f, c == 'B' ? 1.0f : 0.0f, 0.0f);
+            glColor3f(ch == 'A' ? 1.0f : 0.0f, ch == 'B' ? 1.0f : 0.0f, 0.0f);
             glBegin(GL_QUADS);
             glVertex2d(0, 0);
             glVertex2d(1, 0);
@@ -304,18 +304,77 @@ protected:
             glTranslated(1, 0, 0);
             glEndList();
         }
+        scaffolddraw::SetOutlineGlyphMetrics(false, &metrics_);
+    }
+    ~UnitSquareFont() {
+        for (const char ch : chars_)
+            glDeleteLists(scaffolddraw::kFontListBase + static_cast<unsigned char>(ch), 1);
+        scaffolddraw::SetOutlineGlyphMetrics(false, nullptr);
+    }
+    UnitSquareFont(const UnitSquareFont&) = delete;
+    UnitSquareFont& operator=(const UnitSquareFont&) = delete;
+    const std::vector<platform::GlyphMetrics>& Metrics() const { return metrics_; }
+
+private:
+    std::string chars_;
+    std::vector<platform::GlyphMetrics> metrics_;
+};
+
+// The glyph squares drawn whose lower-left corner lies at p.
+bool SquareAt(const std::vector<Drawn>& drawn, const P3& p) {
+    return viewtest::Touches(drawn, p, 1e-3) &&
+           viewtest::Touches(drawn, {p[0] + 1, p[1] + 1, p[2]}, 1e-3);
+}
+
+TEST_F(ScaffoldGl, DimensionsWriteLevelHeightsAtTheEndsAndBayLengthsUnderTheBays) {
+    const UnitSquareFont font("0123456789.");
+    auto s = Grid({3.07f}, 2);  // frames at 0 and 3.07, levels up to 2 and 4
+    gltest::OrthoView(256, 256, -10, 10, -10, 10, -50, 50);
+    glRotated(20, 1, 1, 0);  // oblique, so that no text is seen edge-on
+    const auto facade =
+        Feed([&] { scaffolddraw::DrawDimensions(*s, false, false, 1, 1.0f); });
+    // "2.00" (four glyphs) left of the first column, 0.5 below its height;
+    // at the last column 0.5 to its right.
+    EXPECT_TRUE(SquareAt(facade, {-4.5, 1.5, 0}));
+    EXPECT_TRUE(SquareAt(facade, {-1.5, 1.5, 0}));
+    EXPECT_TRUE(SquareAt(facade, {3.57, 1.5, 0}));
+    // The bay's length under its start, in front of its widest level, with
+    // a tick from 1 below to 1 above.
+    EXPECT_TRUE(SquareAt(facade, {0.0, -1.0, 0.83}));
+    EXPECT_TRUE(viewtest::Touches(facade, {-0.02, -1.0, 0.83}));
+    EXPECT_TRUE(viewtest::Touches(facade, {-0.02, 1.0, 0.83}));
+    // Only those: three texts of four glyphs, two triangles each, and the tick.
+    EXPECT_EQ(viewtest::Count(facade, GlFeedbackKind::kPolygon), 3u * 4u * 2u);
+
+    // The plan has the bay length only, lying flat, its tick across the field.
+    const auto plan = Feed([&] { scaffolddraw::DrawDimensions(*s, true, false, 1, 1.0f); });
+    EXPECT_EQ(viewtest::Count(plan, GlFeedbackKind::kPolygon), 4u * 2u);
+    EXPECT_TRUE(viewtest::Touches(plan, {-0.02, 0.0, 0.0}));
+    EXPECT_TRUE(viewtest::Touches(plan, {-0.02, 0.0, 1.03}));
+    const auto box = Extent(plan);
+    EXPECT_NEAR(box.max[1], 0.0, 1e-3);  // nothing rises
+}
+
+// ------------------------------------------------------------------ labels
+
+class Labels : public ScaffoldGl {
+protected:
+    // Unit squares; 'A' is red, 'B' green, so the reading direction shows.
+    void SetUp() override {
+        ScaffoldGl::SetUp();
+        font = std::make_unique<UnitSquareFont>("AB");
         wall = viewtest::FlatWall({walltest::Rect(0, 0, 4, 3)});
         gltest::OrthoView(256, 256, -10, 10, -10, 10, -50, 50);
     }
     void TearDown() override {
-        glDeleteLists(scaffolddraw::kFontListBase + 'A', 2);
+        font.reset();
         ScaffoldGl::TearDown();
     }
     std::vector<Drawn> Label(const std::string& text, float scale, float fallback) {
         wall->m_name = text;
-        return Feed([&] { scaffolddraw::DrawLabels(*wall, metrics, scale, fallback); });
+        return Feed([&] { scaffolddraw::DrawLabels(*wall, font->Metrics(), scale, fallback); });
     }
-    std::vector<platform::GlyphMetrics> metrics;
+    std::unique_ptr<UnitSquareFont> font;
     std::unique_ptr<c_FlatWall> wall;
 };
 
