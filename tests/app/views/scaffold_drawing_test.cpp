@@ -331,8 +331,7 @@ TEST_F(ScaffoldGl, DimensionsWriteLevelHeightsAtTheEndsAndBayLengthsUnderTheBays
     auto s = Grid({3.07f}, 2);  // frames at 0 and 3.07, levels up to 2 and 4
     gltest::OrthoView(256, 256, -10, 10, -10, 10, -50, 50);
     glRotated(20, 1, 1, 0);  // oblique, so that no text is seen edge-on
-    const auto facade =
-        Feed([&] { scaffolddraw::DrawDimensions(*s, false, false, 1, 1.0f); });
+    const auto facade = Feed([&] { scaffolddraw::DrawDimensions(*s, false, false, 1, 1.0f); });
     // "2.00" (four glyphs) left of the first column, 0.5 below its height;
     // at the last column 0.5 to its right.
     EXPECT_TRUE(SquareAt(facade, {-4.5, 1.5, 0}));
@@ -406,6 +405,25 @@ TEST_F(Labels, AWallDrawnFromRightToLeftIsLabelledReadingFromLeftToRight) {
         EXPECT_LT(Extent({drawn[0], drawn[1]}).min[0], Extent({drawn[2], drawn[3]}).min[0])
             << reversed;
     }
+}
+
+TEST_F(Labels, ACircularWallsLabelFitsItsArcNotItsChord) {
+    // Radius 5, developed length 10: the chord is 10 sin(1) = 8.41.
+    auto arc = viewtest::ArcWall(5.0, false, {walltest::Rect(0, 0, 10, 3)});
+    const t_Point d = arc->m_planEnd - arc->m_planStart;
+    const double chord = std::hypot(d.x, d.y);
+    ASSERT_NEAR(chord, 10.0 * std::sin(1.0), 1e-3);
+    arc->m_name = std::string(12, 'A');
+    const auto drawn = Feed([&] { scaffolddraw::DrawLabels(*arc, font->Metrics(), 1.0f, 0.05f); });
+    ASSERT_FALSE(drawn.empty());
+    // The text's extent along the chord: shrunk to the arc's length.
+    double lo = 1e9, hi = -1e9;
+    for (const P3& p : viewtest::Points(drawn)) {
+        const double along = (p[0] * d.x + p[1] * d.y) / chord;
+        lo = std::min(lo, along);
+        hi = std::max(hi, along);
+    }
+    EXPECT_NEAR(hi - lo, 10.0, 1e-3);
 }
 
 }  // namespace
