@@ -354,6 +354,26 @@ TEST_F(ScaffoldGl, DimensionsWriteLevelHeightsAtTheEndsAndBayLengthsUnderTheBays
     EXPECT_NEAR(box.max[1], 0.0, 1e-3);  // nothing rises
 }
 
+TEST_F(ScaffoldGl, LevelCountsStartAgainAboveAnEmptyLevel) {
+    const UnitSquareFont font("0123456789.");
+    auto s = Grid({3.07f}, 4);  // level tops at 2, 4, 6, 8
+    for (const auto& column : s->Depths[0]->Columns) column->Levels[1]->Level_Kind = 'X';
+    gltest::OrthoView(256, 256, -10, 10, -10, 10, -50, 50);
+    glRotated(20, 1, 1, 0);
+    const auto drawn = Feed([&] { scaffolddraw::DrawDimensions(*s, false, false, 3, 1.0f); });
+    // Counts 1 (level 0), none (the empty level 1), 1 again (level 2), each
+    // at the middle of its level less a quarter, left of the first column
+    // and right of the last.
+    for (const double y : {2.0 - 1.25, 6.0 - 1.25}) {
+        EXPECT_TRUE(SquareAt(drawn, {-1.5, y, 0})) << y;
+        EXPECT_TRUE(SquareAt(drawn, {3.57, y, 0})) << y;
+    }
+    EXPECT_FALSE(viewtest::Touches(drawn, {-1.5, 4.0 - 1.25, 0}, 1e-3));
+    // Four one-glyph counts and the bay's four-glyph length, two triangles
+    // a glyph.
+    EXPECT_EQ(viewtest::Count(drawn, GlFeedbackKind::kPolygon), (4u + 4u) * 2u);
+}
+
 // ------------------------------------------------------------------ labels
 
 class Labels : public ScaffoldGl {
