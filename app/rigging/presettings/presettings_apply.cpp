@@ -12,6 +12,7 @@
 #include "app/doc/document/document_services.h"
 #include "app/doc/log_file.h"
 #include "app/doc/messages.h"
+#include "app/doc/projectfile/presettings.h"
 #include "app/model/circular_wall.h"
 #include "app/rigging/presettings/presettings_link.h"
 #include "app/rigging/presettings/presettings_state.h"
@@ -516,6 +517,12 @@ void ImportStripePresettings(CVELMDoc& doc, int stripe) {
     if (dialog.DoModal() != platform::IDOK) return;
     const std::string path = dialog.GetPathName();
     if (path.empty()) return;
+    // A file that gives no settings changes nothing (no built-in values are
+    // merged, no undo state is pushed).
+    if (!ReadPresettingsFile(path)) {
+        TranslatedMessageBox(208, "Error Opening File  '%s'", path);
+        return;
+    }
     // The stripes are rebuilt unless the stripe keeps its main field width.
     const auto mainWidth = [&]() -> const int32_t* {
         const TStripeSettings* s = stripe > 0 ? doc.GetStripeSettings(stripe) : nullptr;

@@ -490,6 +490,19 @@ TEST_F(PresettingsTest, ADialogAsksForAnotherDialogOrAnImport) {
     EXPECT_EQ(LastUndoText(), "Rüstvorgaben importieren");
 }
 
+TEST_F(PresettingsTest, AFailedImportOfTheDialogsChangesNothing) {
+    const auto file = Scratch("broken.tks");
+    platform::WriteFileAtomic(file, "nothing of a project\n");
+    const std::string before = ProjectText(*doc);
+    const int undo = doc->GetUndoCount();
+    platform::Headless().QueueFileAnswer(file.string());
+    int32_t a = -1;
+    int32_t b = 0;
+    PresettingsCallback(0, 2, &a, &b);
+    EXPECT_EQ(ProjectText(*doc), before);
+    EXPECT_EQ(doc->GetUndoCount(), undo);
+}
+
 // ------------------------------------------------------------- pictures
 
 TEST_F(PresettingsTest, PictureOutlineBecomesTheWallOfTheActiveFacadeEditor) {
