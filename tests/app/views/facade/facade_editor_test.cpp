@@ -1,0 +1,321 @@
+// The facade editor on the sample house, driven by events: contour points
+// dragged and typed, an opening drawn, the rigged scaffold's sections,
+// extensions, field lengths and layers edited; every edit one undo step,
+// and the saved project reads back with every change.
+#include "tests/app/views/facade/facade_editor_fixture.h"
+
+namespace {
+
+std::string Text(uint32_t number, const char* english) {
+    return GetTranslatedString(number, english);
+}
+
+}  // namespace
+
+TEST_F(FacadeEditorTest, TheEditorShowsItsWallFittedWithTitleAndBars) {
+    OpenEditor(2);
+    EXPECT_EQ(side->CurrentWall(), 2);
+    EXPECT_EQ(frame->m_wall, 2);
+    EXPECT_EQ(doc->m_nFacadeEditors, 1);
+    EXPECT_EQ(frame->GetWindowText(), Text(173, "Side") + " Ost   (" + doc->GetTitle() + ")");
+    // The gable's box (8 x 9 m) 1.6 times, with 30 % of it as margin.
+    EXPECT_NEAR(side->m_sceneW, 8 * 1.6, 1e-6);
+    EXPECT_NEAR(side->m_sceneH, 9 * 1.6, 1e-6);
+    EXPECT_TRUE(frame->m_coordBar.IsShown());
+    EXPECT_FALSE(frame->m_sectionsBar.IsShown());
+    EXPECT_FALSE(frame->m_extensionsBar.IsShown());
+
+    // Zooming in stops at 1 m, out at the plan's scene size.
+    for (int i = 0; i < 40; ++i) side->ZoomIn(0.333, 1);
+    EXPECT_NEAR(side->m_sceneW, 1.0, 1e-6);
+    for (int i = 0; i < 80; ++i) side->ZoomOut(0.5, 1);
+    EXPECT_NEAR(side->m_sceneW, 200.0, 1e-6);
+
+    // The next wall, and back.
+    ASSERT_TRUE(Send(c_SideView::kCmdNextWall));
+    EXPECT_EQ(side->CurrentWall(), 3);
+    EXPECT_EQ(frame->Coord()->StripeNumber(), 3);
+    ASSERT_TRUE(Send(c_SideView::kCmdPrevWall));
+    EXPECT_EQ(side->CurrentWall(), 2);
+}
+
+TEST_F(FacadeEditorTest, DraggingTheGablesRidgeMovesItAndUndoTakesItBack) {
+    OpenEditor(2);
+    c_Wall& wall = *doc->GetWall(2);
+    ASSERT_NEAR(wall.m_facadePoints[1].y, 9.0, 1e-6);
+    const platform::Point ridge = side->WorldToWindow(wall.m_worldPoints[1]);
+    const std::string before = ProjectText(*doc);
+    const int undo = doc->GetUndoCount();
+
+    Drag(ridge, {ridge.x, ridge.y - 40});
+    EXPECT_EQ(side->m_selWall, 2);
+    EXPECT_EQ(side->m_selVertex, 2);
+    EXPECT_NEAR(wall.m_facadePoints[1].y, 9.0 + 40 * side->m_window[5], 2 * side->m_window[5]);
+    EXPECT_NEAR(wall.m_facadePoints[1].x, 4.0, 1e-6) << "moved straight up";
+    EXPECT_EQ(doc->GetUndoCount(), undo + 1);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(328, "Move point"));
+    EXPECT_TRUE(doc->IsModified());
+
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(ProjectText(*doc), before);
+}
+
+TEST_F(FacadeEditorTest, AReleaseDrawnOnTheFaceBecomesAnOpening) {
+    OpenEditor(2);
+    c_Wall& wall = *doc->GetWall(2);
+    const int contours = static_cast<int>(wall.ContourCount());
+    const platform::Point a = side->WorldToWindow({10, 2, 2});
+    const platform::Point b = side->WorldToWindow({10, 3, 4});
+    ASSERT_TRUE(Send(c_SideView::kCmdInsertRelease));
+    EXPECT_EQ(side->m_editMode, c_SideView::kInsertRelease);
+    Drag(a, b);
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    ASSERT_EQ(static_cast<int>(wall.ContourCount()), contours + 1);
+    const ContourData& opening = wall.m_contours[contours];
+    EXPECT_EQ(opening.count, 4);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(325, "Insert contour"));
+    // The opening's corners lie where the band was drawn (facade x 2..3, y 2..4).
+    t_Point min{1e9, 1e9, 0}, max{-1e9, -1e9, 0};
+    for (int i = static_cast<int>(wall.PointCount()) - 4; i < static_cast<int>(wall.PointCount()); ++i) {
+        min.x = std::min(min.x, wall.m_facadePoints[i].x);
+        min.y = std::min(min.y, wall.m_facadePoints[i].y);
+        max.x = std::max(max.x, wall.m_facadePoints[i].x);
+        max.y = std::max(max.y, wall.m_facadePoints[i].y);
+    }
+    const double tol = 2 * side->m_window[2];
+    EXPECT_NEAR(min.x, 2.0, tol);
+    EXPECT_NEAR(max.x, 3.0, tol);
+    EXPECT_NEAR(min.y, 2.0, tol);
+    EXPECT_NEAR(max.y, 4.0, tol);
+
+    // The form shows the opening; its flag changes the project, not the
+    // geometry: no model rebuild, no hint to the views.
+    c_SideCoord& form = *frame->Coord();
+    EXPECT_EQ(form.Mode(), c_SideCoord::kModeOpening);
+    view.hints.clear();
+    doc->SetModifiedFlag(false);
+    form.GetDlgItem(c_SideCoord::kConsidered)->UserClick();
+    EXPECT_EQ(wall.m_contours[contours].scaffoldOff, 1);
+    EXPECT_TRUE(view.hints.empty());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetUndoDescription(), "berücksichtigen" + Text(310, " OFF"));
+}
+
+TEST_F(FacadeEditorTest, TypedCoordinatesMoveTheSelectedPoint) {
+    OpenEditor(2);
+    c_Wall& wall = *doc->GetWall(2);
+    c_SideCoord& form = *frame->Coord();
+    // The ridge selected as line 2 (from the ridge), then the next point made
+    // editable with the ridge as reference.
+    doc->SetCurrentStripe(2);
+    doc->m_FacadeSelection = {2, 0, -1};
+    doc->UpdateAllViews(nullptr, 12, nullptr);
+    EXPECT_EQ(form.Mode(), c_SideCoord::kModeRoof);
+    EXPECT_EQ(form.GetForm().GetDlgItemText(c_SideCoord::kSelectedX), "-4.00");
+    EXPECT_TRUE(form.GetDlgItem(c_SideCoord::kSelectedX)->IsReadOnly());
+    form.GetForm().ClickButton(c_SideCoord::kPrev);
+    ASSERT_EQ(form.FirstPoint(), 1);
+    EXPECT_FALSE(form.GetDlgItem(c_SideCoord::kSelectedX)->IsReadOnly());
+    // Absolute entry of the ridge's height: 9.5 m.
+    form.GetDlgItem(c_SideCoord::kSelectedRel)->UserClick();
+    const int undo = doc->GetUndoCount();
+    form.GetDlgItem(c_SideCoord::kSelectedY)->UserType("9,5");
+    EXPECT_NEAR(wall.m_facadePoints[1].y, 9.5, 1e-6);
+    EXPECT_EQ(doc->GetUndoCount(), undo + 1);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_NEAR(doc->GetWall(2)->m_facadePoints[1].y, 9.0, 1e-6);
+}
+
+// ---------------------------------------------------------------- scaffold
+
+TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
+    Rig();
+    OpenEditor(1);
+    TScaffold& grid = *side->CurrentScaffold();
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    EXPECT_EQ(side->m_editMode, c_SideView::kManual);
+    EXPECT_TRUE(frame->m_extensionsBar.IsShown());
+    EXPECT_FALSE(frame->m_coordBar.IsShown());
+
+    // Two frame levels, the second with Ctrl.
+    Click(CellAt(2, 1));
+    Click(CellAt(4, 1), platform::MK_CONTROL);
+    ASSERT_TRUE(grid.GetLevel(0, 2, 1)->sel);
+    ASSERT_TRUE(grid.GetLevel(0, 4, 1)->sel);
+
+    c_ExtentionsBar& bar = *frame->Extensions();
+    bar.GetDlgItem(c_ExtentionsBar::kInner)->UserClick();
+    platform::Control& kinds = *bar.GetDlgItem(c_ExtentionsBar::kKinds);
+    int bracket = -1;
+    for (int i = 0; i < kinds.GetCount(); ++i)
+        if (kinds.GetLBText(i).find("(R)") != std::string::npos) bracket = i;
+    ASSERT_GE(bracket, 0);
+    kinds.UserSelect(bracket);
+    platform::Control& widths = *bar.GetDlgItem(c_ExtentionsBar::kWidths);
+    ASSERT_GE(widths.SelectString(-1, "0.36"), 0);
+    widths.UserSelect(widths.GetCurSel());
+    ASSERT_NE(bar.CurrentExtension(), nullptr);
+    EXPECT_EQ(bar.CurrentExtension()->Ext_Kind, 'R');
+    const std::string before = ProjectText(*doc);
+
+    bar.GetDlgItem(c_ExtentionsBar::kSet)->UserClick();
+    for (const int column : {2, 4}) {
+        const TLevel& level = *grid.GetLevel(0, column, 1);
+        int consoles = 0;
+        for (const auto& c : level.Components) consoles += c->Field_Kind == 'I' && c->Ext_Kind == 'R';
+        EXPECT_EQ(consoles, 1) << column;
+        EXPECT_NEAR(level.Width_I, 0.362f, 1e-4) << column;
+    }
+    EXPECT_TRUE(doc->m_bScaffoldKept);
+    const platform::Control& extensions = *bar.GetDlgItem(c_ExtentionsBar::kExtensions);
+    EXPECT_EQ(doc->GetUndoDescription(), "Ausbau: " + extensions.GetLBText(extensions.GetCurSel()));
+    const std::string withConsoles = ProjectText(*doc);
+
+    // "leer" takes it off again.
+    bar.GetDlgItem(c_ExtentionsBar::kEmpty)->UserClick();
+    bar.GetDlgItem(c_ExtentionsBar::kSet)->UserClick();
+    for (const int column : {2, 4}) {
+        const TLevel& level = *grid.GetLevel(0, column, 1);
+        for (const auto& c : level.Components) EXPECT_NE(c->Field_Kind, 'I') << column;
+        EXPECT_EQ(level.Width_I, 0.0f);
+    }
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(ProjectText(*doc), withConsoles);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(ProjectText(*doc), before);
+}
+
+TEST_F(FacadeEditorTest, AnUnreadableCatalogueStopsTheExtensionWithOneMessage) {
+    Rig();
+    OpenEditor(1);
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    Click(CellAt(2, 1));
+    c_ExtentionsBar& bar = *frame->Extensions();
+    ASSERT_NE(bar.CurrentExtension(), nullptr);
+    const std::string before = ProjectText(*doc);
+    const TExtension e = *bar.CurrentExtension();
+    boxes->Clear();
+    SetRiggingCatalogueFolder(std::filesystem::current_path() / "no-catalogue");
+    bar.ApplyExtension(&e);
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(ProjectText(*doc), before) << "no component deleted";
+}
+
+TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRightClicks) {
+    Rig();
+    OpenEditor(1);
+    TScaffold& grid = *side->CurrentScaffold();
+    TDepth& depth = *grid.Depths[0];
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    // Every level of the first bay, with Ctrl clicks.
+    const int levels = depth.Columns[1]->Levels.GetSize();
+    for (int l = 0; l < levels; ++l) {
+        const TLevel& level = *depth.Columns[1]->Levels[l];
+        if (level.Level_Kind == 'X' || !(level.Height > 0)) continue;
+        Click(CellAt(1, l), platform::MK_CONTROL);
+    }
+    std::vector<int> selected;
+    grid.CollectSelectedColumns(selected);
+    ASSERT_EQ(selected, std::vector<int>{1});
+    const float old = depth.Columns[1]->Length;
+    const int columns = depth.Columns.GetSize();
+    // The length dialog: change the bay to 2.072 m, left-aligned.
+    platform::Headless().QueueDialogScript([](platform::Dialog& d) {
+        d.GetDlgItem(LengthSettingsDlg::kModeChange)->UserClick();
+        platform::Control& lengths = *d.GetDlgItem(LengthSettingsDlg::kLengths);
+        const int i = lengths.FindStringExact(-1, "2072");
+        ASSERT_GE(i, 0);
+        lengths.UserSelect(i);
+        d.GetDlgItem(LengthSettingsDlg::kAlignLeft)->UserClick();
+        d.ClickButton(platform::IDOK);
+    });
+    const platform::Point bay = CellAt(1, 1);
+    side->OnRButtonDown(platform::MK_RBUTTON, bay);
+    side->OnRButtonUp(0, bay);
+    EXPECT_NEAR(depth.Columns[1]->Length, 2.072f, 1e-5);
+    EXPECT_NE(old, depth.Columns[1]->Length);
+    EXPECT_EQ(depth.Columns.GetSize(), columns);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(331, "Change field length"));
+
+    // One 'Z' level across the stripe: the layer dialog inserts one layer.
+    grid.SelectAll(false);
+    int zLevel = -1;
+    for (int l = 0; l < levels && zLevel < 0; ++l)
+        if (depth.Columns[1]->Levels[l]->Level_Kind == 'Z') zLevel = l;
+    ASSERT_GE(zLevel, 0);
+    Click(CellAt(1, zLevel));
+    const int before = depth.Columns[1]->Levels.GetSize();
+    platform::Headless().QueueDialogScript([](platform::Dialog& d) {
+        d.GetDlgItem(HeightSettingsDlg::kModeInsert)->UserClick();
+        d.GetDlgItem(HeightSettingsDlg::kCount)->UserType("1");
+        d.ClickButton(platform::IDOK);
+    });
+    const platform::Point cell = CellAt(1, zLevel);
+    side->OnRButtonDown(platform::MK_RBUTTON, cell);
+    side->OnRButtonUp(0, cell);
+    EXPECT_EQ(doc->GetUndoDescription(),
+              GetTranslatedString(336, "%d layer%s", 1, "") + Text(337, " Insert"));
+    EXPECT_GE(depth.Columns[1]->Levels.GetSize(), before);
+    const std::string inserted = ProjectText(*doc);
+
+    // And deleted again at the same level.
+    grid.SelectAll(false);
+    Click(CellAt(1, zLevel));
+    platform::Headless().QueueDialogScript([](platform::Dialog& d) {
+        d.GetDlgItem(HeightSettingsDlg::kModeDelete)->UserClick();
+        d.GetDlgItem(HeightSettingsDlg::kCount)->UserType("1");
+        d.ClickButton(platform::IDOK);
+    });
+    side->OnRButtonDown(platform::MK_RBUTTON, cell);
+    side->OnRButtonUp(0, cell);
+    EXPECT_EQ(doc->GetUndoDescription(),
+              GetTranslatedString(336, "%d layer%s", 1, "") + Text(314, " Delete"));
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(ProjectText(*doc), inserted);
+}
+
+TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {
+    Rig();
+    OpenEditor(1);
+    TScaffold& grid = *side->CurrentScaffold();
+    ASSERT_TRUE(Send(c_SideView::kCmdSections));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSections);
+    EXPECT_TRUE(frame->m_sectionsBar.IsShown());
+    c_SectionsBar& bar = *frame->Sections();
+    // The first erection section gives its levels away only when unlocked.
+    bar.GetDlgItem(c_SectionsBar::kLocked)->UserClick();
+    EXPECT_FALSE(IsSectionLocked(*doc->m_Erections[0]));
+    EXPECT_TRUE(doc->IsModified());
+    bar.GetDlgItem(c_SectionsBar::kNew)->UserClick();
+    ASSERT_EQ(doc->m_Erections.GetSize(), 2);
+    const TSection& second = *doc->m_Erections[1];
+    EXPECT_EQ(second.Section_No, 2);
+    EXPECT_EQ(bar.CurrentSection(), &second);
+    EXPECT_EQ(doc->GetUndoDescription(), second.Section_Name + Text(313, " New"));
+
+    Click(CellAt(1, 0));
+    Click(CellAt(3, 0), platform::MK_CONTROL);
+    EXPECT_EQ(grid.GetLevel(0, 1, 0)->Erection_No, 2);
+    EXPECT_EQ(grid.GetLevel(0, 3, 0)->Erection_No, 2);
+    EXPECT_EQ(grid.GetLevel(0, 1, 1)->Erection_No, 1);
+    EXPECT_EQ(doc->GetUndoDescription(),
+              Text(312, "Material in section: ") + second.Section_Name);
+
+    // The project file keeps the sections and the levels.
+    const std::string file = (std::filesystem::current_path() / "sections.tkp").string();
+    ASSERT_TRUE(doc->OnSaveDocument(file));
+    CVELMDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(file));
+    EXPECT_EQ(ProjectText(reopened), ProjectText(*doc));
+    EXPECT_EQ(reopened.GetStripe(1)->Scaffold->GetLevel(0, 3, 0)->Erection_No, 2);
+
+    // Deleting the section gives its levels back to section 1 in every
+    // stripe.
+    doc->GetStripe(2)->Scaffold->GetLevel(0, 1, 0)->Erection_No = 2;
+    bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
+    EXPECT_EQ(doc->m_Erections.GetSize(), 1);
+    EXPECT_EQ(grid.GetLevel(0, 1, 0)->Erection_No, 1);
+    EXPECT_EQ(doc->GetStripe(2)->Scaffold->GetLevel(0, 1, 0)->Erection_No, 1);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(doc->m_Erections.GetSize(), 2);
+}
