@@ -1,20 +1,11 @@
-// The level cells of a rigged scaffold as the facade view picks and marks
-// them: one quad per level of every column of the first depth, in scaffold
-// coordinates (y up; the caller turns them into the world by 90 degrees
-// about x).  Bays span their length; frames are drawn 0.1 m wide about their
-// position.  In select mode each cell carries the name column x 1000 +
-// level; otherwise, with `selectedOnly`, only the selected cells are drawn
-// (blended), else every cell's outline.
-//
-// The components themselves are drawn by the scaffold drawing of the views
-// (its display list); these cells are what a click in the facade view hits.
+// Where the facade view finds a level of a rigged scaffold: the centre of
+// the level's field panel as the scaffold drawing places it (scaffold space
+// turned into the world by 90 degrees about x).
 #pragma once
 
 class TScaffold;
-
-void DrawScaffoldCells(const TScaffold& scaffold, bool select, bool selectedOnly);
-
 struct t_Point;
-// The centre of a level cell of the first depth in world coordinates (the
-// same placement DrawScaffoldCells uses); false without such a cell.
+
+// The centre of the panel of level `level` of column `column` of the first
+// depth, in world coordinates; false without such a level.
 bool ScaffoldCellCentre(const TScaffold& scaffold, int column, int level, t_Point& world);

@@ -19,6 +19,15 @@ const std::vector<platform::CommandId>& SideToolButtons() {
     return buttons;
 }
 
+// The tool bar's right-button release: the grid button opens the view's
+// grid dialog at the release point.
+bool SideFrmToolButton(platform::CommandId id, void* context, int screenX, int screenY) {
+    auto* frame = static_cast<c_SideFrm*>(context);
+    if (!frame || id != c_SideFrm::kCmdGrid) return false;
+    frame->ToolButtonCallback(id, {screenX, screenY});
+    return true;
+}
+
 }  // namespace
 
 c_SideFrm::c_SideFrm() { MapCommands(); }
@@ -133,6 +142,8 @@ int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
                            platform::CBRS_FLYBY | platform::CBRS_SIZE_DYNAMIC;
     if (m_wndToolBar.CreateEx(*this, platform::TBSTYLE_FLAT, style, kToolBarId)) {
         if (!m_wndToolBar.LoadToolBar(kToolBarId)) m_wndToolBar.SetButtons(SideToolButtons());
+        m_wndToolBar.m_rightCallback = SideFrmToolButton;
+        m_wndToolBar.m_rightContext = this;
         m_wndToolBar.EnableDocking(platform::CBRS_ALIGN_ANY);
         EnableDocking(platform::CBRS_ALIGN_ANY);
         DockControlBar(m_wndToolBar, platform::DockSide::Left);

@@ -9,7 +9,7 @@
 #include "app/frame/project_view.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/sizing_bar.h"
-#include "platform/ui/toolbar.h"
+#include "app/views/bars/tool_bar.h"
 
 class c_SideView;
 class c_SideCoord;
@@ -52,7 +52,7 @@ public:
     void OnSetText(std::string_view text) override;
     void OnGetMinMaxInfo(platform::MinMaxInfo& info) override;
 
-    platform::ToolBar m_wndToolBar;
+    c_ToolBar m_wndToolBar;
     platform::SizingControlBar m_coordBar;
     platform::SizingControlBar m_sectionsBar;
     platform::SizingControlBar m_extensionsBar;

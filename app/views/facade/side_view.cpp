@@ -15,6 +15,7 @@
 #include "app/views/facade/coordinate_form.h"
 #include "app/views/facade/extensions_bar.h"
 #include "app/views/facade/side_frame.h"
+#include "app/views/plan/grid_dialog.h"
 #include "platform/ui/application.h"
 #include "platform/ui/status_bar.h"
 
@@ -376,9 +377,30 @@ platform::Point c_SideView::WorldToWindow(const t_Point& world) const {
     return {static_cast<int>(std::lround(x)), m_cy - static_cast<int>(std::lround(y))};
 }
 
-void c_SideView::EditGridSettings(platform::Point /*screen*/) {
-    // The grid dialog comes with the plan editor's bars; until then the
-    // view keeps its own spacing.
+void c_SideView::EditGridSettings(platform::Point screen) {
+    CVELMDoc* doc = Doc();
+    const double sx = m_gridX != 0.0 ? m_gridX : m_gridDefault;
+    const double sy = m_gridY != 0.0 ? m_gridY : m_gridDefault;
+    c_GridDialog dlg(sx, sy, this);
+    dlg.m_posX = screen.x;
+    dlg.m_posY = screen.y;
+    dlg.m_fixedGrid = m_gridOn ? 1 : 0;
+    if (dlg.DoModal() == platform::IDOK) {
+        if (dlg.m_fixedGrid == 1) {
+            m_gridX = dlg.m_spacingX;
+            m_gridY = dlg.m_spacingY;
+            m_gridOn = true;
+            // The facade editors' defaults of the project.
+            if (doc && dlg.m_projectDefault != 0) {
+                doc->m_bEditorSwitchC2 = true;
+                doc->m_EditorValueC3 = dlg.m_spacingX;
+                doc->m_EditorValueC4 = dlg.m_spacingY;
+            }
+        } else {
+            m_gridOn = false;
+            if (doc && dlg.m_projectDefault != 0) doc->m_bEditorSwitchC2 = false;
+        }
+    }
     Redraw();
 }
 

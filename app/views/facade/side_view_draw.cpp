@@ -15,8 +15,8 @@
 #include "app/model/scaffold/stripe_settings.h"
 #include "app/model/stripes/stripe.h"
 #include "app/model/wall.h"
-#include "app/views/facade/facade_scaffold_drawing.h"
 #include "app/views/facade/side_view.h"
+#include "app/views/scaffold_drawing.h"
 #include "app/views/wall_drawing.h"
 #include "platform/gl/gl_context.h"
 
@@ -43,47 +43,6 @@ uint32_t SideMix(uint32_t a, uint32_t b) {
         out |= ((ca + cb) / 2) << (8 * i);
     }
     return out;
-}
-
-// A point along the stripe's base line, offset mm from its left end, at
-// height z (metres).
-t_Point SideStripePoint(const TStripe& stripe, double offsetMm, double z) {
-    const double dx = stripe.RightEndPoint.x - stripe.LeftEndPoint.x;
-    const double dy = stripe.RightEndPoint.y - stripe.LeftEndPoint.y;
-    const double length = std::hypot(dx, dy);
-    const double t = length > 0 ? offsetMm / length : 0.0;
-    return {(stripe.LeftEndPoint.x + dx * t) / 1000.0, (stripe.LeftEndPoint.y + dy * t) / 1000.0, z};
-}
-
-// The base line (name 0 in select mode) and one vertical mark per ladder
-// access (names index + 1); the selected mark in the second colour.
-void SideDrawStaircases(const TStripe& stripe, const TStripeSettings* settings, bool select,
-                        double levelMm, int selected, const uint8_t* colorA, const uint8_t* colorB,
-                        double markMm) {
-    const double z = levelMm / 1000.0;
-    const double length =
-        std::hypot(stripe.RightEndPoint.x - stripe.LeftEndPoint.x,
-                   stripe.RightEndPoint.y - stripe.LeftEndPoint.y);
-    if (select) glLoadName(0);
-    glBegin(GL_LINES);
-    const t_Point a = SideStripePoint(stripe, 0, z);
-    const t_Point b = SideStripePoint(stripe, length, z);
-    glVertex3d(a.x, a.y, a.z);
-    glVertex3d(b.x, b.y, b.z);
-    glEnd();
-    if (!settings) return;
-    for (int i = 0; i < settings->Staircases.GetSize(); ++i) {
-        const TStaircase* s = settings->Staircases[i];
-        if (!s) continue;
-        if (select) glLoadName(static_cast<GLuint>(i + 1));
-        if (!select && colorA && colorB) glColor4ubv(i + 1 == selected ? colorB : colorA);
-        const t_Point top = SideStripePoint(stripe, s->Wall_Offset, z);
-        const t_Point bottom = SideStripePoint(stripe, s->Wall_Offset, z - markMm / 1000.0);
-        glBegin(GL_LINES);
-        glVertex3d(top.x, top.y, top.z);
-        glVertex3d(bottom.x, bottom.y, bottom.z);
-        glEnd();
-    }
 }
 
 double SideLevelStep(const TStripeSettings* settings) {
@@ -231,22 +190,13 @@ void c_SideView::DrawScaffold() {
         if (!current && (m_showWallsFacade || scaffoldModes)) continue;
         const TScaffold& scaffold = *stripe->Scaffold;
         glDisable(GL_LIGHTING);
-        glColor3f(0.25f, 0.35f, 0.55f);
-        glLineWidth(1.0f);
-        if (g_GLSettings.m_common.modeUseDrawLists && scaffold.DisplayList != 0 &&
-            glIsList(scaffold.DisplayList))
-            glCallList(scaffold.DisplayList);
+        if (g_GLSettings.m_common.modeUseDrawLists)
+            scaffolddraw::CallScaffoldList(*doc, *stripe);
         else
-            DrawScaffoldCells(scaffold, false, false);
-        if (current && scaffoldModes) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDisable(GL_DEPTH_TEST);
-            glColor4f(1.0f, 0.3f, 0.1f, 0.45f);
-            DrawScaffoldCells(scaffold, false, true);
-            glEnable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-        }
+            scaffolddraw::DrawScaffoldComponents(scaffold, doc->m_Constructions, doc->m_Articles);
+        if (current && scaffoldModes) scaffolddraw::DrawScaffold(scaffolddraw::kRender, scaffold);
+        if (current && doc->m_nFieldDimensions > 0)
+            scaffolddraw::DrawDimensions(scaffold, false, false, doc->m_nFieldDimensions, 0.8f);
     }
     glPopMatrix();
 }
@@ -260,10 +210,16 @@ void c_SideView::DrawLadderLevels(const TStripe& stripe, int selected, const uin
     wall.GetContourMin(min, 1);
     wall.GetContourMax(max);
     const double roof = settings ? settings->Roof_Distance : 0;
+    if (!settings) return;
+    uint32_t a = 0xFF000000, b = 0xFF000000;
+    if (colorA) std::memcpy(&a, colorA, 4);
+    if (colorB) std::memcpy(&b, colorB, 4);
     for (double h = level - step; h > min.z * 1000.0 + 150.0; h -= step)
-        SideDrawStaircases(stripe, settings, false, h, selected, colorA, colorB, step);
+        scaffolddraw::DrawStaircases(stripe, scaffolddraw::kRender, h - level, wall,
+                                     settings->Staircases, selected, b, a);
     for (double h = level + step; h < 1000.0 * max.z - roof + step; h += step)
-        SideDrawStaircases(stripe, settings, false, h, selected, colorA, colorB, step);
+        scaffolddraw::DrawStaircases(stripe, scaffolddraw::kRender, h - level, wall,
+                                     settings->Staircases, selected, b, a);
 }
 
 void c_SideView::DrawStripes() {
@@ -283,8 +239,9 @@ void c_SideView::DrawStripes() {
             glLineWidth(2.0f);
             glColor3f(0, 0, 0);
             const TStripeSettings* s = doc->GetStripeSettings(stripe->Wall_No);
-            SideDrawStaircases(*stripe, s, false, stripe->TopHeight, 0, nullptr, nullptr,
-                               SideLevelStep(s));
+            if (wall && s)
+                scaffolddraw::DrawStaircases(*stripe, scaffolddraw::kRender, 0.0, *wall,
+                                             s->Staircases, 0, 0xFF000000, 0xFF000000);
             glLineWidth(1.0f);
             if (wall) DrawLadderLevels(*stripe, 0, nullptr, nullptr, *wall);
         }
@@ -298,7 +255,12 @@ void c_SideView::DrawStripes() {
     glColor4ubv(m_ladderPick ? b : a);
     glLineWidth(3.0f);
     const TStripeSettings* s = CurrentSettings();
-    SideDrawStaircases(*stripe, s, false, stripe->TopHeight, m_selLadder, a, b, SideLevelStep(s));
+    uint32_t packedA, packedB;
+    std::memcpy(&packedA, a, 4);
+    std::memcpy(&packedB, b, 4);
+    if (s)
+        scaffolddraw::DrawStaircases(*stripe, scaffolddraw::kRender, 0.0, *current, s->Staircases,
+                                     m_selLadder, packedB, m_ladderPick ? packedB : packedA);
     glLineWidth(1.0f);
     DrawLadderLevels(*stripe, m_selLadder, a, b, *current);
     glEnable(GL_DEPTH_TEST);
@@ -458,11 +420,11 @@ void c_SideView::DrawForPicking(bool currentWallOnly) {
         glLoadName(1);
         glPushName(0);
         if (m_showStripes || m_sideStripeShown) {
-            if (TStripe* stripe = CurrentStripe()) {
-                const TStripeSettings* s = CurrentSettings();
-                SideDrawStaircases(*stripe, s, true, stripe->TopHeight + 1, 0, nullptr, nullptr,
-                                   SideLevelStep(s));
-            }
+            TStripe* stripe = CurrentStripe();
+            const TStripeSettings* s = CurrentSettings();
+            if (stripe && s)
+                scaffolddraw::DrawStaircases(*stripe, scaffolddraw::kSelect, 1.0, *current,
+                                             s->Staircases, 0, 0, 0);
         }
         glPopName();
         glPopName();

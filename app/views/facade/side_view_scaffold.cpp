@@ -17,11 +17,11 @@
 #include "app/rigging/link/rigging_link.h"
 #include "app/views/facade/coordinate_form.h"
 #include "app/views/facade/extensions_bar.h"
-#include "app/views/facade/facade_scaffold_drawing.h"
 #include "app/views/facade/scaffold_grid_edits.h"
 #include "app/views/facade/sections_bar.h"
 #include "app/views/facade/side_frame.h"
 #include "app/views/facade/side_view.h"
+#include "app/views/scaffold_drawing.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ int c_SideView::PickScaffold(const TScaffold& scaffold, const platform::Rect& re
         glEnable(GL_DEPTH_TEST);
         ApplyArcRotation();
         glRotated(90.0, 1.0, 0.0, 0.0);
-        DrawScaffoldCells(scaffold, true, false);
+        scaffolddraw::DrawScaffold(scaffolddraw::kSelect, scaffold);
         count = glRenderMode(GL_RENDER);
     }
     LoadProjection();
