@@ -115,6 +115,23 @@ protected:
         return side->WorldToWindow(world);
     }
     bool Send(platform::CommandId id) { return frame->SendCommand(id); }
+    // Undo as the program's command does it: the views learn of it.
+    bool Undo() {
+        if (!doc->Undo()) return false;
+        doc->UpdateAllViews(nullptr, 20, nullptr);
+        return true;
+    }
+    // The index of the n-th level of a column that the scaffold drawing
+    // shows as a field panel (kind other than 'X', a height), -1 for none.
+    int UsedLevel(int column, int n = 0) const {
+        const TColumn* c = side->CurrentScaffold()->Depths[0]->Columns[column];
+        for (int l = 0; l < c->Levels.GetSize(); ++l) {
+            const TLevel& level = *c->Levels[l];
+            if (level.Level_Kind == 'X' || level.H_Kind == 'X' || !(level.Height > 0)) continue;
+            if (n-- == 0) return l;
+        }
+        return -1;
+    }
 
     platform::Application app{"TEKRIN"};
     platform::OsMesaBackend gl_;

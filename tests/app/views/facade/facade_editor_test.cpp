@@ -2,6 +2,8 @@
 // dragged and typed, an opening drawn, the rigged scaffold's sections,
 // extensions, field lengths and layers edited; every edit one undo step,
 // and the saved project reads back with every change.
+#include <cmath>
+
 #include "tests/app/views/facade/facade_editor_fixture.h"
 
 namespace {
@@ -56,7 +58,7 @@ TEST_F(FacadeEditorTest, DraggingTheGablesRidgeMovesItAndUndoTakesItBack) {
     EXPECT_EQ(doc->GetUndoDescription(), Text(328, "Move point"));
     EXPECT_TRUE(doc->IsModified());
 
-    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Undo());
     EXPECT_EQ(ProjectText(*doc), before);
 }
 
@@ -105,16 +107,18 @@ TEST_F(FacadeEditorTest, TypedCoordinatesMoveTheSelectedPoint) {
     OpenEditor(2);
     c_Wall& wall = *doc->GetWall(2);
     c_SideCoord& form = *frame->Coord();
-    // The ridge selected as line 2 (from the ridge), then the next point made
-    // editable with the ridge as reference.
+    // The eaves corner picked as line 1, then the next point (the ridge)
+    // made editable with the corner as reference.
     doc->SetCurrentStripe(2);
-    doc->m_FacadeSelection = {2, 0, -1};
+    doc->m_FacadeSelection = {1, 0, -1};
     doc->UpdateAllViews(nullptr, 12, nullptr);
     EXPECT_EQ(form.Mode(), c_SideCoord::kModeRoof);
     EXPECT_EQ(form.GetForm().GetDlgItemText(c_SideCoord::kSelectedX), "-4.00");
     EXPECT_TRUE(form.GetDlgItem(c_SideCoord::kSelectedX)->IsReadOnly());
-    form.GetForm().ClickButton(c_SideCoord::kPrev);
+    form.GetDlgItem(c_SideCoord::kNext)->UserClick();
     ASSERT_EQ(form.FirstPoint(), 1);
+    ASSERT_EQ(form.SecondPoint(), 2);
+    EXPECT_EQ(doc->m_FacadeSelection[1], 2) << "the form announced its selection";
     EXPECT_FALSE(form.GetDlgItem(c_SideCoord::kSelectedX)->IsReadOnly());
     // Absolute entry of the ridge's height: 9.5 m.
     form.GetDlgItem(c_SideCoord::kSelectedRel)->UserClick();
@@ -122,7 +126,7 @@ TEST_F(FacadeEditorTest, TypedCoordinatesMoveTheSelectedPoint) {
     form.GetDlgItem(c_SideCoord::kSelectedY)->UserType("9,5");
     EXPECT_NEAR(wall.m_facadePoints[1].y, 9.5, 1e-6);
     EXPECT_EQ(doc->GetUndoCount(), undo + 1);
-    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Undo());
     EXPECT_NEAR(doc->GetWall(2)->m_facadePoints[1].y, 9.0, 1e-6);
 }
 
@@ -138,10 +142,13 @@ TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
     EXPECT_FALSE(frame->m_coordBar.IsShown());
 
     // Two frame levels, the second with Ctrl.
-    Click(CellAt(2, 1));
-    Click(CellAt(4, 1), platform::MK_CONTROL);
-    ASSERT_TRUE(grid.GetLevel(0, 2, 1)->sel);
-    ASSERT_TRUE(grid.GetLevel(0, 4, 1)->sel);
+    const int l2 = UsedLevel(2, 1), l4 = UsedLevel(4, 1);
+    ASSERT_GE(l2, 0);
+    ASSERT_GE(l4, 0);
+    Click(CellAt(2, l2));
+    Click(CellAt(4, l4), platform::MK_CONTROL);
+    ASSERT_TRUE(grid.GetLevel(0, 2, l2)->sel);
+    ASSERT_TRUE(grid.GetLevel(0, 4, l4)->sel);
 
     c_ExtentionsBar& bar = *frame->Extensions();
     bar.GetDlgItem(c_ExtentionsBar::kInner)->UserClick();
@@ -159,8 +166,8 @@ TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
     const std::string before = ProjectText(*doc);
 
     bar.GetDlgItem(c_ExtentionsBar::kSet)->UserClick();
-    for (const int column : {2, 4}) {
-        const TLevel& level = *grid.GetLevel(0, column, 1);
+    for (const auto& [column, l] : {std::pair{2, l2}, {4, l4}}) {
+        const TLevel& level = *grid.GetLevel(0, column, l);
         int consoles = 0;
         for (const auto& c : level.Components) consoles += c->Field_Kind == 'I' && c->Ext_Kind == 'R';
         EXPECT_EQ(consoles, 1) << column;
@@ -174,14 +181,14 @@ TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
     // "leer" takes it off again.
     bar.GetDlgItem(c_ExtentionsBar::kEmpty)->UserClick();
     bar.GetDlgItem(c_ExtentionsBar::kSet)->UserClick();
-    for (const int column : {2, 4}) {
-        const TLevel& level = *grid.GetLevel(0, column, 1);
+    for (const auto& [column, l] : {std::pair{2, l2}, {4, l4}}) {
+        const TLevel& level = *grid.GetLevel(0, column, l);
         for (const auto& c : level.Components) EXPECT_NE(c->Field_Kind, 'I') << column;
         EXPECT_EQ(level.Width_I, 0.0f);
     }
-    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Undo());
     EXPECT_EQ(ProjectText(*doc), withConsoles);
-    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Undo());
     EXPECT_EQ(ProjectText(*doc), before);
 }
 
@@ -189,7 +196,7 @@ TEST_F(FacadeEditorTest, AnUnreadableCatalogueStopsTheExtensionWithOneMessage) {
     Rig();
     OpenEditor(1);
     ASSERT_TRUE(Send(c_SideView::kCmdManual));
-    Click(CellAt(2, 1));
+    Click(CellAt(2, UsedLevel(2)));
     c_ExtentionsBar& bar = *frame->Extensions();
     ASSERT_NE(bar.CurrentExtension(), nullptr);
     const std::string before = ProjectText(*doc);
@@ -211,7 +218,7 @@ TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRight
     const int levels = depth.Columns[1]->Levels.GetSize();
     for (int l = 0; l < levels; ++l) {
         const TLevel& level = *depth.Columns[1]->Levels[l];
-        if (level.Level_Kind == 'X' || !(level.Height > 0)) continue;
+        if (level.Level_Kind == 'X' || level.H_Kind == 'X' || !(level.Height > 0)) continue;
         Click(CellAt(1, l), platform::MK_CONTROL);
     }
     std::vector<int> selected;
@@ -220,19 +227,21 @@ TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRight
     const float old = depth.Columns[1]->Length;
     const int columns = depth.Columns.GetSize();
     // The length dialog: change the bay to 2.072 m, left-aligned.
-    platform::Headless().QueueDialogScript([](platform::Dialog& d) {
+    const std::string wanted = std::fabs(old - 2.072f) < 0.001f ? "1572" : "2072";
+    const float wantedLength = std::stof(wanted) / 1000.0f;
+    platform::Headless().QueueDialogScript([wanted](platform::Dialog& d) {
         d.GetDlgItem(LengthSettingsDlg::kModeChange)->UserClick();
         platform::Control& lengths = *d.GetDlgItem(LengthSettingsDlg::kLengths);
-        const int i = lengths.FindStringExact(-1, "2072");
+        const int i = lengths.FindStringExact(-1, wanted);
         ASSERT_GE(i, 0);
         lengths.UserSelect(i);
         d.GetDlgItem(LengthSettingsDlg::kAlignLeft)->UserClick();
         d.ClickButton(platform::IDOK);
     });
-    const platform::Point bay = CellAt(1, 1);
+    const platform::Point bay = CellAt(1, UsedLevel(1));
     side->OnRButtonDown(platform::MK_RBUTTON, bay);
     side->OnRButtonUp(0, bay);
-    EXPECT_NEAR(depth.Columns[1]->Length, 2.072f, 1e-5);
+    EXPECT_NEAR(depth.Columns[1]->Length, wantedLength, 1e-5);
     EXPECT_NE(old, depth.Columns[1]->Length);
     EXPECT_EQ(depth.Columns.GetSize(), columns);
     EXPECT_EQ(doc->GetUndoDescription(), Text(331, "Change field length"));
@@ -270,7 +279,7 @@ TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRight
     side->OnRButtonUp(0, cell);
     EXPECT_EQ(doc->GetUndoDescription(),
               GetTranslatedString(336, "%d layer%s", 1, "") + Text(314, " Delete"));
-    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Undo());
     EXPECT_EQ(ProjectText(*doc), inserted);
 }
 
@@ -293,11 +302,13 @@ TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {
     EXPECT_EQ(bar.CurrentSection(), &second);
     EXPECT_EQ(doc->GetUndoDescription(), second.Section_Name + Text(313, " New"));
 
-    Click(CellAt(1, 0));
-    Click(CellAt(3, 0), platform::MK_CONTROL);
-    EXPECT_EQ(grid.GetLevel(0, 1, 0)->Erection_No, 2);
-    EXPECT_EQ(grid.GetLevel(0, 3, 0)->Erection_No, 2);
-    EXPECT_EQ(grid.GetLevel(0, 1, 1)->Erection_No, 1);
+    const int a = UsedLevel(1), b = UsedLevel(3), above = UsedLevel(1, 1);
+    ASSERT_GE(above, 0);
+    Click(CellAt(1, a));
+    Click(CellAt(3, b), platform::MK_CONTROL);
+    EXPECT_EQ(grid.GetLevel(0, 1, a)->Erection_No, 2);
+    EXPECT_EQ(grid.GetLevel(0, 3, b)->Erection_No, 2);
+    EXPECT_EQ(grid.GetLevel(0, 1, above)->Erection_No, 1);
     EXPECT_EQ(doc->GetUndoDescription(),
               Text(312, "Material in section: ") + second.Section_Name);
 
@@ -307,15 +318,15 @@ TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {
     CVELMDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(file));
     EXPECT_EQ(ProjectText(reopened), ProjectText(*doc));
-    EXPECT_EQ(reopened.GetStripe(1)->Scaffold->GetLevel(0, 3, 0)->Erection_No, 2);
+    EXPECT_EQ(reopened.GetStripe(1)->Scaffold->GetLevel(0, 3, b)->Erection_No, 2);
 
     // Deleting the section gives its levels back to section 1 in every
     // stripe.
     doc->GetStripe(2)->Scaffold->GetLevel(0, 1, 0)->Erection_No = 2;
     bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
     EXPECT_EQ(doc->m_Erections.GetSize(), 1);
-    EXPECT_EQ(grid.GetLevel(0, 1, 0)->Erection_No, 1);
+    EXPECT_EQ(grid.GetLevel(0, 1, a)->Erection_No, 1);
     EXPECT_EQ(doc->GetStripe(2)->Scaffold->GetLevel(0, 1, 0)->Erection_No, 1);
-    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Undo());
     EXPECT_EQ(doc->m_Erections.GetSize(), 2);
 }
