@@ -589,6 +589,9 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                                    : !ExtKindIn(e->Ext_Kind, kDeckKinds))
                     continue;
                 char nH = l->H_Kind, nW = l->W_Kind;
+                // A new main-field width (or its mirror) is taken over only
+                // when the catalogue holds the extension for the level.
+                float newWidth = l->Width;
                 float nHt = l->Height, nWd = l->Width;
                 int32_t svc = 0;
                 if (m_fieldPart == 1 && w) {
@@ -609,14 +612,12 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                     }
                     if (l->W_Kind == w->W_Kind) {
                         if (std::fabs(l->Width - wm) >= 0.001f) {
-                            l->Width = wm;
+                            newWidth = wm;
                             nWd = wm;
                             svc = w->Service_No;
-                            changed = true;
                         } else if (m_mirror && l->W_Kind == 'S' &&
                                    std::fabs(l->Width - d->Width) > 0.001f) {
-                            l->Width = -l->Width;
-                            changed = true;
+                            newWidth = -l->Width;
                         }
                     }
                 }
@@ -626,6 +627,10 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                 const bool fits = ConstructionExists(l->Manufact_No, l->System_No, e->Ext_Typ,
                                                      e->Ext_Kind, c->L_Kind, checkKind, nH,
                                                      c->Length, checkWidth, nHt);
+                if (fits && newWidth != l->Width) {
+                    l->Width = newWidth;
+                    changed = true;
+                }
                 if (fits) {
                     bool found = false;
                     int nI = 0, nA = 0;

@@ -47,7 +47,7 @@ uint32_t SideMix(uint32_t a, uint32_t b) {
 
 double SideLevelStep(const TStripeSettings* settings) {
     const TLF_Kind* kind = settings ? settings->FindLFKind('Z', 'H') : nullptr;
-    return kind && kind->Height > 0 ? kind->Height : 2000.0;
+    return kind ? kind->Height : 0.0;
 }
 
 }  // namespace
@@ -205,6 +205,9 @@ void c_SideView::DrawLadderLevels(const TStripe& stripe, int selected, const uin
                                   const uint8_t* colorB, const c_Wall& wall) {
     const TStripeSettings* settings = Doc()->GetStripeSettings(stripe.Wall_No);
     const double step = SideLevelStep(settings);
+    // Without a positive level height there are no repetitions (the loops
+    // would never end).
+    if (!(step > 0.0)) return;
     const double level = stripe.TopHeight;
     t_Point min, max;
     wall.GetContourMin(min, 1);
