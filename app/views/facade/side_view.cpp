@@ -447,6 +447,10 @@ void c_SideView::OnInitialUpdate() {
     if (CVELMDoc* doc = Doc(); doc && !m_counted) {
         ++doc->m_nFacadeEditors;
         m_counted = true;
+        // The project's grid defaults of the facade editors.
+        m_gridOn = doc->m_bEditorSwitchC2;
+        m_gridX = doc->m_EditorValueC3;
+        m_gridY = doc->m_EditorValueC4;
     }
 }
 
