@@ -143,7 +143,9 @@ void c_SideCoord::WriteControls() {
     m_writing = false;
 }
 
-void c_SideCoord::ReadControls() { UpdateData(true); }
+void c_SideCoord::ReadControls() {
+    if (m_initialized) UpdateData(true);
+}
 
 void c_SideCoord::SetLabels() {
     const auto labels = [](int relative, int polar) -> std::pair<std::string, std::string> {
@@ -162,6 +164,7 @@ void c_SideCoord::SetLabels() {
 
 void c_SideCoord::OnInitialUpdate() {
     FormView::OnInitialUpdate();
+    m_initialized = true;
     SetLabels();
     WriteControls();
 }

@@ -111,6 +111,8 @@ private:
     int m_staircase = -1;
     bool m_sideScaffoldOff = false;
     bool m_writing = false;
+    // The controls hold the members only after the initial update.
+    bool m_initialized = false;
     std::string m_savedCaption1411;
     std::string m_savedCaption1451;
     bool m_captionsSaved = false;

@@ -49,6 +49,7 @@ protected:
         g_FrameServices.getStripe = reinterpret_cast<void*>(&GetStripe);
         g_FrameServices.askForData = reinterpret_cast<void*>(&AskForData);
         InstallRiggingLink();
+        RegisterRiggingCallbacks();
 
         GetOglEnvironment() = OglEnvironment{};
         GetOglEnvironment().backend = &gl_;
@@ -70,6 +71,8 @@ protected:
         GetOglEnvironment() = OglEnvironment{};
         SetRiggingCatalogueFolder({});
         g_FrameServices = FrameServices{};
+        MeasuringPass = false;
+        g_NewFieldDivision = false;
         DocumentTest::TearDown();
     }
 
