@@ -28,6 +28,24 @@ bool SideFrmToolButton(platform::CommandId id, void* context, int screenX, int s
     return true;
 }
 
+// The tips of the facade tool bar's buttons (the backend shows them where
+// the buttons have no images).
+const char* SideToolTip(platform::CommandId id) {
+    switch (id) {
+        case 32860: return "Bildkoordinaten";
+        case 32787: return "Punkt einfügen";
+        case 32786: return "Senkrechte Kante einfügen";
+        case 32788: return "Freilassung einfügen";
+        case 32797: return "Linie löschen";
+        case 32855: return "Leitergang einfügen";
+        case 32864: return "Bauabschnitte";
+        case 32866: return "Ausbauten";
+        case 32808: return "Rüstung dieser Seite";
+        case 32809: return "Rüstbahn dieser Seite";
+        default: return "";
+    }
+}
+
 }  // namespace
 
 c_SideFrm::c_SideFrm() { MapCommands(); }
@@ -142,6 +160,9 @@ int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
                            platform::CBRS_FLYBY | platform::CBRS_SIZE_DYNAMIC;
     if (m_wndToolBar.CreateEx(*this, platform::TBSTYLE_FLAT, style, kToolBarId)) {
         if (!m_wndToolBar.LoadToolBar(kToolBarId)) m_wndToolBar.SetButtons(SideToolButtons());
+        for (int i = 0; i < m_wndToolBar.GetCount(); ++i)
+            if (*SideToolTip(m_wndToolBar.GetItemID(i)) != 0)
+                m_wndToolBar.SetButtonTip(i, SideToolTip(m_wndToolBar.GetItemID(i)));
         m_wndToolBar.m_rightCallback = SideFrmToolButton;
         m_wndToolBar.m_rightContext = this;
         m_wndToolBar.EnableDocking(platform::CBRS_ALIGN_ANY);

@@ -142,6 +142,8 @@ void c_SideView::DrawWalls() {
     if (!current) return;
     const bool scaffoldShown = ProjectShowsScaffold() && !m_sideScaffoldOff;
     glLineWidth(sv.contourLineThickness);
+    // The facade is seen straight on: its colour unshaded.
+    glDisable(GL_LIGHTING);
     SideColorAlpha(sv.edited_color, 0.8f);
     if (!scaffoldShown) glDisable(GL_DEPTH_TEST);
     if (scaffoldShown)
