@@ -175,6 +175,13 @@ int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
         DockControlBar(m_coordBar, (m_coordBar.GetDockingMask() & platform::CBRS_ALIGN_TOP)
                                        ? platform::DockSide::Top
                                        : platform::DockSide::Bottom);
+    // The editor's keys: F8 insert point, F9 insert vertical edge, F3 and F6
+    // previous and next wall.
+    for (const auto& [key, id] : {std::pair{0x77u, platform::CommandId{32787}},
+                                  {0x78u, platform::CommandId{32786}},
+                                  {unsigned{platform::VK_F3}, platform::CommandId{32842}},
+                                  {unsigned{platform::VK_F6}, platform::CommandId{32843}}})
+        Accelerators().push_back({key, 0, id});
     LoadBarState("SideFrame\\Bar");
     ShowControlBar(m_sectionsBar, false);
     ShowControlBar(m_extensionsBar, false);

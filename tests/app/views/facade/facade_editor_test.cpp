@@ -64,6 +64,9 @@ TEST_F(FacadeEditorTest, TheEditorShowsItsWallFittedWithTitleAndBars) {
     EXPECT_EQ(frame->Coord()->StripeNumber(), 3);
     ASSERT_TRUE(Send(c_SideView::kCmdPrevWall));
     EXPECT_EQ(side->CurrentWall(), 2);
+    // F6 is the next wall too.
+    EXPECT_TRUE(frame->TranslateAccelerator(platform::VK_F6, 0));
+    EXPECT_EQ(side->CurrentWall(), 3);
 }
 
 TEST_F(FacadeEditorTest, DraggingTheGablesRidgeMovesItAndUndoTakesItBack) {
@@ -356,4 +359,46 @@ TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {
     EXPECT_EQ(doc->GetStripe(2)->Scaffold->GetLevel(0, 1, 0)->Erection_No, 1);
     ASSERT_TRUE(Undo());
     EXPECT_EQ(doc->m_Erections.GetSize(), 2);
+}
+
+TEST_F(FacadeEditorTest, ARubberBandOverTheWholeScaffoldSelectsEveryLevel) {
+    Rig();
+    OpenEditor(2);
+    TScaffold& grid = *side->CurrentScaffold();
+    const TDepth& depth = *grid.Depths[0];
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    // The window box of every shown level.
+    platform::Rect box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+    int shown = 0;
+    for (int c = 0; c < depth.Columns.GetSize(); ++c)
+        for (int n = 0;; ++n) {
+            const int l = UsedLevel(c, n);
+            if (l < 0) break;
+            ++shown;
+            const platform::Point p = CellAt(c, l);
+            box.left = std::min(box.left, p.x);
+            box.top = std::min(box.top, p.y);
+            box.right = std::max(box.right, p.x);
+            box.bottom = std::max(box.bottom, p.y);
+        }
+    ASSERT_GT(shown, 20);
+    // Levels without height are drawn too, as flat panels.
+    int drawn = 0;
+    for (const auto& c : depth.Columns)
+        for (const auto& l : c->Levels) drawn += l->Level_Kind != 'X' && l->H_Kind != 'X';
+    // A band 1 pixel high selects nothing.
+    const platform::Point outside{box.left - 120, box.top - 120};
+    Drag(outside, {box.right + 120, outside.y + 1});
+    int selected = 0;
+    for (const auto& c : depth.Columns)
+        for (const auto& l : c->Levels) selected += l->sel;
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(side->m_editMode, c_SideView::kManual);
+
+    // Every level, and the panel learns the selection.
+    Drag(outside, {box.right + 120, box.bottom + 120});
+    selected = 0;
+    for (const auto& c : depth.Columns)
+        for (const auto& l : c->Levels) selected += l->sel;
+    EXPECT_EQ(selected, drawn);
 }
