@@ -402,3 +402,105 @@ TEST_F(FacadeEditorTest, ARubberBandOverTheWholeScaffoldSelectsEveryLevel) {
         for (const auto& l : c->Levels) selected += l->sel;
     EXPECT_EQ(selected, drawn);
 }
+
+TEST_F(FacadeEditorTest, TheViewFitsItsWindowAndKeepsToThePlansSceneSize) {
+    OpenEditor(1);
+    // The scene (16 x 9.6 m for the 10 x 6 m wall) in a wider window: its
+    // full height, centred horizontally.
+    side->SetProjection(800, 300);
+    EXPECT_DOUBLE_EQ(side->m_window[3], side->m_originY);
+    EXPECT_NEAR(side->m_window[4] - side->m_window[3], side->m_sceneH, 1e-9);
+    EXPECT_NEAR((side->m_window[0] + side->m_window[1]) / 2, side->m_originX + side->m_sceneW / 2,
+                1e-9);
+    // In a taller one its full width, centred vertically.
+    side->SetProjection(300, 800);
+    EXPECT_DOUBLE_EQ(side->m_window[0], side->m_originX);
+    EXPECT_NEAR((side->m_window[3] + side->m_window[4]) / 2, side->m_originY + side->m_sceneH / 2,
+                1e-9);
+    side->SetProjection(640, 480);
+
+    // Automatic grid steps by metres per pixel.
+    const std::vector<std::pair<double, double>> steps = {
+        {1.5, 50}, {0.5, 10}, {0.2, 5}, {0.06, 1}, {0.02, 0.5}, {0.005, 0.1}};
+    for (const auto& [upp, step] : steps) EXPECT_EQ(side->CalcGridStep(upp), step) << upp;
+
+    // Scrolling stops at the plan's scene size.
+    for (int i = 0; i < 400; ++i) side->OnHScroll(3, 0);
+    EXPECT_NEAR(side->m_originX, 100.0 - side->m_sceneW, 1e-9);
+    side->OnHScroll(6, 0);
+    EXPECT_NEAR(side->m_originX, -100.0, 1e-9);
+    const double y = side->m_originY;
+    side->OnVScroll(1, 0);
+    EXPECT_LT(side->m_originY, y) << "line down moves the view down";
+
+    // Pan and free zoom arm and disarm; the wheel zooms.
+    ASSERT_TRUE(Send(c_SideView::kCmdPan));
+    EXPECT_EQ(side->m_editMode, c_SideView::kPanArmed);
+    ASSERT_TRUE(Send(c_SideView::kCmdFreeZoom));
+    EXPECT_EQ(side->m_editMode, c_SideView::kPanArmed) << "only from the select mode";
+    ASSERT_TRUE(Send(c_SideView::kCmdPan));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    const double w = side->m_sceneW;
+    side->OnMouseWheel(0, 120, {10, 10});
+    EXPECT_LT(side->m_sceneW, w);
+}
+
+TEST_F(FacadeEditorTest, SectionsAreNumberedAndDeletedByTheirNeighbours) {
+    Rig();
+    OpenEditor(1);
+    ASSERT_TRUE(Send(c_SideView::kCmdSections));
+    c_SectionsBar& bar = *frame->Sections();
+    // Dismantlement: 1, 2 and the last (100); new is 3, then after 99 it is 101.
+    bar.GetDlgItem(c_SectionsBar::kDismantlement)->UserClick();
+    ASSERT_EQ(bar.Kind(), 1);
+    bar.GetDlgItem(c_SectionsBar::kNew)->UserClick();
+    bar.GetDlgItem(c_SectionsBar::kNew)->UserClick();
+    bar.GetDlgItem(c_SectionsBar::kNew)->UserClick();
+    std::vector<int> numbers;
+    for (const auto& s : doc->m_Dismantlements) numbers.push_back(s->Section_No);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 100}));
+    doc->m_Dismantlements[2]->Section_No = 99;
+    bar.GetDlgItem(c_SectionsBar::kNew)->UserClick();
+    EXPECT_EQ(doc->m_Dismantlements[3]->Section_No, 101);
+
+    // Erection 1 (unlocked), 2 (locked), 3, 4 (locked), 5: 3's levels go
+    // to 5; with 5 locked to 1; with 1 locked too nothing is deleted.
+    bar.GetDlgItem(c_SectionsBar::kErection)->UserClick();
+    for (int i = 0; i < 4; ++i) bar.GetDlgItem(c_SectionsBar::kNew)->UserClick();
+    SectionsArray& erections = doc->m_Erections;
+    ASSERT_EQ(erections.GetSize(), 5);
+    const std::vector<bool> locks = {false, true, false, true, false};
+    for (int i = 0; i < 5; ++i) SetSectionLocked(*erections[i], locks[static_cast<size_t>(i)]);
+    TScaffold& grid = *side->CurrentScaffold();
+    TLevel& level = *grid.GetLevel(0, 1, UsedLevel(1));
+    const auto remove3 = [&] {
+        level.Erection_No = 3;
+        platform::Control& list = *bar.GetDlgItem(c_SectionsBar::kList);
+        list.UserSelect(2);
+        ASSERT_EQ(bar.CurrentSection()->Section_No, 3);
+        bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
+    };
+    remove3();
+    EXPECT_EQ(level.Erection_No, 5);
+    ASSERT_TRUE(Undo());
+    for (int i = 0; i < 5; ++i) SetSectionLocked(*doc->m_Erections[i], locks[static_cast<size_t>(i)]);
+    SetSectionLocked(*doc->m_Erections[4], true);
+    bar.FillSectionList();
+    TLevel& again = *side->CurrentScaffold()->GetLevel(0, 1, UsedLevel(1));
+    again.Erection_No = 3;
+    bar.GetDlgItem(c_SectionsBar::kList)->UserSelect(2);
+    bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
+    EXPECT_EQ(again.Erection_No, 1);
+    EXPECT_EQ(doc->m_Erections.GetSize(), 4);
+    SetSectionLocked(*doc->m_Erections[0], true);
+    bar.FillSectionList();
+    boxes->Clear();
+    again.Erection_No = 4;
+    SetSectionLocked(*doc->m_Erections[2], false);
+    bar.GetDlgItem(c_SectionsBar::kList)->UserSelect(2);
+    ASSERT_EQ(bar.CurrentSection()->Section_No, 4);
+    bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
+    EXPECT_EQ(doc->m_Erections.GetSize(), 4) << "no other section free";
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, Text(261, "no other section free"));
+}
