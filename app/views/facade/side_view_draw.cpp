@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/model/circular_wall.h"
@@ -394,19 +396,45 @@ void c_SideView::DrawRulers() {
     const double ox = m_facadeOrigin.x, oy = m_facadeOrigin.y;
     const double left = m_window[0] - m_M[12], right = m_window[1] - m_M[12];
     const double bottom = m_window[3] - m_M[13], top = m_window[4] - m_M[13];
-    glBegin(GL_LINES);
-    for (double x = std::floor((left + ox) / major) * major; x <= right + ox; x += major) {
-        if (grid.modeShowAxis && std::fabs(x) < step / 3) continue;
-        glVertex3d(x - ox, bottom, 0);
-        glVertex3d(x - ox, top, 0);
+    std::vector<double> xs, ys;
+    for (double x = std::floor((left + ox) / major) * major; x <= right + ox; x += major)
+        if (!(grid.modeShowAxis && std::fabs(x) < step / 3)) xs.push_back(x);
+    for (double y = std::floor((bottom + oy) / major) * major; y <= top + oy; y += major)
+        if (!(grid.modeShowAxis && std::fabs(y) < step / 3)) ys.push_back(y);
+    if (xs.size() + ys.size() < 2000) {
+        glBegin(GL_LINES);
+        for (const double x : xs) {
+            glVertex3d(x - ox, bottom, 0);
+            glVertex3d(x - ox, top, 0);
+        }
+        for (const double y : ys) {
+            glVertex3d(left, y - oy, 0);
+            glVertex3d(right, y - oy, 0);
+        }
+        glEnd();
     }
-    for (double y = std::floor((bottom + oy) / major) * major; y <= top + oy; y += major) {
-        if (grid.modeShowAxis && std::fabs(y) < step / 3) continue;
-        glVertex3d(left, y - oy, 0);
-        glVertex3d(right, y - oy, 0);
-    }
-    glEnd();
     glDisable(GL_LINE_STIPPLE);
+    // The values with the outline font: at the top edge centred on the
+    // vertical lines, at the left edge below the horizontal ones.
+    const auto& metrics = scaffolddraw::OutlineGlyphMetrics(false);
+    if (!metrics.empty() && xs.size() + ys.size() < 2000) {
+        SideColor(SideMix(sv.axis_color, ~sv.background_color | 0xFF000000u));
+        const double h = 0.16 * 96.0 * m_window[5];
+        const auto label = [&](double value, double x, double y, bool centred) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", std::floor((value + 0.0005) * 100) / 100);
+            const double width = scaffolddraw::TextWidth(text, metrics) * h;
+            glPushMatrix();
+            glTranslated(centred ? x - width / 2 : x, y - h, 0.0);
+            glScaled(h, h, h);
+            glListBase(scaffolddraw::kFontListBase);
+            glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+            glListBase(0);
+            glPopMatrix();
+        };
+        for (const double x : xs) label(x, x - ox, top, true);
+        for (const double y : ys) label(y, left + 0.2 * h, y - oy, false);
+    }
     glPopMatrix();
     glEnable(GL_LIGHTING);
 }
