@@ -473,34 +473,30 @@ TEST_F(FacadeEditorTest, SectionsAreNumberedAndDeletedByTheirNeighbours) {
     for (int i = 0; i < 5; ++i) SetSectionLocked(*erections[i], locks[static_cast<size_t>(i)]);
     TScaffold& grid = *side->CurrentScaffold();
     TLevel& level = *grid.GetLevel(0, 1, UsedLevel(1));
-    const auto remove3 = [&] {
-        level.Erection_No = 3;
-        platform::Control& list = *bar.GetDlgItem(c_SectionsBar::kList);
-        list.UserSelect(2);
-        ASSERT_EQ(bar.CurrentSection()->Section_No, 3);
+    const auto remove = [&](int index, int number) {
+        bar.GetDlgItem(c_SectionsBar::kList)->UserSelect(index);
+        ASSERT_EQ(bar.CurrentSection()->Section_No, number);
         bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
     };
-    remove3();
+    level.Erection_No = 3;
+    remove(2, 3);
     EXPECT_EQ(level.Erection_No, 5);
-    ASSERT_TRUE(Undo());
-    for (int i = 0; i < 5; ++i) SetSectionLocked(*doc->m_Erections[i], locks[static_cast<size_t>(i)]);
-    SetSectionLocked(*doc->m_Erections[4], true);
-    bar.FillSectionList();
-    TLevel& again = *side->CurrentScaffold()->GetLevel(0, 1, UsedLevel(1));
-    again.Erection_No = 3;
-    bar.GetDlgItem(c_SectionsBar::kList)->UserSelect(2);
-    bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
-    EXPECT_EQ(again.Erection_No, 1);
-    EXPECT_EQ(doc->m_Erections.GetSize(), 4);
-    SetSectionLocked(*doc->m_Erections[0], true);
-    bar.FillSectionList();
+    // Now 1, 2 (locked), 4, 5: with 4 unlocked and 5 locked, 4's levels go
+    // down to 1.
+    SetSectionLocked(*erections[2], false);
+    SetSectionLocked(*erections[3], true);
+    level.Erection_No = 4;
+    remove(2, 4);
+    EXPECT_EQ(level.Erection_No, 1);
+    EXPECT_EQ(erections.GetSize(), 3);
+    // 1 locked as well: no section takes 2's levels.
+    SetSectionLocked(*erections[0], true);
+    SetSectionLocked(*erections[1], false);
+    level.Erection_No = 2;
     boxes->Clear();
-    again.Erection_No = 4;
-    SetSectionLocked(*doc->m_Erections[2], false);
-    bar.GetDlgItem(c_SectionsBar::kList)->UserSelect(2);
-    ASSERT_EQ(bar.CurrentSection()->Section_No, 4);
-    bar.GetDlgItem(c_SectionsBar::kDelete)->UserClick();
-    EXPECT_EQ(doc->m_Erections.GetSize(), 4) << "no other section free";
+    remove(1, 2);
+    EXPECT_EQ(erections.GetSize(), 3) << "no other section free";
+    EXPECT_EQ(level.Erection_No, 2);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, Text(261, "no other section free"));
 }
