@@ -482,7 +482,8 @@ void c_CoordForm::OnUpdate(platform::View* /*sender*/, long h, void* hintObject)
 }
 
 bool c_CoordForm::PreTranslateKey(unsigned key, unsigned modifiers) {
-    if (modifiers != 0 || !IsWindowVisible()) return false;
+    const bool visible = IsShown() && (GetParent() == nullptr || GetParent()->IsShown());
+    if (modifiers != 0 || !visible) return false;
     CVELMDoc* doc = GetDoc();
     platform::Control* focus = GetForm().GetFocusControl();
     const int fid = focus != nullptr ? focus->GetDlgCtrlID() : 0;

@@ -56,8 +56,10 @@ protected:
         frame = dynamic_cast<c_TopFrm*>(plan->GetParentFrame());
         ASSERT_NE(frame, nullptr);
         plan->OnSize(0, kWidth, kHeight);
+        pdoc->AddView(hints);
     }
     void TearDown() override {
+        if (pdoc != nullptr) pdoc->RemoveView(hints);
         app.reset();
         PlanViewTest::TearDown();
     }
@@ -75,6 +77,7 @@ protected:
         frame->m_wndToolBar.OnLButtonUp(flags, p);
     }
 
+    HintRecorder hints;
     std::unique_ptr<PlanApp> app;
     CVELMCmdDoc* pdoc = nullptr;
     c_TopView* plan = nullptr;
@@ -111,7 +114,8 @@ TEST_F(PlanFrameTest, F4FromTheKeyboardAndFromTheToolBar) {
     EXPECT_EQ(plan->m_mode, kModeWallFirstPoint);
     EXPECT_TRUE(pdoc->m_bNewWallKeyboard);
     EXPECT_EQ(form->m_mode, c_CoordForm::kNewWall);
-    EXPECT_EQ(form->GetForm().GetDlgItemText(c_CoordForm::kPrevButton), "New Wall");
+    EXPECT_EQ(form->GetForm().GetDlgItemText(c_CoordForm::kPrevButton),
+              GetTranslatedString(160, "New Wall"));
     frame->SendCommand(plancmd::kWall);
     EXPECT_EQ(plan->m_mode, kModeIdle);
     EXPECT_EQ(form->m_mode, c_CoordForm::kEdit);
@@ -136,6 +140,8 @@ TEST_F(PlanFrameTest, F4FromTheKeyboardAndFromTheToolBar) {
 
 TEST_F(PlanFrameTest, TheGridButtonsRightClickOpensTheGridDialog) {
     plan->m_gridOn = false;
+    plan->m_gridX = plan->m_gridY = 0.0;
+    plan->m_w = plan->m_h = 30.0;  // 0.075 m a pixel: the automatic step is 1
     plan->SetProjection(kWidth, kHeight);
     // The automatic grid shows its current step; ticking "same spacing"
     // makes y follow x; the fixed grid goes to the view and the project.
@@ -177,7 +183,8 @@ TEST_F(PlanFrameTest, NewWallsTypedIntoTheCoordinateForm) {
     Field(c_CoordForm::kStartX).UserType("1");
     Field(c_CoordForm::kStartY).UserType("2");
     ExpectPoint(pdoc->m_NewWallPoints[0], 1, 2);
-    EXPECT_EQ(recorder.hints.empty() ? 0 : recorder.hints.back(), hint::kStartTyped);
+    ASSERT_FALSE(hints.hints.empty());
+    EXPECT_EQ(hints.hints.back(), hint::kStartTyped);
     // A text that is no finite number is refused with the message.
     boxes->Clear();
     Field(c_CoordForm::kStartX).UserType("1e999");
@@ -210,6 +217,7 @@ TEST_F(PlanFrameTest, NewWallsTypedIntoTheCoordinateForm) {
 TEST_F(PlanFrameTest, EditModeMovesWallsAndRecordsOnlyRealChanges) {
     ASSERT_NE(Wall(2, 2, 12, 2), nullptr);
     ASSERT_NE(Wall(12, 2, 12, 10), nullptr);
+    plan->SetCurrentWall(1, true);
     plan->SetCurrentWall(2, true);
     ASSERT_EQ(form->m_currentWall, 2);
     EXPECT_EQ(Field(c_CoordForm::kStartX).GetWindowText(), FormatLocaleNumberUngrouped(12.0));
@@ -250,11 +258,12 @@ TEST_F(PlanFrameTest, EditModeMovesWallsAndRecordsOnlyRealChanges) {
     EXPECT_TRUE(Field(c_CoordForm::kStartX).IsWindowEnabled());
     pdoc->UpdateAllViews(nullptr, hint::kRedraw, nullptr);
     EXPECT_FALSE(Field(c_CoordForm::kStartX).IsWindowEnabled());
-    EXPECT_TRUE(Field(c_CoordForm::kPrevButton).IsWindowEnabled());
+    EXPECT_TRUE(Field(c_CoordForm::kNextButton).IsWindowEnabled());
 }
 
 TEST_F(PlanFrameTest, PolarDisplayAndTheFormsKeys) {
     ASSERT_NE(Wall(2, 2, 2, -3), nullptr);
+    plan->SetCurrentWall(0, true);
     plan->SetCurrentWall(1, true);
     form->GetDlgItem(c_CoordForm::kEndPol)->UserClick();
     EXPECT_EQ(form->m_labelEndX, "ds:");
