@@ -229,6 +229,10 @@ public:
     void DrawScene(bool select);
     // The modelview of the scene: turned about the model centre.
     void ApplySceneMatrix() const;
+    // Walls whose plan box misses the box (left, right, bottom, top) are
+    // skipped by the next drawing; none while the plan is turned.
+    void SetCullBox(double left, double right, double bottom, double top);
+    bool InCullBox(const c_Wall& wall) const;
     void DrawStripes(bool select);
     void DrawGrid();
     void DrawSelectionRect();
@@ -304,6 +308,7 @@ private:
     void ClampWindowY();
 
     c_TopFrm* frame_ = nullptr;
+    std::optional<std::array<double, 4>> m_cull;
     bool counted_ = false;
     int paints_ = 0;
 };

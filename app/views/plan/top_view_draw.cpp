@@ -175,7 +175,9 @@ void c_TopView::OnDraw() {
     glShadeModel(GL_SMOOTH);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     PlanHatch();
+    SetCullBox(m_left, m_right, m_bottom, m_top);
     DrawScene(false);
+    m_cull.reset();
     glShadeModel(GL_FLAT);
     if (IProjectView::m_showStripes) {
         glDisable(GL_LIGHTING);
@@ -216,6 +218,22 @@ void c_TopView::OnDraw() {
     glFlush();
 }
 
+bool c_TopView::InCullBox(const c_Wall& wall) const {
+    if (!m_cull) return true;
+    const auto& c = *m_cull;
+    return !(wall.m_boxMax.x < c[0] || wall.m_boxMin.x > c[1] || wall.m_boxMax.y < c[2] ||
+             wall.m_boxMin.y > c[3]);
+}
+
+void c_TopView::SetCullBox(double left, double right, double bottom, double top) {
+    // A turned plan shows walls elsewhere than their boxes: no culling then.
+    const bool turned = m_angles[0] != 0.0f || m_angles[1] != 0.0f || m_angles[2] != 0.0f;
+    if (turned)
+        m_cull.reset();
+    else
+        m_cull = std::array<double, 4>{left, right, bottom, top};
+}
+
 void c_TopView::ApplySceneMatrix() const {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -241,7 +259,7 @@ void c_TopView::DrawScene(bool select) {
     if (select) {
         for (int n = doc->m_Walls.GetSize() - 1; n >= 0; --n) {
             c_Wall* wall = doc->GetWall(n);
-            if (wall == nullptr) continue;
+            if (wall == nullptr || !InCullBox(*wall)) continue;
             glLoadName(static_cast<GLuint>(n));
             PlanLists(*wall, {walldraw::kFrontList, walldraw::kBackList, walldraw::kEdgeList},
                       true);
@@ -276,7 +294,7 @@ void c_TopView::DrawScene(bool select) {
     for (int pass = 0; pass < 5; ++pass) {
         for (int n = doc->m_Walls.GetSize() - 1; n >= 0; --n) {
             c_Wall* wall = doc->GetWall(n);
-            if (wall == nullptr || n == m_currentWall) continue;
+            if (wall == nullptr || n == m_currentWall || !InCullBox(*wall)) continue;
             switch (pass) {
                 case 0:
                     glEnable(GL_LIGHTING);
@@ -663,7 +681,16 @@ std::optional<SelectHit> PlanSelect(c_TopView& view, int x, int y, double size, 
 }  // namespace
 
 bool c_TopView::PickWall(int x, int y) {
-    const auto hit = PlanSelect(*this, x, y, 5.0, [this] { DrawScene(true); });
+    // Only walls near the pick area can be hit (their boxes widened by the
+    // area's half size).
+    const t_Point at = ClientToModel({x, y});
+    const double rx = 3.0 * m_uppX;
+    const double ry = 3.0 * m_uppY;
+    const auto hit = PlanSelect(*this, x, y, 5.0, [&] {
+        SetCullBox(at.x - rx, at.x + rx, at.y - ry, at.y + ry);
+        DrawScene(true);
+        m_cull.reset();
+    });
     if (!hit) return false;
     m_pickPart = hit->second;
     if (m_notifyGuard == 0) SetCurrentWall(hit->name, true);
