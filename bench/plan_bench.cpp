@@ -41,16 +41,22 @@ struct PlanScene {
         GetOglEnvironment().sharedContext = root.get();
         doc = std::make_unique<CVELMCmdDoc>();
         doc->OnNewDocument();
-        doc->SuspendUndo();
+        // The walls as the new-wall operation makes them, the model rebuilt
+        // once at the end.
         for (int n = 0; n < 1000; ++n) {
             const double x = (n % 40) * 2.0;
             const double y = (n / 40) * 2.0;
-            doc->m_bNewWallCircular = false;
-            doc->m_NewWallPoints = {t_Point{x, y, 0}, t_Point{x, y, 6}, t_Point{x + 1.5, y, 0},
-                                    t_Point{x + 1.5, y, 6}};
-            doc->NewWall(nullptr);
+            auto wall = std::make_unique<c_FlatWall>(n + 1, doc.get());
+            for (const t_Point& p : {t_Point{x, y, 6}, t_Point{x + 1.5, y, 6},
+                                     t_Point{x + 1.5, y, 0}, t_Point{x, y, 0}})
+                wall->AppendPoint(p, 1, -1);
+            c_Wall* w = wall.get();
+            if (!doc->m_Walls.Add(wall)) continue;
+            w->m_worldPoints[3].CalcNormal(w->m_normal, w->m_worldPoints[2], w->m_worldPoints[1]);
+            w->CalcPlacementFromNormal();
+            doc->AddStripeSettings(*w);
         }
-        doc->ResumeUndo();
+        doc->ModelChanged(nullptr, nullptr, 0);
         view = std::make_unique<c_TopView>();
         doc->AddView(*view);
         platform::CreateStruct cs;

@@ -37,6 +37,8 @@ public:
     void ActivateFrame(int showCommand = -1) override;
     void OnSetText(std::string_view text) override;
     void OnUpdateFrameTitle(bool addToTitle) override;
+    // Keys typed into the coordinate form go to the form first.
+    bool TranslateAccelerator(unsigned key, unsigned modifiers) override;
 
     // The wall commands: from the keyboard unless the tool bar's last left
     // release was this very button.

@@ -275,6 +275,10 @@ TEST_F(PlanFrameTest, PolarDisplayAndTheFormsKeys) {
     form->GetForm().GotoDlgCtrl(&Field(c_CoordForm::kEndX));
     EXPECT_TRUE(form->PreTranslateKey('P', 0));
     EXPECT_EQ(form->m_endPol, 0);
+    // Through the frame's keys, as the toolkit hands them over.
+    Field(c_CoordForm::kEndX).SetFocus();
+    EXPECT_TRUE(frame->TranslateAccelerator('P', 0));
+    EXPECT_EQ(form->m_endPol, 1);
     EXPECT_FALSE(form->PreTranslateKey('P', platform::FSHIFT));
     // F12 switches the mouse entry of the mode.
     EXPECT_TRUE(form->PreTranslateKey(0x7B, 0));
