@@ -14,6 +14,8 @@
 #include "app/frame/velm_app.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
+#include "app/doc/number_texts.h"
+#include "app/views/plan/coord_form.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
 #include "platform/registry/profile.h"
@@ -137,6 +139,13 @@ TEST_F(PlanWindow, ThePlanEditorShowsTheHouseAndTakesANewWallFromTheMouse) {
         return DarkestNear(picture, plan->ModelToClient(5, 6), 3) < 160;
     }));
     KeepScreenshot(picture, "plan-view-new-wall.png");
+    // The coordinates bar shows the new wall.
+    auto* form = dynamic_cast<c_CoordForm*>(frame->m_wndCoordBar.m_form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->m_currentWall, made->m_number);
+    EXPECT_EQ(drv::ReadWidget(*form->GetDlgItem(c_CoordForm::kStartX)).text,
+              FormatLocaleNumberUngrouped(2.0));
+    KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-new-wall.png");
 }
 
 }  // namespace
