@@ -138,6 +138,26 @@ TEST_F(PlanFrameTest, F4FromTheKeyboardAndFromTheToolBar) {
     EXPECT_EQ(plan->m_mode, kModeIdle);
 }
 
+TEST_F(PlanFrameTest, TheDeleteKeyGoesThroughTheFrameAsOneUndoStep) {
+    ASSERT_NE(Wall(2, 2, 12, 2), nullptr);
+    ASSERT_NE(Wall(12, 2, 12, 10), nullptr);
+    plan->SetCurrentWall(1, true);
+    const int undo = pdoc->GetUndoCount();
+    plan->OnKeyDown(platform::VK_DELETE, 1, 0);
+    EXPECT_EQ(pdoc->GetWall(1), nullptr);
+    EXPECT_EQ(plan->m_currentWall, 2);
+    EXPECT_EQ(form->m_currentWall, 2);
+    EXPECT_EQ(pdoc->GetUndoCount(), undo + 1);
+    EXPECT_EQ(pdoc->GetUndoDescription(), GetTranslatedString(338, "Delete wall"));
+    // Locked by a rigged scaffold: the key does nothing, the command is off.
+    pdoc->m_bScaffoldExists = true;
+    plan->OnKeyDown(platform::VK_DELETE, 1, 0);
+    EXPECT_NE(pdoc->GetWall(2), nullptr);
+    platform::CmdUI ui(plancmd::kDeleteWall);
+    frame->UpdateCommandUIFromHere(ui);
+    EXPECT_FALSE(ui.Enabled());
+}
+
 TEST_F(PlanFrameTest, TheGridButtonsRightClickOpensTheGridDialog) {
     plan->m_gridOn = false;
     plan->m_gridX = plan->m_gridY = 0.0;
