@@ -82,9 +82,15 @@ void RegisterCoordFormTemplate() {
         {ControlKind::Edit, C::kEndY, "", {210, 20, 254, 31}, e},
         {ControlKind::CheckBox, C::kEndRel, "rel.", {258, 8, 293, 19}, v},
         {ControlKind::CheckBox, C::kEndPol, "pol.", {258, 20, 293, 31}, v},
-        {ControlKind::PushButton, C::kPrevButton, "Vorh. Wand", {300, 6, 350, 19},
+        {ControlKind::PushButton,
+         C::kPrevButton,
+         "Vorh. Wand",
+         {300, 6, 350, 19},
          v | platform::WS_DISABLED},
-        {ControlKind::PushButton, C::kNextButton, "Nachf. Wand", {300, 20, 350, 33},
+        {ControlKind::PushButton,
+         C::kNextButton,
+         "Nachf. Wand",
+         {300, 20, 350, 33},
          v | platform::WS_DISABLED},
         {ControlKind::CheckBox, C::kMouse, "Maus", {354, 8, 390, 19}, platform::WS_TABSTOP},
         {ControlKind::CheckBox, C::kScaffold, "Gerüst:", {354, 20, 394, 31}, v},
@@ -129,9 +135,8 @@ c_CoordForm::c_CoordForm() : platform::FormView((RegisterCoordFormTemplate(), kC
             WriteFields();
         });
     }
-    MapNotify(kMouse, BN_CLICKED, [this] {
-        SetMouseEntry(GetForm().IsDlgButtonChecked(kMouse) != 0);
-    });
+    MapNotify(kMouse, BN_CLICKED,
+              [this] { SetMouseEntry(GetForm().IsDlgButtonChecked(kMouse) != 0); });
     MapNotify(kScaffold, BN_CLICKED, [this] { OnScaffoldClick(); });
     MapNotify(kPrevButton, BN_CLICKED, [this] { OnPrevButton(); });
     MapNotify(kNextButton, BN_CLICKED, [this] { OnNextButton(); });
@@ -143,7 +148,9 @@ c_CoordForm::c_CoordForm() : platform::FormView((RegisterCoordFormTemplate(), kC
 
 c_CoordForm::~c_CoordForm() = default;
 
-CVELMDoc* c_CoordForm::GetDoc() const { return dynamic_cast<CVELMDoc*>(GetDocument()); }
+CVELMDoc* c_CoordForm::GetDoc() const {
+    return dynamic_cast<CVELMDoc*>(GetDocument());
+}
 
 int c_CoordForm::OnCreate(const platform::CreateStruct& cs) {
     if (platform::FormView::OnCreate(cs) == -1) return -1;
@@ -356,9 +363,9 @@ bool c_CoordForm::ShowWall(int n, bool relative) {
         m_currentWall = 0;
         enableButton(kPrevButton, false);
         enableButton(kNextButton, false);
-        for (std::string* s : {&m_startX, &m_startY, &m_endX, &m_endY, &m_startH, &m_startH0,
-                               &m_endH, &m_endH0, &m_riseText, &m_thicknessText, &m_layerText,
-                               &m_dormerText})
+        for (std::string* s :
+             {&m_startX, &m_startY, &m_endX, &m_endY, &m_startH, &m_startH0, &m_endH, &m_endH0,
+              &m_riseText, &m_thicknessText, &m_layerText, &m_dormerText})
             s->clear();
         WriteFields();
         return true;
@@ -451,18 +458,32 @@ void c_CoordForm::OnUpdate(platform::View* /*sender*/, long h, void* hintObject)
     if (m_mode == kEdit) m_mouse = doc->m_bMoveKeyboard ? 0 : 1;
     if (m_mode == kNewWall) {
         if (platform::Control* c = GetDlgItem(kPrevButton)) c->EnableWindow(true);
-        if (platform::Control* c = GetDlgItem(kNextButton)) c->EnableWindow(doc->m_nEditorWall >= 0);
+        if (platform::Control* c = GetDlgItem(kNextButton))
+            c->EnableWindow(doc->m_nEditorWall >= 0);
         m_mouse = doc->m_bNewWallKeyboard ? 0 : 1;
     }
     switch (h) {
-        case 1: m_startCapture = true; break;
-        case 2: m_startCapture = true; StartRefresh(); break;
+        case 1:
+            m_startCapture = true;
+            break;
+        case 2:
+            m_startCapture = true;
+            StartRefresh();
+            break;
         case 3:
-        case 6: StartRefresh(); break;
+        case 6:
+            StartRefresh();
+            break;
         case 4:
-        case 7: m_startCapture = false; EndRefresh(); break;
-        case 5: EndRefresh(); break;
-        case 10: break;
+        case 7:
+            m_startCapture = false;
+            EndRefresh();
+            break;
+        case 5:
+            EndRefresh();
+            break;
+        case 10:
+            break;
         case 11:
             if (m_reentry == 0 && (hintObject == nullptr || hintObject == GetParentFrame()))
                 ShowWall(doc->GetCurrentStripe(), false);
@@ -494,9 +515,10 @@ bool c_CoordForm::PreTranslateKey(unsigned key, unsigned modifiers) {
         case 'R': {
             if (focus == nullptr) return true;
             ReadFields();
-            const bool start = (fid >= kStartH && fid <= kStartY) || fid == kStartRel ||
-                               fid == kStartPol;
-            int& box = key == 'P' ? (start ? m_startPol : m_endPol) : (start ? m_startRel : m_endRel);
+            const bool start =
+                (fid >= kStartH && fid <= kStartY) || fid == kStartRel || fid == kStartPol;
+            int& box =
+                key == 'P' ? (start ? m_startPol : m_endPol) : (start ? m_startRel : m_endRel);
             box = box != 0 ? 0 : 1;
             FillPointFields(start, true);
             WriteFields();
@@ -516,20 +538,35 @@ bool c_CoordForm::PreTranslateKey(unsigned key, unsigned modifiers) {
             if (doc == nullptr || focus == nullptr) return true;
             int next = 0;
             switch (fid) {
-                case kStartH: next = kStartH0; break;
-                case kStartH0: next = kStartX; break;
-                case kStartX: next = kStartY; break;
-                case kStartY: next = kEndX; break;
-                case kEndH: next = kEndH0; break;
-                case kEndH0: next = kEndX; break;
-                case kEndX: next = kEndY; break;
+                case kStartH:
+                    next = kStartH0;
+                    break;
+                case kStartH0:
+                    next = kStartX;
+                    break;
+                case kStartX:
+                    next = kStartY;
+                    break;
+                case kStartY:
+                    next = kEndX;
+                    break;
+                case kEndH:
+                    next = kEndH0;
+                    break;
+                case kEndH0:
+                    next = kEndX;
+                    break;
+                case kEndX:
+                    next = kEndY;
+                    break;
                 case kEndY:
                     if (m_mode == kNewWall)
                         NewWallAction();
                     else
                         OnNextButton();
                     return true;
-                default: return true;
+                default:
+                    return true;
             }
             if (fid == kStartY && m_mode == kNewWall) {
                 ReadFields();

@@ -21,16 +21,16 @@ static platform::Image PlanToolBarBitmap() {
     const std::map<char, uint32_t> palette = {
         {'#', 0xFF202020}, {'o', 0xFF909090}, {'r', 0xFFD02020}, {'b', 0xFF2040C0}};
     const std::vector<std::vector<std::string_view>> art = {
-        {"", "", "", "", "", "##############", "#oooooooooooo#", "#oooooooooooo#",
-         "##############", "", "", "", "", "", ""},
+        {"", "", "", "", "", "##############", "#oooooooooooo#", "#oooooooooooo#", "##############",
+         "", "", "", "", "", ""},
         {"", "", "     ######", "   ##oooooo##", "  #oo####ooo#", " #o##    ##o#", " #o#       #o#",
          "#o#         #o#", "#o#         #o#", "###         ###", "", "", "", "", ""},
         {"", "r          r", " r        r", "  r      r", "   r    r", "##############",
          "#ooooorroooooo#", "#oooorooroooo#", "######  ######", "  r      r", " r        r",
          "r          r", "", "", ""},
         {"", "      b", "     bbb", "    b b b", "      b", "      b", "##############",
-         "#oooooooooooo#", "##############", "      b", "      b", "    b b b", "     bbb", "      b",
-         ""},
+         "#oooooooooooo#", "##############", "      b", "      b", "    b b b", "     bbb",
+         "      b", ""},
     };
     std::vector<platform::Image> images;
     for (const auto& rows : art) {
@@ -49,12 +49,12 @@ static platform::Image PlanToolBarBitmap() {
 
 void RegisterPlanResources() {
     static const bool done = [] {
-        platform::RegisterToolBarLayout(platform::ToolBarLayout{
-            kPlanToolBar,
-            {16, 15},
-            {plancmd::kWall, plancmd::kCircularWall, plancmd::kDeleteWall, platform::ID_SEPARATOR,
-             plancmd::kReverseFacade},
-            PlanToolBarBitmap()});
+        platform::RegisterToolBarLayout(
+            platform::ToolBarLayout{kPlanToolBar,
+                                    {16, 15},
+                                    {plancmd::kWall, plancmd::kCircularWall, plancmd::kDeleteWall,
+                                     platform::ID_SEPARATOR, plancmd::kReverseFacade},
+                                    PlanToolBarBitmap()});
         RegisterGridDialogTemplate();
         RegisterCoordFormTemplate();
         return true;
@@ -257,7 +257,9 @@ void c_TopFrm::OnSetText(std::string_view /*text*/) {
     platform::Frame::OnSetText(title);
 }
 
-void c_TopFrm::OnUpdateFrameTitle(bool /*addToTitle*/) { SetWindowText(""); }
+void c_TopFrm::OnUpdateFrameTitle(bool /*addToTitle*/) {
+    SetWindowText("");
+}
 
 bool c_TopFrm::TranslateAccelerator(unsigned key, unsigned modifiers) {
     auto* form = dynamic_cast<c_CoordForm*>(m_wndCoordBar.m_form);

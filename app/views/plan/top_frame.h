@@ -30,7 +30,8 @@ public:
     void ShowCoordinatesBar(bool show) override;
 
     bool PreCreateWindow(platform::CreateStruct& cs) override;
-    bool OnCreateClient(const platform::CreateStruct& cs, platform::CreateContext* context) override;
+    bool OnCreateClient(const platform::CreateStruct& cs,
+                        platform::CreateContext* context) override;
     int OnCreate(const platform::CreateStruct& cs) override;
     void OnDestroy() override;
     void OnGetMinMaxInfo(platform::MinMaxInfo& info) override;

@@ -86,8 +86,7 @@ SelectHit ParseSelectHits(int hits, const uint32_t* buffer, int bufferSize);
 
 // The vertices of an arc through the chord (x0, yc)-(x1, yc) with its apex
 // at ya, 10-degree steps, both ends excluded; heights from z0 to z1.
-std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0,
-                                 double z1);
+std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0, double z1);
 
 // Modes of the plan view.
 enum TopMode : int {

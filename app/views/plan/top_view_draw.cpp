@@ -129,8 +129,7 @@ SelectHit ParseSelectHits(int hits, const uint32_t* buffer, int bufferSize) {
     return result;
 }
 
-std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0,
-                                 double z1) {
+std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0, double z1) {
     std::vector<t_Point> out;
     double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0;
     CalcArcFromChord(x0, x1, yc, ya, &cx, &cy, &r, &a0, &a1);
@@ -194,8 +193,7 @@ void c_TopView::OnDraw() {
         if (CVELMDoc* doc = GetDoc()) GetPlanHooks().drawScaffold(*doc);
         glPopMatrix();
     }
-    if (m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f)
-        glDisable(GL_DEPTH_TEST);
+    if (m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f) glDisable(GL_DEPTH_TEST);
     DrawGrid();
     DrawSelectionRect();
     if (const auto target = SnapTargetPoint()) {
@@ -363,7 +361,8 @@ void c_TopView::DrawScene(bool select) {
         int guard = 0;
         for (double a = m_startAngle + dir * kStep; dir * (m_endAngle - a) >= kStep && guard < 400;
              a += dir * kStep, ++guard)
-            glVertex2d(m_arcCentre.x + m_radius * std::cos(a), m_arcCentre.y + m_radius * std::sin(a));
+            glVertex2d(m_arcCentre.x + m_radius * std::cos(a),
+                       m_arcCentre.y + m_radius * std::sin(a));
         glVertex2d(m_arcEnd.x, m_arcEnd.y);
         glEnd();
         glEnable(GL_LIGHTING);

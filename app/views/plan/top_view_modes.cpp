@@ -17,7 +17,9 @@ constexpr int kPlanScrollLineUp = 0;
 constexpr int kPlanScrollLineDown = 1;
 }  // namespace
 
-CVELMDoc* c_TopView::GetDoc() const { return dynamic_cast<CVELMDoc*>(GetDocument()); }
+CVELMDoc* c_TopView::GetDoc() const {
+    return dynamic_cast<CVELMDoc*>(GetDocument());
+}
 
 bool c_TopView::WallsLocked() const {
     const CVELMDoc* doc = GetDoc();
@@ -28,7 +30,9 @@ void c_TopView::Notify(long hintNumber, void* object) {
     if (CVELMDoc* doc = GetDoc()) doc->UpdateAllViews(this, hintNumber, object);
 }
 
-void c_TopView::Redraw() { Invalidate(false); }
+void c_TopView::Redraw() {
+    Invalidate(false);
+}
 
 void c_TopView::SetModeCursor() {
     switch (m_mode) {
@@ -429,7 +433,8 @@ void c_TopView::ChainFromKeyboard(int previousWall) {
     // The top of the wall's end edge; a wall without a valid end corner has
     // none, and the tool waits for a first point.
     const int corner = wall->m_bottomRightIndex;
-    const int i = corner < static_cast<int>(wall->PointCount()) ? wall->PrevPointInContour(corner) : -1;
+    const int i =
+        corner < static_cast<int>(wall->PointCount()) ? wall->PrevPointInContour(corner) : -1;
     if (i < 0 || i >= static_cast<int>(wall->PointCount())) return;
     m_mode = kModeWallRubberBand;
     p[0] = p[2] = wall->m_planEnd;

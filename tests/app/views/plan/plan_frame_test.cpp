@@ -94,7 +94,8 @@ TEST_F(PlanFrameTest, TheFrameCarriesItsBarsTitleAndCommands) {
     EXPECT_EQ(frame->m_wndCoordBar.m_form, form);
     EXPECT_EQ(form->GetDocument(), pdoc);
     EXPECT_EQ(pdoc->m_nPlanEditors, 1);
-    EXPECT_EQ(frame->GetWindowText(), GetTranslatedString(165, "Ground Plan") + "    (" + pdoc->GetTitle() + ")");
+    EXPECT_EQ(frame->GetWindowText(),
+              GetTranslatedString(165, "Ground Plan") + "    (" + pdoc->GetTitle() + ")");
     // The first plan frame fills the left half of the MDI area.
     EXPECT_EQ(frame->GetWindowRect().Width(), 500);
     EXPECT_EQ(frame->GetWindowRect().Height(), 600);

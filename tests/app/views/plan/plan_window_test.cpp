@@ -9,12 +9,12 @@
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
+#include "app/doc/number_texts.h"
 #include "app/frame/frame_services.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/velm_app.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
-#include "app/doc/number_texts.h"
 #include "app/views/plan/coord_form.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
