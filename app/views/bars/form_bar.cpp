@@ -92,7 +92,8 @@ void c_Resizer::Resize(platform::Dialog* parent, int cx, int cy) {
     if (m_baseSize.cx == 0 && m_baseSize.cy == 0 && (cx != 0 || cy != 0)) {
         m_baseSize = {cx, cy};
         for (ControlRecord& r : m_controls) {
-            if (const platform::Control* c = m_parent->GetDlgItem(r.id)) r.rect = c->GetWindowRect();
+            if (const platform::Control* c = m_parent->GetDlgItem(r.id))
+                r.rect = c->GetWindowRect();
         }
     }
 }

@@ -55,46 +55,54 @@ void RegisterCoordFormTemplate() {
     const unsigned ro = e | platform::ES_READONLY;
     platform::DialogTemplate t;
     t.id = kCoordFormTemplate;
-    t.rect = {0, 0, 760, 64};
+    // Dialog units: two rows of fields in a strip as high as the bar.
+    t.rect = {0, 0, 440, 34};
     t.controls = {
-        {ControlKind::GroupBox, 1421, "Startkante", {4, 2, 300, 60}, platform::WS_VISIBLE},
-        {ControlKind::Static, 1449, " Startpunkt ", {120, 8, 200, 20}, platform::WS_VISIBLE},
-        {ControlKind::Static, 1411, "H:", {8, 20, 24, 36}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kStartH, "", {26, 18, 86, 38}, ro},
-        {ControlKind::Static, 1412, "h0:", {8, 40, 24, 56}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kStartH0, "", {26, 40, 86, 58}, ro},
-        {ControlKind::Static, C::kStartLabelX, "x:", {92, 20, 112, 36}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kStartX, "", {114, 18, 184, 38}, e},
-        {ControlKind::Static, C::kStartLabelY, "z:", {92, 40, 112, 56}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kStartY, "", {114, 40, 184, 58}, e},
-        {ControlKind::CheckBox, C::kStartRel, "rel.", {190, 18, 240, 36}, platform::WS_TABSTOP},
-        {ControlKind::CheckBox, C::kStartPol, "pol.", {190, 40, 240, 58}, v},
-        {ControlKind::GroupBox, 1422, "Endkante", {304, 2, 600, 60}, platform::WS_VISIBLE},
-        {ControlKind::Static, 1465, " Endpunkt ", {420, 8, 500, 20}, platform::WS_VISIBLE},
-        {ControlKind::Static, 1415, "H:", {308, 20, 324, 36}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kEndH, "", {326, 18, 386, 38}, ro},
-        {ControlKind::Static, 1416, "h0:", {308, 40, 324, 56}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kEndH0, "", {326, 40, 386, 58}, ro},
-        {ControlKind::Static, C::kEndLabelX, "L:", {392, 20, 412, 36}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kEndX, "", {414, 18, 484, 38}, e},
-        {ControlKind::Static, C::kEndLabelY, "B:", {392, 40, 412, 56}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kEndY, "", {414, 40, 484, 58}, e},
-        {ControlKind::CheckBox, C::kEndRel, "rel.", {490, 18, 540, 36}, v},
-        {ControlKind::CheckBox, C::kEndPol, "pol.", {490, 40, 540, 58}, v},
-        {ControlKind::PushButton, C::kPrevButton, "Vorh. Wand", {606, 4, 686, 24},
+        {ControlKind::GroupBox, 1421, "Startkante", {2, 0, 148, 33}, platform::WS_VISIBLE},
+        {ControlKind::Static, 1449, " Startpunkt ", {60, 0, 100, 7}, platform::WS_VISIBLE},
+        {ControlKind::Static, 1411, "H:", {5, 9, 14, 19}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kStartH, "", {15, 8, 45, 19}, ro},
+        {ControlKind::Static, 1412, "h0:", {5, 21, 14, 31}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kStartH0, "", {15, 20, 45, 31}, ro},
+        {ControlKind::Static, C::kStartLabelX, "x:", {49, 9, 61, 19}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kStartX, "", {62, 8, 106, 19}, e},
+        {ControlKind::Static, C::kStartLabelY, "z:", {49, 21, 61, 31}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kStartY, "", {62, 20, 106, 31}, e},
+        {ControlKind::CheckBox, C::kStartRel, "rel.", {110, 8, 145, 19}, platform::WS_TABSTOP},
+        {ControlKind::CheckBox, C::kStartPol, "pol.", {110, 20, 145, 31}, v},
+        {ControlKind::GroupBox, 1422, "Endkante", {150, 0, 296, 33}, platform::WS_VISIBLE},
+        {ControlKind::Static, 1465, " Endpunkt ", {208, 0, 248, 7}, platform::WS_VISIBLE},
+        {ControlKind::Static, 1415, "H:", {153, 9, 162, 19}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kEndH, "", {163, 8, 193, 19}, ro},
+        {ControlKind::Static, 1416, "h0:", {153, 21, 162, 31}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kEndH0, "", {163, 20, 193, 31}, ro},
+        {ControlKind::Static, C::kEndLabelX, "L:", {197, 9, 209, 19}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kEndX, "", {210, 8, 254, 19}, e},
+        {ControlKind::Static, C::kEndLabelY, "B:", {197, 21, 209, 31}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kEndY, "", {210, 20, 254, 31}, e},
+        {ControlKind::CheckBox, C::kEndRel, "rel.", {258, 8, 293, 19}, v},
+        {ControlKind::CheckBox, C::kEndPol, "pol.", {258, 20, 293, 31}, v},
+        {ControlKind::PushButton,
+         C::kPrevButton,
+         "Vorh. Wand",
+         {300, 6, 350, 19},
          v | platform::WS_DISABLED},
-        {ControlKind::PushButton, C::kNextButton, "Nachf. Wand", {606, 26, 686, 46},
+        {ControlKind::PushButton,
+         C::kNextButton,
+         "Nachf. Wand",
+         {300, 20, 350, 33},
          v | platform::WS_DISABLED},
-        {ControlKind::CheckBox, C::kMouse, "Maus", {606, 48, 686, 62}, platform::WS_TABSTOP},
-        {ControlKind::CheckBox, C::kScaffold, "Gerüst:", {690, 4, 756, 20}, v},
-        {ControlKind::Static, 1464, "Ebene:", {690, 24, 720, 40}, platform::WS_VISIBLE},
-        {ControlKind::Edit, C::kLayer, "", {722, 22, 756, 40}, e},
-        {ControlKind::Static, 1458, "H:", {0, 0, 0, 0}, 0},
-        {ControlKind::Edit, C::kRise, "", {0, 0, 0, 0}, platform::ES_AUTOHSCROLL},
-        {ControlKind::Static, 1450, "Wanddicke:", {0, 0, 0, 0}, 0},
-        {ControlKind::Edit, C::kThickness, "", {0, 0, 0, 0}, platform::ES_AUTOHSCROLL},
-        {ControlKind::Static, 1463, "Gaubenabst.:", {0, 0, 0, 0}, 0},
-        {ControlKind::Edit, C::kDormer, "", {0, 0, 0, 0}, platform::ES_AUTOHSCROLL},
+        {ControlKind::CheckBox, C::kMouse, "Maus", {354, 8, 390, 19}, platform::WS_TABSTOP},
+        {ControlKind::CheckBox, C::kScaffold, "Gerüst:", {354, 20, 394, 31}, v},
+        {ControlKind::Static, 1464, "Ebene:", {396, 9, 418, 19}, platform::WS_VISIBLE},
+        {ControlKind::Edit, C::kLayer, "", {396, 20, 426, 31}, e},
+        // Hidden fields: created, never shown.
+        {ControlKind::Static, 1458, "H:", {428, 2, 438, 10}, 0},
+        {ControlKind::Edit, C::kRise, "", {428, 12, 438, 20}, platform::ES_AUTOHSCROLL},
+        {ControlKind::Static, 1450, "Wanddicke:", {428, 2, 438, 10}, 0},
+        {ControlKind::Edit, C::kThickness, "", {428, 12, 438, 20}, platform::ES_AUTOHSCROLL},
+        {ControlKind::Static, 1463, "Gaubenabst.:", {428, 2, 438, 10}, 0},
+        {ControlKind::Edit, C::kDormer, "", {428, 12, 438, 20}, platform::ES_AUTOHSCROLL},
     };
     platform::RegisterDialogTemplate(std::move(t));
 }
@@ -127,9 +135,8 @@ c_CoordForm::c_CoordForm() : platform::FormView((RegisterCoordFormTemplate(), kC
             WriteFields();
         });
     }
-    MapNotify(kMouse, BN_CLICKED, [this] {
-        SetMouseEntry(GetForm().IsDlgButtonChecked(kMouse) != 0);
-    });
+    MapNotify(kMouse, BN_CLICKED,
+              [this] { SetMouseEntry(GetForm().IsDlgButtonChecked(kMouse) != 0); });
     MapNotify(kScaffold, BN_CLICKED, [this] { OnScaffoldClick(); });
     MapNotify(kPrevButton, BN_CLICKED, [this] { OnPrevButton(); });
     MapNotify(kNextButton, BN_CLICKED, [this] { OnNextButton(); });
@@ -141,7 +148,9 @@ c_CoordForm::c_CoordForm() : platform::FormView((RegisterCoordFormTemplate(), kC
 
 c_CoordForm::~c_CoordForm() = default;
 
-CVELMDoc* c_CoordForm::GetDoc() const { return dynamic_cast<CVELMDoc*>(GetDocument()); }
+CVELMDoc* c_CoordForm::GetDoc() const {
+    return dynamic_cast<CVELMDoc*>(GetDocument());
+}
 
 int c_CoordForm::OnCreate(const platform::CreateStruct& cs) {
     if (platform::FormView::OnCreate(cs) == -1) return -1;
@@ -354,9 +363,9 @@ bool c_CoordForm::ShowWall(int n, bool relative) {
         m_currentWall = 0;
         enableButton(kPrevButton, false);
         enableButton(kNextButton, false);
-        for (std::string* s : {&m_startX, &m_startY, &m_endX, &m_endY, &m_startH, &m_startH0,
-                               &m_endH, &m_endH0, &m_riseText, &m_thicknessText, &m_layerText,
-                               &m_dormerText})
+        for (std::string* s :
+             {&m_startX, &m_startY, &m_endX, &m_endY, &m_startH, &m_startH0, &m_endH, &m_endH0,
+              &m_riseText, &m_thicknessText, &m_layerText, &m_dormerText})
             s->clear();
         WriteFields();
         return true;
@@ -449,18 +458,32 @@ void c_CoordForm::OnUpdate(platform::View* /*sender*/, long h, void* hintObject)
     if (m_mode == kEdit) m_mouse = doc->m_bMoveKeyboard ? 0 : 1;
     if (m_mode == kNewWall) {
         if (platform::Control* c = GetDlgItem(kPrevButton)) c->EnableWindow(true);
-        if (platform::Control* c = GetDlgItem(kNextButton)) c->EnableWindow(doc->m_nEditorWall >= 0);
+        if (platform::Control* c = GetDlgItem(kNextButton))
+            c->EnableWindow(doc->m_nEditorWall >= 0);
         m_mouse = doc->m_bNewWallKeyboard ? 0 : 1;
     }
     switch (h) {
-        case 1: m_startCapture = true; break;
-        case 2: m_startCapture = true; StartRefresh(); break;
+        case 1:
+            m_startCapture = true;
+            break;
+        case 2:
+            m_startCapture = true;
+            StartRefresh();
+            break;
         case 3:
-        case 6: StartRefresh(); break;
+        case 6:
+            StartRefresh();
+            break;
         case 4:
-        case 7: m_startCapture = false; EndRefresh(); break;
-        case 5: EndRefresh(); break;
-        case 10: break;
+        case 7:
+            m_startCapture = false;
+            EndRefresh();
+            break;
+        case 5:
+            EndRefresh();
+            break;
+        case 10:
+            break;
         case 11:
             if (m_reentry == 0 && (hintObject == nullptr || hintObject == GetParentFrame()))
                 ShowWall(doc->GetCurrentStripe(), false);
@@ -482,7 +505,8 @@ void c_CoordForm::OnUpdate(platform::View* /*sender*/, long h, void* hintObject)
 }
 
 bool c_CoordForm::PreTranslateKey(unsigned key, unsigned modifiers) {
-    if (modifiers != 0 || !IsWindowVisible()) return false;
+    const bool visible = IsShown() && (GetParent() == nullptr || GetParent()->IsShown());
+    if (modifiers != 0 || !visible) return false;
     CVELMDoc* doc = GetDoc();
     platform::Control* focus = GetForm().GetFocusControl();
     const int fid = focus != nullptr ? focus->GetDlgCtrlID() : 0;
@@ -491,9 +515,10 @@ bool c_CoordForm::PreTranslateKey(unsigned key, unsigned modifiers) {
         case 'R': {
             if (focus == nullptr) return true;
             ReadFields();
-            const bool start = (fid >= kStartH && fid <= kStartY) || fid == kStartRel ||
-                               fid == kStartPol;
-            int& box = key == 'P' ? (start ? m_startPol : m_endPol) : (start ? m_startRel : m_endRel);
+            const bool start =
+                (fid >= kStartH && fid <= kStartY) || fid == kStartRel || fid == kStartPol;
+            int& box =
+                key == 'P' ? (start ? m_startPol : m_endPol) : (start ? m_startRel : m_endRel);
             box = box != 0 ? 0 : 1;
             FillPointFields(start, true);
             WriteFields();
@@ -513,20 +538,35 @@ bool c_CoordForm::PreTranslateKey(unsigned key, unsigned modifiers) {
             if (doc == nullptr || focus == nullptr) return true;
             int next = 0;
             switch (fid) {
-                case kStartH: next = kStartH0; break;
-                case kStartH0: next = kStartX; break;
-                case kStartX: next = kStartY; break;
-                case kStartY: next = kEndX; break;
-                case kEndH: next = kEndH0; break;
-                case kEndH0: next = kEndX; break;
-                case kEndX: next = kEndY; break;
+                case kStartH:
+                    next = kStartH0;
+                    break;
+                case kStartH0:
+                    next = kStartX;
+                    break;
+                case kStartX:
+                    next = kStartY;
+                    break;
+                case kStartY:
+                    next = kEndX;
+                    break;
+                case kEndH:
+                    next = kEndH0;
+                    break;
+                case kEndH0:
+                    next = kEndX;
+                    break;
+                case kEndX:
+                    next = kEndY;
+                    break;
                 case kEndY:
                     if (m_mode == kNewWall)
                         NewWallAction();
                     else
                         OnNextButton();
                     return true;
-                default: return true;
+                default:
+                    return true;
             }
             if (fid == kStartY && m_mode == kNewWall) {
                 ReadFields();

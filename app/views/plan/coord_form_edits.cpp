@@ -15,11 +15,16 @@
 
 std::string c_CoordForm::LabelOf(int fieldId) const {
     switch (fieldId) {
-        case kStartX: return m_labelStartX;
-        case kStartY: return m_labelStartY;
-        case kEndX: return m_labelEndX;
-        case kEndY: return m_labelEndY;
-        default: return {};
+        case kStartX:
+            return m_labelStartX;
+        case kStartY:
+            return m_labelStartY;
+        case kEndX:
+            return m_labelEndX;
+        case kEndY:
+            return m_labelEndY;
+        default:
+            return {};
     }
 }
 
@@ -94,8 +99,8 @@ void c_CoordForm::OnStartPointEdit(int id) {
         return;
     }
     const std::string& text = id == kStartX ? m_startX : m_startY;
-    doc->SaveUndoState(GetTranslatedString(306, "Wall %d: Start Point %s = %s", m_currentWall,
-                                           LabelOf(id), text));
+    doc->SaveUndoState(
+        GetTranslatedString(306, "Wall %d: Start Point %s = %s", m_currentWall, LabelOf(id), text));
 }
 
 void c_CoordForm::OnEndPointEdit(int id) {
@@ -140,8 +145,8 @@ void c_CoordForm::OnEndPointEdit(int id) {
         return;
     }
     const std::string& text = id == kEndX ? m_endX : m_endY;
-    doc->SaveUndoState(GetTranslatedString(307, "Wall %d: End Point %s = %s", m_currentWall,
-                                           LabelOf(id), text));
+    doc->SaveUndoState(
+        GetTranslatedString(307, "Wall %d: End Point %s = %s", m_currentWall, LabelOf(id), text));
 }
 
 void c_CoordForm::OnHeightEdit(bool start) {
@@ -180,10 +185,9 @@ void c_CoordForm::OnHeightEdit(bool start) {
     f.y = newTop;
     wall->SetPoint(f, 0, i);
     doc->ModelChanged(this, wall, hint::kRedraw);
-    doc->SaveUndoState(start ? GetTranslatedString(302, "Wall %d: Start edge H = %s",
-                                                   m_currentWall, text)
-                             : GetTranslatedString(303, "Wall %d: End edge H = %s",
-                                                   m_currentWall, text));
+    doc->SaveUndoState(
+        start ? GetTranslatedString(302, "Wall %d: Start edge H = %s", m_currentWall, text)
+              : GetTranslatedString(303, "Wall %d: End edge H = %s", m_currentWall, text));
 }
 
 void c_CoordForm::OnBaseEdit(bool start) {
@@ -227,10 +231,9 @@ void c_CoordForm::OnBaseEdit(bool start) {
     wall->SetPoint(f1, 0, i1);
     wall->SetPoint(f2, 0, i2);
     doc->ModelChanged(this, wall, hint::kRedraw);
-    doc->SaveUndoState(start ? GetTranslatedString(304, "Wall %d: Start edge h0 = %s",
-                                                   m_currentWall, text)
-                             : GetTranslatedString(305, "Wall %d: End edge h0 = %s",
-                                                   m_currentWall, text));
+    doc->SaveUndoState(
+        start ? GetTranslatedString(304, "Wall %d: Start edge h0 = %s", m_currentWall, text)
+              : GetTranslatedString(305, "Wall %d: End edge h0 = %s", m_currentWall, text));
 }
 
 void c_CoordForm::OnLayerEdit() {
@@ -291,9 +294,9 @@ void c_CoordForm::OnScaffoldClick() {
     wall->m_scaffold = flag;
     if (flag != 0) doc->AddStripeSettings(*wall);
     doc->ModelChanged(this, wall, hint::kRedraw);
-    doc->SaveUndoState(GetTranslatedString(308, "Wall %d: Scaffold", m_currentWall) +
-                       (flag != 0 ? GetTranslatedString(309, " ON")
-                                  : GetTranslatedString(310, " OFF")));
+    doc->SaveUndoState(
+        GetTranslatedString(308, "Wall %d: Scaffold", m_currentWall) +
+        (flag != 0 ? GetTranslatedString(309, " ON") : GetTranslatedString(310, " OFF")));
 }
 
 void c_CoordForm::OnPrevButton() {
@@ -348,8 +351,8 @@ void c_CoordForm::ConnectAction() {
     c_Wall* last = doc->GetWall(doc->m_nEditorWall);
     if (last == nullptr) return;
     c_Wall* first = last;
-    for (int k = 0; first->m_prevWall != nullptr && first->m_prevWall != last &&
-                    k < doc->m_Walls.GetCount();
+    for (int k = 0;
+         first->m_prevWall != nullptr && first->m_prevWall != last && k < doc->m_Walls.GetCount();
          ++k)
         first = first->m_prevWall;
     const t_Point s = first->m_planStart;
@@ -414,7 +417,9 @@ bool c_CoordForm::MoveWallEnd(t_Point p, const t_Point& q, int direction, int wa
     m[5] = k * c;
     m[12] = f.x - (k * c * f.x - k * sn * f.y);
     m[13] = f.y - (k * sn * f.x + k * c * f.y);
-    c_Wall* neighbour = direction > 0 ? wall->m_nextWall : direction < 0 ? wall->m_prevWall : nullptr;
+    c_Wall* neighbour = direction > 0   ? wall->m_nextWall
+                        : direction < 0 ? wall->m_prevWall
+                                        : nullptr;
     const int neighbourNumber = neighbour != nullptr && neighbour != wall ? neighbour->m_number : 0;
     wall->UpdatePlacement(m);
     if (const auto* circle = dynamic_cast<const c_CircWall*>(wall)) {

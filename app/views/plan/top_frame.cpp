@@ -1,6 +1,8 @@
 #include "app/views/plan/top_frame.h"
 
-#include <cstdio>
+#include <map>
+#include <string_view>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/messages.h"
@@ -13,14 +15,46 @@ using platform::CmdUI;
 
 int c_TopFrm::s_openFrames = 0;
 
+// The plan tool bar's buttons, 16 x 15 pixels each: a straight wall, a
+// circular wall, a wall being deleted, a facade turned round.
+static platform::Image PlanToolBarBitmap() {
+    const std::map<char, uint32_t> palette = {
+        {'#', 0xFF202020}, {'o', 0xFF909090}, {'r', 0xFFD02020}, {'b', 0xFF2040C0}};
+    const std::vector<std::vector<std::string_view>> art = {
+        {"", "", "", "", "", "##############", "#oooooooooooo#", "#oooooooooooo#", "##############",
+         "", "", "", "", "", ""},
+        {"", "", "     ######", "   ##oooooo##", "  #oo####ooo#", " #o##    ##o#", " #o#       #o#",
+         "#o#         #o#", "#o#         #o#", "###         ###", "", "", "", "", ""},
+        {"", "r          r", " r        r", "  r      r", "   r    r", "##############",
+         "#ooooorroooooo#", "#oooorooroooo#", "######  ######", "  r      r", " r        r",
+         "r          r", "", "", ""},
+        {"", "      b", "     bbb", "    b b b", "      b", "      b", "##############",
+         "#oooooooooooo#", "##############", "      b", "      b", "    b b b", "     bbb",
+         "      b", ""},
+    };
+    std::vector<platform::Image> images;
+    for (const auto& rows : art) {
+        // Every button the full 16 x 15, whatever its rows leave out.
+        const platform::Image drawn = platform::ImageFromRows(rows, palette);
+        platform::Image sized;
+        sized.width = 16;
+        sized.height = 15;
+        sized.argb.assign(16 * 15, 0);
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x) sized.argb[y * 16 + x] = drawn.Pixel(x, y);
+        images.push_back(std::move(sized));
+    }
+    return platform::JoinImages(images);
+}
+
 void RegisterPlanResources() {
     static const bool done = [] {
-        platform::RegisterToolBarLayout(platform::ToolBarLayout{
-            kPlanToolBar,
-            {16, 15},
-            {plancmd::kWall, plancmd::kCircularWall, plancmd::kDeleteWall, platform::ID_SEPARATOR,
-             plancmd::kReverseFacade},
-            {}});
+        platform::RegisterToolBarLayout(
+            platform::ToolBarLayout{kPlanToolBar,
+                                    {16, 15},
+                                    {plancmd::kWall, plancmd::kCircularWall, plancmd::kDeleteWall,
+                                     platform::ID_SEPARATOR, plancmd::kReverseFacade},
+                                    PlanToolBarBitmap()});
         RegisterGridDialogTemplate();
         RegisterCoordFormTemplate();
         return true;
@@ -223,7 +257,18 @@ void c_TopFrm::OnSetText(std::string_view /*text*/) {
     platform::Frame::OnSetText(title);
 }
 
-void c_TopFrm::OnUpdateFrameTitle(bool /*addToTitle*/) { SetWindowText(""); }
+void c_TopFrm::OnUpdateFrameTitle(bool /*addToTitle*/) {
+    SetWindowText("");
+}
+
+bool c_TopFrm::TranslateAccelerator(unsigned key, unsigned modifiers) {
+    auto* form = dynamic_cast<c_CoordForm*>(m_wndCoordBar.m_form);
+    const platform::Window* focus = platform::Window::GetFocus();
+    if (form != nullptr && focus != nullptr && focus->GetParent() == &form->GetForm() &&
+        form->PreTranslateKey(key, modifiers))
+        return true;
+    return platform::Frame::TranslateAccelerator(key, modifiers);
+}
 
 void c_TopFrm::ShowCoordinatesBar(bool show) {
     if (GetActiveDocument() == nullptr || !m_wndCoordBar.IsCreated()) return;

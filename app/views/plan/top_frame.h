@@ -30,13 +30,16 @@ public:
     void ShowCoordinatesBar(bool show) override;
 
     bool PreCreateWindow(platform::CreateStruct& cs) override;
-    bool OnCreateClient(const platform::CreateStruct& cs, platform::CreateContext* context) override;
+    bool OnCreateClient(const platform::CreateStruct& cs,
+                        platform::CreateContext* context) override;
     int OnCreate(const platform::CreateStruct& cs) override;
     void OnDestroy() override;
     void OnGetMinMaxInfo(platform::MinMaxInfo& info) override;
     void ActivateFrame(int showCommand = -1) override;
     void OnSetText(std::string_view text) override;
     void OnUpdateFrameTitle(bool addToTitle) override;
+    // Keys typed into the coordinate form go to the form first.
+    bool TranslateAccelerator(unsigned key, unsigned modifiers) override;
 
     // The wall commands: from the keyboard unless the tool bar's last left
     // release was this very button.

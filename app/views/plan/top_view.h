@@ -86,8 +86,7 @@ SelectHit ParseSelectHits(int hits, const uint32_t* buffer, int bufferSize);
 
 // The vertices of an arc through the chord (x0, yc)-(x1, yc) with its apex
 // at ya, 10-degree steps, both ends excluded; heights from z0 to z1.
-std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0,
-                                 double z1);
+std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0, double z1);
 
 // Modes of the plan view.
 enum TopMode : int {
@@ -229,6 +228,10 @@ public:
     void DrawScene(bool select);
     // The modelview of the scene: turned about the model centre.
     void ApplySceneMatrix() const;
+    // Walls whose plan box misses the box (left, right, bottom, top) are
+    // skipped by the next drawing; none while the plan is turned.
+    void SetCullBox(double left, double right, double bottom, double top);
+    bool InCullBox(const c_Wall& wall) const;
     void DrawStripes(bool select);
     void DrawGrid();
     void DrawSelectionRect();
@@ -304,6 +307,7 @@ private:
     void ClampWindowY();
 
     c_TopFrm* frame_ = nullptr;
+    std::optional<std::array<double, 4>> m_cull;
     bool counted_ = false;
     int paints_ = 0;
 };

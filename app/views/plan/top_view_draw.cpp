@@ -129,8 +129,7 @@ SelectHit ParseSelectHits(int hits, const uint32_t* buffer, int bufferSize) {
     return result;
 }
 
-std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0,
-                                 double z1) {
+std::vector<t_Point> ArcVertices(double x0, double x1, double yc, double ya, double z0, double z1) {
     std::vector<t_Point> out;
     double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0;
     CalcArcFromChord(x0, x1, yc, ya, &cx, &cy, &r, &a0, &a1);
@@ -175,7 +174,9 @@ void c_TopView::OnDraw() {
     glShadeModel(GL_SMOOTH);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     PlanHatch();
+    SetCullBox(m_left, m_right, m_bottom, m_top);
     DrawScene(false);
+    m_cull.reset();
     glShadeModel(GL_FLAT);
     if (IProjectView::m_showStripes) {
         glDisable(GL_LIGHTING);
@@ -192,8 +193,7 @@ void c_TopView::OnDraw() {
         if (CVELMDoc* doc = GetDoc()) GetPlanHooks().drawScaffold(*doc);
         glPopMatrix();
     }
-    if (m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f)
-        glDisable(GL_DEPTH_TEST);
+    if (m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f) glDisable(GL_DEPTH_TEST);
     DrawGrid();
     DrawSelectionRect();
     if (const auto target = SnapTargetPoint()) {
@@ -214,6 +214,22 @@ void c_TopView::OnDraw() {
     }
     DrawRulers();
     glFlush();
+}
+
+bool c_TopView::InCullBox(const c_Wall& wall) const {
+    if (!m_cull) return true;
+    const auto& c = *m_cull;
+    return !(wall.m_boxMax.x < c[0] || wall.m_boxMin.x > c[1] || wall.m_boxMax.y < c[2] ||
+             wall.m_boxMin.y > c[3]);
+}
+
+void c_TopView::SetCullBox(double left, double right, double bottom, double top) {
+    // A turned plan shows walls elsewhere than their boxes: no culling then.
+    const bool turned = m_angles[0] != 0.0f || m_angles[1] != 0.0f || m_angles[2] != 0.0f;
+    if (turned)
+        m_cull.reset();
+    else
+        m_cull = std::array<double, 4>{left, right, bottom, top};
 }
 
 void c_TopView::ApplySceneMatrix() const {
@@ -241,7 +257,7 @@ void c_TopView::DrawScene(bool select) {
     if (select) {
         for (int n = doc->m_Walls.GetSize() - 1; n >= 0; --n) {
             c_Wall* wall = doc->GetWall(n);
-            if (wall == nullptr) continue;
+            if (wall == nullptr || !InCullBox(*wall)) continue;
             glLoadName(static_cast<GLuint>(n));
             PlanLists(*wall, {walldraw::kFrontList, walldraw::kBackList, walldraw::kEdgeList},
                       true);
@@ -276,7 +292,7 @@ void c_TopView::DrawScene(bool select) {
     for (int pass = 0; pass < 5; ++pass) {
         for (int n = doc->m_Walls.GetSize() - 1; n >= 0; --n) {
             c_Wall* wall = doc->GetWall(n);
-            if (wall == nullptr || n == m_currentWall) continue;
+            if (wall == nullptr || n == m_currentWall || !InCullBox(*wall)) continue;
             switch (pass) {
                 case 0:
                     glEnable(GL_LIGHTING);
@@ -345,7 +361,8 @@ void c_TopView::DrawScene(bool select) {
         int guard = 0;
         for (double a = m_startAngle + dir * kStep; dir * (m_endAngle - a) >= kStep && guard < 400;
              a += dir * kStep, ++guard)
-            glVertex2d(m_arcCentre.x + m_radius * std::cos(a), m_arcCentre.y + m_radius * std::sin(a));
+            glVertex2d(m_arcCentre.x + m_radius * std::cos(a),
+                       m_arcCentre.y + m_radius * std::sin(a));
         glVertex2d(m_arcEnd.x, m_arcEnd.y);
         glEnd();
         glEnable(GL_LIGHTING);
@@ -663,7 +680,16 @@ std::optional<SelectHit> PlanSelect(c_TopView& view, int x, int y, double size, 
 }  // namespace
 
 bool c_TopView::PickWall(int x, int y) {
-    const auto hit = PlanSelect(*this, x, y, 5.0, [this] { DrawScene(true); });
+    // Only walls near the pick area can be hit (their boxes widened by the
+    // area's half size).
+    const t_Point at = ClientToModel({x, y});
+    const double rx = 3.0 * m_uppX;
+    const double ry = 3.0 * m_uppY;
+    const auto hit = PlanSelect(*this, x, y, 5.0, [&] {
+        SetCullBox(at.x - rx, at.x + rx, at.y - ry, at.y + ry);
+        DrawScene(true);
+        m_cull.reset();
+    });
     if (!hit) return false;
     m_pickPart = hit->second;
     if (m_notifyGuard == 0) SetCurrentWall(hit->name, true);

@@ -13,11 +13,13 @@ using platform::Point;
 
 namespace {
 // Scroll codes, as the scroll bar sends them.
-constexpr int kLineUp = 0;
-constexpr int kLineDown = 1;
+constexpr int kPlanScrollLineUp = 0;
+constexpr int kPlanScrollLineDown = 1;
 }  // namespace
 
-CVELMDoc* c_TopView::GetDoc() const { return dynamic_cast<CVELMDoc*>(GetDocument()); }
+CVELMDoc* c_TopView::GetDoc() const {
+    return dynamic_cast<CVELMDoc*>(GetDocument());
+}
 
 bool c_TopView::WallsLocked() const {
     const CVELMDoc* doc = GetDoc();
@@ -28,7 +30,9 @@ void c_TopView::Notify(long hintNumber, void* object) {
     if (CVELMDoc* doc = GetDoc()) doc->UpdateAllViews(this, hintNumber, object);
 }
 
-void c_TopView::Redraw() { Invalidate(false); }
+void c_TopView::Redraw() {
+    Invalidate(false);
+}
 
 void c_TopView::SetModeCursor() {
     switch (m_mode) {
@@ -353,16 +357,16 @@ bool c_TopView::OnMouseWheel(unsigned /*flags*/, int delta, Point /*p*/) {
 void c_TopView::OnKeyDown(unsigned key, unsigned /*repeat*/, unsigned /*flags*/) {
     switch (key) {
         case platform::VK_HOME:
-            OnVScroll(kLineUp, 0);
+            OnVScroll(kPlanScrollLineUp, 0);
             break;
         case platform::VK_END:
-            OnVScroll(kLineDown, 0);
+            OnVScroll(kPlanScrollLineDown, 0);
             break;
         case platform::VK_LEFT:
-            OnHScroll(kLineUp, 0);
+            OnHScroll(kPlanScrollLineUp, 0);
             break;
         case platform::VK_RIGHT:
-            OnHScroll(kLineDown, 0);
+            OnHScroll(kPlanScrollLineDown, 0);
             break;
         case platform::VK_UP:
             ZoomIn(0.05, 1);
@@ -429,7 +433,8 @@ void c_TopView::ChainFromKeyboard(int previousWall) {
     // The top of the wall's end edge; a wall without a valid end corner has
     // none, and the tool waits for a first point.
     const int corner = wall->m_bottomRightIndex;
-    const int i = corner < static_cast<int>(wall->PointCount()) ? wall->PrevPointInContour(corner) : -1;
+    const int i =
+        corner < static_cast<int>(wall->PointCount()) ? wall->PrevPointInContour(corner) : -1;
     if (i < 0 || i >= static_cast<int>(wall->PointCount())) return;
     m_mode = kModeWallRubberBand;
     p[0] = p[2] = wall->m_planEnd;
@@ -490,13 +495,13 @@ void c_TopView::TrackNewWall(unsigned flags, Point p) {
     int hScroll = -1;
     int vScroll = -1;
     if (m_left + m > model.x)
-        hScroll = kLineUp;
+        hScroll = kPlanScrollLineUp;
     else if (m_right - m < model.x)
-        hScroll = kLineDown;
+        hScroll = kPlanScrollLineDown;
     if (m_bottom + m > model.y)
-        vScroll = kLineDown;
+        vScroll = kPlanScrollLineDown;
     else if (model.y > m_top - m)
-        vScroll = kLineUp;
+        vScroll = kPlanScrollLineUp;
     SnapPoint(flags, m_rubberEnd[0], m_rubberEnd[1]);
     if (!doc->m_bNewWallKeyboard) {
         w[2].x = w[3].x = m_rubberEnd[0];

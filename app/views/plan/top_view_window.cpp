@@ -49,7 +49,9 @@ void SetPaneValue(platform::CommandId pane, double value) {
 void SetPanePoint(platform::CommandId pane, double x, double y) {
     PlanPaneText(pane, FormatPanePoint(x, y));
 }
-void ClearPane(platform::CommandId pane) { PlanPaneText(pane, ""); }
+void ClearPane(platform::CommandId pane) {
+    PlanPaneText(pane, "");
+}
 
 // ------------------------------------------------------------ life cycle
 
@@ -183,7 +185,8 @@ void c_TopView::SetProjection(int cx, int cy) {
     }
     auto toInt = [](double v) {
         if (!std::isfinite(v)) return 0;
-        return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+        return static_cast<int>(
+            std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
     };
     const auto& plan = g_GLSettings.m_plan;
     if (m_uppX > 0.001) {
@@ -193,8 +196,8 @@ void c_TopView::SetProjection(int cx, int cy) {
     if (m_uppY > 0.001) {
         const int min = toInt(plan.sceneSizeMin[1] / m_uppY);
         const int max = toInt(plan.sceneSizeMax[1] / m_uppY);
-        const long long pos =
-            static_cast<long long>(min) + max - toInt(m_bottom / m_uppY) - static_cast<long long>(cy);
+        const long long pos = static_cast<long long>(min) + max - toInt(m_bottom / m_uppY) -
+                              static_cast<long long>(cy);
         m_vScroll = {min, max, cy, toInt(static_cast<double>(pos)), true};
     }
 }
@@ -203,7 +206,9 @@ t_Point c_TopView::UpwardToModel(Point up) const {
     return {m_left + up.x * m_uppX, m_bottom + up.y * m_uppY, 0.0};
 }
 
-t_Point c_TopView::ClientToModel(Point p) const { return UpwardToModel(Upward(p)); }
+t_Point c_TopView::ClientToModel(Point p) const {
+    return UpwardToModel(Upward(p));
+}
 
 Point c_TopView::ModelToClient(double x, double y) const {
     if (!(m_uppX > 0.0) || !(m_uppY > 0.0)) return {0, 0};
@@ -231,15 +236,30 @@ void c_TopView::OnHScroll(int code, int position) {
     const double step = 0.04 * (m_right - m_left);
     const auto& plan = g_GLSettings.m_plan;
     switch (code) {
-        case 0: m_x0 -= step; break;
-        case 1: m_x0 += step; break;
-        case 2: m_x0 -= m_w - step; break;
-        case 3: m_x0 += m_w - step; break;
+        case 0:
+            m_x0 -= step;
+            break;
+        case 1:
+            m_x0 += step;
+            break;
+        case 2:
+            m_x0 -= m_w - step;
+            break;
+        case 3:
+            m_x0 += m_w - step;
+            break;
         case 4:
-        case 5: m_x0 = (m_cx * m_uppX - m_w) / 2.0 + position * m_uppX; break;
-        case 6: m_x0 = plan.sceneSizeMin[0]; break;
-        case 7: m_x0 = plan.sceneSizeMax[0]; break;
-        default: return;
+        case 5:
+            m_x0 = (m_cx * m_uppX - m_w) / 2.0 + position * m_uppX;
+            break;
+        case 6:
+            m_x0 = plan.sceneSizeMin[0];
+            break;
+        case 7:
+            m_x0 = plan.sceneSizeMax[0];
+            break;
+        default:
+            return;
     }
     ClampWindowX();
     SetProjection(m_cx, m_cy);
@@ -251,18 +271,31 @@ void c_TopView::OnVScroll(int code, int position) {
     const double step = 0.04 * (m_top - m_bottom);
     const auto& plan = g_GLSettings.m_plan;
     switch (code) {
-        case 0: m_y0 += step; break;
-        case 1: m_y0 -= step; break;
-        case 2: m_y0 += m_h - step; break;
-        case 3: m_y0 -= m_h - step; break;
+        case 0:
+            m_y0 += step;
+            break;
+        case 1:
+            m_y0 -= step;
+            break;
+        case 2:
+            m_y0 += m_h - step;
+            break;
+        case 3:
+            m_y0 -= m_h - step;
+            break;
         case 4:
         case 5:
             m_y0 = (m_cy * m_uppY - m_h) / 2.0 +
                    (static_cast<double>(m_vScroll.min) + m_vScroll.max - m_cy - position) * m_uppY;
             break;
-        case 6: m_y0 = plan.sceneSizeMax[1]; break;
-        case 7: m_y0 = plan.sceneSizeMin[1]; break;
-        default: return;
+        case 6:
+            m_y0 = plan.sceneSizeMax[1];
+            break;
+        case 7:
+            m_y0 = plan.sceneSizeMin[1];
+            break;
+        default:
+            return;
     }
     ClampWindowY();
     SetProjection(m_cx, m_cy);
@@ -317,5 +350,9 @@ int c_TopView::ZoomSteps() {
     return std::max(1, doc->MeasureRedrawTime(*this, 1, ms));
 }
 
-void c_TopView::OnZoomInCommand() { ZoomIn(0.333, ZoomSteps()); }
-void c_TopView::OnZoomOutCommand() { ZoomOut(0.5, ZoomSteps()); }
+void c_TopView::OnZoomInCommand() {
+    ZoomIn(0.333, ZoomSteps());
+}
+void c_TopView::OnZoomOutCommand() {
+    ZoomOut(0.5, ZoomSteps());
+}

@@ -86,8 +86,8 @@ protected:
 
     c_Wall* AddWall(double ax, double ay, double bx, double by, double height = 6.0) {
         doc->m_bNewWallCircular = false;
-        doc->m_NewWallPoints = {t_Point{ax, ay, 0.0}, t_Point{ax, ay, height},
-                                t_Point{bx, by, 0.0}, t_Point{bx, by, height}};
+        doc->m_NewWallPoints = {t_Point{ax, ay, 0.0}, t_Point{ax, ay, height}, t_Point{bx, by, 0.0},
+                                t_Point{bx, by, height}};
         if (!doc->NewWall(nullptr)) return nullptr;
         return doc->GetWall(doc->m_nEditorWall);
     }

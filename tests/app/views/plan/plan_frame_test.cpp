@@ -56,8 +56,10 @@ protected:
         frame = dynamic_cast<c_TopFrm*>(plan->GetParentFrame());
         ASSERT_NE(frame, nullptr);
         plan->OnSize(0, kWidth, kHeight);
+        pdoc->AddView(hints);
     }
     void TearDown() override {
+        if (pdoc != nullptr) pdoc->RemoveView(hints);
         app.reset();
         PlanViewTest::TearDown();
     }
@@ -75,6 +77,7 @@ protected:
         frame->m_wndToolBar.OnLButtonUp(flags, p);
     }
 
+    HintRecorder hints;
     std::unique_ptr<PlanApp> app;
     CVELMCmdDoc* pdoc = nullptr;
     c_TopView* plan = nullptr;
@@ -91,7 +94,8 @@ TEST_F(PlanFrameTest, TheFrameCarriesItsBarsTitleAndCommands) {
     EXPECT_EQ(frame->m_wndCoordBar.m_form, form);
     EXPECT_EQ(form->GetDocument(), pdoc);
     EXPECT_EQ(pdoc->m_nPlanEditors, 1);
-    EXPECT_EQ(frame->GetWindowText(), GetTranslatedString(165, "Ground Plan") + "    (" + pdoc->GetTitle() + ")");
+    EXPECT_EQ(frame->GetWindowText(),
+              GetTranslatedString(165, "Ground Plan") + "    (" + pdoc->GetTitle() + ")");
     // The first plan frame fills the left half of the MDI area.
     EXPECT_EQ(frame->GetWindowRect().Width(), 500);
     EXPECT_EQ(frame->GetWindowRect().Height(), 600);
@@ -111,7 +115,8 @@ TEST_F(PlanFrameTest, F4FromTheKeyboardAndFromTheToolBar) {
     EXPECT_EQ(plan->m_mode, kModeWallFirstPoint);
     EXPECT_TRUE(pdoc->m_bNewWallKeyboard);
     EXPECT_EQ(form->m_mode, c_CoordForm::kNewWall);
-    EXPECT_EQ(form->GetForm().GetDlgItemText(c_CoordForm::kPrevButton), "New Wall");
+    EXPECT_EQ(form->GetForm().GetDlgItemText(c_CoordForm::kPrevButton),
+              GetTranslatedString(160, "New Wall"));
     frame->SendCommand(plancmd::kWall);
     EXPECT_EQ(plan->m_mode, kModeIdle);
     EXPECT_EQ(form->m_mode, c_CoordForm::kEdit);
@@ -134,8 +139,30 @@ TEST_F(PlanFrameTest, F4FromTheKeyboardAndFromTheToolBar) {
     EXPECT_EQ(plan->m_mode, kModeIdle);
 }
 
+TEST_F(PlanFrameTest, TheDeleteKeyGoesThroughTheFrameAsOneUndoStep) {
+    ASSERT_NE(Wall(2, 2, 12, 2), nullptr);
+    ASSERT_NE(Wall(12, 2, 12, 10), nullptr);
+    plan->SetCurrentWall(1, true);
+    const int undo = pdoc->GetUndoCount();
+    plan->OnKeyDown(platform::VK_DELETE, 1, 0);
+    EXPECT_EQ(pdoc->GetWall(1), nullptr);
+    EXPECT_EQ(plan->m_currentWall, 2);
+    EXPECT_EQ(form->m_currentWall, 2);
+    EXPECT_EQ(pdoc->GetUndoCount(), undo + 1);
+    EXPECT_EQ(pdoc->GetUndoDescription(), GetTranslatedString(338, "Delete wall"));
+    // Locked by a rigged scaffold: the key does nothing, the command is off.
+    pdoc->m_bScaffoldExists = true;
+    plan->OnKeyDown(platform::VK_DELETE, 1, 0);
+    EXPECT_NE(pdoc->GetWall(2), nullptr);
+    platform::CmdUI ui(plancmd::kDeleteWall);
+    frame->UpdateCommandUIFromHere(ui);
+    EXPECT_FALSE(ui.Enabled());
+}
+
 TEST_F(PlanFrameTest, TheGridButtonsRightClickOpensTheGridDialog) {
     plan->m_gridOn = false;
+    plan->m_gridX = plan->m_gridY = 0.0;
+    plan->m_w = plan->m_h = 30.0;  // 0.075 m a pixel: the automatic step is 1
     plan->SetProjection(kWidth, kHeight);
     // The automatic grid shows its current step; ticking "same spacing"
     // makes y follow x; the fixed grid goes to the view and the project.
@@ -177,7 +204,8 @@ TEST_F(PlanFrameTest, NewWallsTypedIntoTheCoordinateForm) {
     Field(c_CoordForm::kStartX).UserType("1");
     Field(c_CoordForm::kStartY).UserType("2");
     ExpectPoint(pdoc->m_NewWallPoints[0], 1, 2);
-    EXPECT_EQ(recorder.hints.empty() ? 0 : recorder.hints.back(), hint::kStartTyped);
+    ASSERT_FALSE(hints.hints.empty());
+    EXPECT_EQ(hints.hints.back(), hint::kStartTyped);
     // A text that is no finite number is refused with the message.
     boxes->Clear();
     Field(c_CoordForm::kStartX).UserType("1e999");
@@ -210,6 +238,7 @@ TEST_F(PlanFrameTest, NewWallsTypedIntoTheCoordinateForm) {
 TEST_F(PlanFrameTest, EditModeMovesWallsAndRecordsOnlyRealChanges) {
     ASSERT_NE(Wall(2, 2, 12, 2), nullptr);
     ASSERT_NE(Wall(12, 2, 12, 10), nullptr);
+    plan->SetCurrentWall(1, true);
     plan->SetCurrentWall(2, true);
     ASSERT_EQ(form->m_currentWall, 2);
     EXPECT_EQ(Field(c_CoordForm::kStartX).GetWindowText(), FormatLocaleNumberUngrouped(12.0));
@@ -250,11 +279,12 @@ TEST_F(PlanFrameTest, EditModeMovesWallsAndRecordsOnlyRealChanges) {
     EXPECT_TRUE(Field(c_CoordForm::kStartX).IsWindowEnabled());
     pdoc->UpdateAllViews(nullptr, hint::kRedraw, nullptr);
     EXPECT_FALSE(Field(c_CoordForm::kStartX).IsWindowEnabled());
-    EXPECT_TRUE(Field(c_CoordForm::kPrevButton).IsWindowEnabled());
+    EXPECT_TRUE(Field(c_CoordForm::kNextButton).IsWindowEnabled());
 }
 
 TEST_F(PlanFrameTest, PolarDisplayAndTheFormsKeys) {
     ASSERT_NE(Wall(2, 2, 2, -3), nullptr);
+    plan->SetCurrentWall(0, true);
     plan->SetCurrentWall(1, true);
     form->GetDlgItem(c_CoordForm::kEndPol)->UserClick();
     EXPECT_EQ(form->m_labelEndX, "ds:");
@@ -266,6 +296,10 @@ TEST_F(PlanFrameTest, PolarDisplayAndTheFormsKeys) {
     form->GetForm().GotoDlgCtrl(&Field(c_CoordForm::kEndX));
     EXPECT_TRUE(form->PreTranslateKey('P', 0));
     EXPECT_EQ(form->m_endPol, 0);
+    // Through the frame's keys, as the toolkit hands them over.
+    Field(c_CoordForm::kEndX).SetFocus();
+    EXPECT_TRUE(frame->TranslateAccelerator('P', 0));
+    EXPECT_EQ(form->m_endPol, 1);
     EXPECT_FALSE(form->PreTranslateKey('P', platform::FSHIFT));
     // F12 switches the mouse entry of the mode.
     EXPECT_TRUE(form->PreTranslateKey(0x7B, 0));

@@ -33,10 +33,9 @@ TEST(PlanPickParsing, TheNearestHitWinsAndItsLastNameIsThePart) {
 }
 
 TEST(PlanGridStep, FollowsTheScale) {
-    const std::pair<double, double> cases[] = {{2.0, 10},   {1.0, 5},    {0.31, 5},  {0.3, 2.5},
-                                               {0.2, 2.5},  {0.1, 1},    {0.07, 1},  {0.0625, 0.5},
-                                               {0.02, 0.5}, {0.01, 0.25}, {0.006, 0.25},
-                                               {0.005, 0.1}, {0.0, 0.1}};
+    const std::pair<double, double> cases[] = {
+        {2.0, 10},     {1.0, 5},    {0.31, 5},    {0.3, 2.5},    {0.2, 2.5},   {0.1, 1},  {0.07, 1},
+        {0.0625, 0.5}, {0.02, 0.5}, {0.01, 0.25}, {0.006, 0.25}, {0.005, 0.1}, {0.0, 0.1}};
     for (const auto& [u, step] : cases) EXPECT_EQ(GridStepForScale(u), step) << u;
 }
 
@@ -172,8 +171,8 @@ TEST_F(PlanViewTest, TurningAndRescalingWallsByDragging) {
     const double height = doc->GetWall(3)->m_boxMax.z;
     Drag(4, {3, 10, 0}, {7, 10, 0});
     EXPECT_EQ(v.m_mode, kModeIdle);
-    EXPECT_NEAR(doc->GetWall(3)->m_planStart.PlanDistance(doc->GetWall(3)->m_planEnd), 10.0 * 5.0 / 9.0,
-                0.05);
+    EXPECT_NEAR(doc->GetWall(3)->m_planStart.PlanDistance(doc->GetWall(3)->m_planEnd),
+                10.0 * 5.0 / 9.0, 0.05);
     EXPECT_NEAR(doc->GetWall(3)->m_boxMax.z, height, 1e-9);
     Undo();
     EXPECT_NEAR(doc->GetWall(3)->m_planStart.PlanDistance(doc->GetWall(3)->m_planEnd), 10.0, 1e-6);
@@ -185,7 +184,8 @@ TEST_F(PlanViewTest, TurningAndRescalingWallsByDragging) {
 
 TEST_F(PlanViewTest, TheRadiusOfACircularWallFollowsTheCursorAndCrossingTheChordFlipsIt) {
     doc->m_bNewWallCircular = true;
-    doc->m_NewWallPoints = {t_Point{2, 2, 0}, t_Point{2, 2, 6}, t_Point{12, 4, 0}, t_Point{12, 4, 6}};
+    doc->m_NewWallPoints = {t_Point{2, 2, 0}, t_Point{2, 2, 6}, t_Point{12, 4, 0},
+                            t_Point{12, 4, 6}};
     ASSERT_TRUE(doc->NewWall(nullptr));
     auto* wall = dynamic_cast<c_CircWall*>(doc->GetWall(1));
     ASSERT_NE(wall, nullptr);
