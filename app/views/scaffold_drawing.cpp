@@ -444,6 +444,10 @@ void DrawDimensions(const TScaffold& scaffold, bool plan, bool printing, int mod
 
 void DrawConstruction(const TConstruction& construction, const TArticleList& articles) {
     glPushMatrix();
+    // The scaffold places a component at the outer edge of its field part;
+    // the catalogue measures across the field from its wall side, so the
+    // positions start one field width further in.
+    glTranslated(0.0, 0.0, -std::max(double(construction.Width), 0.0));
     // Catalogue positions have z up and y away from the wall.  Turned by +90
     // degrees about x, the offset (x, y, -z) that DrawArticleAt applies lands
     // at scaffold (x, z, y): along, up, away.

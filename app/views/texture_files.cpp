@@ -121,7 +121,7 @@ std::optional<TextureImage> LoadBmp24(const std::filesystem::path& file,
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
         TranslatedMessageBox(208, "Error Opening File  '%s'", file.string());
         return std::nullopt;
     }

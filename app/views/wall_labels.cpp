@@ -9,6 +9,7 @@
 #include "app/model/circular_wall.h"
 #include "app/model/wall.h"
 #include "app/views/scaffold_drawing.h"
+#include "platform/base/text.h"
 
 namespace scaffolddraw {
 
@@ -62,7 +63,8 @@ std::string LabelText(const c_Wall& wall) {
 void DrawLabels(const c_Wall& wall, const std::vector<platform::GlyphMetrics>& metrics,
                 float scale, float fallbackScale) {
     const auto* circle = dynamic_cast<const c_CircWall*>(&wall);
-    const std::string text = LabelText(wall);
+    // The font's lists are numbered by the single-byte character codes.
+    const std::string text = platform::Utf8ToCp1252(LabelText(wall));
     glPushMatrix();
     glListBase(kFontListBase);
 

@@ -47,7 +47,7 @@ protected:
         tekrin_shell::InstallProgramServices(install_ / "Corvane.sqlite");
         StartOptions o;
         o.programFile = (install_ / "tekrin").string();
-        o.hidden = true;
+        o.hidden = false;  // a user at the (headless) screen answers the dialogs
         app_ = std::make_unique<CVELMApp>(std::move(o));
         ASSERT_TRUE(app_->InitInstance());
         doc_ = dynamic_cast<CVELMDoc*>(
@@ -199,8 +199,10 @@ TEST_F(DrawingCommands, PresettingsGoOutAndComeBackAndAFailedImportChangesNothin
     const int undoAfter = doc_->GetUndoCount();
     platform::Headless().QueueFileAnswer(broken.string());
     ASSERT_TRUE(app_->SendCommand(cmd::kImportPresettings));
-    ASSERT_EQ(Texts().size(), 1u);
-    EXPECT_NE(Texts()[0].find("broken.tks"), std::string::npos);
+    // The reader tells where the file breaks, then message 208.
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_NE(Texts().back().find("Fehler beim Öffnen der Datei"), std::string::npos);
+    EXPECT_NE(Texts().back().find("broken.tks"), std::string::npos);
     EXPECT_EQ(doc_->GetStripeSettings(0)->Wrench_Size, wrench + 5);
     EXPECT_EQ(doc_->GetUndoCount(), undoAfter);
     EXPECT_EQ(ProjectTextOf(), project);

@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "app/dialogs/editor_settings_sheet.h"
+#include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
+#include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/velm_app.h"
@@ -118,6 +120,30 @@ TEST_F(DrawingWindows, TheEditorSettingsSheetIsDrivenThroughItsWidgets) {
     EXPECT_EQ(c.g, int((chosen >> 8) & 0xFF));
     EXPECT_EQ(c.b, int((chosen >> 16) & 0xFF));
     EXPECT_EQ(g_GLSettings.m_tv.background_color, chosen | 0xFF000000u);
+}
+
+TEST_F(DrawingWindows, PresettingsGoOutAndComeBackThroughTheFileDialogs) {
+    auto* doc = dynamic_cast<CVELMDoc*>(app_->GetDocuments().front());
+    ASSERT_NE(doc, nullptr);
+    TStripeSettings* s0 = doc->GetStripeSettings(0);
+    ASSERT_NE(s0, nullptr);
+    const int32_t wrench = s0->Wrench_Size;
+    const fs::path file = install_ / "roundtrip.tks";
+    fs::remove(file);
+    bool answered = false;
+    drv::WhenModal([&] { answered = drv::AnswerFileDialog(file.string()); });
+    ASSERT_TRUE(app_->SendCommand(cmd::kExportPresettings));
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(fs::exists(file));
+
+    s0->Wrench_Size = wrench + 3;
+    const int undo = doc->GetUndoCount();
+    answered = false;
+    drv::WhenModal([&] { answered = drv::AnswerFileDialog(file.string()); });
+    ASSERT_TRUE(app_->SendCommand(cmd::kImportPresettings));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(doc->GetStripeSettings(0)->Wrench_Size, wrench);
+    EXPECT_EQ(doc->GetUndoCount(), undo + 1);
 }
 
 }  // namespace

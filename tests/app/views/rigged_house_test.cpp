@@ -172,8 +172,10 @@ TEST_F(RiggedHouse, PlanShowsDecksAlongEveryWallAndTheWallLabels) {
                 bool deck = false;
                 for (const auto& comp : level->Components) deck |= comp->Ext_Kind == 'B';
                 if (!deck) continue;
+                // The field's wall side lies one level width in from the
+                // column line (its outer edge).
                 const t_Point mid = World(s, at[std::size_t(c)].x - bay.Length / 2.0, 0.0,
-                                          at[std::size_t(c)].z + 0.17);
+                                          at[std::size_t(c)].z - level->Width + 0.17);
                 EXPECT_TRUE(DrawnNear(mid, 0))
                     << "stripe " << stripe->Wall_No << " bay " << c << " at " << mid.x << ", "
                     << mid.y;
@@ -194,7 +196,9 @@ TEST_F(RiggedHouse, PlanShowsDecksAlongEveryWallAndTheWallLabels) {
             for (const auto& v : item.vertices) {
                 const auto p = gltest::ModelOf(v);
                 EXPECT_LT(std::hypot(p[0] - middle.x, p[1] - middle.y), 5.0) << wall->m_name;
-                EXPECT_NEAR(p[2], wall->m_facadeMax.y + 0.1, 1e-3) << wall->m_name;
+                // The glyphs are extruded 0.1 downward, at the label's scale.
+                EXPECT_LE(p[2], wall->m_facadeMax.y + 0.1 + 1e-3) << wall->m_name;
+                EXPECT_GE(p[2], wall->m_facadeMax.y + 0.1 - 0.05 - 1e-3) << wall->m_name;
             }
         }
     }
@@ -212,8 +216,11 @@ TEST_F(RiggedHouse, OneBaysComponentsStandOnItsPostLines) {
     const TDepth& depth = *s.Depths[0];
     const auto at = ColumnPositions(depth);
     ASSERT_GE(depth.Columns.GetSize(), 3);
-    const double x0 = at[0].x;
-    const double x1 = at[1].x;
+    // The read-back is in the world of the plan's x and the scaffold's own
+    // up and across (the south scaffold is not turned).
+    ASSERT_EQ(s.Y_Turn_Abs, 0.0f);
+    const double x0 = s.X_Abs + at[0].x;
+    const double x1 = s.X_Abs + at[1].x;
     // Feedback of that stripe's list in its own space, limited to the bay.
     gltest::OrthoView(kPixels, kPixels, -1, 12, -2, 30, -20, 20);
     glRotated(s.Y_Turn_Abs, 0, -1, 0);
@@ -232,6 +239,7 @@ TEST_F(RiggedHouse, OneBaysComponentsStandOnItsPostLines) {
             hi = std::max(hi, q[0]);
         }
         if (hi < x0 - 0.01 || lo > x1 + 0.01) continue;  // another bay
+        const bool within = (lo + hi) / 2.0 > x0 && (lo + hi) / 2.0 < x1;
         if (item.kind == platform::GlFeedbackKind::kLine && p.size() == 2 &&
             std::fabs(p[0][0] - p[1][0]) < 1e-3 && std::fabs(p[0][2] - p[1][2]) < 1e-3 &&
             std::fabs(p[0][1] - p[1][1]) > 0.5) {
@@ -240,14 +248,14 @@ TEST_F(RiggedHouse, OneBaysComponentsStandOnItsPostLines) {
             EXPECT_TRUE(onPostLine) << p[0][0];
             ++posts;
         }
-        if (item.kind == platform::GlFeedbackKind::kPolygon) {
+        if (item.kind == platform::GlFeedbackKind::kPolygon && within) {
             EXPECT_NEAR(lo, x0, 1e-3);
             EXPECT_NEAR(hi, x1, 1e-3);
             ++boards;
         }
     }
     EXPECT_GE(posts, 4);   // two frames of two posts at least
-    EXPECT_GE(boards, 2);  // a field of two deck modules at least
+    EXPECT_GE(boards, 4);  // two deck modules at least, two triangles each
 }
 
 TEST_F(RiggedHouse, FacadeShowsPanelsAndPostsAndPicksAFieldByItsNames) {

@@ -158,15 +158,19 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
         const auto drawn = Feed([&] {
             scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles);
         });
-        ASSERT_EQ(drawn.size(), 1u) << lists;
+        // One board (feedback gives a quad as two triangles).
+        EXPECT_NEAR(viewtest::Area(drawn), 3.07 * 0.3, 1e-4) << lists;
+        // In scaffold space (the read-back undoes the view's turn): the deck
+        // spans the bay at the level's base (its top less its height).  The
+        // component stands at the field's outer edge (z 0 here); the deck
+        // lies 0.02 to 0.32 out from the field's wall side, 0.73 further in.
         const auto box = Extent(drawn);
-        // After the turn: scaffold x, -z, y.  The deck spans the bay at the
-        // level's base (the level's top less its height), 0.02 to 0.32 out.
         EXPECT_NEAR(box.min[0], 0.0, 1e-4);
         EXPECT_NEAR(box.max[0], 3.07, 1e-4);
-        EXPECT_NEAR(box.min[1], -0.32, 1e-4);
-        EXPECT_NEAR(box.max[1], -0.02, 1e-4);
-        EXPECT_NEAR(box.min[2], 0.0, 1e-4);
+        EXPECT_NEAR(box.min[1], 0.0, 1e-4);
+        EXPECT_NEAR(box.max[1], 0.0, 1e-4);
+        EXPECT_NEAR(box.min[2], -0.73 + 0.02, 1e-4);
+        EXPECT_NEAR(box.max[2], -0.73 + 0.32, 1e-4);
     }
 }
 
@@ -223,9 +227,10 @@ TEST_F(Stripes, HandlesAreSquaresOfTheWidthAtBothEnds) {
     EXPECT_EQ(PickStripe(0.5, -0.5), (Names{{0}, {0, 2}}));
     EXPECT_EQ(PickStripe(3.5, -0.5), (Names{{0}, {0, 1}}));
     EXPECT_EQ(PickStripe(2.0, -0.5), (Names{{0}}));
-    // Rendered: two textured handles, then the black outline.
+    // Rendered: the rectangle, two textured handles of 1 x 1, then the
+    // black outline.
     const auto drawn = Feed([&] { scaffolddraw::DrawStripe(*stripe, kRender, 7, 8); });
-    EXPECT_EQ(viewtest::Count(drawn, GlFeedbackKind::kPolygon), 3u);
+    EXPECT_NEAR(viewtest::Area(drawn), 4.0 + 2.0, 1e-4);
 }
 
 TEST_F(Stripes, AStripeTwiceAsLongAsWideHasSixthHandlesWithoutTextures) {
@@ -234,7 +239,7 @@ TEST_F(Stripes, AStripeTwiceAsLongAsWideHasSixthHandlesWithoutTextures) {
     EXPECT_EQ(PickStripe(0.2, -0.5), (Names{{0}, {0, 2}}));
     EXPECT_EQ(PickStripe(0.5, -0.5), (Names{{0}}));
     const auto drawn = Feed([&] { scaffolddraw::DrawStripe(*stripe, kRender, 7, 8); });
-    EXPECT_EQ(viewtest::Count(drawn, GlFeedbackKind::kPolygon), 1u);  // the rectangle only
+    EXPECT_NEAR(viewtest::Area(drawn), 2.0, 1e-4);  // the rectangle only
 }
 
 TEST_F(Stripes, CoincidingEndsDrawNeitherStripeNorStaircases) {
@@ -318,7 +323,7 @@ protected:
 };
 
 TEST_F(Labels, ATextLongerThanTheWallIsShrunkOrDrawnAtTheFallbackScale) {
-    ASSERT_NEAR(wall->m_planStart.Distance(wall->m_planEnd), 4.0, 1e-9);
+    ASSERT_NEAR(wall->m_planStart.PlanDistance(wall->m_planEnd), 4.0, 1e-9);
     const struct {
         std::string text;
         double width;  // of the drawn text
@@ -338,10 +343,12 @@ TEST_F(Labels, AWallDrawnFromRightToLeftIsLabelledReadingFromLeftToRight) {
     for (const bool reversed : {false, true}) {
         if (reversed) std::swap(wall->m_planStart, wall->m_planEnd);
         const auto drawn = Label("AB", 1.0f, 0.05f);
-        ASSERT_EQ(drawn.size(), 2u);
+        ASSERT_EQ(drawn.size(), 4u);  // two squares of two triangles
         // 'A' (red) is drawn first and lies left of 'B' either way.
         EXPECT_GT(drawn[0].colors[0][0], 0.9f);
-        EXPECT_LT(Extent({drawn[0]}).min[0], Extent({drawn[1]}).min[0]) << reversed;
+        EXPECT_GT(drawn[2].colors[0][1], 0.9f);
+        EXPECT_LT(Extent({drawn[0], drawn[1]}).min[0], Extent({drawn[2], drawn[3]}).min[0])
+            << reversed;
     }
 }
 

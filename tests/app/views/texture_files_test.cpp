@@ -143,17 +143,17 @@ TEST_F(TextureFiles, HostileBmpFilesGiveAMessageAndNoImage) {
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
-        const char* message;
+        const char* message;  // the German texts of the program's string table
     } cases[] = {
-        {"eight.bmp", Bmp(4, 4, 8, std::vector<uint8_t>(16)), "not 24-bit"},
-        {"huge.bmp", Bmp(20000, 2, 24, Pixels(4, 2)), "Wrong read"},
-        {"tall.bmp", Bmp(2, 16385, 24, Pixels(2, 2)), "Wrong read"},
-        {"zero.bmp", Bmp(0, 2, 24, {}), "Wrong read"},
-        {"short.bmp", Bmp(64, 64, 24, Pixels(64, 10)), "Wrong read"},
-        {"offset.bmp", Bmp(2, 2, 24, Pixels(2, 2), 20), "Wrong read"},
-        {"offsetfar.bmp", Bmp(2, 2, 24, Pixels(2, 2), 0x7FFFFFFF), "Wrong read"},
-        {"header.bmp", {'B', 'M', 1, 2}, "Wrong read"},
-        {"text.bmp", std::vector<uint8_t>(60, 'x'), "Wrong Bitmap Format"},
+        {"eight.bmp", Bmp(4, 4, 8, std::vector<uint8_t>(16)), "nicht 24-bit"},
+        {"huge.bmp", Bmp(20000, 2, 24, Pixels(4, 2)), "Fehler beim Lesen"},
+        {"tall.bmp", Bmp(2, 16385, 24, Pixels(2, 2)), "Fehler beim Lesen"},
+        {"zero.bmp", Bmp(0, 2, 24, {}), "Fehler beim Lesen"},
+        {"short.bmp", Bmp(64, 64, 24, Pixels(64, 10)), "Fehler beim Lesen"},
+        {"offset.bmp", Bmp(2, 2, 24, Pixels(2, 2), 20), "Fehler beim Lesen"},
+        {"offsetfar.bmp", Bmp(2, 2, 24, Pixels(2, 2), 0x7FFFFFFF), "Fehler beim Lesen"},
+        {"header.bmp", {'B', 'M', 1, 2}, "Fehler beim Lesen"},
+        {"text.bmp", std::vector<uint8_t>(60, 'x'), "Falsches Bitmap Format"},
     };
     for (const auto& c : cases) {
         boxes->Clear();
@@ -168,7 +168,7 @@ TEST_F(TextureFiles, HostileBmpFilesGiveAMessageAndNoImage) {
         boxes->Clear();
         EXPECT_FALSE(LoadBmp24(p).has_value());
         ASSERT_EQ(Texts().size(), 1u);
-        EXPECT_NE(Texts()[0].find("Error Opening File"), std::string::npos);
+        EXPECT_NE(Texts()[0].find("Fehler beim Öffnen"), std::string::npos) << Texts()[0];
     }
     // Another ending gives nothing, without a message.
     boxes->Clear();
