@@ -4,8 +4,12 @@
 
 namespace tekrin_shell {
 
-std::unique_ptr<platform::View> MakeFacadeView() { return std::make_unique<c_SideView>(); }
+std::unique_ptr<platform::View> MakeFacadeView() {
+    return std::make_unique<c_SideView>();
+}
 
-std::unique_ptr<platform::Frame> MakeFacadeFrame() { return std::make_unique<c_SideFrm>(); }
+std::unique_ptr<platform::Frame> MakeFacadeFrame() {
+    return std::make_unique<c_SideFrm>();
+}
 
 }  // namespace tekrin_shell

@@ -30,7 +30,9 @@ std::string SideFormat2(double v) {
     return text;
 }
 
-int SideFieldIndex(int id) { return id - c_SideCoord::kField1; }
+int SideFieldIndex(int id) {
+    return id - c_SideCoord::kField1;
+}
 
 }  // namespace
 
@@ -77,9 +79,15 @@ platform::DialogTemplate c_SideCoord::Template() {
             {ControlKind::CheckBox, kSelectedRel, "rel.", {262, 50, 300, 64}},
             {ControlKind::CheckBox, kSelectedPolar, "pol.", {302, 50, 340, 64}},
             {ControlKind::CheckBox, kMouse, "Maus", {344, 10, 396, 24}},
-            {ControlKind::PushButton, kPrev, "Vorh. Punkt", {344, 28, 396, 44},
+            {ControlKind::PushButton,
+             kPrev,
+             "Vorh. Punkt",
+             {344, 28, 396, 44},
              WS_VISIBLE | platform::WS_DISABLED},
-            {ControlKind::PushButton, kNext, "Nachf. Punkt", {344, 48, 396, 64},
+            {ControlKind::PushButton,
+             kNext,
+             "Nachf. Punkt",
+             {344, 48, 396, 64},
              WS_VISIBLE | platform::WS_DISABLED},
         }};
 }
@@ -123,9 +131,13 @@ c_SideCoord::c_SideCoord() : FormView(Template()) {
 
 c_SideCoord::~c_SideCoord() = default;
 
-CVELMDoc* c_SideCoord::Doc() const { return dynamic_cast<CVELMDoc*>(GetDocument()); }
+CVELMDoc* c_SideCoord::Doc() const {
+    return dynamic_cast<CVELMDoc*>(GetDocument());
+}
 
-c_SideFrm* c_SideCoord::Frame() const { return dynamic_cast<c_SideFrm*>(GetParentFrame()); }
+c_SideFrm* c_SideCoord::Frame() const {
+    return dynamic_cast<c_SideFrm*>(GetParentFrame());
+}
 
 void c_SideCoord::DoDataExchange(platform::DataExchange& dx) {
     for (int i = 0; i < 8; ++i) platform::DDX_Text(dx, kField1 + i, m_text[i]);
@@ -149,9 +161,12 @@ void c_SideCoord::ReadControls() {
 
 void c_SideCoord::SetLabels() {
     const auto labels = [](int relative, int polar) -> std::pair<std::string, std::string> {
-        if (!relative && !polar) return {GetTranslatedString(180, "x:"), GetTranslatedString(182, "z:")};
-        if (!relative && polar) return {GetTranslatedString(183, "s:"), GetTranslatedString(179, "a:")};
-        if (relative && !polar) return {GetTranslatedString(174, "dx:"), GetTranslatedString(176, "dz:")};
+        if (!relative && !polar)
+            return {GetTranslatedString(180, "x:"), GetTranslatedString(182, "z:")};
+        if (!relative && polar)
+            return {GetTranslatedString(183, "s:"), GetTranslatedString(179, "a:")};
+        if (relative && !polar)
+            return {GetTranslatedString(174, "dx:"), GetTranslatedString(176, "dz:")};
         return {GetTranslatedString(177, "ds:"), GetTranslatedString(178, "da:")};
     };
     const auto [nx, ny] = labels(0, m_neighbourPolar);
@@ -368,7 +383,8 @@ bool c_SideCoord::PreTranslateKey(unsigned key) {
         ReadControls();
         const platform::Control* focus = GetForm().GetFocusControl();
         const int id = focus ? focus->GetDlgCtrlID() : 0;
-        if (id == kNeighbourX || id == kNeighbourY || id == kNeighbourRel || id == kNeighbourPolar) {
+        if (id == kNeighbourX || id == kNeighbourY || id == kNeighbourRel ||
+            id == kNeighbourPolar) {
             if (key == 'P') m_neighbourPolar = !m_neighbourPolar;
         } else if (key == 'P') {
             m_selectedPolar = !m_selectedPolar;
@@ -386,15 +402,32 @@ bool c_SideCoord::PreTranslateKey(unsigned key) {
         const int id = focus ? focus->GetDlgCtrlID() : 0;
         int next = 0;
         switch (id) {
-            case kField1: next = kField2; break;
-            case kField2: next = kLeft; break;
-            case kLeft: next = kRight; break;
-            case kRight: next = kSelectedX; break;
-            case kNeighbourX: next = kNeighbourY; break;
-            case kNeighbourY: next = kSelectedX; break;
-            case kSelectedX: next = kSelectedY; break;
-            case kSelectedY: next = kSelectedX; break;
-            default: break;
+            case kField1:
+                next = kField2;
+                break;
+            case kField2:
+                next = kLeft;
+                break;
+            case kLeft:
+                next = kRight;
+                break;
+            case kRight:
+                next = kSelectedX;
+                break;
+            case kNeighbourX:
+                next = kNeighbourY;
+                break;
+            case kNeighbourY:
+                next = kSelectedX;
+                break;
+            case kSelectedX:
+                next = kSelectedY;
+                break;
+            case kSelectedY:
+                next = kSelectedX;
+                break;
+            default:
+                break;
         }
         if (next) GetForm().GotoDlgCtrl(GetDlgItem(next));
         if (id == kSelectedY) NextPoint();
@@ -422,8 +455,7 @@ void c_SideCoord::OnUpdate(platform::View* /*sender*/, long hint, void* object) 
                     frame->SetWindowText("");
                 }
             }
-            if (single || m_stripeNumber == current)
-                m_staircase = doc->m_FacadeSelection[2];
+            if (single || m_stripeNumber == current) m_staircase = doc->m_FacadeSelection[2];
             m_wall = m_stripeNumber >= 1 ? doc->GetWall(m_stripeNumber) : nullptr;
             if (!m_wall && !single) {
                 if (c_SideFrm* frame = Frame()) frame->PostClose();
@@ -465,7 +497,8 @@ void c_SideCoord::OnUpdate(platform::View* /*sender*/, long hint, void* object) 
             }
             FillFields();
             break;
-        default: break;
+        default:
+            break;
     }
     EnableEditing();
 }
@@ -509,9 +542,8 @@ void c_SideCoord::MoveSelectedPoint(int field) {
                     P.y = v;
                 }
                 const t_Point A0 = m_wall->m_facadePoints[a];
-                together = !m_selectedRelative &&
-                           ((isX && std::fabs(A0.x - B.x) < 0.0001) ||
-                            (!isX && std::fabs(A0.y - B.y) < 0.0001));
+                together = !m_selectedRelative && ((isX && std::fabs(A0.x - B.x) < 0.0001) ||
+                                                   (!isX && std::fabs(A0.y - B.y) < 0.0001));
             }
         } else {
             const std::string& lt = m_text[SideFieldIndex(kSelectedX)];
@@ -596,11 +628,20 @@ void c_SideCoord::RoofValue(int field) {
     int number = 0;
     const char* english = "";
     switch (field) {
-        case kField1: r.db = v, number = 317, english = "Roof overstand = %s"; break;
-        case kField2: r.dh = v, number = 319, english = "Roof down = %s"; break;
-        case kLeft: r.l = v, number = 321, english = "Left overstand = %s"; break;
-        case kRight: r.r = v, number = 322, english = "Right overstand = %s"; break;
-        default: return;
+        case kField1:
+            r.db = v, number = 317, english = "Roof overstand = %s";
+            break;
+        case kField2:
+            r.dh = v, number = 319, english = "Roof down = %s";
+            break;
+        case kLeft:
+            r.l = v, number = 321, english = "Left overstand = %s";
+            break;
+        case kRight:
+            r.r = v, number = 322, english = "Right overstand = %s";
+            break;
+        default:
+            return;
     }
     if (CVELMDoc* doc = Doc()) {
         Changed();
@@ -643,8 +684,9 @@ void c_SideCoord::OpeningFlag(int field) {
     // project is modified, nothing is rebuilt.
     if (CVELMDoc* doc = Doc()) {
         doc->SetModifiedFlag(true);
-        doc->SaveUndoState(GetForm().GetDlgItemText(field) +
-                           (on ? GetTranslatedString(309, " ON") : GetTranslatedString(310, " OFF")));
+        doc->SaveUndoState(
+            GetForm().GetDlgItemText(field) +
+            (on ? GetTranslatedString(309, " ON") : GetTranslatedString(310, " OFF")));
     }
 }
 

@@ -27,7 +27,9 @@ namespace {
 constexpr const char* kDeckKinds = "BEHOaAdDgGU";
 constexpr const char* kFrameKinds = "FIJLMQRSTVY";
 
-bool ExtKindIn(char kind, const char* set) { return kind != 0 && std::strchr(set, kind) != nullptr; }
+bool ExtKindIn(char kind, const char* set) {
+    return kind != 0 && std::strchr(set, kind) != nullptr;
+}
 
 std::string ExtFormat(const char* format, double v) {
     char text[64];
@@ -50,7 +52,11 @@ platform::DialogTemplate c_ExtentionsBar::Template() {
         "",
         {0, 0, 540, 92},
         {
-            {ControlKind::RadioButton, kInner, "Innenkonsole", {18, 14, 136, 34}, WS_VISIBLE | WS_GROUP},
+            {ControlKind::RadioButton,
+             kInner,
+             "Innenkonsole",
+             {18, 14, 136, 34},
+             WS_VISIBLE | WS_GROUP},
             {ControlKind::RadioButton, kMain, "Hauptfeld", {178, 14, 270, 34}},
             {ControlKind::RadioButton, kOuter, "Außenkonsole", {302, 14, 422, 34}},
             {ControlKind::GroupBox, kPartGroup, "", {6, 0, 432, 34}, WS_VISIBLE | WS_GROUP},
@@ -116,9 +122,13 @@ TStripeSettings* c_ExtentionsBar::Settings() const {
     return doc && n > 0 ? doc->GetStripeSettings(n) : nullptr;
 }
 
-std::string c_ExtentionsBar::CataloguePath() const { return RiggingCatalogueFolder().string(); }
+std::string c_ExtentionsBar::CataloguePath() const {
+    return RiggingCatalogueFolder().string();
+}
 
-bool c_ExtentionsBar::CatalogueOff() const { return CataloguePath().empty(); }
+bool c_ExtentionsBar::CatalogueOff() const {
+    return CataloguePath().empty();
+}
 
 std::string c_ExtentionsBar::Table(const char* prefix) const {
     const CVELMDoc* doc = Doc();
@@ -224,7 +234,7 @@ void c_ExtentionsBar::KindChanged() {
         m_mirror = m_kind->MirrorFlag == '1';
         FillExtensions();
         const std::string label = m_kind->Kind == 'U' ? GetTranslatedString(61224, "Length :")
-                                                       : GetTranslatedString(61223, "Width :");
+                                                      : GetTranslatedString(61223, "Width :");
         if (label != m_widthLabel) {
             m_widthLabel = label;
             FillWidths();
@@ -268,8 +278,9 @@ void c_ExtentionsBar::FillWidths() {
         int mode = CAT_MODE_PARTIAL;
         while (DBMeasur_GetRec(mode, &m, &s, &g, &w, &measurement, &anchor, &priority, &service) ==
                CAT_OK) {
-            rows.push_back({ExtFormat("%.02f", measurement / 1000.0) + " (" + w + ")",
-                            std::make_unique<c_MeasurementE>(measurement, anchor, priority, service, w)});
+            rows.push_back(
+                {ExtFormat("%.02f", measurement / 1000.0) + " (" + w + ")",
+                 std::make_unique<c_MeasurementE>(measurement, anchor, priority, service, w)});
             if (DBMeasur_FindNext() != CAT_OK) break;
             mode = CAT_MODE_CURRENT;
         }
@@ -287,7 +298,8 @@ void c_ExtentionsBar::FillWidths() {
     }
     if (m_fieldPart == 1) {
         m_mainWidths.clear();
-        for (const auto& w : m_widthRows) m_mainWidths.push_back(std::make_unique<c_MeasurementE>(*w));
+        for (const auto& w : m_widthRows)
+            m_mainWidths.push_back(std::make_unique<c_MeasurementE>(*w));
     }
     list->SetCurSel(list->GetCount() > 0 ? 0 : -1);
     WidthChanged();
@@ -624,9 +636,9 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                 const float checkWidth =
                     m_fieldPart == 1 ? std::fabs(nWd) : static_cast<float>(w->Measurement / 1000.0);
                 const char checkKind = m_fieldPart == 1 ? nW : w->W_Kind;
-                const bool fits = ConstructionExists(l->Manufact_No, l->System_No, e->Ext_Typ,
-                                                     e->Ext_Kind, c->L_Kind, checkKind, nH,
-                                                     c->Length, checkWidth, nHt);
+                const bool fits =
+                    ConstructionExists(l->Manufact_No, l->System_No, e->Ext_Typ, e->Ext_Kind,
+                                       c->L_Kind, checkKind, nH, c->Length, checkWidth, nHt);
                 if (fits && newWidth != l->Width) {
                     l->Width = newWidth;
                     changed = true;
@@ -723,7 +735,8 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                             list.push_back(r);
                             const auto removeWhere = [&](auto pred) {
                                 for (size_t i = list.size(); i-- > 0;)
-                                    if (pred(list[i])) list.erase(list.begin() + static_cast<long>(i));
+                                    if (pred(list[i]))
+                                        list.erase(list.begin() + static_cast<long>(i));
                             };
                             if (r.ExtKind == 'E' && r.FieldKind == 'H') {
                                 removeWhere([](const TCompRec& x) {
@@ -793,7 +806,8 @@ int c_ExtentionsBar::CheckLayerSelection(bool* gSelected) const {
     return result;
 }
 
-bool c_ExtentionsBar::ChangeFieldLength(const std::vector<int>& columns, float length, char anchor) {
+bool c_ExtentionsBar::ChangeFieldLength(const std::vector<int>& columns, float length,
+                                        char anchor) {
     CVELMDoc* doc = Doc();
     if (!doc || !FacadeView() || StripeNo() <= 0) return false;
     return facade_edits::ChangeFieldLength(*doc, StripeNo(), columns, length, anchor);

@@ -49,7 +49,8 @@ void RenewScaffoldList(CVELMDoc& doc, int stripe) {
     const auto& services = g_DocumentServices;
     const bool current = services.makeContextCurrent && services.makeContextCurrent(doc);
     if (scaffold && scaffold->DisplayList != 0) {
-        if (current && services.deleteDisplayList) services.deleteDisplayList(scaffold->DisplayList);
+        if (current && services.deleteDisplayList)
+            services.deleteDisplayList(scaffold->DisplayList);
         scaffold->DisplayList = 0;
     }
     if (services.buildScaffoldList) services.buildScaffoldList(doc, 'D', stripe);
@@ -85,8 +86,7 @@ void MoveLeftEnd(CVELMDoc& doc, int stripeNo, const TScaffold& scaffold, float s
     const int32_t value = start - static_cast<int32_t>(shift * 1000.0f);
     stripe->SetEndPosition(StripeSide::Left, value);
     const int32_t now = stripe->LeftOverstand;
-    const bool explicitOffset =
-        now != kOffsetLeftMarker && now != kOffsetRightMarker && now != 0;
+    const bool explicitOffset = now != kOffsetLeftMarker && now != kOffsetRightMarker && now != 0;
     if (stripe->LeftLocked != explicitOffset) {
         stripe->ToggleFixedEnd(StripeSide::Left);
         const c_Wall* wall = doc.GetWall(stripeNo);
@@ -103,8 +103,12 @@ void MoveLeftEnd(CVELMDoc& doc, int stripeNo, const TScaffold& scaffold, float s
 namespace {
 int g_beeps = 0;
 }
-void Beep() { ++g_beeps; }
-int BeepCount() { return g_beeps; }
+void Beep() {
+    ++g_beeps;
+}
+int BeepCount() {
+    return g_beeps;
+}
 
 TScaffold* StripeScaffold(const CVELMDoc& doc, int stripe) {
     if (stripe <= 0) return nullptr;
@@ -112,7 +116,9 @@ TScaffold* StripeScaffold(const CVELMDoc& doc, int stripe) {
     return s ? s->Scaffold.get() : nullptr;
 }
 
-int32_t WidthToMm(float metres) { return static_cast<int32_t>(metres * 1000.0f + 0.5f); }
+int32_t WidthToMm(float metres) {
+    return static_cast<int32_t>(metres * 1000.0f + 0.5f);
+}
 
 int CheckLayerSelection(const TScaffold& scaffold, bool& gSelected) {
     gSelected = false;
@@ -352,7 +358,8 @@ bool InsertDeleteLayers(CVELMDoc& doc, int stripe, int level, int count, bool re
                 } else {
                     const TLevel& top = *levels[levels.GetSize() - 1];
                     std::vector<std::unique_ptr<TLevel>> copies;
-                    for (int j = 0; j < shortage; ++j) copies.push_back(std::make_unique<TLevel>(top));
+                    for (int j = 0; j < shortage; ++j)
+                        copies.push_back(std::make_unique<TLevel>(top));
                     for (auto& copy : copies) levels.Add(std::move(copy));
                 }
                 continue;
@@ -380,12 +387,14 @@ bool InsertDeleteLayers(CVELMDoc& doc, int stripe, int level, int count, bool re
                         }
                     if (!empty) empty = levels[levels.GetSize() - 1];
                     std::vector<std::unique_ptr<TLevel>> copies;
-                    for (int j = 0; j < removed; ++j) copies.push_back(std::make_unique<TLevel>(*empty));
+                    for (int j = 0; j < removed; ++j)
+                        copies.push_back(std::make_unique<TLevel>(*empty));
                     for (auto& copy : copies) levels.Add(std::move(copy));
                 }
                 if (TLevel* l = levels[level]) l->sel = true;
             }
-            for (int j = 0; j < k && levels.GetSize() > 0; ++j) levels.RemoveAt(levels.GetSize() - 1);
+            for (int j = 0; j < k && levels.GetSize() > 0; ++j)
+                levels.RemoveAt(levels.GetSize() - 1);
         }
     }
     MarkManualChange(doc);

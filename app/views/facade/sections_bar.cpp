@@ -97,7 +97,8 @@ bool AssignLevelsToSection(TScaffold& scaffold, const TSection& section,
             if (!text.empty()) text += "\n";
             text += GetTranslatedString(261, "no other section free");
         }
-        platform::MessageBoxService::Show(text, GetTranslatedString(263, "notice:"), platform::MB_OK);
+        platform::MessageBoxService::Show(text, GetTranslatedString(263, "notice:"),
+                                          platform::MB_OK);
     }
     return changed;
 }
@@ -134,7 +135,9 @@ c_SectionsBar::c_SectionsBar() : FormView(Template()) {
 
 c_SectionsBar::~c_SectionsBar() = default;
 
-CVELMDoc* c_SectionsBar::Doc() const { return dynamic_cast<CVELMDoc*>(GetDocument()); }
+CVELMDoc* c_SectionsBar::Doc() const {
+    return dynamic_cast<CVELMDoc*>(GetDocument());
+}
 
 c_SideView* c_SectionsBar::FacadeView() const {
     c_SideFrm* frame = dynamic_cast<c_SideFrm*>(GetParentFrame());
@@ -262,7 +265,8 @@ void c_SectionsBar::NewSection() {
             number = 1;
         } else {
             number = (*list)[list->GetSize() - 2]->Section_No + 1;
-            if (number == TSection::kLastDismantlementNo) number = TSection::kLastDismantlementNo + 1;
+            if (number == TSection::kLastDismantlementNo)
+                number = TSection::kLastDismantlementNo + 1;
         }
         name = std::to_string(number) + ". " + GetTranslatedString(168, "dismantlement");
         created = list->InsertAt(std::max(0, list->GetSize() - 1),
@@ -270,7 +274,8 @@ void c_SectionsBar::NewSection() {
     }
     created->Begin_Date += 86400;
     created->End_Date += 86400;
-    if (const TSection* first = (*list)[0]; first && first != created) created->CopySettings(*first);
+    if (const TSection* first = (*list)[0]; first && first != created)
+        created->CopySettings(*first);
     created->Section_No = number;
     SetSectionLocked(*created, false);
     FillSectionList();
@@ -302,7 +307,7 @@ void c_SectionsBar::DeleteSection() {
             if (stripe && stripe->Scaffold) anyScaffold = true;
         if (anyScaffold && !receiver) {
             platform::MessageBoxService::Show(GetTranslatedString(261, "no other section free"), "",
-                                 platform::MB_OK);
+                                              platform::MB_OK);
         } else {
             if (receiver)
                 for (TStripe* stripe : doc->m_Stripes.Elements())

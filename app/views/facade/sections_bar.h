@@ -15,8 +15,12 @@ class TScaffold;
 class c_SideView;
 
 // A section's lock: new sections are locked until the planner unlocks them.
-inline bool IsSectionLocked(const TSection& s) { return s.FlagA != 0; }
-inline void SetSectionLocked(TSection& s, bool locked) { s.FlagA = locked ? 1 : 0; }
+inline bool IsSectionLocked(const TSection& s) {
+    return s.FlagA != 0;
+}
+inline void SetSectionLocked(TSection& s, bool locked) {
+    s.FlagA = locked ? 1 : 0;
+}
 
 class c_SectionsBar : public platform::FormView {
 public:

@@ -32,23 +32,36 @@ bool SideFrmToolButton(platform::CommandId id, void* context, int screenX, int s
 // the buttons have no images).
 const char* SideToolTip(platform::CommandId id) {
     switch (id) {
-        case 32860: return "Bildkoordinaten";
-        case 32787: return "Punkt einfügen";
-        case 32786: return "Senkrechte Kante einfügen";
-        case 32788: return "Freilassung einfügen";
-        case 32797: return "Linie löschen";
-        case 32855: return "Leitergang einfügen";
-        case 32864: return "Bauabschnitte";
-        case 32866: return "Ausbauten";
-        case 32808: return "Rüstung dieser Seite";
-        case 32809: return "Rüstbahn dieser Seite";
-        default: return "";
+        case 32860:
+            return "Bildkoordinaten";
+        case 32787:
+            return "Punkt einfügen";
+        case 32786:
+            return "Senkrechte Kante einfügen";
+        case 32788:
+            return "Freilassung einfügen";
+        case 32797:
+            return "Linie löschen";
+        case 32855:
+            return "Leitergang einfügen";
+        case 32864:
+            return "Bauabschnitte";
+        case 32866:
+            return "Ausbauten";
+        case 32808:
+            return "Rüstung dieser Seite";
+        case 32809:
+            return "Rüstbahn dieser Seite";
+        default:
+            return "";
     }
 }
 
 }  // namespace
 
-c_SideFrm::c_SideFrm() { MapCommands(); }
+c_SideFrm::c_SideFrm() {
+    MapCommands();
+}
 
 c_SideFrm::~c_SideFrm() {
     if (m_counted) --s_openFrames;
@@ -112,8 +125,8 @@ Form* c_SideFrm::HostForm(platform::SizingControlBar& bar, platform::CreateConte
 
 bool c_SideFrm::OnCreateClient(const platform::CreateStruct& cs, platform::CreateContext* context) {
     const unsigned style = platform::WS_CHILD | platform::WS_VISIBLE | platform::CBRS_TOP;
-    const unsigned barStyle = platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY |
-                              platform::CBRS_SIZE_DYNAMIC;
+    const unsigned barStyle =
+        platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY | platform::CBRS_SIZE_DYNAMIC;
     if (!m_coordBar.IsCreated()) {
         if (!m_coordBar.Create("Coordinates", *this, {400, 74}, false, kCoordinatesBarId, style))
             return false;
@@ -156,8 +169,8 @@ int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
         }
     }
     const unsigned style = platform::WS_CHILD | platform::WS_VISIBLE | platform::CBRS_TOP |
-                           platform::CBRS_GRIPPER | platform::CBRS_TOOLTIPS |
-                           platform::CBRS_FLYBY | platform::CBRS_SIZE_DYNAMIC;
+                           platform::CBRS_GRIPPER | platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY |
+                           platform::CBRS_SIZE_DYNAMIC;
     if (m_wndToolBar.CreateEx(*this, platform::TBSTYLE_FLAT, style, kToolBarId)) {
         if (!m_wndToolBar.LoadToolBar(kToolBarId)) m_wndToolBar.SetButtons(SideToolButtons());
         for (int i = 0; i < m_wndToolBar.GetCount(); ++i)
@@ -202,8 +215,8 @@ void c_SideFrm::OnSetText(std::string_view text) {
     if (!doc && m_view) doc = m_view->Doc();
     const c_Wall* wall = doc && m_wall > 0 ? doc->GetWall(m_wall) : nullptr;
     if (wall) {
-        const std::string title = GetTranslatedString(173, "Side") + " " + wall->m_name + "   (" +
-                                  doc->GetTitle() + ")";
+        const std::string title =
+            GetTranslatedString(173, "Side") + " " + wall->m_name + "   (" + doc->GetTitle() + ")";
         Frame::OnSetText(title);
         return;
     }

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/frame/project_view.h"
+#include "app/views/bars/tool_bar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/sizing_bar.h"
-#include "app/views/bars/tool_bar.h"
 
 class c_SideView;
 class c_SideCoord;
@@ -46,7 +46,8 @@ public:
     c_ExtentionsBar* Extensions() const { return m_extensions; }
 
     bool PreCreateWindow(platform::CreateStruct& cs) override;
-    bool OnCreateClient(const platform::CreateStruct& cs, platform::CreateContext* context) override;
+    bool OnCreateClient(const platform::CreateStruct& cs,
+                        platform::CreateContext* context) override;
     int OnCreate(const platform::CreateStruct& cs) override;
     void OnDestroy() override;
     void OnSetText(std::string_view text) override;

@@ -48,7 +48,8 @@ Matrix4d SideLookAt(const t_Point& eye, const t_Point& centre, const t_Point& up
 // Writes a status pane of the main frame; nothing without the frame or the pane.
 void SideStatusPane(int pane, const std::string& text) {
     if (!g_MainFrame || !g_MainFrame->m_wndStatusBar.IsCreated()) return;
-    const int index = g_MainFrame->m_wndStatusBar.CommandToIndex(static_cast<platform::CommandId>(pane));
+    const int index =
+        g_MainFrame->m_wndStatusBar.CommandToIndex(static_cast<platform::CommandId>(pane));
     if (index >= 0) g_MainFrame->m_wndStatusBar.SetPaneText(index, text);
 }
 
@@ -61,11 +62,15 @@ int SideClampInt(double v) {
 
 }  // namespace
 
-c_SideView::c_SideView() { MapCommands(); }
+c_SideView::c_SideView() {
+    MapCommands();
+}
 
 c_SideView::~c_SideView() = default;
 
-CVELMDoc* c_SideView::Doc() const { return dynamic_cast<CVELMDoc*>(GetDocument()); }
+CVELMDoc* c_SideView::Doc() const {
+    return dynamic_cast<CVELMDoc*>(GetDocument());
+}
 
 c_SideFrm* c_SideView::Frame() {
     if (!m_frame) {
@@ -276,27 +281,51 @@ void c_SideView::OnHScroll(unsigned code, int position) {
     if (m_arcRotationActive && code != 4 && code != 5) {
         switch (code) {
             case 0:
-            case 6: m_arcAngle -= 5.0f; break;
+            case 6:
+                m_arcAngle -= 5.0f;
+                break;
             case 1:
-            case 7: m_arcAngle += 5.0f; break;
-            case 2: m_arcAngle -= 10.0f; break;
-            case 3: m_arcAngle += 10.0f; break;
-            default: break;
+            case 7:
+                m_arcAngle += 5.0f;
+                break;
+            case 2:
+                m_arcAngle -= 10.0f;
+                break;
+            case 3:
+                m_arcAngle += 10.0f;
+                break;
+            default:
+                break;
         }
         Redraw();
         return;
     }
     const double step = m_sceneW * 0.04;
     switch (code) {
-        case 0: m_originX -= step; break;
-        case 1: m_originX += step; break;
-        case 2: m_originX -= m_sceneW - step; break;
-        case 3: m_originX += m_sceneW - step; break;
+        case 0:
+            m_originX -= step;
+            break;
+        case 1:
+            m_originX += step;
+            break;
+        case 2:
+            m_originX -= m_sceneW - step;
+            break;
+        case 3:
+            m_originX += m_sceneW - step;
+            break;
         case 4:
-        case 5: m_originX = (m_cx * m_window[2] - m_sceneW) * 0.5 + position * m_window[2]; break;
-        case 6: m_originX = plan.sceneSizeMin[0]; break;
-        case 7: m_originX = plan.sceneSizeMax[0]; break;
-        default: return;
+        case 5:
+            m_originX = (m_cx * m_window[2] - m_sceneW) * 0.5 + position * m_window[2];
+            break;
+        case 6:
+            m_originX = plan.sceneSizeMin[0];
+            break;
+        case 7:
+            m_originX = plan.sceneSizeMax[0];
+            break;
+        default:
+            return;
     }
     m_originX = std::min(std::max(m_originX, static_cast<double>(plan.sceneSizeMin[0])),
                          plan.sceneSizeMax[0] - m_sceneW);
@@ -309,18 +338,31 @@ void c_SideView::OnVScroll(unsigned code, int position) {
     const auto& plan = g_GLSettings.m_plan;
     const double step = (m_window[4] - m_window[3]) * 0.04;
     switch (code) {
-        case 0: m_originY += step; break;
-        case 1: m_originY -= step; break;
-        case 2: m_originY += m_sceneH - step; break;
-        case 3: m_originY -= m_sceneH - step; break;
+        case 0:
+            m_originY += step;
+            break;
+        case 1:
+            m_originY -= step;
+            break;
+        case 2:
+            m_originY += m_sceneH - step;
+            break;
+        case 3:
+            m_originY -= m_sceneH - step;
+            break;
         case 4:
         case 5:
             m_originY = (m_cy * m_window[5] - m_sceneH) * 0.5 +
                         (m_vScroll.max - m_cy - position + m_vScroll.min) * m_window[5];
             break;
-        case 6: m_originY = plan.sceneSizeMax[1]; break;
-        case 7: m_originY = plan.sceneSizeMin[1]; break;
-        default: return;
+        case 6:
+            m_originY = plan.sceneSizeMax[1];
+            break;
+        case 7:
+            m_originY = plan.sceneSizeMin[1];
+            break;
+        default:
+            return;
     }
     m_originY = std::min(std::max(m_originY, static_cast<double>(plan.sceneSizeMin[1])),
                          plan.sceneSizeMax[1] - m_sceneH);
@@ -404,7 +446,9 @@ void c_SideView::EditGridSettings(platform::Point screen) {
     Redraw();
 }
 
-void c_SideView::Redraw(bool erase) { Invalidate(erase); }
+void c_SideView::Redraw(bool erase) {
+    Invalidate(erase);
+}
 
 // ----------------------------------------------------------------- events
 
@@ -527,12 +571,24 @@ bool c_SideView::OnMouseWheel(unsigned /*flags*/, int delta, platform::Point /*p
 
 void c_SideView::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
     switch (key) {
-        case platform::VK_END: OnVScroll(1, 0); break;
-        case platform::VK_HOME: OnVScroll(0, 0); break;
-        case platform::VK_LEFT: OnHScroll(0, 0); break;
-        case platform::VK_RIGHT: OnHScroll(1, 0); break;
-        case platform::VK_UP: ZoomIn(0.05, 1); break;
-        case platform::VK_DOWN: ZoomOut(0.05, 1); break;
+        case platform::VK_END:
+            OnVScroll(1, 0);
+            break;
+        case platform::VK_HOME:
+            OnVScroll(0, 0);
+            break;
+        case platform::VK_LEFT:
+            OnHScroll(0, 0);
+            break;
+        case platform::VK_RIGHT:
+            OnHScroll(1, 0);
+            break;
+        case platform::VK_UP:
+            ZoomIn(0.05, 1);
+            break;
+        case platform::VK_DOWN:
+            ZoomOut(0.05, 1);
+            break;
         case platform::VK_DELETE:
             if (IsDeleteEnabled() && !ProjectShowsScaffold()) DeleteSelected();
             break;
@@ -540,7 +596,8 @@ void c_SideView::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
             if (m_editMode == kManual && key >= 'A' && key <= 'Z' &&
                 platform::Application::Current() &&
                 platform::Application::Current()->Backend().IsKeyDown(platform::VK_SHIFT)) {
-                const bool ctrl = platform::Application::Current()->Backend().IsKeyDown(platform::VK_CONTROL);
+                const bool ctrl =
+                    platform::Application::Current()->Backend().IsKeyDown(platform::VK_CONTROL);
                 if (c_SideFrm* frame = Frame(); frame && frame->Extensions())
                     frame->Extensions()->ApplyKindByLetter(
                         static_cast<char>(ctrl ? key - 'A' + 'a' : key));

@@ -138,14 +138,16 @@ public:
     void ToggleSideScaffold();
     void ToggleSideStripe();
     bool ScaffoldModesEnabled() const;
-    int PickScaffold(const TScaffold& scaffold, const platform::Rect& rect, std::vector<uint32_t>& hits);
+    int PickScaffold(const TScaffold& scaffold, const platform::Rect& rect,
+                     std::vector<uint32_t>& hits);
     bool SelectScaffoldAt(unsigned flags, const platform::Rect& rect);
     bool IsScaffoldLevelSelectedAt(const platform::Rect& rect);
     bool SelectScaffoldInRect(unsigned flags, platform::Rect rect);
 
     // ------------------------------------------------------------ window
     void OnInitialUpdate() override;
-    void OnActivateView(bool activate, platform::View* activated, platform::View* deactivated) override;
+    void OnActivateView(bool activate, platform::View* activated,
+                        platform::View* deactivated) override;
     void OnUpdate(platform::View* sender, long hint, void* object) override;
     void OnPaint() override;
     int OnCreate(const platform::CreateStruct& cs) override;
@@ -178,9 +180,9 @@ public:
     c_SideFrm* m_frame = nullptr;
     int m_cx = 0;
     int m_cy = 0;
-    Matrix4d m_M;       // viewing matrix, OpenGL column order
-    Matrix4d m_Minv;    // its inverse
-    Matrix4d m_Rinv;    // the inverse without translation
+    Matrix4d m_M;                                      // viewing matrix, OpenGL column order
+    Matrix4d m_Minv;                                   // its inverse
+    Matrix4d m_Rinv;                                   // the inverse without translation
     std::array<double, 6> m_window{0, 1, 1, 0, 1, 1};  // left, right, uppX, bottom, top, uppY
     double m_near = -100.0;
     double m_far = 100.0;

@@ -96,8 +96,8 @@ void c_SideView::OnPaint() {
     glShadeModel(GL_FLAT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (doc) {
-        const bool blend = !m_showStripes && !m_showWallPhotos &&
-                           (!ProjectShowsScaffold() || !m_showScaffold);
+        const bool blend =
+            !m_showStripes && !m_showWallPhotos && (!ProjectShowsScaffold() || !m_showScaffold);
         if (blend) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -236,8 +236,7 @@ void c_SideView::InsertAtPick() {
         m_editMode = kSelect;
     } else if (m_editMode == kInsertRelease && m_selLine == 0 && !m_ladderPick) {
         const t_Point p0 = wall->m_worldPoints[0].Transform(m_M);
-        m_band = {pressView.x - p0.x, pressView.y - p0.y, pressView.x - p0.x,
-                  pressView.y - p0.y};
+        m_band = {pressView.x - p0.x, pressView.y - p0.y, pressView.x - p0.x, pressView.y - p0.y};
         m_editMode = kReleaseBand;
     } else if (m_editMode == kInsertLadder && m_ladderPick && m_selLadder == 0) {
         TStripeSettings* settings = CurrentSettings();
@@ -327,10 +326,18 @@ void c_SideView::OnMouseMove(unsigned flags, platform::Point p) {
         if (dx * dx + dy * dy > 9) StartDrag(p);
     }
     switch (m_editMode) {
-        case kInsertPoint: SetCursor(kCursorInsertPoint); return;
-        case kInsertEdge: SetCursor(kCursorInsertEdge); return;
-        case kInsertRelease: SetCursor(kCursorRelease); return;
-        case kInsertLadder: SetCursor(platform::IDC_UPARROW); return;
+        case kInsertPoint:
+            SetCursor(kCursorInsertPoint);
+            return;
+        case kInsertEdge:
+            SetCursor(kCursorInsertEdge);
+            return;
+        case kInsertRelease:
+            SetCursor(kCursorRelease);
+            return;
+        case kInsertLadder:
+            SetCursor(platform::IDC_UPARROW);
+            return;
         case kReleaseBand: {
             c_Wall* wall = CurrentWallObject();
             if (!m_pickedWall || m_selLine > 0 || !wall) {
@@ -345,8 +352,12 @@ void c_SideView::OnMouseMove(unsigned flags, platform::Point p) {
             Redraw();
             return;
         }
-        case kDragLine: DragLine(flags); return;
-        case kDragVertex: DragVertex(flags); return;
+        case kDragLine:
+            DragLine(flags);
+            return;
+        case kDragVertex:
+            DragVertex(flags);
+            return;
         case kDragStripe:
         case kDragLadder: {
             CVELMDoc* doc = Doc();
@@ -356,7 +367,8 @@ void c_SideView::OnMouseMove(unsigned flags, platform::Point p) {
             ShowCoordinates(102, ddx, ddy);
             if (!doc || !settings) return;
             if (m_editMode == kDragStripe) {
-                const int32_t value = m_savedEaves - static_cast<int32_t>(std::floor(ddy * 1000 + 0.5));
+                const int32_t value =
+                    m_savedEaves - static_cast<int32_t>(std::floor(ddy * 1000 + 0.5));
                 doc->SetStripeHeight(m_selWall, value);
                 Redraw();
                 doc->UpdateAllViews(this, 16, Frame());
@@ -368,7 +380,8 @@ void c_SideView::OnMouseMove(unsigned flags, platform::Point p) {
             }
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -511,8 +524,8 @@ void c_SideView::DragVertex(unsigned flags) {
     }
     if (written) {
         const int start = SideBaseStart(*wall), end = SideBaseEnd(*wall);
-        const bool base = v == start || v == end ||
-                          (partnerWritten && (m_partner == start || m_partner == end));
+        const bool base =
+            v == start || v == end || (partnerWritten && (m_partner == start || m_partner == end));
         AdjustCircularWall(base, v == end || (partnerWritten && m_partner == end));
         Select(m_selWall, m_selLine, m_selVertex, 14);
     }
@@ -577,8 +590,12 @@ void c_SideView::OnLButtonUp(unsigned flags, platform::Point p) {
             }
             m_editMode = kSelect;
             return;
-        case kPanning: m_editMode = kPanArmed; return;
-        case kZooming: m_editMode = kZoomArmed; return;
+        case kPanning:
+            m_editMode = kPanArmed;
+            return;
+        case kZooming:
+            m_editMode = kZoomArmed;
+            return;
         case kSections:
         case kSectionsBand:
         case kManual:
@@ -633,7 +650,8 @@ void c_SideView::FinishGeometryDrag() {
     g_Log.WriteLine(line);
     if (m_selVertex > 0 && v == SideBaseStart(*wall)) {
         if (TStripeSettings* s = CurrentSettings())
-            s->Y_Abs += static_cast<int32_t>(std::floor((vertexAt.z - m_savedFirst.z) * 1000 + 0.5));
+            s->Y_Abs +=
+                static_cast<int32_t>(std::floor((vertexAt.z - m_savedFirst.z) * 1000 + 0.5));
     }
     doc->ModelChanged(this, wall, kHintWallsOnly | 0);
     const int newLine = wall->FindPoint(lineFirst, 1) + 1;

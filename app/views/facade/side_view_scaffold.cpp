@@ -174,8 +174,8 @@ bool c_SideView::SelectScaffoldAt(unsigned flags, const platform::Rect& rect) {
     PickScaffold(*scaffold, rect, hits);
     if (hits.size() > 1024) hits.resize(1024);
     for (const uint32_t name : hits) {
-        if (TLevel* level = scaffold->GetLevel(0, static_cast<int>(name / 1000),
-                                               static_cast<int>(name % 1000)))
+        if (TLevel* level =
+                scaffold->GetLevel(0, static_cast<int>(name / 1000), static_cast<int>(name % 1000)))
             level->sel = ctrl ? !level->sel : true;
     }
     Invalidate();
@@ -329,7 +329,8 @@ void c_SideView::ScaffoldRelease(bool right, platform::Point p) {
         case kManual:
             if (extensions) extensions->OnFieldsSelected();
             break;
-        default: break;
+        default:
+            break;
     }
     Invalidate();
 }

@@ -107,8 +107,8 @@ protected:
         side->OnLButtonDown(flags | platform::MK_LBUTTON, from);
         const int steps = 4;
         for (int i = 1; i <= steps; ++i)
-            side->OnMouseMove(flags | platform::MK_LBUTTON,
-                              {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+            side->OnMouseMove(flags | platform::MK_LBUTTON, {from.x + (to.x - from.x) * i / steps,
+                                                             from.y + (to.y - from.y) * i / steps});
         side->OnLButtonUp(flags, to);
     }
     // Where a level cell of the shown wall's scaffold lies in the view.

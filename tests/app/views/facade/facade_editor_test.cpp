@@ -106,7 +106,8 @@ TEST_F(FacadeEditorTest, AReleaseDrawnOnTheFaceBecomesAnOpening) {
     EXPECT_EQ(doc->GetUndoDescription(), Text(325, "Insert contour"));
     // The opening's corners lie where the band was drawn (facade x 2..3, y 2..4).
     t_Point min{1e9, 1e9, 0}, max{-1e9, -1e9, 0};
-    for (int i = static_cast<int>(wall.PointCount()) - 4; i < static_cast<int>(wall.PointCount()); ++i) {
+    for (int i = static_cast<int>(wall.PointCount()) - 4; i < static_cast<int>(wall.PointCount());
+         ++i) {
         min.x = std::min(min.x, wall.m_facadePoints[i].x);
         min.y = std::min(min.y, wall.m_facadePoints[i].y);
         max.x = std::max(max.x, wall.m_facadePoints[i].x);
@@ -197,7 +198,8 @@ TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
     for (const auto& [column, l] : {std::pair{2, l2}, {4, l4}}) {
         const TLevel& level = *grid.GetLevel(0, column, l);
         int consoles = 0;
-        for (const auto& c : level.Components) consoles += c->Field_Kind == 'I' && c->Ext_Kind == 'R';
+        for (const auto& c : level.Components)
+            consoles += c->Field_Kind == 'I' && c->Ext_Kind == 'R';
         EXPECT_EQ(consoles, 1) << column;
         EXPECT_NEAR(level.Width_I, 0.362f, 1e-4) << column;
     }
@@ -339,8 +341,7 @@ TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {
     EXPECT_EQ(grid.GetLevel(0, 1, a)->Erection_No, 2);
     EXPECT_EQ(grid.GetLevel(0, 3, b)->Erection_No, 2);
     EXPECT_EQ(grid.GetLevel(0, 1, above)->Erection_No, 1);
-    EXPECT_EQ(doc->GetUndoDescription(),
-              Text(312, "Material in section: ") + second.Section_Name);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(312, "Material in section: ") + second.Section_Name);
 
     // The project file keeps the sections and the levels.
     const std::string file = (std::filesystem::current_path() / "sections.tkp").string();
@@ -420,8 +421,8 @@ TEST_F(FacadeEditorTest, TheViewFitsItsWindowAndKeepsToThePlansSceneSize) {
     side->SetProjection(640, 480);
 
     // Automatic grid steps by metres per pixel.
-    const std::vector<std::pair<double, double>> steps = {
-        {1.5, 50}, {0.5, 10}, {0.2, 5}, {0.06, 1}, {0.02, 0.5}, {0.005, 0.1}};
+    const std::vector<std::pair<double, double>> steps = {{1.5, 50}, {0.5, 10},   {0.2, 5},
+                                                          {0.06, 1}, {0.02, 0.5}, {0.005, 0.1}};
     for (const auto& [upp, step] : steps) EXPECT_EQ(side->CalcGridStep(upp), step) << upp;
 
     // Scrolling stops at the plan's scene size.

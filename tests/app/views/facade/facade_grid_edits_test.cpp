@@ -32,7 +32,8 @@ TScaffold& GiveGrid(CVELMDoc& d, int depths = 1) {
                 l.Height = 2.0f;
                 l.Y_Rel = 2.0f;
                 if (length > 0 && kind != 'X')
-                    l.Components.Add(std::make_unique<TComponent>('H', 'S', 'B', ' ', 411, 1, 0, false));
+                    l.Components.Add(
+                        std::make_unique<TComponent>('H', 'S', 'B', ' ', 411, 1, 0, false));
             }
         }
     }
@@ -75,10 +76,10 @@ TEST_F(GridEditsTest, LayerSelectionNamesTheOneSharedLevel) {
     const std::vector<Case> cases = {
         {{}, 0, kNoSelection, false},
         {{{1, 1}, {3, 1}}, 'Z', 1, false},
-        {{{1, 1}, {3, 0}}, 'Z', kNotLayerEditable, false},   // two heights
-        {{{1, 1}, {3, 0}}, 'G', kNotLayerEditable, true},    // 'Z' and 'G' at different heights
-        {{{1, 2}}, 0, kNotLayerEditable, false},              // an 'A' level
-        {{{1, 0}, {1, 1}}, 'G', kNotLayerEditable, true},    // two 'G' on top of each other
+        {{{1, 1}, {3, 0}}, 'Z', kNotLayerEditable, false},  // two heights
+        {{{1, 1}, {3, 0}}, 'G', kNotLayerEditable, true},   // 'Z' and 'G' at different heights
+        {{{1, 2}}, 0, kNotLayerEditable, false},            // an 'A' level
+        {{{1, 0}, {1, 1}}, 'G', kNotLayerEditable, true},   // two 'G' on top of each other
     };
     for (const Case& c : cases) {
         grid.SelectAll(false);
