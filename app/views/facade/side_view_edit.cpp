@@ -24,11 +24,6 @@
 
 namespace {
 
-bool SideKeyDown(unsigned key) {
-    const platform::Application* app = platform::Application::Current();
-    return app && app->Backend().IsKeyDown(key);
-}
-
 // The world vector of a view-coordinate difference.
 t_Point SideViewToWorld(const Matrix4d& inv, double dx, double dy) {
     return t_Point{inv[0], inv[1], inv[2]} * dx + t_Point{inv[4], inv[5], inv[6]} * dy;
