@@ -618,7 +618,7 @@ void c_SideCoord::MoveSelectedPoint(int field) {
 }
 
 void c_SideCoord::RoofValue(int field) {
-    const std::string& text = m_text[SideFieldIndex(field)];
+    const std::string text = m_text[SideFieldIndex(field)];
     if (m_mode != kModeRoof || m_opening != 0 || m_firstPoint <= 0 || text.empty() || !m_wall)
         return;
     const int i = m_firstPoint - 1;
@@ -650,7 +650,7 @@ void c_SideCoord::RoofValue(int field) {
 }
 
 void c_SideCoord::OpeningDepth() {
-    const std::string& text = m_text[0];
+    const std::string text = m_text[0];
     if (!m_wall || m_opening <= 0 || text.empty() ||
         m_opening >= static_cast<int>(m_wall->ContourCount()))
         return;
@@ -693,7 +693,7 @@ void c_SideCoord::OpeningFlag(int field) {
 void c_SideCoord::EavesDistance() {
     CVELMDoc* doc = Doc();
     TStripeSettings* s = doc ? doc->GetStripeSettings(m_stripeNumber) : nullptr;
-    const std::string& text = m_text[0];
+    const std::string text = m_text[0];
     if (!s || text.empty()) return;
     const int32_t mm = static_cast<int32_t>(std::floor(ParseDecimalComma(text) * 1000 + 0.5));
     if (doc->GetStripe(m_stripeNumber)) doc->SetStripeHeight(m_stripeNumber, mm);
@@ -706,7 +706,7 @@ void c_SideCoord::EavesDistance() {
 void c_SideCoord::LadderOffset() {
     CVELMDoc* doc = Doc();
     TStripeSettings* s = doc ? doc->GetStripeSettings(m_stripeNumber) : nullptr;
-    const std::string& text = m_text[1];
+    const std::string text = m_text[1];
     if (!s || text.empty() || m_staircase < 1) return;
     TStaircase* st = s->Staircases.GetAt(m_staircase - 1);
     if (!st) return;

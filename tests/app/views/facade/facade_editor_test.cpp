@@ -501,3 +501,81 @@ TEST_F(FacadeEditorTest, SectionsAreNumberedAndDeletedByTheirNeighbours) {
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, Text(261, "no other section free"));
 }
+
+TEST_F(FacadeEditorTest, AVerticalEdgeInsertedOnTheTopLineGivesTwoPointsAMetreApart) {
+    OpenEditor(1);
+    c_Wall& wall = *doc->GetWall(1);
+    const int points = static_cast<int>(wall.PointCount());
+    ASSERT_TRUE(Send(c_SideView::kCmdInsertEdge));
+    EXPECT_EQ(side->m_editMode, c_SideView::kInsertEdge);
+    Click(side->WorldToWindow({3, 0, 6}));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    ASSERT_EQ(static_cast<int>(wall.PointCount()), points + 2);
+    // The upper point first, then the point on the line.
+    const t_Point upper = wall.m_facadePoints[1];
+    const t_Point on = wall.m_facadePoints[2];
+    const double tol = 2 * side->m_window[2];
+    EXPECT_NEAR(on.x, 3.0, tol);
+    EXPECT_NEAR(on.y, 6.0, tol);
+    EXPECT_NEAR(upper.x, on.x, 1e-9);
+    EXPECT_NEAR(upper.y, on.y + 1.0, 1e-9);
+    EXPECT_EQ(side->m_selVertex, 3);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(324, "Insert point"));
+
+    // The point deleted again with the Delete key.
+    side->OnKeyDown(platform::VK_DELETE, 1, 0);
+    EXPECT_EQ(static_cast<int>(wall.PointCount()), points + 1);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(329, "Delete point"));
+}
+
+TEST_F(FacadeEditorTest, ALadderAccessIsPutOnTheStripeAndTakenOff) {
+    OpenEditor(1);
+    TStripe& stripe = *doc->GetStripe(1);
+    TStripeSettings& settings = *doc->GetStripeSettings(1);
+    const int ladders = settings.Staircases.GetSize();
+    ASSERT_TRUE(Send(c_SideView::kCmdStripes));
+    ASSERT_TRUE(side->m_showStripes);
+    ASSERT_TRUE(Send(c_SideView::kCmdInsertLadder));
+    EXPECT_EQ(side->m_editMode, c_SideView::kInsertLadder);
+    // A point on the stripe's line, at its top height.
+    const t_Point left = stripe.LeftEndPoint.Metres();
+    const t_Point right = stripe.RightEndPoint.Metres();
+    const t_Point middle{(left.x + right.x) / 2, (left.y + right.y) / 2, stripe.TopHeight / 1000.0};
+    Click(side->WorldToWindow(middle));
+    ASSERT_EQ(settings.Staircases.GetSize(), ladders + 1);
+    EXPECT_EQ(side->m_selLadder, ladders + 1);
+    EXPECT_EQ(doc->m_FacadeSelection[2], ladders + 1);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(323, "Insert ladder access"));
+    // The form shows the stripe with the new ladder access.
+    c_SideCoord& form = *frame->Coord();
+    EXPECT_EQ(form.Mode(), c_SideCoord::kModeStripe);
+    EXPECT_EQ(form.Staircase(), ladders + 1);
+
+    // Typed offset, then deleted.
+    form.GetDlgItem(c_SideCoord::kField2)->UserType("2,5");
+    EXPECT_EQ(settings.Staircases[ladders]->Wall_Offset, 2500);
+    ASSERT_TRUE(Send(c_SideView::kCmdDelete));
+    EXPECT_EQ(settings.Staircases.GetSize(), ladders);
+    EXPECT_EQ(doc->GetUndoDescription(), Text(330, "Delete ladder"));
+}
+
+TEST_F(FacadeEditorTest, TheFormReadsPolarPointsAndRoundsTheEavesDistance) {
+    const t_Point polar = SideToPolar(0, -1);
+    EXPECT_NEAR(polar.x, 1.0, 1e-9);
+    EXPECT_NEAR(polar.y, 270.0, 1e-4);
+    EXPECT_EQ(SideToPolar(0, 0).y, 0.0);
+
+    OpenEditor(1);
+    c_SideCoord& form = *frame->Coord();
+    ASSERT_TRUE(Send(c_SideView::kCmdStripes));
+    // The stripe selected without a ladder access: the eaves distance.
+    doc->SetCurrentStripe(1);
+    doc->m_FacadeSelection[2] = 0;
+    doc->UpdateAllViews(nullptr, 15, nullptr);
+    ASSERT_EQ(form.Mode(), c_SideCoord::kModeStripe);
+    for (const auto& [text, mm] : {std::pair{"0,4554", 455}, {"0,4556", 456}}) {
+        form.GetDlgItem(c_SideCoord::kField1)->UserType(text);
+        EXPECT_EQ(doc->GetStripeSettings(1)->Eaves_Distance, mm) << text;
+    }
+    EXPECT_EQ(doc->GetUndoDescription(), GetTranslatedString(318, "Eaves distance = %s", "0,4556"));
+}
