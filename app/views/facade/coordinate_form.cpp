@@ -381,7 +381,7 @@ bool c_SideCoord::PreTranslateKey(unsigned key) {
     }
     if (key == 'R' || key == 'P') {
         ReadControls();
-        const platform::Control* focus = GetForm().GetFocusControl();
+        const platform::Window* focus = platform::Window::GetFocus();
         const int id = focus ? focus->GetDlgCtrlID() : 0;
         if (id == kNeighbourX || id == kNeighbourY || id == kNeighbourRel ||
             id == kNeighbourPolar) {
@@ -398,7 +398,7 @@ bool c_SideCoord::PreTranslateKey(unsigned key) {
         return true;
     }
     if (key == platform::VK_RETURN) {
-        const platform::Control* focus = GetForm().GetFocusControl();
+        const platform::Window* focus = platform::Window::GetFocus();
         const int id = focus ? focus->GetDlgCtrlID() : 0;
         int next = 0;
         switch (id) {

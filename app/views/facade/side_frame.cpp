@@ -228,6 +228,14 @@ void c_SideFrm::OnGetMinMaxInfo(platform::MinMaxInfo& info) {
     Frame::OnGetMinMaxInfo(info);
 }
 
+bool c_SideFrm::TranslateAccelerator(unsigned key, unsigned modifiers) {
+    const platform::Window* focus = platform::Window::GetFocus();
+    if (m_coord && modifiers == 0 && focus && focus->GetParent() == &m_coord->GetForm() &&
+        m_coord->PreTranslateKey(key))
+        return true;
+    return Frame::TranslateAccelerator(key, modifiers);
+}
+
 void c_SideFrm::MapCommands() {
     MapCommand(kCmdCoordinatesBar, [this] { ShowCoordinatesBar(!m_coordBar.IsShown()); });
     MapUpdateUI(kCmdCoordinatesBar, [this](platform::CmdUI& ui) {

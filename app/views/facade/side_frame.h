@@ -52,6 +52,9 @@ public:
     void OnDestroy() override;
     void OnSetText(std::string_view text) override;
     void OnGetMinMaxInfo(platform::MinMaxInfo& info) override;
+    // Keys typed in the coordinate form go to the form first (R, P, F12,
+    // Enter, Esc without Shift, Ctrl or Alt).
+    bool TranslateAccelerator(unsigned key, unsigned modifiers) override;
 
     c_ToolBar m_wndToolBar;
     platform::SizingControlBar m_coordBar;

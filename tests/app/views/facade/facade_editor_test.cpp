@@ -579,3 +579,28 @@ TEST_F(FacadeEditorTest, TheFormReadsPolarPointsAndRoundsTheEavesDistance) {
     }
     EXPECT_EQ(doc->GetUndoDescription(), GetTranslatedString(318, "Eaves distance = %s", "0,4556"));
 }
+
+TEST_F(FacadeEditorTest, KeysInTheFormSwitchItsPolarAndRelativeDisplay) {
+    OpenEditor(2);
+    c_SideCoord& form = *frame->Coord();
+    doc->SetCurrentStripe(2);
+    doc->m_FacadeSelection = {1, 0, -1};
+    doc->UpdateAllViews(nullptr, 12, nullptr);
+    ASSERT_EQ(form.m_selectedRelative, 1);
+    // P in the selected point's field: polar; R: absolute.
+    form.GetDlgItem(c_SideCoord::kSelectedX)->SetFocus();
+    EXPECT_TRUE(frame->TranslateAccelerator('P', 0));
+    EXPECT_EQ(form.m_selectedPolar, 1);
+    EXPECT_EQ(form.GetForm().GetDlgItemText(c_SideCoord::kLabelSX), Text(177, "ds:"));
+    EXPECT_TRUE(frame->TranslateAccelerator('R', 0));
+    EXPECT_EQ(form.m_selectedRelative, 0);
+    EXPECT_EQ(form.GetForm().GetDlgItemText(c_SideCoord::kLabelSX), Text(183, "s:"));
+    // In the neighbour's fields P switches only the neighbour.
+    form.GetDlgItem(c_SideCoord::kNeighbourY)->SetFocus();
+    EXPECT_TRUE(frame->TranslateAccelerator('P', 0));
+    EXPECT_EQ(form.m_neighbourPolar, 1);
+    EXPECT_EQ(form.m_selectedPolar, 1);
+    // F12 switches dragging with the mouse off in the view.
+    frame->TranslateAccelerator(0x7B, 0);
+    EXPECT_FALSE(side->m_dragAllowed);
+}
