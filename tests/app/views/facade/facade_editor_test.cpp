@@ -604,3 +604,30 @@ TEST_F(FacadeEditorTest, KeysInTheFormSwitchItsPolarAndRelativeDisplay) {
     frame->TranslateAccelerator(0x7B, 0);
     EXPECT_FALSE(side->m_dragAllowed);
 }
+
+TEST_F(FacadeEditorTest, AKindLetterWithShiftPutsOnAndMirrorsItsExtension) {
+    Rig();
+    OpenEditor(1);
+    TScaffold& grid = *side->CurrentScaffold();
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    const int l = UsedLevel(1);
+    Click(CellAt(1, l));
+    c_ExtentionsBar& bar = *frame->Extensions();
+    const auto diagonalMirror = [&]() -> int {
+        for (const auto& c : grid.GetLevel(0, 1, l)->Components)
+            if (c->Ext_Kind == 'D') return c->LeftRightMirror ? 1 : 0;
+        return -1;
+    };
+    platform::Headless().SetKeyDown(platform::VK_SHIFT, true);
+    side->OnKeyDown('D', 1, 0);
+    ASSERT_NE(bar.CurrentKind(), nullptr);
+    EXPECT_EQ(bar.CurrentKind()->Kind, 'D');
+    EXPECT_EQ(bar.m_mirror, 1) << "the diagonal's kind mirrors by default";
+    const int first = diagonalMirror();
+    ASSERT_GE(first, 0);
+    side->OnKeyDown('D', 1, 0);
+    const int second = diagonalMirror();
+    platform::Headless().SetKeyDown(platform::VK_SHIFT, false);
+    EXPECT_EQ(second, 1 - first) << "the second press mirrors it";
+    EXPECT_EQ(doc->GetUndoDescription().rfind("Ausbau: ", 0), 0u);
+}
