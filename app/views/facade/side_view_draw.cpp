@@ -80,6 +80,13 @@ void c_SideView::OnPaint() {
     CVELMDoc* doc = Doc();
     const bool made = !platform::GlContextCurrent() && m_hRC && MakeCurrent();
     if (!platform::GlContextCurrent()) return;
+    // A picked wall the document no longer holds (an undo replaced the
+    // walls, another editor deleted it) is forgotten before it is read.
+    if (m_pickedWall && doc) {
+        bool held = false;
+        for (const c_Wall* w : doc->m_Walls.Elements()) held = held || w == m_pickedWall;
+        if (!held) m_pickedWall = nullptr;
+    }
     if (m_pickedWall) m_facadeOrigin = t_Point{0, 0, 0}.Transform(m_pickedWall->m_worldToFacade);
     const auto& sv = g_GLSettings.m_sv;
     uint8_t bg[4];

@@ -329,6 +329,11 @@ TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {
     EXPECT_TRUE(doc->IsModified());
     bar.GetDlgItem(c_SectionsBar::kNew)->UserClick();
     ASSERT_EQ(doc->m_Erections.GetSize(), 2);
+    // A new begin date is a change of the project.
+    doc->SetModifiedFlag(false);
+    bar.GetDlgItem(c_SectionsBar::kDate)->UserSetTime(doc->m_Erections[1]->Begin_Date + 86400);
+    EXPECT_EQ(doc->m_Erections[1]->Begin_Date, bar.GetDlgItem(c_SectionsBar::kDate)->GetTime());
+    EXPECT_TRUE(doc->IsModified());
     const TSection& second = *doc->m_Erections[1];
     EXPECT_EQ(second.Section_No, 2);
     EXPECT_EQ(bar.CurrentSection(), &second);
