@@ -207,6 +207,15 @@ TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
     const platform::Control& extensions = *bar.GetDlgItem(c_ExtentionsBar::kExtensions);
     EXPECT_EQ(doc->GetUndoDescription(), "Ausbau: " + extensions.GetLBText(extensions.GetCurSel()));
     const std::string withConsoles = ScaffoldText(*doc);
+    {
+        // The project file keeps the consoles.
+        const std::string file = (std::filesystem::current_path() / "consoles.tkp").string();
+        ASSERT_TRUE(doc->OnSaveDocument(file));
+        CVELMDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(file));
+        EXPECT_EQ(ScaffoldText(reopened), withConsoles);
+        EXPECT_EQ(ProjectText(reopened), ProjectText(*doc));
+    }
 
     // "leer" takes it off again.
     bar.GetDlgItem(c_ExtentionsBar::kEmpty)->UserClick();
