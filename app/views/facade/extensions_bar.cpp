@@ -47,29 +47,28 @@ bool ExtLanguageCode(const std::string& code) {
 }  // namespace
 
 platform::DialogTemplate c_ExtentionsBar::Template() {
+    // Positions and sizes in dialog units: x, y, width, height.
+    const auto at = [](int x, int y, int w, int h) { return platform::Rect{x, y, x + w, y + h}; };
     return platform::DialogTemplate{
         kDialogId,
         "",
-        {0, 0, 540, 92},
+        at(0, 0, 270, 46),
         {
-            {ControlKind::RadioButton,
-             kInner,
-             "Innenkonsole",
-             {18, 14, 136, 34},
+            {ControlKind::RadioButton, kInner, "Innenkonsole", at(9, 7, 59, 10),
              WS_VISIBLE | WS_GROUP},
-            {ControlKind::RadioButton, kMain, "Hauptfeld", {178, 14, 270, 34}},
-            {ControlKind::RadioButton, kOuter, "Außenkonsole", {302, 14, 422, 34}},
-            {ControlKind::GroupBox, kPartGroup, "", {6, 0, 432, 34}, WS_VISIBLE | WS_GROUP},
-            {ControlKind::Static, platform::IDC_STATIC, "Ausb.-Art:", {10, 42, 74, 58}},
-            {ControlKind::Static, kExtensionLabel, "Ausbau:", {10, 70, 64, 86}},
-            {ControlKind::Static, kWidthLabel, "Breite:", {294, 44, 338, 60}},
-            {ControlKind::DropDownList, kKinds, "", {88, 38, 268, 214}},
-            {ControlKind::DropDownList, kExtensions, "", {86, 66, 428, 190}},
-            {ControlKind::DropDownList, kWidths, "", {340, 40, 430, 154}},
-            {ControlKind::CheckBox, kEmpty, "leer", {468, 68, 522, 88}},
-            {ControlKind::PushButton, kSet, "&Setzen", {442, 16, 524, 42}},
-            {ControlKind::GroupBox, kRightGroup, "", {436, 0, 532, 92}},
-            {ControlKind::CheckBox, kMirror, "spiegeln", {438, 48, 522, 66}},
+            {ControlKind::RadioButton, kMain, "Hauptfeld", at(89, 7, 46, 10)},
+            {ControlKind::RadioButton, kOuter, "Außenkonsole", at(151, 7, 60, 10)},
+            {ControlKind::GroupBox, kPartGroup, "", at(3, 0, 213, 17), WS_VISIBLE | WS_GROUP},
+            {ControlKind::Static, platform::IDC_STATIC, "Ausb.-Art:", at(5, 21, 32, 8)},
+            {ControlKind::Static, kExtensionLabel, "Ausbau:", at(5, 35, 27, 8)},
+            {ControlKind::Static, kWidthLabel, "Breite:", at(147, 22, 22, 8)},
+            {ControlKind::DropDownList, kKinds, "", at(44, 19, 90, 88)},
+            {ControlKind::DropDownList, kExtensions, "", at(43, 33, 171, 62)},
+            {ControlKind::DropDownList, kWidths, "", at(170, 20, 45, 57)},
+            {ControlKind::CheckBox, kEmpty, "leer", at(234, 34, 27, 10)},
+            {ControlKind::PushButton, kSet, "&Setzen", at(221, 8, 41, 13)},
+            {ControlKind::GroupBox, kRightGroup, "", at(218, 0, 48, 46)},
+            {ControlKind::CheckBox, kMirror, "spiegeln", at(219, 24, 42, 10)},
         }};
 }
 

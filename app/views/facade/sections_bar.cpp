@@ -107,18 +107,18 @@ platform::DialogTemplate c_SectionsBar::Template() {
     return platform::DialogTemplate{
         kDialogId,
         "",
-        {0, 0, 400, 52},
+        {0, 0, 250, 26},
         {
-            {ControlKind::GroupBox, kGroup, "", {2, 0, 398, 50}},
-            {ControlKind::Static, kLabel, "Bauabschnitt:", {8, 8, 80, 20}},
-            {ControlKind::RadioButton, kErection, "+", {84, 6, 110, 20}, WS_VISIBLE | WS_GROUP},
-            {ControlKind::RadioButton, kDismantlement, "--", {112, 6, 140, 20}},
-            {ControlKind::ComboBox, kList, "", {144, 6, 280, 120}, WS_VISIBLE | WS_GROUP},
-            {ControlKind::DateTimePicker, kDate, "", {284, 6, 392, 22}},
-            {ControlKind::PushButton, kSettings, "Vorgaben...", {8, 28, 90, 44}},
-            {ControlKind::CheckBox, kLocked, "gesperrt", {96, 28, 170, 44}},
-            {ControlKind::PushButton, kNew, "Neu", {176, 28, 250, 44}},
-            {ControlKind::PushButton, kDelete, "Löschen", {256, 28, 330, 44}},
+            {ControlKind::GroupBox, kGroup, "", {1, 0, 248, 25}},
+            {ControlKind::Static, kLabel, "Bauabschnitt:", {5, 4, 50, 10}},
+            {ControlKind::RadioButton, kErection, "+", {52, 3, 68, 10}, WS_VISIBLE | WS_GROUP},
+            {ControlKind::RadioButton, kDismantlement, "--", {70, 3, 87, 10}},
+            {ControlKind::ComboBox, kList, "", {90, 3, 175, 60}, WS_VISIBLE | WS_GROUP},
+            {ControlKind::DateTimePicker, kDate, "", {177, 3, 245, 11}},
+            {ControlKind::PushButton, kSettings, "Vorgaben...", {5, 14, 56, 22}},
+            {ControlKind::CheckBox, kLocked, "gesperrt", {60, 14, 106, 22}},
+            {ControlKind::PushButton, kNew, "Neu", {110, 14, 156, 22}},
+            {ControlKind::PushButton, kDelete, "Löschen", {160, 14, 206, 22}},
         }};
 }
 
