@@ -1,13 +1,15 @@
-#include "app/frame/stand_in_views.h"
-#include "app/shell/preview_view.h"
 #include "app/shell/view_factories.h"
+#include "app/views/facade/side_frame.h"
+#include "app/views/facade/side_view.h"
 
 namespace tekrin_shell {
 
 std::unique_ptr<platform::View> MakeFacadeView() {
-    return std::make_unique<CWallPreviewView>(ProjectViewKind::Facade);
+    return std::make_unique<c_SideView>();
 }
 
-std::unique_ptr<platform::Frame> MakeFacadeFrame() { return std::make_unique<CStandInFrame>(); }
+std::unique_ptr<platform::Frame> MakeFacadeFrame() {
+    return std::make_unique<c_SideFrm>();
+}
 
 }  // namespace tekrin_shell

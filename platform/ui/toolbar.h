@@ -98,8 +98,9 @@ public:
     // What a user does with a button (a toolkit backend, tests): a click
     // sends the command of an enabled button from the bar's frame; a check
     // box flips its check first.  A right click calls the button callback.
-    void UserClickButton(int index);
-    void UserRightClickButton(int index, Point screen);
+    // Virtual, so a bar that records its clicks sees these too.
+    virtual void UserClickButton(int index);
+    virtual void UserRightClickButton(int index, Point screen);
 
 private:
     struct Button {

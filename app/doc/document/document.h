@@ -193,6 +193,10 @@ public:
     // Group B: the four points of a new wall: start bottom, start top, end
     // bottom, end top.
     std::array<t_Point, 4> m_NewWallPoints{};
+    // Keyboard entry in the plan editor: the coordinate form, not the mouse,
+    // sets the new wall's points (resp. moves walls).
+    bool m_bNewWallKeyboard = false;
+    bool m_bMoveKeyboard = false;
     t_Point m_SceneCentre;  // centre of the box of all walls
     // Group C.
     bool m_bEditorSwitchC1 = true;

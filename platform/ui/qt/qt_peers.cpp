@@ -732,7 +732,12 @@ void QtChildFramePeer::Sync() {
 
 QtViewPeer::QtViewPeer(QtBackend& backend, View& view) : QtPeer(backend, view) {
     auto* widget = new QWidget;
-    widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A form shows its controls on the window's background; other views
+    // paint every pixel themselves.
+    if (dynamic_cast<FormView*>(&view) != nullptr)
+        widget->setAutoFillBackground(true);
+    else
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
     qtpeers_detail::FillLayout(widget);
     SetWidget(widget, true);
     if (QtPeer* parent = QtBackend::PeerOf(view.GetParent())) parent->AdoptChild(widget);

@@ -17,6 +17,7 @@
 #include "app/shell/preview_view.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
+#include "app/views/plan/top_view.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/message_box.h"
@@ -123,21 +124,21 @@ TEST_F(TekrinWindows, TheSampleHouseOpensInTheMainFrame) {
     EXPECT_EQ(textures_.size(), 5u);
 
     // The plan view draws the walls where the model has them.
-    CWallPreviewView* plan = ViewOf(ProjectViewKind::Plan);
+    c_TopView* plan = nullptr;
+    for (platform::View* v : Doc().GetViews())
+        if (auto* p = dynamic_cast<c_TopView*>(v)) plan = p;
     ASSERT_NE(plan, nullptr);
     ASSERT_TRUE(drv::WaitUntil([&] { return plan->Paints() > 0; }));
     KeepScreenshot(drv::Grab(frame), "tekrin-main-frame.png");
     const platform::Image picture = drv::Grab(*plan);
     KeepScreenshot(picture, "tekrin-plan-view.png");
     for (const t_Point wall :
-         {t_Point{5, 0, 0}, t_Point{10, 4, 0}, t_Point{5, 8, 0}, t_Point{0, 4, 0}}) {
-        const auto at = plan->ToWindow(wall);
-        ASSERT_TRUE(at.has_value());
-        EXPECT_LT(DarkestNear(picture, *at, 3), 100) << wall.x << ", " << wall.y;
-    }
-    const auto inside = plan->ToWindow(t_Point{5, 4, 0});
-    ASSERT_TRUE(inside.has_value());
-    EXPECT_GT(DarkestNear(picture, *inside, 3), 200) << "the middle of the house is empty";
+         {t_Point{5, 0, 0}, t_Point{10, 4, 0}, t_Point{5, 8, 0}, t_Point{0, 4, 0}})
+        EXPECT_LT(DarkestNear(picture, plan->ModelToClient(wall.x, wall.y), 3), 100)
+            << wall.x << ", " << wall.y;
+    // Between the grid points in the middle of the house: background.
+    EXPECT_GT(DarkestNear(picture, plan->ModelToClient(5.25, 4.25), 2), 200)
+        << "the middle of the house is empty";
 
     // The menus the frame builds when the user opens them.
     Doc().m_nCurrentStripe = 2;

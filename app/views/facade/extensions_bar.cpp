@@ -1,0 +1,825 @@
+#include "app/views/facade/extensions_bar.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "app/doc/document/document.h"
+#include "app/doc/log_file.h"
+#include "app/doc/messages.h"
+#include "app/model/scaffold/scaffold_grid.h"
+#include "app/model/stripes/stripe.h"
+#include "app/rigging/link/rigging_link.h"
+#include "app/views/facade/scaffold_grid_edits.h"
+#include "app/views/facade/side_frame.h"
+#include "app/views/facade/side_view.h"
+#include "platform/catalogue/catalogue.h"
+
+using platform::ControlKind;
+using platform::WS_GROUP;
+using platform::WS_VISIBLE;
+
+int g_ExtensionKindCycle = 0;
+
+namespace {
+
+constexpr const char* kDeckKinds = "BEHOaAdDgGU";
+constexpr const char* kFrameKinds = "FIJLMQRSTVY";
+
+bool ExtKindIn(char kind, const char* set) {
+    return kind != 0 && std::strchr(set, kind) != nullptr;
+}
+
+std::string ExtFormat(const char* format, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+// Whether the catalogue can name a language table after this code.
+bool ExtLanguageCode(const std::string& code) {
+    if (code.size() < 2 || code.size() > 3) return false;
+    return std::all_of(code.begin(), code.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+platform::DialogTemplate c_ExtentionsBar::Template() {
+    // Positions and sizes in dialog units: x, y, width, height.
+    const auto at = [](int x, int y, int w, int h) { return platform::Rect{x, y, x + w, y + h}; };
+    return platform::DialogTemplate{
+        kDialogId,
+        "",
+        at(0, 0, 270, 46),
+        {
+            {ControlKind::RadioButton, kInner, "Innenkonsole", at(9, 7, 59, 10),
+             WS_VISIBLE | WS_GROUP},
+            {ControlKind::RadioButton, kMain, "Hauptfeld", at(89, 7, 46, 10)},
+            {ControlKind::RadioButton, kOuter, "Außenkonsole", at(151, 7, 60, 10)},
+            {ControlKind::GroupBox, kPartGroup, "", at(3, 0, 213, 17), WS_VISIBLE | WS_GROUP},
+            {ControlKind::Static, platform::IDC_STATIC, "Ausb.-Art:", at(5, 21, 32, 8)},
+            {ControlKind::Static, kExtensionLabel, "Ausbau:", at(5, 35, 27, 8)},
+            {ControlKind::Static, kWidthLabel, "Breite:", at(147, 22, 22, 8)},
+            {ControlKind::DropDownList, kKinds, "", at(44, 19, 90, 88)},
+            {ControlKind::DropDownList, kExtensions, "", at(43, 33, 171, 62)},
+            {ControlKind::DropDownList, kWidths, "", at(170, 20, 45, 57)},
+            {ControlKind::CheckBox, kEmpty, "leer", at(234, 34, 27, 10)},
+            {ControlKind::PushButton, kSet, "&Setzen", at(221, 8, 41, 13)},
+            {ControlKind::GroupBox, kRightGroup, "", at(218, 0, 48, 46)},
+            {ControlKind::CheckBox, kMirror, "spiegeln", at(219, 24, 42, 10)},
+        }};
+}
+
+c_ExtentionsBar::c_ExtentionsBar() : FormView(Template()) {
+    m_widthLabel = GetTranslatedString(61223, "Width :");
+    for (int id : {kInner, kMain, kOuter})
+        MapNotify(id, platform::BN_CLICKED, [this] { FieldPartChanged(); });
+    for (int id : {kEmpty, kMirror})
+        MapNotify(id, platform::BN_CLICKED, [this] {
+            if (m_writing) return;
+            UpdateData(true);
+            FocusView();
+        });
+    MapNotify(kSet, platform::BN_CLICKED, [this] {
+        ApplyExtension(CurrentExtension());
+        FocusView();
+    });
+    MapNotify(kKinds, platform::CBN_SELCHANGE, [this] { KindChanged(); });
+    MapNotify(kExtensions, platform::CBN_SELCHANGE, [this] { FocusView(); });
+    MapNotify(kWidths, platform::CBN_SELCHANGE, [this] { WidthChanged(); });
+    for (int id : {kKinds, kExtensions, kWidths})
+        MapNotify(id, platform::CBN_CLOSEUP, [this] { FocusView(); });
+}
+
+c_ExtentionsBar::~c_ExtentionsBar() = default;
+
+CVELMDoc* c_ExtentionsBar::Doc() const {
+    return m_doc ? m_doc : dynamic_cast<CVELMDoc*>(GetDocument());
+}
+
+c_SideView* c_ExtentionsBar::FacadeView() const {
+    if (m_view) return m_view;
+    const c_SideFrm* frame = dynamic_cast<c_SideFrm*>(GetParentFrame());
+    return frame ? frame->m_view : nullptr;
+}
+
+int c_ExtentionsBar::StripeNo() const {
+    const c_SideView* view = FacadeView();
+    return view ? view->CurrentWall() : 0;
+}
+
+TScaffold* c_ExtentionsBar::Scaffold() const {
+    const CVELMDoc* doc = Doc();
+    return doc ? facade_edits::StripeScaffold(*doc, StripeNo()) : nullptr;
+}
+
+TStripeSettings* c_ExtentionsBar::Settings() const {
+    const CVELMDoc* doc = Doc();
+    const int n = StripeNo();
+    return doc && n > 0 ? doc->GetStripeSettings(n) : nullptr;
+}
+
+std::string c_ExtentionsBar::CataloguePath() const {
+    return RiggingCatalogueFolder().string();
+}
+
+bool c_ExtentionsBar::CatalogueOff() const {
+    return CataloguePath().empty();
+}
+
+std::string c_ExtentionsBar::Table(const char* prefix) const {
+    const CVELMDoc* doc = Doc();
+    const std::string code = doc ? doc->Project_Country_KZ : std::string();
+    return ExtLanguageCode(code) ? prefix + code : std::string();
+}
+
+void c_ExtentionsBar::TableError(const std::string& table) {
+    TranslatedMessageBox(208, "error openning table '%s'", "DB table - " + table);
+}
+
+void c_ExtentionsBar::FocusView() {
+    if (c_SideView* view = FacadeView(); view && view->IsCreated()) view->SetFocus();
+}
+
+void c_ExtentionsBar::DoDataExchange(platform::DataExchange& dx) {
+    platform::DDX_Radio(dx, kInner, m_fieldPart);
+    platform::DDX_Check(dx, kEmpty, m_empty);
+    platform::DDX_Check(dx, kMirror, m_mirror);
+    platform::DDX_Text(dx, kWidthLabel, m_widthLabel);
+}
+
+void c_ExtentionsBar::ClearList(int id) {
+    if (platform::Control* c = GetDlgItem(id)) c->ResetContent();
+    if (id == kKinds) {
+        m_kind = nullptr;
+        m_kindRows.clear();
+    } else if (id == kExtensions) {
+        m_extensionRows.clear();
+    } else if (id == kWidths) {
+        m_width = nullptr;
+        m_widthRows.clear();
+    }
+}
+
+void c_ExtentionsBar::OnDestroy() {
+    ClearList(kKinds);
+    ClearList(kExtensions);
+    ClearList(kWidths);
+    FormView::OnDestroy();
+}
+
+void c_ExtentionsBar::OnInitialUpdate() {
+    FormView::OnInitialUpdate();
+    m_doc = dynamic_cast<CVELMDoc*>(GetDocument());
+    if (c_SideFrm* frame = dynamic_cast<c_SideFrm*>(GetParentFrame())) m_view = frame->m_view;
+    FillKinds();
+    platform::Control* kinds = GetDlgItem(kKinds);
+    int select = -1;
+    for (int i = 0; kinds && i < kinds->GetCount(); ++i) {
+        const auto* k = static_cast<const TE_Knd_XX_Entry*>(kinds->GetItemDataPtr(i));
+        if (k && k->Kind == 'B') {
+            select = i;
+            break;
+        }
+    }
+    if (kinds) kinds->SetCurSel(select);
+    KindChanged();
+    FillWidths();
+}
+
+void c_ExtentionsBar::FillKinds() {
+    ClearList(kKinds);
+    platform::Control* list = GetDlgItem(kKinds);
+    if (!list || CatalogueOff()) return;
+    const std::string table = Table("E_KND_");
+    if (table.empty() || DBE_Knd_Init(CataloguePath().c_str(), table.c_str()) != CAT_OK) {
+        TableError(table.empty() ? "E_KND_" : table);
+        return;
+    }
+    struct Row {
+        std::string text;
+        std::unique_ptr<TE_Knd_XX_Entry> entry;
+    };
+    std::vector<Row> rows;
+    for (;;) {
+        char kind = 0, empty = 0, mirror = 0;
+        char name[CAT_KIND_NAME_SIZE] = {};
+        if (DBE_Knd_GetRec(CAT_MODE_CURRENT, &kind, name, &empty, &mirror) != CAT_OK) break;
+        auto entry = std::make_unique<TE_Knd_XX_Entry>(kind, empty, mirror);
+        entry->Name = name;
+        rows.push_back({std::string(name) + "  (" + kind + ")", std::move(entry)});
+        if (DBE_Knd_FindNext() != CAT_OK) break;
+    }
+    DBE_Knd_Done();
+    // The list is sorted by its texts.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.text < b.text; });
+    for (Row& r : rows) {
+        const int i = list->AddString(r.text);
+        list->SetItemDataPtr(i, r.entry.get());
+        m_kindRows.push_back(std::move(r.entry));
+    }
+    list->SetCurSel(list->GetCount() > 0 ? 0 : -1);
+}
+
+void c_ExtentionsBar::KindChanged() {
+    platform::Control* list = GetDlgItem(kKinds);
+    const int sel = list ? list->GetCurSel() : -1;
+    m_kind = sel >= 0 ? static_cast<TE_Knd_XX_Entry*>(list->GetItemDataPtr(sel)) : nullptr;
+    if (m_kind) {
+        m_empty = m_kind->EmptyFlag == '1';
+        m_mirror = m_kind->MirrorFlag == '1';
+        FillExtensions();
+        const std::string label = m_kind->Kind == 'U' ? GetTranslatedString(61224, "Length :")
+                                                      : GetTranslatedString(61223, "Width :");
+        if (label != m_widthLabel) {
+            m_widthLabel = label;
+            FillWidths();
+        }
+        m_writing = true;
+        UpdateData(false);
+        m_writing = false;
+    }
+    PreselectWidth();
+    PreselectExtension();
+    FocusView();
+}
+
+void c_ExtentionsBar::FillWidths() {
+    ClearList(kWidths);
+    platform::Control* list = GetDlgItem(kWidths);
+    const TStripeSettings* settings = Settings();
+    if (!list || CatalogueOff() || !m_kind || !settings) return;
+    int32_t manufact = settings->Manufact_No;
+    int32_t system = settings->System_No;
+    const TLF_Kind* gh = settings->FindLFKind('G', 'H');
+    char group = 'B';
+    char wKind = m_fieldPart == 1 ? 'S' : 'K';
+    if (m_kind->Kind == 'U') {
+        group = 'L';
+        wKind = 'U';
+    }
+    if (DBMeasur_Init(CataloguePath().c_str(), "Measur") != CAT_OK &&
+        DBMeasur_Init(CataloguePath().c_str(), "Measur") != CAT_ALREADY_OPEN) {
+        TableError("Measur");
+        return;
+    }
+    struct Row {
+        std::string text;
+        std::unique_ptr<c_MeasurementE> width;
+    };
+    std::vector<Row> rows;
+    const auto pass = [&](char letter) {
+        int32_t m = manufact, s = system, measurement = 0, anchor = 0, priority = 0, service = 0;
+        char g = group, w = letter;
+        int mode = CAT_MODE_PARTIAL;
+        while (DBMeasur_GetRec(mode, &m, &s, &g, &w, &measurement, &anchor, &priority, &service) ==
+               CAT_OK) {
+            rows.push_back(
+                {ExtFormat("%.02f", measurement / 1000.0) + " (" + w + ")",
+                 std::make_unique<c_MeasurementE>(measurement, anchor, priority, service, w)});
+            if (DBMeasur_FindNext() != CAT_OK) break;
+            mode = CAT_MODE_CURRENT;
+        }
+    };
+    pass(wKind);
+    if (m_fieldPart == 1 && m_kind->Kind != 'U' && gh && gh->W_Kind == 'D') pass('D');
+    if (m_fieldPart == 2 && m_kind->Kind != 'U') pass('T');
+    DBMeasur_Done();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.text < b.text; });
+    for (Row& r : rows) {
+        const int i = list->AddString(r.text);
+        list->SetItemDataPtr(i, r.width.get());
+        m_widthRows.push_back(std::move(r.width));
+    }
+    if (m_fieldPart == 1) {
+        m_mainWidths.clear();
+        for (const auto& w : m_widthRows)
+            m_mainWidths.push_back(std::make_unique<c_MeasurementE>(*w));
+    }
+    list->SetCurSel(list->GetCount() > 0 ? 0 : -1);
+    WidthChanged();
+}
+
+void c_ExtentionsBar::WidthChanged() {
+    platform::Control* list = GetDlgItem(kWidths);
+    const int sel = list ? list->GetCurSel() : -1;
+    m_width = sel >= 0 ? static_cast<c_MeasurementE*>(list->GetItemDataPtr(sel)) : nullptr;
+    if (m_width) FillExtensions();
+    FocusView();
+}
+
+void c_ExtentionsBar::FillExtensions() {
+    ClearList(kExtensions);
+    platform::Control* list = GetDlgItem(kExtensions);
+    const TStripeSettings* settings = Settings();
+    if (!list || CatalogueOff() || !m_kind || !settings) return;
+    const char levelKind = m_levelKind == 'X' ? 'Z' : m_levelKind;
+    char wKind = 'S', fieldKind = 'H';
+    if (m_fieldPart == 0) {
+        wKind = 'K';
+        fieldKind = 'I';
+    } else if (m_fieldPart == 1) {
+        const TLF_Kind* gh = settings->FindLFKind('G', 'H');
+        if (m_levelKind == 'G' && gh && gh->W_Kind == 'D' && (!m_width || m_width->W_Kind != 'S'))
+            wKind = 'D';
+    } else {
+        if (!m_width) return;
+        wKind = m_width->W_Kind;
+        fieldKind = 'A';
+    }
+    const std::string table = Table("EXT_");
+    if (table.empty() || DBExt_Init(CataloguePath().c_str(), table.c_str()) != CAT_OK) {
+        TableError(table.empty() ? "EXT_" : table);
+        return;
+    }
+    struct Row {
+        std::string text;
+        std::unique_ptr<TExtension> ext;
+    };
+    std::vector<Row> rows;
+    int32_t manufact = settings->Manufact_No;
+    int mode = CAT_MODE_EXACT;
+    for (;;) {
+        char kind = m_kind->Kind;
+        int32_t typ = 0, no = 0, service = 0, spare = 0;
+        char name[CAT_EXT_NAME_SIZE] = {};
+        if (DBExt_GetRec(mode, settings->System_No, m_lengthKind, wKind, levelKind, fieldKind,
+                         &manufact, &kind, &typ, &no, &service, name, &spare) != CAT_OK)
+            break;
+        rows.push_back({name, std::make_unique<TExtension>(kind, typ, no, service)});
+        if (DBExt_FindNext() != CAT_OK) break;
+        mode = CAT_MODE_CURRENT;
+    }
+    DBExt_Done();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.text < b.text; });
+    for (Row& r : rows) {
+        const int i = list->AddString(r.text);
+        list->SetItemDataPtr(i, r.ext.get());
+        m_extensionRows.push_back(std::move(r.ext));
+    }
+    list->SetCurSel(list->GetCount() > 0 ? 0 : -1);
+    FocusView();
+}
+
+void c_ExtentionsBar::FieldPartChanged() {
+    if (m_writing) return;
+    platform::Control* ext = GetDlgItem(kExtensions);
+    const std::string remembered =
+        ext && ext->GetCurSel() >= 0 ? ext->GetLBText(ext->GetCurSel()) : std::string();
+    const int before = m_fieldPart;
+    UpdateData(true);
+    if (m_fieldPart != before) {
+        FillWidths();
+        FillExtensions();
+        PreselectWidth();
+        if (ext && !remembered.empty()) {
+            const int i = ext->SelectString(0, remembered);
+            if (i < 0) ext->SetCurSel(ext->GetCount() > 0 ? 0 : -1);
+        }
+    }
+    FocusView();
+}
+
+void c_ExtentionsBar::PreselectWidth() {
+    if (!m_level) return;
+    std::string reference = "-";
+    if (m_kind && m_kind->Kind == 'U' && m_fieldPart == 1) {
+        for (const auto& c : m_level->Components)
+            if (c && c->Ext_Kind == 'U' && c->Special_Measure > 0) {
+                reference = ExtFormat("%.02f", c->Special_Measure / 1000.0);
+                break;
+            }
+    }
+    if (reference == "-") {
+        if (m_fieldPart == 0) reference = ExtFormat("%.02f", m_level->Width_I);
+        if (m_fieldPart == 1) reference = ExtFormat("%.02f", std::fabs(m_level->Width));
+        if (m_fieldPart == 2) reference = ExtFormat("%.02f", m_level->Width_A);
+    }
+    platform::Control* list = GetDlgItem(kWidths);
+    if (list && list->SelectString(0, reference) >= 0) WidthChanged();
+}
+
+void c_ExtentionsBar::PreselectExtension() {
+    if (!m_kind || !m_level) return;
+    const TComponent* found = nullptr;
+    for (const auto& c : m_level->Components)
+        if (c && c->Ext_Kind == m_kind->Kind) {
+            found = c.get();
+            break;
+        }
+    if (!found) return;
+    platform::Control* list = GetDlgItem(kExtensions);
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        const auto* e = static_cast<const TExtension*>(list->GetItemDataPtr(i));
+        if (e && e->Ext_Typ == found->Ext_Typ && e->Ext_No == found->Ext_No) {
+            list->SetCurSel(i);
+            FocusView();
+            break;
+        }
+    }
+}
+
+void c_ExtentionsBar::OnFieldsSelected() {
+    TScaffold* scaffold = Scaffold();
+    int frames = 0, decks = 0;
+    char levelKind = 'X', lengthKind = 'S';
+    m_level = nullptr;
+    if (scaffold) {
+        scaffold->CountSelectedFields(frames, decks, levelKind, lengthKind);
+        // The first selected level in grid order.
+        for (const auto& d : scaffold->Depths) {
+            if (!d || m_level) continue;
+            for (const auto& c : d->Columns) {
+                if (!c || m_level) continue;
+                for (const auto& l : c->Levels)
+                    if (l && l->sel) {
+                        m_level = l.get();
+                        break;
+                    }
+            }
+        }
+    }
+    if (levelKind != m_levelKind || lengthKind != m_lengthKind) {
+        m_levelKind = levelKind;
+        m_lengthKind = lengthKind;
+        LogPrintf("OnFieldsSelected: Frames %d, Decks %d, levelK %c, lengthK %c", frames, decks,
+                  levelKind, lengthKind);
+        FillExtensions();
+    }
+    for (const auto& k : m_kindRows) {
+        k->Enabled = true;
+        if (m_level) {
+            if (frames == 0) k->Enabled = ExtKindIn(k->Kind, kDeckKinds);
+            if (decks == 0) k->Enabled = ExtKindIn(k->Kind, kFrameKinds);
+        }
+    }
+    if (m_level) {
+        PreselectWidth();
+        PreselectExtension();
+    }
+    if (platform::Control* list = GetDlgItem(kKinds)) list->Invalidate();
+}
+
+int c_ExtentionsBar::SelectKindByLetter(char letter) {
+    if (m_kind && m_kind->Kind == letter) return 0;
+    platform::Control* list = GetDlgItem(kKinds);
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        const auto* k = static_cast<const TE_Knd_XX_Entry*>(list->GetItemDataPtr(i));
+        if (k && k->Kind == letter) {
+            list->SetCurSel(i);
+            KindChanged();
+            return 1;
+        }
+    }
+    return -1;
+}
+
+void c_ExtentionsBar::ApplyKindByLetter(char letter) {
+    TScaffold* scaffold = Scaffold();
+    if (!scaffold) return;
+    int frames = 0, decks = 0;
+    char lk = 0, lnk = 0;
+    scaffold->CountSelectedFields(frames, decks, lk, lnk);
+    if (frames == 0 && decks == 0) return;
+    const int result = SelectKindByLetter(letter);
+    if (result == 1) {
+        ApplyExtension(CurrentExtension());
+        g_ExtensionKindCycle = 1;
+    } else if (result == 0) {
+        const int n = 1 + (m_mirror ? 1 : 0) + (m_empty ? 1 : 0);
+        platform::Control* list = GetDlgItem(kExtensions);
+        if (list && list->GetCount() > 0 && list->GetCurSel() >= 0) {
+            if (g_ExtensionKindCycle % n == 0)
+                list->SetCurSel((list->GetCurSel() + 1) % list->GetCount());
+            ApplyExtension(CurrentExtension());
+        }
+        ++g_ExtensionKindCycle;
+    }
+}
+
+TExtension* c_ExtentionsBar::CurrentExtension() const {
+    const platform::Control* list = GetDlgItem(kExtensions);
+    const int sel = list ? list->GetCurSel() : -1;
+    return sel >= 0 ? static_cast<TExtension*>(list->GetItemDataPtr(sel)) : nullptr;
+}
+
+void c_ExtentionsBar::OnUpdate(platform::View* /*sender*/, long hint, void* /*object*/) {
+    if (!IsWindowVisible()) return;
+    if (hint != 11 && hint != 20) return;
+    if (TScaffold* scaffold = Scaffold()) scaffold->SelectAll(false);
+    if (c_SideView* view = FacadeView()) view->Invalidate(false);
+    m_level = nullptr;
+    FillWidths();
+}
+
+// ------------------------------------------------------------ catalogue
+
+bool c_ExtentionsBar::ConstructionExists(int32_t manufactNo, int32_t systemNo, int32_t extTyp,
+                                         char extKind, char lKind, char wKind, char hKind,
+                                         float length, float width, float height) {
+    if (CatalogueOff() || m_constructionTableBad) return false;
+    if (DBConstruc_Init(CataloguePath().c_str(), "Construc") != CAT_OK) {
+        // One message per operation, however many checks fail.
+        m_constructionTableBad = true;
+        if (m_constructionFailures++ == 0)
+            TranslatedMessageBox(244, "DBConstruc_Init: table - 'Construc'");
+        return false;
+    }
+    char l = extKind == 'E' ? 'E' : lKind;
+    int32_t len = facade_edits::WidthToMm(length);
+    if (extKind == 'U') {
+        l = 'U';
+        len = m_width ? m_width->Measurement : 0;
+    }
+    const int32_t wid = facade_edits::WidthToMm(width);
+    const int32_t hei = facade_edits::WidthToMm(height);
+    int32_t artManufact = 0, recNo = 0;
+    char article[CAT_TEXT_SIZE] = {};
+    float x = 0, y = 0, z = 0, xt = 0, yt = 0, zt = 0;
+    char neighbour = 0;
+    const int32_t r = DBConstruc_GetRec(CAT_MODE_CONSTRUCTION, &manufactNo, &systemNo, &extKind,
+                                        &extTyp, &l, &wKind, &hKind, &len, &wid, &hei, &artManufact,
+                                        article, &recNo, &x, &y, &z, &xt, &yt, &zt, &neighbour);
+    DBConstruc_Done();
+    return r == CAT_OK;
+}
+
+int32_t c_ExtentionsBar::ServiceNoForWidth(char kind, float width) const {
+    const int32_t fallback = m_width ? m_width->Service_No : 0;
+    if (kind == 'B' || kind == 'S' || kind == 'R') return fallback;
+    for (const auto& w : m_mainWidths)
+        if (static_cast<float>(w->Measurement / 1000.0) == width) return w->Service_No;
+    return fallback;
+}
+
+// ------------------------------------------------------------ operations
+
+void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
+    CVELMDoc* doc = Doc();
+    const int stripe = StripeNo();
+    TStripeSettings* settings = Settings();
+    TScaffold* scaffold = Scaffold();
+    if (!e || !FacadeView() || stripe <= 0 || !doc || !settings || !scaffold) return;
+    const TLF_Kind* gh = settings->FindLFKind('G', 'H');
+    if (!gh) return;
+    const c_MeasurementE* w = m_width;
+    if (!w && m_fieldPart != 1) return;
+    m_constructionFailures = 0;
+    m_constructionTableBad = false;
+    // An unreadable construction catalogue makes every check fail: the
+    // extension would be put nowhere and the levels' components dropped.
+    // The operation stops before it touches anything.
+    if (!CatalogueOff() && DBConstruc_Init(CataloguePath().c_str(), "Construc") != CAT_OK) {
+        ++m_constructionFailures;
+        TranslatedMessageBox(244, "DBConstruc_Init: table - 'Construc'");
+        return;
+    }
+    DBConstruc_Done();
+    const char eUpper = static_cast<char>(std::toupper(static_cast<unsigned char>(e->Ext_Kind)));
+    const char editedPart = m_fieldPart == 0 ? 'I' : m_fieldPart == 2 ? 'A' : 'H';
+    std::vector<TCompRec> list;
+    bool changed = false;
+
+    for (int di = scaffold->Depths.GetSize() - 1; di >= 0; --di) {
+        TDepth* d = scaffold->Depths[di];
+        if (!d) continue;
+        for (int ci = d->Columns.GetSize() - 1; ci >= 0; --ci) {
+            TColumn* c = d->Columns[ci];
+            if (!c) continue;
+            for (int li = c->Levels.GetSize() - 1; li >= 0; --li) {
+                TLevel* l = c->Levels[li];
+                if (!l || !l->sel) continue;
+                if (l->Height <= 0 && eUpper != 'D') continue;
+                if (c->Length < 0) continue;
+                if (c->Length == 0 ? !ExtKindIn(e->Ext_Kind, kFrameKinds)
+                                   : !ExtKindIn(e->Ext_Kind, kDeckKinds))
+                    continue;
+                char nH = l->H_Kind, nW = l->W_Kind;
+                // A new main-field width (or its mirror) is taken over only
+                // when the catalogue holds the extension for the level.
+                float newWidth = l->Width;
+                float nHt = l->Height, nWd = l->Width;
+                int32_t svc = 0;
+                if (m_fieldPart == 1 && w) {
+                    const float wm = static_cast<float>(w->Measurement / 1000.0);
+                    if (l->Level_Kind == 'G' && gh->W_Kind == 'D' && l->W_Kind != w->W_Kind) {
+                        nWd = wm;
+                        nW = w->W_Kind;
+                        svc = w->Service_No;
+                        if (l->H_Kind != 'A') {
+                            if (w->W_Kind == 'D') {
+                                nH = gh->H_Kind;
+                                nHt = gh->Height / 1000.0f;
+                            } else if (const TLF_Kind* zh = settings->FindLFKind('Z', 'H')) {
+                                nH = zh->H_Kind;
+                                nHt = zh->Height / 1000.0f;
+                            }
+                        }
+                    }
+                    if (l->W_Kind == w->W_Kind) {
+                        if (std::fabs(l->Width - wm) >= 0.001f) {
+                            newWidth = wm;
+                            nWd = wm;
+                            svc = w->Service_No;
+                        } else if (m_mirror && l->W_Kind == 'S' &&
+                                   std::fabs(l->Width - d->Width) > 0.001f) {
+                            newWidth = -l->Width;
+                        }
+                    }
+                }
+                const float checkWidth =
+                    m_fieldPart == 1 ? std::fabs(nWd) : static_cast<float>(w->Measurement / 1000.0);
+                const char checkKind = m_fieldPart == 1 ? nW : w->W_Kind;
+                const bool fits =
+                    ConstructionExists(l->Manufact_No, l->System_No, e->Ext_Typ, e->Ext_Kind,
+                                       c->L_Kind, checkKind, nH, c->Length, checkWidth, nHt);
+                if (fits && newWidth != l->Width) {
+                    l->Width = newWidth;
+                    changed = true;
+                }
+                if (fits) {
+                    bool found = false;
+                    int nI = 0, nA = 0;
+                    std::vector<TCompRec> own;
+                    facade_edits::AppendLevelRecords(own, stripe, di, ci, li, *l);
+                    for (TCompRec r : own) {
+                        if (r.FieldKind == 'I') ++nI;
+                        if (r.FieldKind == 'A') ++nA;
+                        if (r.FieldKind != editedPart) {
+                            list.push_back(r);
+                            continue;
+                        }
+                        bool remove = false;
+                        if (r.ExtKind == e->Ext_Kind || (r.ExtKind == 'u' && e->Ext_Kind == 'U')) {
+                            found = true;
+                            if (r.FExtTyp == e->Ext_Typ && r.ExtNo == e->Ext_No) {
+                                if (m_mirror) {
+                                    if (!r.LRMirror)
+                                        r.LRMirror = 1;
+                                    else if (m_empty)
+                                        remove = true;
+                                    else
+                                        r.LRMirror = 0;
+                                } else if (m_empty) {
+                                    remove = true;
+                                }
+                            } else {
+                                r.FExtTyp = e->Ext_Typ;
+                                r.ExtNo = e->Ext_No;
+                                r.LRMirror = 0;
+                            }
+                        }
+                        if (svc != 0 && ((r.ServiceNo >= 230 && r.ServiceNo <= 260) ||
+                                         (r.ServiceNo >= 116 && r.ServiceNo <= 118)))
+                            r.ServiceNo = svc;
+                        if (!remove && l->W_Kind != nW) {
+                            if (r.W_Kind == l->W_Kind) r.W_Kind = nW;
+                            remove = !ConstructionExists(l->Manufact_No, l->System_No, r.FExtTyp,
+                                                         r.ExtKind, c->L_Kind, r.W_Kind, nH,
+                                                         c->Length, std::fabs(nWd), nHt);
+                        }
+                        if (!remove && r.FieldKind != 'H' && w && r.AI_Width != w->Measurement) {
+                            r.AI_Width = w->Measurement;
+                            remove = !ConstructionExists(l->Manufact_No, l->System_No, r.FExtTyp,
+                                                         r.ExtKind, c->L_Kind, r.W_Kind, nH,
+                                                         c->Length, w->Measurement / 1000.0f, nHt);
+                        }
+                        if (remove) {
+                            if (r.FieldKind == 'I') --nI;
+                            if (r.FieldKind == 'A') --nA;
+                        } else {
+                            list.push_back(r);
+                        }
+                    }
+                    if (l->Width_I != 0 && nI == 0) l->Width_I = 0;
+                    if (l->Width_A != 0 && nA == 0) l->Width_A = 0;
+                    if (!found) {
+                        TCompRec r{};
+                        r.StripeNo = stripe;
+                        r.DepthNo = di;
+                        r.ColumnNo = ci;
+                        r.LevelNo = li;
+                        r.ServiceNo = e->Service_No != 0 ? e->Service_No : (w ? w->Service_No : 0);
+                        r.FExtTyp = e->Ext_Typ;
+                        r.ExtNo = e->Ext_No;
+                        r.ExtKind = e->Ext_Kind;
+                        r.W_Kind = nW;
+                        r.FieldKind = 'H';
+                        r.Neighbour_Kind = ' ';
+                        bool add = true;
+                        if (m_fieldPart == 0 || m_fieldPart == 2) {
+                            const bool inner = m_fieldPart == 0;
+                            r.W_Kind = w->W_Kind;
+                            r.FieldKind = inner ? 'I' : 'A';
+                            r.Neighbour_Kind = inner ? 'N' : 'P';
+                            r.ServiceNo = ServiceNoForWidth(r.ExtKind, std::fabs(l->Width));
+                            float& width = inner ? l->Width_I : l->Width_A;
+                            if (width == 0) width = w->Measurement / 1000.0f;
+                            r.AI_Width = facade_edits::WidthToMm(width);
+                            add = r.AI_Width != 0;
+                        }
+                        if (r.ExtKind == 'U' && w) {
+                            TCompRec u = r;
+                            u.AI_Width = w->Measurement;
+                            u.W_Kind = 'U';
+                            list.push_back(u);
+                            r.ExtKind = 'u';
+                        }
+                        if (add) {
+                            list.push_back(r);
+                            const auto removeWhere = [&](auto pred) {
+                                for (size_t i = list.size(); i-- > 0;)
+                                    if (pred(list[i]))
+                                        list.erase(list.begin() + static_cast<long>(i));
+                            };
+                            if (r.ExtKind == 'E' && r.FieldKind == 'H') {
+                                removeWhere([](const TCompRec& x) {
+                                    return x.ExtKind == 'B' && x.FieldKind == 'H';
+                                });
+                            } else if (r.ExtKind == 'B' && r.FieldKind == 'H') {
+                                removeWhere([](const TCompRec& x) {
+                                    return x.ExtKind == 'E' && x.FieldKind == 'H';
+                                });
+                            } else if (r.ExtKind != 'G' && r.FieldKind == 'A') {
+                                if (r.W_Kind == 'T') {
+                                    removeWhere([](const TCompRec& x) { return x.ExtKind == 'G'; });
+                                } else {
+                                    for (size_t i = list.size(); i-- > 0;)
+                                        if (list[i].ExtKind == 'G') {
+                                            list[i].FieldKind = 'A';
+                                            list[i].AI_Width = r.AI_Width;
+                                        }
+                                }
+                            }
+                        }
+                    }
+                    l->Components.Clear();
+                    changed = true;
+                } else if (svc != 0) {
+                    std::vector<TCompRec> own;
+                    facade_edits::AppendLevelRecords(own, stripe, di, ci, li, *l);
+                    for (TCompRec r : own) {
+                        if ((r.ServiceNo >= 230 && r.ServiceNo <= 260) ||
+                            (r.ServiceNo >= 116 && r.ServiceNo <= 118))
+                            r.ServiceNo = svc;
+                        if (l->W_Kind != nW && r.W_Kind == l->W_Kind) r.W_Kind = nW;
+                        if (ConstructionExists(l->Manufact_No, l->System_No, r.FExtTyp, r.ExtKind,
+                                               c->L_Kind, r.W_Kind, nH, c->Length, std::fabs(nWd),
+                                               nHt))
+                            list.push_back(r);
+                    }
+                    l->Components.Clear();
+                    changed = true;
+                }
+                if (l->W_Kind != nW) {
+                    l->Height = nHt;
+                    l->H_Kind = nH;
+                    l->W_Kind = nW;
+                    l->Width = nWd;
+                    changed = true;
+                }
+            }
+        }
+    }
+    if (!changed) return;
+    doc->SetModifiedFlag(true);
+    doc->m_bScaffoldKept = true;
+    facade_edits::FinishComponentEdit(*doc, stripe, list);
+    const platform::Control* ext = GetDlgItem(kExtensions);
+    if (ext && ext->GetCurSel() >= 0)
+        doc->SaveUndoState(GetForm().GetDlgItemText(kExtensionLabel) + " " +
+                           ext->GetLBText(ext->GetCurSel()));
+}
+
+int c_ExtentionsBar::CheckLayerSelection(bool* gSelected) const {
+    bool g = false;
+    int result = facade_edits::kNoSelection;
+    if (const TScaffold* scaffold = Scaffold(); scaffold && FacadeView() && StripeNo() > 0)
+        result = facade_edits::CheckLayerSelection(*scaffold, g);
+    if (gSelected) *gSelected = g;
+    return result;
+}
+
+bool c_ExtentionsBar::ChangeFieldLength(const std::vector<int>& columns, float length,
+                                        char anchor) {
+    CVELMDoc* doc = Doc();
+    if (!doc || !FacadeView() || StripeNo() <= 0) return false;
+    return facade_edits::ChangeFieldLength(*doc, StripeNo(), columns, length, anchor);
+}
+
+bool c_ExtentionsBar::InsertFields(int column, int count, float length, char anchor) {
+    CVELMDoc* doc = Doc();
+    if (!doc || !FacadeView() || StripeNo() <= 0) return false;
+    return facade_edits::InsertFields(*doc, StripeNo(), column, count, length, anchor);
+}
+
+bool c_ExtentionsBar::InsertDeleteLayers(int level, int count, bool remove) {
+    CVELMDoc* doc = Doc();
+    if (!doc || !FacadeView() || StripeNo() <= 0) return false;
+    return facade_edits::InsertDeleteLayers(*doc, StripeNo(), level, count, remove);
+}

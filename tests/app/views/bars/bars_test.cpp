@@ -1,0 +1,221 @@
+// The editors' tool bar (release ids, callbacks per mouse button) and the
+// form bar with its layout recorder, driven headless by mouse events and
+// control values.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/views/bars/form_bar.h"
+#include "app/views/bars/tool_bar.h"
+#include "tests/platform/ui/framework_fixture.h"
+
+namespace {
+
+using namespace platform;
+using platform::testing::TestApp;
+using platform::testing::TextDoc;
+
+constexpr CommandId kWall = 32774;
+constexpr CommandId kArc = 32845;
+constexpr CommandId kGrid = 32828;
+
+struct Call {
+    CommandId id;
+    void* context;
+    int x;
+    int y;
+};
+
+std::vector<Call>& Calls() {
+    static std::vector<Call> calls;
+    return calls;
+}
+bool Record(CommandId id, void* context, int x, int y) {
+    Calls().push_back({id, context, x, y});
+    return true;
+}
+
+class ToolBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Calls().clear();
+        ASSERT_TRUE(bar.CreateEx(*app.mainFrame, TBSTYLE_FLAT,
+                                 WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+        bar.SetButtons({kWall, kArc, ID_SEPARATOR, kGrid});
+        app.mainFrame->MapCommand(kWall, [this] { sent.push_back(kWall); });
+        app.mainFrame->MapCommand(kArc, [this] { sent.push_back(kArc); });
+        app.mainFrame->MapCommand(kGrid, [this] { sent.push_back(kGrid); });
+        app.RunIdle();
+    }
+    Point Centre(int index) const {
+        const Rect r = bar.GetItemRect(index);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    TestApp app;
+    c_ToolBar bar;
+    std::vector<CommandId> sent;
+};
+
+TEST_F(ToolBarTest, LeftClickRecordsTheReleaseAndStillSendsTheCommand) {
+    EXPECT_EQ(bar.m_leftReleaseId, -1);
+    bar.OnLButtonDown(MK_LBUTTON, Centre(0));
+    EXPECT_EQ(bar.m_leftPressed, 0);
+    bar.OnLButtonUp(MK_RBUTTON, Centre(0));
+    EXPECT_EQ(bar.m_leftReleaseId, static_cast<int>(kWall));
+    EXPECT_EQ(bar.m_leftReleaseFlags, static_cast<unsigned>(MK_RBUTTON));
+    EXPECT_EQ(bar.m_leftPressCopy, 0);
+    EXPECT_EQ(bar.m_leftPressed, -1);
+    EXPECT_EQ(sent, std::vector<CommandId>{kWall});
+
+    // Pressed on one button, released on another: nothing recorded, nothing sent.
+    bar.m_leftReleaseId = -1;
+    bar.OnLButtonDown(MK_LBUTTON, Centre(0));
+    bar.OnLButtonUp(0, Centre(1));
+    EXPECT_EQ(bar.m_leftReleaseId, -1);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ToolBarTest, LeftCallbackTakesTheClickInsteadOfTheCommand) {
+    int owner = 0;
+    bar.m_leftCallback = Record;
+    bar.m_leftContext = &owner;
+    bar.OnLButtonDown(MK_LBUTTON, Centre(1));
+    bar.OnLButtonUp(0, Centre(1));
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].id, kArc);
+    EXPECT_EQ(Calls()[0].context, &owner);
+    const Point screen = bar.ClientToScreen(Centre(1));
+    EXPECT_EQ(Calls()[0].x, screen.x);
+    EXPECT_EQ(Calls()[0].y, screen.y);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(ToolBarTest, RightClicksReachTheRightCallbackOnlyWhenOneIsSet) {
+    // Without a callback only the flags are recorded.
+    bar.OnRButtonDown(MK_RBUTTON, Centre(3));
+    EXPECT_EQ(bar.m_rightPressed, -1);
+    bar.OnRButtonUp(MK_SHIFT, Centre(3));
+    EXPECT_EQ(bar.m_rightReleaseFlags, static_cast<unsigned>(MK_SHIFT));
+    EXPECT_EQ(bar.m_rightReleaseId, -1);
+    EXPECT_TRUE(Calls().empty());
+
+    int owner = 0;
+    bar.m_rightCallback = Record;
+    bar.m_rightContext = &owner;
+    bar.OnRButtonDown(MK_RBUTTON, Centre(3));
+    EXPECT_EQ(bar.m_rightPressed, 3);
+    bar.OnRButtonUp(0, Centre(3));
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].id, kGrid);
+    EXPECT_EQ(bar.m_rightReleaseId, static_cast<int>(kGrid));
+    EXPECT_EQ(bar.m_rightPressed, -1);
+    EXPECT_TRUE(sent.empty());
+
+    // A toolkit's whole right click goes the same way.
+    bar.UserRightClickButton(0, {40, 50});
+    ASSERT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Calls()[1].id, kWall);
+    EXPECT_EQ(Calls()[1].x, 40);
+}
+
+TEST_F(ToolBarTest, AToolkitClickCountsAsALeftRelease) {
+    bar.UserClickButton(1);
+    EXPECT_EQ(bar.m_leftReleaseId, static_cast<int>(kArc));
+    EXPECT_EQ(sent, std::vector<CommandId>{kArc});
+    bar.UserClickButton(2);  // the separator
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+// A form with two controls for the bar.
+DialogTemplate TwoControls() {
+    DialogTemplate t;
+    t.id = 9163;
+    t.rect = {0, 0, 300, 60};
+    t.controls = {{ControlKind::Edit, 1401, "", {10, 10, 80, 30}, WS_VISIBLE},
+                  {ControlKind::CheckBox, 1432, "pol.", {100, 10, 160, 30}, WS_VISIBLE}};
+    return t;
+}
+
+class SmallForm : public FormView {
+public:
+    SmallForm() : FormView(TwoControls()) {}
+    std::vector<long> hints;
+    c_Resizer resizer;
+    int OnCreate(const CreateStruct& cs) override {
+        if (FormView::OnCreate(cs) == -1) return -1;
+        resizer.AddControl(1401);
+        resizer.AddControl(1432);
+        resizer.AddControl(1401);
+        resizer.Resize(&GetForm(), 0, 0);
+        return 0;
+    }
+    void OnUpdate(View*, long hint, void*) override { hints.push_back(hint); }
+};
+
+TEST(FormBarTest, HostsItsFormAsAViewOfTheDocumentAndKeepsTheTemplateLayout) {
+    TestApp app;
+    TextDoc* doc = app.NewDoc();
+    Frame* frame = doc->GetViews().front()->GetParentFrame();
+    c_FormBar bar(163, [] { return std::make_unique<SmallForm>(); });
+    bar.m_document = doc;
+    ASSERT_TRUE(bar.Create("Coordinates", *frame, {400, 74}, false, 163));
+    ASSERT_NE(bar.m_form, nullptr);
+    auto* form = dynamic_cast<SmallForm*>(bar.m_form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetDocument(), doc);
+    EXPECT_EQ(form->GetParent(), &bar);
+
+    doc->UpdateAllViews(nullptr, 11, nullptr);
+    EXPECT_EQ(form->hints, std::vector<long>{11});
+
+    // A control registered twice is recorded once; the base size is the template's.
+    EXPECT_EQ(form->resizer.m_controls.size(), 2u);
+    Rect base;
+    form->resizer.GetControlRect(0, base);
+    EXPECT_EQ(base.Width(), form->GetForm().GetClientRect().Width());
+    Rect edit;
+    form->resizer.GetControlRect(1401, edit);
+    EXPECT_EQ(edit.left, 10);
+    Rect untouched{1, 2, 3, 4};
+    form->resizer.GetControlRect(999, untouched);
+    EXPECT_EQ(untouched.left, 1);
+
+    // Resizing moves the form to fill the bar; its controls stay put.
+    bar.UserResize({500, 90});
+    bar.OnSize(0, 500, 90);
+    EXPECT_EQ(form->GetWindowRect().Width(), bar.GetClientRect().Width());
+    EXPECT_EQ(form->GetDlgItem(1401)->GetWindowRect().left, 10);
+
+    // Help: a control without its own id gives the form's.
+    form->SetWindowContextHelpId(77);
+    EXPECT_EQ(bar.OnHelpHitTest({20, 20}), 77u);
+    form->GetDlgItem(1432)->SetWindowContextHelpId(5);
+    EXPECT_EQ(bar.OnHelpHitTest({120, 20}), 5u);
+    EXPECT_EQ(bar.OnHelpHitTest({290, 55}), 0u);
+
+    // The minimum tracking size follows the bar's minimum size.
+    bar.SetMinSize({250, 10});
+    MinMaxInfo info;
+    info.minTrackSize = {200, 200};
+    bar.OnGetMinMaxInfo(info);
+    EXPECT_EQ(info.minTrackSize.x, 260);
+    EXPECT_EQ(info.minTrackSize.y, 200);
+
+    bar.DestroyWindow();
+    EXPECT_FALSE(form->IsCreated());
+}
+
+TEST(FormBarTest, AFormThatCannotBeMadeLeavesTheBarEmpty) {
+    TestApp app;
+    TextDoc* doc = app.NewDoc();
+    Frame* frame = doc->GetViews().front()->GetParentFrame();
+    c_FormBar bar(163, [] { return std::unique_ptr<FormView>(); });
+    ASSERT_TRUE(bar.Create("Coordinates", *frame, {400, 74}, false, 163));
+    EXPECT_EQ(bar.m_form, nullptr);
+    EXPECT_EQ(bar.OnHelpHitTest({1, 1}), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The facade editor in the program's windows: the sample house rigged, the
+// editor of its east gable opened from the menu, its tool bar and panels,
+// the scaffold drawn over the wall; screenshots kept in the test's output.
+// Skipped without a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/doc/document/document.h"
+#include "app/doc/document/document_services.h"
+#include "app/frame/doc_commands.h"
+#include "app/frame/frame_services.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/velm_app.h"
+#include "app/model/scaffold/scaffold_grid.h"
+#include "app/model/stripes/stripe.h"
+#include "app/rigging/link/rigging_link.h"
+#include "app/shell/program_services.h"
+#include "app/shell/window_services.h"
+#include "app/views/facade/side_frame.h"
+#include "app/views/facade/side_view.h"
+#include "platform/registry/profile.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/qt/qt_test_driver.h"
+#include "platform/ui/qt/qt_ui.h"
+#include "tests/platform/ui/gui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace drv = platform::qt::testing;
+using platform::testing::ColourAt;
+using platform::testing::KeepScreenshot;
+
+class FacadeWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CORVANE_REQUIRE_DISPLAY();
+        install_ = fs::current_path() / "install";
+        fs::create_directories(install_);
+        for (const char* f : {"CALCULAT.INI", "LIFTS.INI", "LANGUAGE.INI", "standard.tks"})
+            fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "data/install" / f, install_ / f,
+                          fs::copy_options::skip_existing);
+        for (const char* dir : {"Designer", "Import", "Export"})
+            fs::create_directories(install_ / dir);
+        platform::Registry::EnsureStore();
+        platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install_.string());
+        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 0);
+
+        const fs::path catalogue = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
+        tekrin_shell::InstallProgramServices(catalogue);
+        tekrin_shell::InstallWindowServices();
+        StartOptions options;
+        options.args = {std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"};
+        options.programFolder = install_;
+        app_ = std::make_unique<CVELMApp>(std::move(options));
+        platform::qt::InstallQtBackend(*app_);
+        platform::MessageBoxService::SetBackend(boxes_);
+        ASSERT_TRUE(app_->InitInstance());
+        drv::ProcessEvents(300);
+    }
+    void TearDown() override {
+        app_.reset();
+        platform::MessageBoxService::SetBackend(nullptr);
+        tekrin_shell::RemoveWindowServices();
+        g_FrameServices = FrameServices{};
+        g_DocumentServices.buildWallDisplayLists = nullptr;
+        g_DocumentServices.makeContextCurrent = nullptr;
+        g_DocumentServices.releaseContext = nullptr;
+    }
+
+    CVELMDoc& Doc() const { return *dynamic_cast<CVELMDoc*>(app_->GetDocuments().front()); }
+    c_SideView* Facade() const {
+        for (platform::View* v : Doc().GetViews())
+            if (auto* side = dynamic_cast<c_SideView*>(v)) return side;
+        return nullptr;
+    }
+
+    fs::path install_;
+    std::unique_ptr<CVELMApp> app_;
+    std::shared_ptr<platform::HeadlessMessageBoxes> boxes_ =
+        std::make_shared<platform::HeadlessMessageBoxes>();
+};
+
+TEST_F(FacadeWindows, TheRiggedGableShowsInItsEditorWithTheBars) {
+    CVELMDoc& doc = Doc();
+    g_CurrentDoc = &doc;
+    SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
+    setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
+    ASSERT_TRUE(RunRigging(doc, 0));
+    ASSERT_TRUE(doc.m_bScaffoldExists);
+    ASSERT_NE(doc.GetStripe(2)->Scaffold, nullptr);
+
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
+    c_SideView* side = Facade();
+    ASSERT_NE(side, nullptr);
+    c_SideFrm* frame = side->m_frame;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(side->CurrentWall(), 2);
+    ASSERT_TRUE(drv::WaitUntil([&] { return side->Paints() > 0; }));
+    drv::ProcessEvents(200);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "facade-editor-rigged.png");
+
+    // The manual mode swaps the coordinates for the extensions panel.
+    ASSERT_TRUE(frame->SendCommand(c_SideView::kCmdManual));
+    drv::ProcessEvents(200);
+    EXPECT_TRUE(frame->m_extensionsBar.IsShown());
+    EXPECT_FALSE(frame->m_coordBar.IsShown());
+    const int before = side->Paints();
+    side->Invalidate();
+    ASSERT_TRUE(drv::WaitUntil([&] { return side->Paints() > before; }));
+    drv::ProcessEvents(100);
+    const platform::Image editor = drv::Grab(*frame);
+    KeepScreenshot(editor, "facade-editor-manual.png");
+    KeepScreenshot(drv::Grab(*side), "facade-view-manual.png");
+
+    // The gable is drawn in the edited colour in the middle of the view.
+    const platform::Image picture = drv::Grab(*side);
+    const platform::Point ridge = side->WorldToWindow({10, 4, 7});
+    const auto c = ColourAt(picture, ridge.x, ridge.y);
+    EXPECT_FALSE(c.r > 250 && c.g > 250 && c.b > 250) << "something is drawn on the wall";
+}
+
+}  // namespace
