@@ -45,6 +45,23 @@ inline std::array<int, 3> ColourAt(double x, double y, double z) {
     return {p[0], p[1], p[2]};
 }
 
+// Whether a pixel within r of where a model point was drawn is grey at
+// `level` (within 12).
+inline bool GreyNear(double x, double y, double z, int level, int r = 2) {
+    glFinish();
+    const auto w = platform::ProjectToWindow(x, y, z);
+    auto* drawable = dynamic_cast<platform::OsMesaBuffer*>(platform::CurrentGlDrawable());
+    if (!w || drawable == nullptr) return false;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const auto p = drawable->Pixel(int((*w)[0]) + dx, int((*w)[1]) + dy);
+            if (std::abs(p[0] - level) <= 12 && std::abs(p[1] - level) <= 12 &&
+                std::abs(p[2] - level) <= 12)
+                return true;
+        }
+    return false;
+}
+
 // The colour at a window pixel (x from the left, y from the bottom).
 inline std::array<int, 3> PixelAt(int x, int y) {
     glFinish();
@@ -110,6 +127,9 @@ protected:
         o.hidden = true;
         app_ = std::make_unique<CVELMApp>(std::move(o));
         ASSERT_TRUE(app_->InitInstance());
+        // The profile of an earlier test in this process may hold other
+        // settings.
+        g_GLSettings = GL_Settings{};
     }
     void TearDown() override {
         platform::ReleaseCurrentGlContext();
