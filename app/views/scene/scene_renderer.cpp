@@ -294,6 +294,10 @@ void c_OpenGl::Render(CVELMDoc* doc) {
 
     DrawGround(res);
 
+    // The lights' colours again in every frame: a window's context may not
+    // be the one that was current when the sun was set (a window system can
+    // replace it), and the colours follow the settings sheet at once.
+    sun.SetupLights();
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHT1);

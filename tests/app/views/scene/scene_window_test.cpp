@@ -4,6 +4,7 @@
 // in test-artifacts.  Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "app/doc/document/document.h"
@@ -97,10 +98,9 @@ TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
     const auto lit = ColourAt(picture, wall->x, wall->y);
     EXPECT_GT(lit.r, lit.b + 30);
 
-    // A left drag in flying mode turns the camera; the view keeps drawing.
-    drv::PressKey(*scene, '1');
-    ASSERT_TRUE(drv::WaitUntil([&] { return scene->IsFirstNavigationMode(); }));
-    const c_Matrix4f before = scene->renderer.camera.m_matrix;
+    // A left drag in orbit mode (the start mode) turns the scene about its
+    // vertical axis: 30 pixels give 9 degrees, 13.5 with the turning factor.
+    ASSERT_FALSE(scene->IsFirstNavigationMode());
     const platform::Point mid{scene->GetClientRect().Width() / 2,
                               scene->GetClientRect().Height() / 2};
     drv::Mouse(*scene, drv::MouseAction::Press, mid);
@@ -108,7 +108,9 @@ TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
     drv::Mouse(*scene, drv::MouseAction::Release, {mid.x + 30, mid.y});
     const int paints = scene->Paints();
     ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > paints + 1; }));
-    EXPECT_NE(scene->renderer.camera.m_matrix.m[0], before.m[0]);
+    EXPECT_FLOAT_EQ(scene->renderer.camera.m_turn2, 9.0f);
+    const c_Matrix4f turned = scene->renderer.camera.ModelView();
+    EXPECT_NEAR(turned.m[0], std::cos(13.5f * 3.1415927f / 180.0f), 1e-4f);
     KeepScreenshot(drv::Grab(*scene), "scene-rigged-house-turned.png");
 }
 
