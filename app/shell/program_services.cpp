@@ -12,6 +12,7 @@
 #include "app/frame/velm_app.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/presettings/presettings_link.h"
+#include "app/shell/drawing_commands.h"
 #include "app/views/drawing_services.h"
 
 namespace tekrin_shell {
@@ -62,6 +63,7 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     // Wall display lists: compiled with a view's context, else marked
     // pending and compiled when a view draws.
     InstallDrawingServices(g_DocumentServices);
+    InstallDrawingCommands();
     // The exchange with the design host: XML import, host export, the
     // watcher of the polling file and the polling command.
     exchange::InstallExchange();

@@ -1,8 +1,13 @@
 #include "app/views/drawing_services.h"
 
+#include <GL/gl.h>
+
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
 #include "app/views/ogl_view_base.h"
+#include "app/views/scaffold_drawing.h"
+#include "app/views/texture_files.h"
+#include "app/views/wall_photos.h"
 #include "app/views/wall_drawing.h"
 
 void InstallDrawingServices(DocumentServices& services) {
@@ -12,4 +17,19 @@ void InstallDrawingServices(DocumentServices& services) {
     };
     services.releaseContext = [](CVELMDoc&) { ReleaseGLContext(); };
     services.buildWallDisplayLists = [](c_Wall& wall) { walldraw::BuildDisplayLists(wall); };
+    // Scaffold and construction lists need a current context; without one
+    // there is no list (0), and the callers compile again later.
+    services.compileScaffoldList = [](CVELMDoc& doc, const TScaffold& scaffold) -> uint32_t {
+        if (!platform::GlContextCurrent()) return 0;
+        return scaffolddraw::CompileScaffoldList(scaffold, doc.m_Constructions, doc.m_Articles);
+    };
+    services.compileConstructionList = [](CVELMDoc& doc,
+                                          const TConstruction& construction) -> uint32_t {
+        if (!platform::GlContextCurrent()) return 0;
+        return scaffolddraw::CompileConstructionList(construction, doc.m_Articles);
+    };
+    services.deleteDisplayList = [](uint32_t list) {
+        if (list != 0 && platform::GlContextCurrent() && glIsList(list)) glDeleteLists(list, 1);
+    };
+    services.loadWallPhotos = [](CVELMDoc& doc) { LoadWallPhotos(doc, LoadTextureFile); };
 }

@@ -4,7 +4,8 @@
 
 struct DocumentServices;
 
-// Fills makeContextCurrent, releaseContext and buildWallDisplayLists.  The
+// Fills makeContextCurrent, releaseContext, buildWallDisplayLists, the
+// scaffold and construction list hooks and loadWallPhotos.  The
 // wall hook may be called with or without a current context: without one it
 // marks the wall's lists pending, and they are compiled when the wall is
 // next drawn with a context current.

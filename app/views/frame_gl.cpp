@@ -9,6 +9,7 @@
 #include "app/doc/log_file.h"
 #include "app/model/gl_settings.h"
 #include "app/views/ogl_view_base.h"
+#include "app/views/scaffold_drawing.h"
 #include "platform/ui/application.h"
 
 namespace {
@@ -87,6 +88,10 @@ void CFrameGl::TearDown() {
         root_->DoneCurrent();
     }
     groundList_ = 0;
+    for (const bool printing : {false, true}) {
+        if (&scaffolddraw::OutlineGlyphMetrics(printing) == &GlyphMetricsOf(printing))
+            scaffolddraw::SetOutlineGlyphMetrics(printing, nullptr);
+    }
     OglEnvironment& env = GetOglEnvironment();
     if (env.sharedContext == root_.get()) env.sharedContext = nullptr;
     root_.reset();
@@ -115,6 +120,8 @@ void CFrameGl::CreateOutlineFont(bool printing) {
         if (!error.empty()) LogPrintf("%s", error);
         return;
     }
+    // The labels and dimensions measure their texts with these tables.
+    scaffolddraw::SetOutlineGlyphMetrics(printing, &metrics);
     float height = 0.0f;
     for (const platform::GlyphMetrics& m : metrics) height = std::max(height, m.blackBoxY);
     (printing ? printHeight_ : screenHeight_) = height;

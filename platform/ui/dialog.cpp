@@ -122,6 +122,7 @@ void Control::ContentChanged() {
 int Control::AddString(std::string_view text) {
     items_.emplace_back(text);
     itemData_.push_back(0);
+    itemColors_.emplace_back();
     ContentChanged();
     return static_cast<int>(items_.size()) - 1;
 }
@@ -130,6 +131,7 @@ int Control::InsertString(int index, std::string_view text) {
     if (index < 0 || index > GetCount()) index = GetCount();
     items_.insert(items_.begin() + index, std::string(text));
     itemData_.insert(itemData_.begin() + index, 0);
+    itemColors_.insert(itemColors_.begin() + index, ControlColors{});
     if (curSel_ >= index) ++curSel_;
     ContentChanged();
     return index;
@@ -139,6 +141,7 @@ int Control::DeleteString(int index) {
     if (index < 0 || index >= GetCount()) return CB_ERR;
     items_.erase(items_.begin() + index);
     itemData_.erase(itemData_.begin() + index);
+    itemColors_.erase(itemColors_.begin() + index);
     if (curSel_ == index)
         curSel_ = -1;
     else if (curSel_ > index)
@@ -150,6 +153,7 @@ int Control::DeleteString(int index) {
 void Control::ResetContent() {
     items_.clear();
     itemData_.clear();
+    itemColors_.clear();
     curSel_ = -1;
     if (kind_ == ControlKind::DropDownList) SetWindowText({});
     ContentChanged();
@@ -197,6 +201,22 @@ void Control::SetItemData(int index, std::intptr_t data) {
 
 std::intptr_t Control::GetItemData(int index) const {
     return index >= 0 && index < GetCount() ? itemData_[index] : CB_ERR;
+}
+
+void Control::SetColors(const ControlColors& colors) {
+    if (colors_ == colors) return;
+    colors_ = colors;
+    NotifyPeer();
+}
+
+void Control::SetItemColors(int index, const ControlColors& colors) {
+    if (index < 0 || index >= GetCount() || itemColors_[index] == colors) return;
+    itemColors_[index] = colors;
+    ContentChanged();
+}
+
+ControlColors Control::GetItemColors(int index) const {
+    return index >= 0 && index < GetCount() ? itemColors_[index] : ControlColors{};
 }
 
 void Control::SetRange(int low, int high) {

@@ -118,6 +118,16 @@ struct DialogTemplate {
 void RegisterDialogTemplate(DialogTemplate dialogTemplate);
 const DialogTemplate* FindDialogTemplate(int id);
 
+// Colours a dialog gives a control or one of its items to paint with, as
+// 0x00BBGGRR; an empty colour leaves the toolkit's own.  (A colour swatch is
+// a control painted in its background colour; an owner-drawn list paints its
+// items in colours of their own.)
+struct ControlColors {
+    std::optional<std::uint32_t> text;
+    std::optional<std::uint32_t> background;
+    bool operator==(const ControlColors&) const = default;
+};
+
 // One control of a dialog.
 class Control : public Window {
 public:
@@ -164,6 +174,13 @@ public:
     // Changes whenever the items, rows, columns or tree items change, so a
     // backend can tell whether its copy is still current.
     unsigned ContentVersion() const { return contentVersion_; }
+
+    // --- colours ---------------------------------------------------------------
+    void SetColors(const ControlColors& colors);
+    const ControlColors& GetColors() const { return colors_; }
+    // Colours of one item of a combo or list box (ignored out of range).
+    void SetItemColors(int index, const ControlColors& colors);
+    ControlColors GetItemColors(int index) const;
 
     // --- slider, spin ------------------------------------------------------------
     void SetRange(int low, int high);
@@ -259,6 +276,8 @@ private:
     std::size_t limit_ = 0;  // 0: no limit
     std::vector<std::string> items_;
     std::vector<std::intptr_t> itemData_;
+    std::vector<ControlColors> itemColors_;  // parallel to items_
+    ControlColors colors_;
     int curSel_ = -1;
     int rangeLow_ = 0;
     int rangeHigh_ = 100;

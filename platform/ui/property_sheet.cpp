@@ -125,11 +125,15 @@ bool PropertySheet::ApplyAll() {
 
 bool PropertySheet::PressApply() {
     if (!applyEnabled_) return false;
-    return ApplyAll();
+    if (!ApplyAll()) return false;
+    OnApplied(false);
+    return true;
 }
 
 void PropertySheet::PressOK() {
-    if (ApplyAll()) EndDialog(IDOK);
+    if (!ApplyAll()) return;
+    OnApplied(true);
+    EndDialog(IDOK);
 }
 
 void PropertySheet::PressCancel() {

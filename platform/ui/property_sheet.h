@@ -72,6 +72,9 @@ public:
     // Creates the sheet and shows the start page (modal loops call this).
     bool CreateSheet();
     virtual bool OnInitDialog() { return true; }
+    // Every created page has applied its values (Apply, or OK just before
+    // the sheet closes with IDOK).
+    virtual void OnApplied(bool closing) { (void)closing; }
     void EndDialog(int result);
     bool IsEnded() const { return ended_; }
     int GetResult() const { return result_; }

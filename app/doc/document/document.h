@@ -216,10 +216,13 @@ public:
     double m_EditorValueE2 = 0.0;
     int32_t m_nCurrentStripe = 0;  // 0: none
 
+    // What the project writer reads of the document (saving and the
+    // presettings and viewer exports).
+    ProjectFileSource MakeFileSource() const;
+
 private:
     // Serialize's two directions.
     void StoreProject(platform::Archive& ar);
-    ProjectFileSource MakeFileSource() const;
     void LoadProject(platform::Archive& ar);
     // Reads the project text into the document; the errors counted go to
     // `report`.

@@ -117,7 +117,12 @@ TStripeSettings* LoadPresettingsFile(c_StripeSettingsArray& settings,
         if (!loaded) TranslatedMessageBox(208, "Error Opening File  '%s'", path->string());
     }
     if (!loaded) loaded = MakeBuiltInPresettings(wallDefaultHeight);
+    return MergePresettings(settings, std::move(loaded), stripe);
+}
 
+TStripeSettings* MergePresettings(c_StripeSettingsArray& settings,
+                                  std::unique_ptr<TStripeSettings> loaded, int stripe) {
+    if (!loaded) return nullptr;
     if (settings.GetCount() == 0) {
         loaded->SetDefaultOptimiseArticles();
         // A settings number outside the array's range cannot be stored; the

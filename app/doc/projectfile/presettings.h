@@ -50,6 +50,11 @@ TStripeSettings* LoadPresettingsFile(c_StripeSettingsArray& settings,
                                      const std::filesystem::path* path, int stripe,
                                      float wallDefaultHeight);
 
+// The merge of LoadPresettingsFile with settings already read (null: no
+// change, null returned).
+TStripeSettings* MergePresettings(c_StripeSettingsArray& settings,
+                                  std::unique_ptr<TStripeSettings> loaded, int stripe);
+
 // Writes `text` to `path` atomically; message 208 and false when it cannot.
 bool SaveProjectText(const std::filesystem::path& path, std::string_view text);
 

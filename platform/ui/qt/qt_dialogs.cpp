@@ -1,8 +1,10 @@
 // Peers of dialogs built from control tables, their controls and property
 // sheets.
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -466,12 +469,30 @@ void QtControlPeer::SyncItems() {
     Control& c = control_;
     if (c.ContentVersion() == shownVersion_) return;
     shownVersion_ = c.ContentVersion();
+    const auto colorOf = [](std::uint32_t ref) {
+        return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+    };
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->clear();
-        for (const std::string& item : c.Items()) combo->addItem(ToQ(item));
+        for (const std::string& item : c.Items()) {
+            combo->addItem(ToQ(item));
+            const ControlColors colors = c.GetItemColors(combo->count() - 1);
+            if (colors.text)
+                combo->setItemData(combo->count() - 1, QBrush(colorOf(*colors.text)),
+                                   Qt::ForegroundRole);
+            if (colors.background)
+                combo->setItemData(combo->count() - 1, QBrush(colorOf(*colors.background)),
+                                   Qt::BackgroundRole);
+        }
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
         list->clear();
-        for (const std::string& item : c.Items()) list->addItem(ToQ(item));
+        for (const std::string& item : c.Items()) {
+            list->addItem(ToQ(item));
+            const ControlColors colors = c.GetItemColors(list->count() - 1);
+            if (colors.text) list->item(list->count() - 1)->setForeground(colorOf(*colors.text));
+            if (colors.background)
+                list->item(list->count() - 1)->setBackground(colorOf(*colors.background));
+        }
     } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         tree->clear();
         if (c.Kind() == ControlKind::ListView) {
@@ -582,6 +603,25 @@ void QtControlPeer::Sync() {
         }
     }
     w->setEnabled(c.IsWindowEnabled());
+    if (c.GetColors() != shownColors_) {
+        // The colours the dialog answers for the control (a swatch's fill).
+        shownColors_ = c.GetColors();
+        QPalette palette = w->parentWidget() ? w->parentWidget()->palette() : QPalette();
+        const auto qcolor = [](std::uint32_t ref) {
+            return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+        };
+        if (shownColors_.background) {
+            palette.setColor(QPalette::Window, qcolor(*shownColors_.background));
+            palette.setColor(QPalette::Base, qcolor(*shownColors_.background));
+        }
+        if (shownColors_.text) {
+            palette.setColor(QPalette::WindowText, qcolor(*shownColors_.text));
+            palette.setColor(QPalette::Text, qcolor(*shownColors_.text));
+        }
+        w->setAutoFillBackground(shownColors_.background.has_value());
+        w->setPalette(palette);
+        w->update();
+    }
     if (w->isHidden() == c.IsShown()) w->setVisible(c.IsShown());
     if (c.GetWindowRect() != told_) {
         told_ = c.GetWindowRect();

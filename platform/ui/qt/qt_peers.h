@@ -287,6 +287,7 @@ private:
     void SyncItems();
     Control& control_;
     unsigned shownVersion_ = ~0u;
+    ControlColors shownColors_;
     bool syncing_ = false;
 };
 
