@@ -10,6 +10,7 @@
 #include "app/model/gl_settings.h"
 #include "app/model/wall.h"
 #include "app/views/frame_gl.h"
+#include "app/views/scaffold_drawing.h"
 #include "app/views/scene/presentation_view.h"
 #include "app/views/wall_drawing.h"
 
@@ -51,10 +52,9 @@ void Colour(const GL_Rgba& c) {
     glColor4fv(c.data());
 }
 
-// The texture of a wall's own photo; the model keeps no photos of walls
-// yet, so every wall takes the front-wall texture or colour.
-uint32_t WallPhotoTexture(const c_Wall& /*wall*/) {
-    return 0;
+// The texture of a wall's own photo (0: none loaded).
+uint32_t WallPhotoTexture(const c_Wall& wall) {
+    return wall.m_hasTexture ? wall.m_texture : 0;
 }
 
 }  // namespace
@@ -74,11 +74,6 @@ std::function<uint32_t()>& c_OpenGl::Clock() {
                                          .count());
     };
     return clock;
-}
-
-ScaffoldComponentDrawer& SceneScaffoldDrawer() {
-    static ScaffoldComponentDrawer drawer;
-    return drawer;
 }
 
 void c_OpenGl::SetSunTime(int hour) {
@@ -251,16 +246,29 @@ void c_OpenGl::DrawWalls(CVELMDoc& doc, const SceneResources& res) const {
 void c_OpenGl::DrawScaffolds(CVELMDoc& doc) const {
     const bool lists = settings->m_common.modeUseDrawLists != 0;
     glDisable(GL_TEXTURE_2D);
+    // Constructions loaded while no view had a context (a project rigged
+    // before its first view opened) get their lists now, before a scaffold
+    // list that calls them is compiled.
+    if (lists) {
+        for (int i = 0; i < doc.m_Constructions.GetSize(); ++i) {
+            const TConstruction* c = doc.m_Constructions.GetAt(i);
+            if (c != nullptr && c->DisplayList == 0 && !c->ArticlePosition.IsEmpty()) {
+                doc.CompileConstructionLists(doc.m_Constructions.GetSize());
+                break;
+            }
+        }
+    }
     glPushMatrix();
     glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
     for (TStripe* stripe : doc.m_Stripes.Elements()) {
         if (stripe == nullptr || !stripe->Scaffold) continue;
-        const TScaffold& scaffold = *stripe->Scaffold;
-        if (lists) {
-            if (scaffold.DisplayList != 0) glCallList(scaffold.DisplayList);
-        } else if (SceneScaffoldDrawer()) {
-            SceneScaffoldDrawer()(doc, scaffold);
-        }
+        // The list (compiled now when the scaffold was rigged while no view
+        // had a context), or the components drawn directly.
+        if (lists)
+            scaffolddraw::CallScaffoldList(doc, *stripe);
+        else
+            scaffolddraw::DrawScaffoldComponents(*stripe->Scaffold, doc.m_Constructions,
+                                                 doc.m_Articles);
     }
     glPopMatrix();
 }

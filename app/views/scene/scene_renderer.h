@@ -15,7 +15,6 @@
 class CVELMDoc;
 class GL_Settings;
 class CPresentationView;
-class TScaffold;
 
 // The main frame's shared 3-D resources (0 when absent).
 struct SceneResources {
@@ -82,9 +81,3 @@ constexpr uint32_t ColorToRgb(uint32_t color) {
 constexpr uint32_t RgbToColor(uint32_t color) {
     return (color & 0x00FFFFFFu) | 0xFF000000u;
 }
-
-// The direct drawing of a scaffold's components (used while display lists
-// are off); the scaffold drawing installs it, and without it a scaffold is
-// only drawn from its display list.
-using ScaffoldComponentDrawer = std::function<void(CVELMDoc& doc, const TScaffold& scaffold)>;
-ScaffoldComponentDrawer& SceneScaffoldDrawer();

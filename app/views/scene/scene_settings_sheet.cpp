@@ -106,6 +106,7 @@ void Page::Store(GL_Settings& record) const {
 
 bool Page::OnInitDialog() {
     PropertyPage::OnInitDialog();
+    for (const ColourRow& r : colours_) RepaintSwatch(r);
     return true;
 }
 
@@ -134,7 +135,12 @@ Page::ColourRow* Page::Row(int swatch) {
 
 void Page::RepaintSwatch(const ColourRow& row) {
     ++swatchRepaints;
-    if (platform::Window* swatch = GetDlgItem(row.swatch)) swatch->Invalidate(true);
+    if (platform::Control* swatch = GetDlgItem(row.swatch)) {
+        platform::ControlColors colors;
+        colors.background = row.brush;
+        swatch->SetColors(colors);
+        swatch->Invalidate(true);
+    }
 }
 
 void Page::OnSetColour(ColourRow& row) {

@@ -67,6 +67,34 @@ TEST_F(SceneProgram, TheHouseIsDrawnWithWallsGroundAndSky) {
     EXPECT_EQ(doc->m_n3DViews, 0);
 }
 
+TEST_F(SceneProgram, TheRiggedHouseShowsItsScaffold) {
+    CVELMDoc* doc = Open("house.tkp");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(app_->SendCommand(cmd::kRigging));
+    ASSERT_TRUE(doc->m_bScaffoldExists);
+    // The view opens after the run: the constructions' and scaffolds' lists
+    // are compiled by its first frame.
+    CPresentationView* view = Open3D(*doc);
+    ASSERT_NE(view, nullptr);
+    Paint(*view);
+    KeepPicture("scene-rigged-house.png");
+    auto* drawable = dynamic_cast<platform::OsMesaBuffer*>(platform::CurrentGlDrawable());
+    ASSERT_NE(drawable, nullptr);
+    glFinish();
+    const std::vector<uint8_t> with(drawable->Data(),
+                                    drawable->Data() + drawable->Width() * drawable->Height() * 4);
+    // The same frame without the scaffold (command 32811 of the view).
+    view->c_OglViewBase::m_showScaffold = false;
+    Paint(*view);
+    glFinish();
+    int changed = 0;
+    for (std::size_t i = 0; i < with.size(); i += 4)
+        if (std::abs(int(with[i]) - int(drawable->Data()[i])) > 30) ++changed;
+    EXPECT_GT(changed, 2000) << "pixels the scaffold covers";
+    KeepPicture("scene-rigged-house-without-scaffold.png");
+    platform::ReleaseCurrentGlContext();
+}
+
 TEST_F(SceneProgram, AProjectWithoutWallsGetsADefinedCameraAndDraws) {
     app_->OnFileNew();
     auto* doc = dynamic_cast<CVELMDoc*>(app_->GetDocuments().front());
