@@ -92,6 +92,15 @@ inline fs::path KeepPicture(const std::string& name) {
     return path;
 }
 
+// A facade editor stand-in that records the keys it receives.
+class KeyedFacade : public CStandInView {
+public:
+    KeyedFacade() : CStandInView(ProjectViewKind::Facade) {}
+    void OnKeyDown(unsigned key, unsigned, unsigned) override { keys.push_back(key); }
+    std::vector<unsigned> keys;
+    bool manual = false;
+};
+
 class SceneProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,6 +120,7 @@ protected:
         // The real 3-D view and frame; stand-ins for the editors.
         g_FrameServices.makeView = [](ProjectViewKind kind) -> std::unique_ptr<platform::View> {
             if (kind == ProjectViewKind::Scene3D) return std::make_unique<CPresentationView>();
+            if (kind == ProjectViewKind::Facade) return std::make_unique<KeyedFacade>();
             return std::make_unique<CStandInView>(kind);
         };
         g_FrameServices.makeFrame = [](ProjectViewKind kind) -> std::unique_ptr<platform::Frame> {

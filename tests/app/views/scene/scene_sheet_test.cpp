@@ -141,7 +141,7 @@ TEST_F(SceneSheet, AZoomThatIsNoNumberKeepsTheSheetOpen) {
         sheet.texture.GetDlgItem(1259)->UserType("gross");
         sheet.PressOK();
         EXPECT_FALSE(sheet.IsEnded());
-        sheet.texture.GetDlgItem(1259)->UserType("2,5");
+        sheet.texture.GetDlgItem(1259)->UserType("2.5");
         sheet.PressOK();
         EXPECT_TRUE(sheet.IsEnded());
     });

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/doc/messages.h"
+#include "platform/ui/headless_backend.h"
 #include "tests/app/views/scene/scene_gl_support.h"
 
 namespace {
@@ -262,6 +263,38 @@ TEST_F(SceneProgram, KeysOfTheView) {
     const c_Matrix4f& m = view->renderer.camera.m_matrix;
     const float dx = static_cast<float>(c.x) - e.x, dz = static_cast<float>(-c.y) - e.z;
     EXPECT_NEAR(-m.m[2] * dz - (-m.m[10]) * dx, 0.0f, 1e-3f);
+}
+
+TEST_F(SceneProgram, ShiftAndALetterGoToTheFirstFacadeEditorInManualMode) {
+    CVELMDoc* doc = Open("house.tkp");
+    ASSERT_NE(doc, nullptr);
+    CPresentationView* view = Open3D(*doc);
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        platform::Frame* f = app_->m_FacadeTemplate->CreateNewFrame(*doc);
+        ASSERT_NE(f, nullptr);
+        app_->m_FacadeTemplate->InitialUpdateFrame(*f, doc);
+    }
+    std::vector<scenetest::KeyedFacade*> facades;
+    for (platform::View* v : doc->GetViews())
+        if (auto* f = dynamic_cast<scenetest::KeyedFacade*>(v)) facades.push_back(f);
+    ASSERT_EQ(facades.size(), 2u);
+    const auto saved = CPresentationView::IsManualScaffoldFacade();
+    CPresentationView::IsManualScaffoldFacade() = [](platform::View* v) {
+        auto* f = dynamic_cast<scenetest::KeyedFacade*>(v);
+        return f != nullptr && f->manual;
+    };
+    platform::Headless().SetKeyDown(platform::VK_SHIFT, true);
+    view->OnKeyDown('K', 1, 0);  // none in manual mode: nobody gets it
+    EXPECT_TRUE(facades[0]->keys.empty() && facades[1]->keys.empty());
+    facades[0]->manual = facades[1]->manual = true;
+    view->OnKeyDown('K', 1, 0);
+    EXPECT_EQ(facades[0]->keys, std::vector<unsigned>{'K'});
+    EXPECT_TRUE(facades[1]->keys.empty());
+    platform::Headless().SetKeyDown(platform::VK_SHIFT, false);
+    view->OnKeyDown('L', 1, 0);  // without Shift: no
+    EXPECT_EQ(facades[0]->keys.size(), 1u);
+    CPresentationView::IsManualScaffoldFacade() = saved;
 }
 
 TEST_F(SceneProgram, HintsIdleTurnAndHeightSwing) {
