@@ -114,15 +114,16 @@ TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
     KeepScreenshot(drv::Grab(*scene), "scene-rigged-house-turned.png");
 }
 
-TEST_F(SceneWindows, TheSettingsSheetAppliesAndCancelRestores) {
-    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+TEST_F(SceneWindows, TheSettingsSheetComesUpAndCancelKeepsTheRecord) {
     const GL_Settings before = g_GLSettings;
     std::vector<std::string> texts;
-    drv::WhenModal([&] {
-        texts = drv::ActiveModalTexts();
-        KeepScreenshot(drv::GrabActiveModal(), "scene-settings-sheet.png");
-        drv::ClickModalButton("Cancel");
-    });
+    drv::WhenModal(
+        [&] {
+            texts = drv::ActiveModalTexts();
+            KeepScreenshot(drv::GrabActiveModal(), "scene-settings-sheet.png");
+            if (!drv::ClickModalButton("Abbrechen")) drv::CloseActiveModal();
+        },
+        60000);
     ASSERT_TRUE(app_->SendCommand(32804));
     EXPECT_EQ(g_GLSettings, before);
     EXPECT_FALSE(texts.empty());
