@@ -391,11 +391,21 @@ void CPresentationView::OnChar(unsigned ch, unsigned repeat, unsigned flags) {
         case 'g': {
             uint32_t& g = s.m_wall.wallGroundOverstand;
             switch (g) {
-                case 1: g = 100; break;
-                case 100: g = 200; break;
-                case 200: g = 500; break;
-                case 500: g = 0; break;
-                default: g = 1; break;
+                case 1:
+                    g = 100;
+                    break;
+                case 100:
+                    g = 200;
+                    break;
+                case 200:
+                    g = 500;
+                    break;
+                case 500:
+                    g = 0;
+                    break;
+                default:
+                    g = 1;
+                    break;
             }
             if (CVELMDoc* doc = Doc()) {
                 const bool made = !platform::GlContextCurrent() && m_hRC && m_hRC->MakeCurrent();

@@ -40,8 +40,7 @@ public:
     // The sun at that hour (minute 0) of the current day; a context must be
     // current.
     void SetSunTime(int hour);
-    void HandleInput(unsigned message, platform::Window* window, intptr_t lParam,
-                     uintptr_t wParam);
+    void HandleInput(unsigned message, platform::Window* window, intptr_t lParam, uintptr_t wParam);
     // One frame into the current context; projection and buffer swap are
     // the view's.
     void Render(CVELMDoc* doc);

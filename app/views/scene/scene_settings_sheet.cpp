@@ -63,8 +63,7 @@ platform::DialogTemplate Page::MakeTemplate(int id, const std::string& caption,
     for (const ColourRow& r : colours) {
         t.controls.push_back(ControlSpec{
             ControlKind::Static, platform::IDC_STATIC, r.label, {8, y + 2, 120, y + 12}});
-        t.controls.push_back(
-            ControlSpec{ControlKind::Custom, r.swatch, "", {124, y, 150, y + 12}});
+        t.controls.push_back(ControlSpec{ControlKind::Custom, r.swatch, "", {124, y, 150, y + 12}});
         t.controls.push_back(ControlSpec{
             ControlKind::PushButton, r.setButton, "Set ...", {156, y, 200, y + 12}, visible});
         t.controls.push_back(ControlSpec{
@@ -168,10 +167,10 @@ D_3DGround_Dlg::D_3DGround_Dlg()
            {{1235, "Show Ground", SCENE_FIELD(int, m_3dground.modeShowGround)},
             {1238, "Show Ground Grid", SCENE_FIELD(int, m_3dground.modeShowGroundGrid)}},
            {{1239, 1247, 1243, "Ground Color :", SCENE_FIELD(GL_Rgba, m_3dground.groundColor)},
-            {1240, 1248, 1244, "Material - Ambient Color :",
-             SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorAmbient)},
-            {1241, 1249, 1245, "Material - Diffuse Color : ",
-             SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorDiffuse)},
+            {1240, 1248, 1244,
+             "Material - Ambient Color :", SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorAmbient)},
+            {1241, 1249, 1245,
+             "Material - Diffuse Color : ", SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorDiffuse)},
             {1242, 1250, 1246, "Material - Specular Color :",
              SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorSpecular)}},
            {}) {}
@@ -180,31 +179,31 @@ D_3DScene_Dlg::D_3DScene_Dlg()
     : Page(159, "3D Szene",
            {{1352, "Drahtgitter", SCENE_FIELD(int, m_3dscene.modeWireframe)},
             {1353, "Texturen anzeigen", SCENE_FIELD(int, m_3dscene.modeTexturing)}},
-           {{1354, 1357, 1358, "L0 - Ambient Color : ",
-             SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorAmbient)},
-            {1355, 1361, 1359, "L0 - Diffuse Color :",
-             SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorDiffuse)},
-            {1356, 1362, 1360, "L0 - Specular Color : ",
-             SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorSpecular)},
-            {1363, 1364, 1365, "L1 - Ambient Color :",
-             SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorAmbient)},
-            {1366, 1367, 1368, "L1 - Diffuse Color :",
-             SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorDiffuse)},
-            {1257, 1260, 1263, "L1 - Specular Color :",
-             SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorSpecular)}},
+           {{1354, 1357, 1358,
+             "L0 - Ambient Color : ", SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorAmbient)},
+            {1355, 1361, 1359,
+             "L0 - Diffuse Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorDiffuse)},
+            {1356, 1362, 1360,
+             "L0 - Specular Color : ", SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorSpecular)},
+            {1363, 1364, 1365,
+             "L1 - Ambient Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorAmbient)},
+            {1366, 1367, 1368,
+             "L1 - Diffuse Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorDiffuse)},
+            {1257, 1260, 1263,
+             "L1 - Specular Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorSpecular)}},
            {}) {}
 
 D_3DTexture_Dlg::D_3DTexture_Dlg()
     : Page(162, "3D Textur", {},
            {{1271, 1273, 1274, "Sky Top Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.skyTopColor)},
-            {1272, 1276, 1275, "Sky Bottom Color :",
-             SCENE_FIELD(GL_Rgba, m_3dtexture.skyBottomColor)},
-            {1277, 1278, 1279, "Front Wall Tex Color :",
-             SCENE_FIELD(GL_Rgba, m_3dtexture.frontWallTexColor)},
-            {1280, 1281, 1282, "Back Wall Tex Color :",
-             SCENE_FIELD(GL_Rgba, m_3dtexture.backWallTexColor)},
-            {1268, 1269, 1270, "Ground Tex Color :",
-             SCENE_FIELD(GL_Rgba, m_3dtexture.groundTexColor)}},
+            {1272, 1276, 1275,
+             "Sky Bottom Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.skyBottomColor)},
+            {1277, 1278, 1279,
+             "Front Wall Tex Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.frontWallTexColor)},
+            {1280, 1281, 1282,
+             "Back Wall Tex Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.backWallTexColor)},
+            {1268, 1269, 1270,
+             "Ground Tex Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.groundTexColor)}},
            {{1259, "Front Wall Tex Zoom :", SCENE_FIELD(float, m_3dtexture.frontWallTexZoom)},
             {1264, "Back Wall Tex Zoom :", SCENE_FIELD(float, m_3dtexture.backWallTexZoom)},
             {1266, "Ground Tex Zoom :", SCENE_FIELD(float, m_3dtexture.groundTexZoom)}}) {}
@@ -214,15 +213,14 @@ D_3DWall_Dlg::D_3DWall_Dlg()
            {{1258, "Draw Back Walls", SCENE_FIELD(int, m_3dwall.modeDrawBackWalls)},
             {1350, "Texture On Front Wall", SCENE_FIELD(int, m_3dwall.modeTexureOnFrontWall)},
             {1351, "Texture On Back Wall", SCENE_FIELD(int, m_3dwall.modeTexureOnBackWall)}},
-           {{1283, 1286, 1287, "Front Wall Color :",
-             SCENE_FIELD(GL_Rgba, m_3dwall.frontWallColor)},
+           {{1283, 1286, 1287, "Front Wall Color :", SCENE_FIELD(GL_Rgba, m_3dwall.frontWallColor)},
             {1284, 1290, 1288, "Back Wall Color :", SCENE_FIELD(GL_Rgba, m_3dwall.backWallColor)},
-            {1285, 1291, 1289, "Material - Ambient Color : ",
-             SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorAmbient)},
-            {1292, 1293, 1294, "Material - Diffuse Color :",
-             SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorDiffuse)},
-            {1251, 1253, 1255, "Material - Specular Color :",
-             SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorSpecular)}},
+            {1285, 1291, 1289,
+             "Material - Ambient Color : ", SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorAmbient)},
+            {1292, 1293, 1294,
+             "Material - Diffuse Color :", SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorDiffuse)},
+            {1251, 1253, 1255,
+             "Material - Specular Color :", SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorSpecular)}},
            {}) {}
 
 #undef SCENE_FIELD

@@ -32,7 +32,10 @@ public:
     struct ColourRow {
         ColourRow(int s, int set, int random, std::string l,
                   std::function<GL_Rgba&(GL_Settings&)> f)
-            : swatch(s), setButton(set), randomButton(random), label(std::move(l)),
+            : swatch(s),
+              setButton(set),
+              randomButton(random),
+              label(std::move(l)),
               field(std::move(f)) {}
         int swatch;
         int setButton;

@@ -16,9 +16,9 @@ constexpr float kDegPerRad = 57.2957763671875f;
 constexpr float kPi = 3.1415927410125732f;
 constexpr float kTilt = 0.40840706739076243f;  // 23.4 degrees
 // The equation of time in degrees, one value per 30 days from 1 January.
-constexpr std::array<float, 14> kEquationOfTime = {0.82f,  3.35f,  3.08f,  1.02f, -0.71f,
-                                                   -0.62f, 0.87f,  1.6f,   0.28f, -2.28f,
-                                                   -4.03f, -3.15f, 0.19f,  2.02f};
+constexpr std::array<float, 14> kEquationOfTime = {0.82f,  3.35f,  3.08f, 1.02f, -0.71f,
+                                                   -0.62f, 0.87f,  1.6f,  0.28f, -2.28f,
+                                                   -4.03f, -3.15f, 0.19f, 2.02f};
 // More grid lines than any sensible scene needs.
 constexpr int kMaxGridLines = 20000;
 

@@ -13,14 +13,14 @@ class CPresentationView;
 // A calendar moment as the C run-time's broken-down time keeps it, with
 // microseconds.  Days are carried into months by a table without leap years.
 struct TimeOfDay {
-    int32_t seconds = 0;       // 0-59
-    int32_t minutes = 0;       // 0-59
-    int32_t hours = 0;         // 0-23
-    int32_t dayOfMonth = 1;    // 1-31
-    int32_t month = 0;         // 0-11
-    int32_t year = 0;          // years since 1900
-    int32_t weekday = 0;       // 0-6, 0 = Sunday
-    int32_t dayOfYear = 0;     // 0-364
+    int32_t seconds = 0;     // 0-59
+    int32_t minutes = 0;     // 0-59
+    int32_t hours = 0;       // 0-23
+    int32_t dayOfMonth = 1;  // 1-31
+    int32_t month = 0;       // 0-11
+    int32_t year = 0;        // years since 1900
+    int32_t weekday = 0;     // 0-6, 0 = Sunday
+    int32_t dayOfYear = 0;   // 0-364
     int32_t daylightSaving = 0;
     int32_t microseconds = 0;  // 0-999999
 

@@ -203,8 +203,8 @@ void ViewCamera::HandleInput(unsigned message, platform::Window* window, intptr_
                 platform::Window::ReleaseCapture();
             break;
         case kMouseWheel:
-            m_pendingForward += static_cast<float>(SignedHigh(static_cast<intptr_t>(wParam))) *
-                                10.0f / 120.0f;
+            m_pendingForward +=
+                static_cast<float>(SignedHigh(static_cast<intptr_t>(wParam))) * 10.0f / 120.0f;
             break;
         case kMouseMove: {
             if (m_leftButton == 2) {

@@ -53,8 +53,7 @@ public:
     // A message of the view (see scene_msg); `window` converts client points
     // to screen points and takes the mouse capture (null: the points are
     // taken as screen points and nothing is captured).
-    void HandleInput(unsigned message, platform::Window* window, intptr_t lParam,
-                     uintptr_t wParam);
+    void HandleInput(unsigned message, platform::Window* window, intptr_t lParam, uintptr_t wParam);
     // Moves, turns and clamps for a frame of `dt` seconds (Advance), then
     // loads the matrix as the current GL modelview (with mode 1's turn of
     // the scene).

@@ -154,13 +154,12 @@ protected:
     }
 
     CVELMDoc* Open(const std::string& sample) {
-        return dynamic_cast<CVELMDoc*>(app_->OpenDocumentFile(
-            std::string(CORVANE_SOURCE_DIR) + "/data/samples/" + sample));
+        return dynamic_cast<CVELMDoc*>(
+            app_->OpenDocumentFile(std::string(CORVANE_SOURCE_DIR) + "/data/samples/" + sample));
     }
     // Opens the 3-D view of the active document through its command.
     CPresentationView* Open3D(CVELMDoc& doc) {
-        if (!app_->SendCommand(cmd::k3DView))
-            return nullptr;
+        if (!app_->SendCommand(cmd::k3DView)) return nullptr;
         for (platform::View* v : doc.GetViews())
             if (auto* view = dynamic_cast<CPresentationView*>(v)) return view;
         return nullptr;

@@ -45,9 +45,9 @@ protected:
         o.kernel.setRuestungCallback = [](int32_t, void*) {};
         app_ = std::make_unique<CVELMApp>(std::move(o));
         ASSERT_TRUE(app_->InitInstance());
-        ASSERT_NE(app_->OpenDocumentFile(std::string(CORVANE_SOURCE_DIR) +
-                                         "/data/samples/house.tkp"),
-                  nullptr);
+        ASSERT_NE(
+            app_->OpenDocumentFile(std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"),
+            nullptr);
         g_GLSettings = GL_Settings{};
     }
     void TearDown() override {
@@ -95,7 +95,7 @@ TEST_F(SceneSheet, OkWithoutChangesRoundsColoursToBytesAndSetsAlpha) {
     EXPECT_FLOAT_EQ(c[0], 165.0f / 255.0f);
     EXPECT_FLOAT_EQ(c[3], 1.0f);
     EXPECT_FLOAT_EQ(g_GLSettings.m_3dwall.frontWallColor[0], 178.0f / 255.0f);  // 0.7
-    EXPECT_EQ(g_GLSettings.m_3dscene.modeRenderOnIdle, 1);  // not on the sheet
+    EXPECT_EQ(g_GLSettings.m_3dscene.modeRenderOnIdle, 1);                      // not on the sheet
 }
 
 TEST_F(SceneSheet, ApplyThenCancelRestoresTheRecord) {

@@ -56,12 +56,12 @@ TEST(SunLight, DirectionIsDefinedForPolarNightAndRecordsOutOfRange) {
         TimeOfDay t;
         float lon, lat;
     } cases[] = {
-        {Day(21, 11, 12, 0), -93.0f, 90.0f},   // polar night at the pole
-        {Day(21, 5, 0, 0), -93.0f, -90.0f},    // the south pole in June
-        {Day(21, 11, 0, 0), 0.0f, 89.999f},    // polar midnight
-        {wild, -93.0f, 45.0f},                 // month and day beyond the calendar
-        {huge, -93.0f, 45.0f},                 // every field at its limit
-        {Day(1, 0, 0, 0), NAN, NAN},           // no site at all
+        {Day(21, 11, 12, 0), -93.0f, 90.0f},  // polar night at the pole
+        {Day(21, 5, 0, 0), -93.0f, -90.0f},   // the south pole in June
+        {Day(21, 11, 0, 0), 0.0f, 89.999f},   // polar midnight
+        {wild, -93.0f, 45.0f},                // month and day beyond the calendar
+        {huge, -93.0f, 45.0f},                // every field at its limit
+        {Day(1, 0, 0, 0), NAN, NAN},          // no site at all
         {Day(1, 0, 0, 0), 1e30f, -1e30f},
     };
     for (const auto& c : cases) {

@@ -146,7 +146,7 @@ TEST_F(Camera, HeldArrowKeysMoveAtTheSpeedAndShiftAccelerates) {
 
 TEST_F(Camera, TheEyeStaysInsideItsBox) {
     cam_.SetBounds({-5, 1, -5}, {5, 20, 12});
-    backend_->SetKeyDown(platform::VK_END, true);  // down through the ground
+    backend_->SetKeyDown(platform::VK_END, true);   // down through the ground
     backend_->SetKeyDown(platform::VK_DOWN, true);  // back beyond the box
     cam_.Advance(0.1f);
     cam_.Advance(0.1f);
