@@ -1,13 +1,14 @@
-#include "app/frame/stand_in_views.h"
-#include "app/shell/preview_view.h"
 #include "app/shell/view_factories.h"
+#include "app/views/scene/presentation_view.h"
 
 namespace tekrin_shell {
 
 std::unique_ptr<platform::View> MakeSceneView() {
-    return std::make_unique<CWallPreviewView>(ProjectViewKind::Scene3D);
+    return std::make_unique<CPresentationView>();
 }
 
-std::unique_ptr<platform::Frame> MakeSceneFrame() { return std::make_unique<CStandInFrame>(); }
+std::unique_ptr<platform::Frame> MakeSceneFrame() {
+    return std::make_unique<CPresentationFrame>();
+}
 
 }  // namespace tekrin_shell

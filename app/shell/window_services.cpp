@@ -5,6 +5,7 @@
 
 #include "app/doc/document/document.h"
 #include "app/frame/frame_services.h"
+#include "app/shell/scene_services.h"
 #include "app/shell/view_factories.h"
 #include "app/views/frame_gl.h"
 #include "app/views/ogl_view_base.h"
@@ -46,6 +47,7 @@ void InstallWindowServices() {
         }
         return MakeSceneFrame();
     };
+    InstallSceneServices();
 }
 
 void RemoveWindowServices() {
@@ -57,6 +59,7 @@ void RemoveWindowServices() {
     g_FrameServices.renderingContextCurrent = nullptr;
     g_FrameServices.makeView = nullptr;
     g_FrameServices.makeFrame = nullptr;
+    g_FrameServices.sceneSettingsSheet = nullptr;
 }
 
 }  // namespace tekrin_shell

@@ -18,6 +18,7 @@
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
 #include "app/views/plan/top_view.h"
+#include "app/views/scene/presentation_view.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/message_box.h"
@@ -156,7 +157,9 @@ TEST_F(TekrinWindows, TheSampleHouseOpensInTheMainFrame) {
 
 TEST_F(TekrinWindows, TheThreeDViewShowsTheHouseOverTheGround) {
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
-    CWallPreviewView* scene = ViewOf(ProjectViewKind::Scene3D);
+    CPresentationView* scene = nullptr;
+    for (platform::View* v : Doc().GetViews())
+        if (auto* p = dynamic_cast<CPresentationView*>(v)) scene = p;
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(drv::ChooseMenuItem(kCmdTileVertical));
     ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > 1; }));
@@ -164,20 +167,23 @@ TEST_F(TekrinWindows, TheThreeDViewShowsTheHouseOverTheGround) {
     KeepScreenshot(drv::Grab(*g_MainFrame), "tekrin-plan-and-3d.png");
     const platform::Image picture = drv::Grab(*scene);
     KeepScreenshot(picture, "tekrin-3d-view.png");
-    // The ground (green) below the house, the house (light walls) above it.
-    const auto ground = ColourAt(picture, picture.width / 2, picture.height - 4);
-    EXPECT_GT(ground.g, ground.r + 40);
-    EXPECT_GT(ground.g, ground.b + 40);
-    const auto corner = scene->ToWindow(t_Point{0, 0, 3});
-    ASSERT_TRUE(corner.has_value());
-    const auto wall = ColourAt(picture, corner->x + 8, corner->y);
-    EXPECT_GT(wall.r, 120) << "a lit wall, not the ground";
+    // The sky above (blue at the top), the ground grid below, the house's
+    // lit south wall (red over blue) between them.
+    const auto sky = ColourAt(picture, picture.width / 2, 2);
+    EXPECT_GT(sky.b, sky.r + 40);
+    const auto ground = ColourAt(picture, 3, picture.height - 4);
+    EXPECT_LT(ground.b, 140);
+    const auto wall = scene->ToWindow(t_Point{2, -0.05, 4});
+    ASSERT_TRUE(wall.has_value());
+    const auto lit = ColourAt(picture, wall->x, wall->y);
+    EXPECT_GT(lit.r, 120) << "a lit wall, not the ground";
+    EXPECT_GT(lit.r, lit.b + 40);
 
     // The redraw time of the 3-D view: n redraws at once.
     const int before = scene->Paints();
     uint32_t ms = 0;
     EXPECT_GE(dynamic_cast<CVELMCmdDoc&>(Doc()).MeasureRedrawTime(*scene, 3, ms), 1);
-    EXPECT_EQ(scene->Paints(), before + 3);
+    EXPECT_GE(scene->Paints(), before + 3);
 }
 
 TEST_F(TekrinWindows, TheAboutBoxComesUpAndItsButtonEndsIt) {

@@ -1,0 +1,132 @@
+// The 3-D view in the program's windows under a display: the sample house
+// rigged with F2 and shown in perspective, a left drag turning the camera
+// and the 3-D settings sheet opened from the main frame; screenshots kept
+// in test-artifacts.  Skipped without a display.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/doc/document/document.h"
+#include "app/doc/document/document_services.h"
+#include "app/frame/doc_commands.h"
+#include "app/frame/frame_services.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/velm_app.h"
+#include "app/shell/program_services.h"
+#include "app/shell/window_services.h"
+#include "app/views/scene/presentation_view.h"
+#include "app/views/scene/scene_settings_sheet.h"
+#include "platform/registry/profile.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/qt/qt_test_driver.h"
+#include "platform/ui/qt/qt_ui.h"
+#include "tests/platform/ui/gui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace drv = platform::qt::testing;
+using platform::testing::ColourAt;
+using platform::testing::KeepScreenshot;
+
+class SceneWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CORVANE_REQUIRE_DISPLAY();
+        install_ = fs::current_path() / "install";
+        fs::create_directories(install_);
+        for (const char* f : {"CALCULAT.INI", "LIFTS.INI", "LANGUAGE.INI", "standard.tks"})
+            fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "data/install" / f, install_ / f,
+                          fs::copy_options::skip_existing);
+        fs::copy_file(CORVANE_CATALOGUE_DB, install_ / "Corvane.sqlite",
+                      fs::copy_options::skip_existing);
+        platform::Registry::EnsureStore();
+        platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install_.string());
+        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 0);
+        g_GLSettings = GL_Settings{};
+        tekrin_shell::InstallProgramServices(install_ / "Corvane.sqlite");
+        tekrin_shell::InstallWindowServices();
+        StartOptions options;
+        options.args = {std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"};
+        options.programFolder = install_;
+        app_ = std::make_unique<CVELMApp>(std::move(options));
+        platform::qt::InstallQtBackend(*app_);
+        platform::MessageBoxService::SetBackend(boxes_);
+        ASSERT_TRUE(app_->InitInstance());
+        drv::ProcessEvents(300);
+    }
+    void TearDown() override {
+        app_.reset();
+        platform::MessageBoxService::SetBackend(nullptr);
+        tekrin_shell::RemoveWindowServices();
+        g_FrameServices = FrameServices{};
+        g_DocumentServices = DocumentServices{};
+        g_GLSettings = GL_Settings{};
+    }
+
+    CVELMDoc& Doc() const { return *dynamic_cast<CVELMDoc*>(app_->GetDocuments().front()); }
+    CPresentationView* Scene() const {
+        for (platform::View* v : Doc().GetViews())
+            if (auto* p = dynamic_cast<CPresentationView*>(v)) return p;
+        return nullptr;
+    }
+
+    fs::path install_;
+    std::unique_ptr<CVELMApp> app_;
+    std::shared_ptr<platform::HeadlessMessageBoxes> boxes_ =
+        std::make_shared<platform::HeadlessMessageBoxes>();
+};
+
+TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
+    ASSERT_TRUE(app_->SendCommand(cmd::kRigging));
+    ASSERT_TRUE(Doc().m_bScaffoldExists);
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    CPresentationView* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > 2; }));
+    drv::ProcessEvents(200);
+    const platform::Image picture = drv::Grab(*scene);
+    KeepScreenshot(picture, "scene-rigged-house.png");
+    KeepScreenshot(drv::Grab(*g_MainFrame), "scene-rigged-house-frame.png");
+    // Sky at the top, the house's lit south wall in the middle.
+    const auto sky = ColourAt(picture, picture.width / 2, 2);
+    EXPECT_GT(sky.b, sky.r + 40);
+    const auto wall = scene->ToWindow(t_Point{5, -0.05, 3.5});
+    ASSERT_TRUE(wall.has_value());
+    const auto lit = ColourAt(picture, wall->x, wall->y);
+    EXPECT_GT(lit.r, lit.b + 30);
+
+    // A left drag in orbit mode (the start mode) turns the scene about its
+    // vertical axis: 30 pixels give 9 degrees, 13.5 with the turning factor.
+    ASSERT_FALSE(scene->IsFirstNavigationMode());
+    const platform::Point mid{scene->GetClientRect().Width() / 2,
+                              scene->GetClientRect().Height() / 2};
+    drv::Mouse(*scene, drv::MouseAction::Press, mid);
+    drv::Mouse(*scene, drv::MouseAction::Move, {mid.x + 30, mid.y});
+    drv::Mouse(*scene, drv::MouseAction::Release, {mid.x + 30, mid.y});
+    const int paints = scene->Paints();
+    ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > paints + 1; }));
+    EXPECT_FLOAT_EQ(scene->renderer.camera.m_turn2, 9.0f);
+    const c_Matrix4f turned = scene->renderer.camera.ModelView();
+    EXPECT_NEAR(turned.m[0], std::cos(13.5f * 3.1415927f / 180.0f), 1e-4f);
+    KeepScreenshot(drv::Grab(*scene), "scene-rigged-house-turned.png");
+}
+
+TEST_F(SceneWindows, TheSettingsSheetComesUpAndCancelKeepsTheRecord) {
+    const GL_Settings before = g_GLSettings;
+    std::vector<std::string> texts;
+    drv::WhenModal(
+        [&] {
+            texts = drv::ActiveModalTexts();
+            KeepScreenshot(drv::GrabActiveModal(), "scene-settings-sheet.png");
+            if (!drv::ClickModalButton("Abbrechen")) drv::CloseActiveModal();
+        },
+        60000);
+    ASSERT_TRUE(app_->SendCommand(32804));
+    EXPECT_EQ(g_GLSettings, before);
+    EXPECT_FALSE(texts.empty());
+}
+
+}  // namespace
