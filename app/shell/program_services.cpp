@@ -13,6 +13,7 @@
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/presettings/presettings_link.h"
 #include "app/shell/drawing_commands.h"
+#include "app/shell/view_links.h"
 #include "app/views/drawing_services.h"
 
 namespace tekrin_shell {
@@ -63,6 +64,7 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     // Wall display lists: compiled with a view's context, else marked
     // pending and compiled when a view draws.
     InstallDrawingServices(g_DocumentServices);
+    tekrin_shell::LinkProjectViews();
     InstallDrawingCommands();
     // The exchange with the design host: XML import, host export, the
     // watcher of the polling file and the polling command.

@@ -24,6 +24,8 @@
 #include "app/model/gl_settings.h"
 #include "app/shell/program_services.h"
 #include "app/views/ogl_view_base.h"
+#include "app/views/facade/side_frame.h"
+#include "app/views/facade/side_view.h"
 #include "app/views/scene/presentation_view.h"
 #include "platform/gl/gl_capture.h"
 #include "platform/gl/osmesa_context.h"
@@ -92,13 +94,14 @@ inline fs::path KeepPicture(const std::string& name) {
     return path;
 }
 
-// A facade editor stand-in that records the keys it receives.
-class KeyedFacade : public CStandInView {
+// The facade editor, recording the keys it receives.
+class KeyedFacade : public c_SideView {
 public:
-    KeyedFacade() : CStandInView(ProjectViewKind::Facade) {}
-    void OnKeyDown(unsigned key, unsigned, unsigned) override { keys.push_back(key); }
+    void OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override {
+        keys.push_back(key);
+        c_SideView::OnKeyDown(key, repeat, flags);
+    }
     std::vector<unsigned> keys;
-    bool manual = false;
 };
 
 class SceneProgram : public ::testing::Test {
@@ -117,7 +120,7 @@ protected:
         g_FrameServices = FrameServices{};
         g_GLSettings = GL_Settings{};
         tekrin_shell::InstallProgramServices(install_ / "Corvane.sqlite");
-        // The real 3-D view and frame; stand-ins for the editors.
+        // The real 3-D view and facade editor; stand-ins for the plan.
         g_FrameServices.makeView = [](ProjectViewKind kind) -> std::unique_ptr<platform::View> {
             if (kind == ProjectViewKind::Scene3D) return std::make_unique<CPresentationView>();
             if (kind == ProjectViewKind::Facade) return std::make_unique<KeyedFacade>();
@@ -125,6 +128,7 @@ protected:
         };
         g_FrameServices.makeFrame = [](ProjectViewKind kind) -> std::unique_ptr<platform::Frame> {
             if (kind == ProjectViewKind::Scene3D) return std::make_unique<CPresentationFrame>();
+            if (kind == ProjectViewKind::Facade) return std::make_unique<c_SideFrm>();
             return std::make_unique<CStandInFrame>();
         };
         GetOglEnvironment() = OglEnvironment{};

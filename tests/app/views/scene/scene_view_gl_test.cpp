@@ -279,22 +279,16 @@ TEST_F(SceneProgram, ShiftAndALetterGoToTheFirstFacadeEditorInManualMode) {
     for (platform::View* v : doc->GetViews())
         if (auto* f = dynamic_cast<scenetest::KeyedFacade*>(v)) facades.push_back(f);
     ASSERT_EQ(facades.size(), 2u);
-    const auto saved = CPresentationView::IsManualScaffoldFacade();
-    CPresentationView::IsManualScaffoldFacade() = [](platform::View* v) {
-        auto* f = dynamic_cast<scenetest::KeyedFacade*>(v);
-        return f != nullptr && f->manual;
-    };
     platform::Headless().SetKeyDown(platform::VK_SHIFT, true);
     view->OnKeyDown('K', 1, 0);  // none in manual mode: nobody gets it
     EXPECT_TRUE(facades[0]->keys.empty() && facades[1]->keys.empty());
-    facades[0]->manual = facades[1]->manual = true;
+    facades[0]->m_editMode = facades[1]->m_editMode = c_SideView::kManual;
     view->OnKeyDown('K', 1, 0);
     EXPECT_EQ(facades[0]->keys, std::vector<unsigned>{'K'});
     EXPECT_TRUE(facades[1]->keys.empty());
     platform::Headless().SetKeyDown(platform::VK_SHIFT, false);
     view->OnKeyDown('L', 1, 0);  // without Shift: no
     EXPECT_EQ(facades[0]->keys.size(), 1u);
-    CPresentationView::IsManualScaffoldFacade() = saved;
 }
 
 TEST_F(SceneProgram, HintsIdleTurnAndHeightSwing) {
