@@ -314,10 +314,36 @@ bool QtPeer::ForwardMouse(QEvent* event) {
     return true;
 }
 
+// The extended-key flag of a key message: set for the keys of the block
+// between the letters and the keypad (Insert, Delete, Home, End, page and
+// arrow keys) and for the keypad's Enter and '/'.  Views tell the keypad's
+// Insert and Delete from the block's by it.
+static bool IsExtendedKey(const QKeyEvent& key) {
+    const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    switch (key.key()) {
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return !keypad;
+        case Qt::Key_Enter:
+        case Qt::Key_Slash:
+            return keypad;
+        default:
+            return false;
+    }
+}
+
 bool QtPeer::ForwardKey(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const unsigned vk = VirtualKeyOf(key->key());
-    const unsigned flags = key->isAutoRepeat() ? 0x4000u : 0u;
+    const unsigned flags = (key->isAutoRepeat() ? 0x4000u : 0u) | (IsExtendedKey(*key) ? 0x100u : 0u);
     Guarded("key", [&] {
         if (event->type() == QEvent::KeyRelease) {
             if (vk != 0) window_.OnKeyUp(vk, 1, flags);

@@ -76,6 +76,8 @@ int QtKeyOf(unsigned vk) {
             return Qt::Key_Backspace;
         case VK_DELETE:
             return Qt::Key_Delete;
+        case VK_INSERT:
+            return Qt::Key_Insert;
         case VK_LEFT:
             return Qt::Key_Left;
         case VK_RIGHT:
@@ -262,7 +264,7 @@ void ChooseIndex(const Window& control, int index) {
     Flush();
 }
 
-void PressKey(const Window& window, unsigned virtualKey, bool shift, bool control) {
+void PressKey(const Window& window, unsigned virtualKey, bool shift, bool control, bool keypad) {
     Flush();
     QWidget* w = QtBackend::WidgetOf(&window);
     if (w == nullptr) return;
@@ -271,9 +273,11 @@ void PressKey(const Window& window, unsigned virtualKey, bool shift, bool contro
     Qt::KeyboardModifiers mods;
     if (shift) mods |= Qt::ShiftModifier;
     if (control) mods |= Qt::ControlModifier;
+    if (keypad) mods |= Qt::KeypadModifier;
     QString text;
     if (virtualKey >= 'A' && virtualKey <= 'Z' && !control)
         text = QChar(shift ? virtualKey : virtualKey + ('a' - 'A'));
+    if (virtualKey >= '0' && virtualKey <= '9' && !control) text = QChar(virtualKey);
     if (virtualKey == VK_RETURN) text = "\r";
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(w, &press);

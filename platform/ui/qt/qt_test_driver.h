@@ -46,7 +46,10 @@ WidgetState ReadWidget(const Window& window);
 void TypeText(const Window& control, std::string_view text);  // replaces the text key by key
 void Click(const Window& window);                             // left click in the middle
 void ChooseIndex(const Window& control, int index);           // picks a combo or list item
-void PressKey(const Window& window, unsigned virtualKey, bool shift = false, bool control = false);
+// keypad: the key of the numeric keypad (Insert and Delete there are not
+// extended keys).
+void PressKey(const Window& window, unsigned virtualKey, bool shift = false, bool control = false,
+              bool keypad = false);
 enum class MouseAction { Press, Release, Move, DoubleClick };
 // button: 1 left, 2 right, 4 middle; keys: MK_SHIFT, MK_CONTROL.
 void Mouse(const Window& window, MouseAction action, Point client, int button = 1,

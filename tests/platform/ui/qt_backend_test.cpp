@@ -47,7 +47,11 @@ public:
     int clicks = 0;
     Point lastClick;
     bool throwOnClick = false;
+    std::vector<std::pair<unsigned, unsigned>> keys;  // key, flags
+    std::string chars;
     void OnPaint() override { ++paints; }
+    void OnKeyDown(unsigned key, unsigned, unsigned flags) override { keys.emplace_back(key, flags); }
+    void OnChar(unsigned ch, unsigned, unsigned) override { chars += static_cast<char>(ch); }
     void OnLButtonDown(unsigned, Point p) override {
         ++clicks;
         lastClick = p;
@@ -250,6 +254,26 @@ TEST_F(QtBackendTest, ChildFramesTileAndTheirViewsGetPaintAndMouse) {
     a->OnCloseDocument();
     drv::ProcessEvents(50);
     EXPECT_EQ(app.docTemplate->GetDocuments().size(), 1u);
+}
+
+// Keys reach the view with the extended-key flag (0x100) as the view code
+// expects it: the navigation block's Insert and arrows carry it, the
+// keypad's Insert and letters do not; digits come with their characters.
+TEST_F(QtBackendTest, KeysCarryTheExtendedFlagOfTheirBlock) {
+    GuiApp app;
+    Document* doc = app.docTemplate->OpenDocumentFile(nullptr, true);
+    drv::ProcessEvents(50);
+    auto* view = static_cast<GuiView*>(doc->GetViews().front());
+    drv::PressKey(*view, VK_INSERT);
+    drv::PressKey(*view, VK_INSERT, false, false, true);
+    drv::PressKey(*view, VK_DELETE, false, false, true);
+    drv::PressKey(*view, VK_LEFT);
+    drv::PressKey(*view, 'A');
+    drv::PressKey(*view, '2');
+    const std::vector<std::pair<unsigned, unsigned>> expected = {
+        {VK_INSERT, 0x100}, {VK_INSERT, 0}, {VK_DELETE, 0}, {VK_LEFT, 0x100}, {'A', 0}, {'2', 0}};
+    EXPECT_EQ(view->keys, expected);
+    EXPECT_EQ(view->chars, "a2");
 }
 
 TEST_F(QtBackendTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
