@@ -444,14 +444,21 @@ void c_CircWall::MergeCuts(c_Varray& cuts) {
 void c_CircWall::SubdivideCuts(c_Varray& cuts, double r) {
     constexpr double kTenDegrees = 0.1745329350233078;
     if (!(r > 0.0)) return;
+    // A wall developed over more than ten turns of its circle cannot stand;
+    // subdividing it would put hundreds of thousands of points on its outline
+    // (each edge is split at every cut), so such a wall keeps its own points.
+    constexpr double kMostParts = 360.0;  // ten turns of 10 degrees
+    double needed = 0.0;
+    for (uint32_t k = cuts.Count(); k-- > 1;) {
+        const double gap = cuts[k] - cuts[k - 1];
+        if (gap > r * kTenDegrees) needed += std::ceil(gap / kTenDegrees / r);
+    }
+    if (!(needed <= kMostParts)) return;
     for (uint32_t k = cuts.Count(); k-- > 1;) {
         const double lo = cuts[k - 1];
         const double gap = cuts[k] - lo;
         if (!(gap > r * kTenDegrees)) continue;
         const double parts = std::ceil(gap / kTenDegrees / r);
-        // A gap can be split at most into as many parts as an array may
-        // hold; walls are far below that.
-        if (parts > 1.0e6) continue;
         const uint32_t n = static_cast<uint32_t>(parts);
         double* slots = static_cast<double*>(cuts.InsertAt(k, n - 1));
         if (slots == nullptr) continue;

@@ -193,6 +193,30 @@ TEST_F(Circle, MappingOntoTheCylinders) {
     ExpectNear(w.m_surfacePoints[1], {3.6, 5.3, 2});
 }
 
+// Arcs are cut every 10 degrees, up to ten turns of the circle; a wall
+// developed further (a hostile file: 134 km on a radius of 8.45 m) keeps its
+// own points instead of growing an outline of hundreds of thousands.
+TEST(CircularWall, ArcCutsAreBoundedToTenTurns) {
+    const struct {
+        double length, radius;
+        uint32_t fewestCuts, mostCuts;
+    } cases[] = {
+        {10.0, 5.0, 13, 13},           // 10 / (5 * 10 degrees) = 11.5 -> 12 parts
+        {2 * 3.14159265 * 5.0 * 9.9, 5.0, 300, 400},  // nearly ten turns: cut
+        {134344.0, 8.45, 2, 2},        // far beyond: its two ends only
+    };
+    for (const auto& c : cases) {
+        c_CircWall w(1, nullptr);
+        Build(w, kSouth, {0, 0, 0}, {Rect(0, 0, c.length, 3)});
+        w.UpdateContour();
+        w.m_radius = c.radius;
+        c_CircWall::c_Varray cuts;
+        w.BuildCutList(cuts);
+        EXPECT_GE(cuts.Count(), c.fewestCuts) << c.length;
+        EXPECT_LE(cuts.Count(), c.mostCuts) << c.length;
+    }
+}
+
 TEST_F(Circle, SplitEdgeAtCuts) {
     c_CircWall::c_Varray cuts;
     for (double c : {0.0, 2.0, 4.0, 6.0, 10.0}) cuts.Insert(c);
