@@ -213,6 +213,9 @@ TEST_F(PlanViewTest, TheRadiusOfACircularWallFollowsTheCursorAndCrossingTheChord
     wall = dynamic_cast<c_CircWall*>(doc->GetWall(1));
     const double expected = (chord * chord / 4.0 + 1.0) / 2.0;
     EXPECT_NEAR(wall->m_radius, expected, 0.2);  // whole pixels
+    // The arc crossed the chord: its centre lies on the other side now.
+    const auto sideOf = [&](double x, double y) { return (x - mid.x) * nx + (y - mid.y) * ny; };
+    EXPECT_LT(sideOf(c.x, c.y) * sideOf(wall->m_centreX, wall->m_centreY), 0.0);
     EXPECT_EQ(doc->GetUndoCount(), undo + 1);
     Undo();
     EXPECT_NEAR(dynamic_cast<c_CircWall*>(doc->GetWall(1))->m_radius, oldRadius, 1e-6);
