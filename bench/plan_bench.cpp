@@ -1,6 +1,6 @@
 // The plan view at 1000 walls on Mesa's offscreen GL: one full frame
-// (walls from their display lists, stripes, grid, rulers) and one pick of a
-// wall under the mouse in selection mode.
+// (walls, stripes, grid, rulers) and one pick of a wall under the mouse in
+// selection mode.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>

@@ -20,6 +20,7 @@
 #include "app/views/plan/plan_hooks.h"
 #include "app/views/plan/top_view.h"
 #include "app/views/wall_drawing.h"
+#include "app/views/wall_drawing_detail.h"
 #include "platform/gl/gl_context.h"
 
 namespace {
@@ -86,6 +87,198 @@ void PlanOutline(const c_Wall& wall, int which) {
             break;
     }
 }
+
+
+// Batching of the plan's many small primitives into few: in render mode the
+// walls' outlines and the stripes are sent as one primitive each instead of
+// one per wall and contour (selection mode keeps its per-wall names).
+namespace planbatch {
+
+// One glBegin/glEnd left open across calls until flushed.
+class Batch {
+public:
+    explicit Batch(GLenum type) : type_(type) {}
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ~Batch() { Flush(); }
+    void Open() {
+        if (open_) return;
+        glBegin(type_);
+        open_ = true;
+    }
+    void Flush() {
+        if (!open_) return;
+        glEnd();
+        open_ = false;
+    }
+
+private:
+    GLenum type_;
+    bool open_ = false;
+};
+
+bool IsStraight(const c_Wall& wall) {
+    return dynamic_cast<const c_CircWall*>(&wall) == nullptr;
+}
+
+void LineVertex(const t_Point& p) {
+    glVertex3d(p.x, p.y, p.z);
+}
+
+// A closed contour as separate segments (the same pixels as a line loop).
+template <class At>
+void LoopLines(int first, int end, At at) {
+    if (end - first < 2) return;
+    for (int i = first; i < end; ++i) {
+        LineVertex(at(i));
+        LineVertex(at(i + 1 < end ? i + 1 : first));
+    }
+}
+
+template <class F>
+void EachContourIndexed(const c_Wall& wall, F&& f) {
+    for (int c = 0; c < static_cast<int>(wall.ContourCount()); ++c) {
+        int first = 0;
+        int end = 0;
+        if (wall.ContourRange(c, first, end) && end > first) f(c, first, end);
+    }
+}
+
+template <class F>
+void EachContour(const c_Wall& wall, F&& f) {
+    EachContourIndexed(wall, [&](int, int first, int end) { f(first, end); });
+}
+
+t_Point BackPoint(const c_Wall& wall, int i) {
+    return wall.GetBackPoint(wall.m_worldPoints, static_cast<uint32_t>(i));
+}
+
+// The straight wall's outlines as GL_LINES vertices, as DrawFrontOutline,
+// DrawBackOutline and DrawEndEdges draw them.
+void FrontOutlineLines(const c_Wall& wall) {
+    EachContour(wall, [&](int first, int end) {
+        LoopLines(first, end, [&](int i) { return wall.m_worldPoints[static_cast<uint32_t>(i)]; });
+    });
+}
+
+void BackOutlineLines(const c_Wall& wall) {
+    EachContour(wall, [&](int first, int end) {
+        LoopLines(first, end, [&](int i) { return BackPoint(wall, i); });
+    });
+}
+
+void EndEdgeLines(const c_Wall& wall) {
+    const auto& w = wall.m_worldPoints;
+    const int n = wall.OuterCount();
+    const int br = wall.m_bottomRightIndex;
+    const int tl = wall.m_topLeftIndex;
+    if (wall.m_nextWall == nullptr && br >= 1 && br < n) {
+        LineVertex(w[static_cast<uint32_t>(br)]);
+        LineVertex(BackPoint(wall, br));
+        LineVertex(w[static_cast<uint32_t>(br - 1)]);
+        LineVertex(BackPoint(wall, br - 1));
+    }
+    if (wall.m_prevWall == nullptr && tl < n) {
+        LineVertex(w[static_cast<uint32_t>(tl)]);
+        LineVertex(BackPoint(wall, tl));
+    }
+}
+
+
+// Whether the wall's faces can go into a batch of triangles: a straight wall
+// whose tessellation is made of triangles, strips and fans only.
+bool FacesBatchable(const c_Wall& wall) {
+    if (!IsStraight(wall)) return false;
+    for (const tessD& r : wall.m_tessPrimitives) {
+        if (r.count != 0 && r.type != GL_TRIANGLES && r.type != GL_TRIANGLE_STRIP &&
+            r.type != GL_TRIANGLE_FAN)
+            return false;
+    }
+    return true;
+}
+
+bool HasFaces(const c_Wall& wall) {
+    bool any = false;
+    walldraw::detail::ForEachPrimitive(wall.m_tessPrimitives, wall.m_tessVertices.Count(),
+                                       [&](GLenum, uint32_t, uint32_t) { any = true; });
+    return any;
+}
+
+// The normal marker as DrawNormal draws it, lit with `normal` (the normal
+// the wall before left current).
+void NormalLine(const c_Wall& wall, const std::array<float, 3>& normal) {
+    const int n = wall.OuterCount();
+    if (n == 0) return;
+    t_Point centre;
+    for (int i = 0; i < n; ++i) centre += wall.m_worldPoints[static_cast<uint32_t>(i)];
+    centre = centre / static_cast<double>(n);
+    glNormal3f(normal[0], normal[1], normal[2]);
+    LineVertex(centre);
+    LineVertex(centre + wall.m_normal);
+}
+
+// One face (front, or back with `back`) as triangles, with the normal and
+// the texture coordinates of the wall's front and back lists.
+void FaceTriangles(const c_Wall& wall, bool back) {
+    const auto& tv = wall.m_tessVertices;
+    const auto& facade = wall.m_tessFacadeVertices;
+    auto vertex = [&](uint32_t k) {
+        const t_Point f = k < facade.Count() ? facade[k] : t_Point();
+        glTexCoord2f(static_cast<float>(0.25 * f.x), static_cast<float>(0.25 * f.y));
+        LineVertex(back ? wall.GetBackPoint(tv, k) : tv[k]);
+    };
+    const t_Point normal = back ? -wall.m_normal : wall.m_normal;
+    walldraw::detail::ForEachPrimitive(
+        wall.m_tessPrimitives, tv.Count(), [&](GLenum type, uint32_t first, uint32_t n) {
+            glNormal3d(normal.x, normal.y, normal.z);
+            if (type == GL_TRIANGLES) {
+                for (uint32_t k = first; k + 2 < first + n; k += 3) {
+                    vertex(k);
+                    vertex(k + 1);
+                    vertex(k + 2);
+                }
+            } else if (type == GL_TRIANGLE_STRIP) {
+                // Odd triangles of a strip keep the strip's winding.
+                for (uint32_t i = 0; i + 2 < n; ++i) {
+                    vertex(first + i + (i % 2));
+                    vertex(first + i + 1 - (i % 2));
+                    vertex(first + i + 2);
+                }
+            } else {
+                for (uint32_t i = 1; i + 1 < n; ++i) {
+                    vertex(first);
+                    vertex(first + i);
+                    vertex(first + i + 1);
+                }
+            }
+        });
+}
+
+// The faces across the thickness as DrawEdgeFaces draws them, each quad as
+// two triangles of an open GL_TRIANGLES primitive.
+void EdgeQuads(const c_Wall& wall) {
+    const auto& w = wall.m_worldPoints;
+    EachContourIndexed(wall, [&](int c, int first, int end) {
+        if (c > 0 && std::fabs(wall.m_contours[static_cast<uint32_t>(c)].depth) >
+                         walldraw::detail::kTolerance)
+            return;
+        glNormal3d(wall.m_normal.x, wall.m_normal.y, wall.m_normal.z);
+        for (int i = first; i < end; ++i) {
+            const int p = walldraw::detail::Previous(i, first, end);
+            const t_Point bi = BackPoint(wall, i);
+            const t_Point bp = BackPoint(wall, p);
+            const t_Point n = walldraw::detail::NormalOf(w[static_cast<uint32_t>(p)], bp, bi);
+            glNormal3d(n.x, n.y, n.z);
+            // The quad as the two triangles its compiled list draws, so
+            // depth ties with the outlines resolve as before.
+            const t_Point q[4] = {w[static_cast<uint32_t>(i)], bi, bp,
+                                  w[static_cast<uint32_t>(p)]};
+            for (const int k : {0, 1, 3, 1, 2, 3}) LineVertex(q[k]);
+        }
+    });
+}
+
+}  // namespace planbatch
 
 }  // namespace
 
@@ -289,40 +482,100 @@ void c_TopView::DrawScene(bool select) {
         if (labels) labels(*wall, labelA, labelB);
         glPopMatrix();
     }
-    for (int pass = 0; pass < 5; ++pass) {
-        for (int n = doc->m_Walls.GetSize() - 1; n >= 0; --n) {
-            c_Wall* wall = doc->GetWall(n);
-            if (wall == nullptr || n == m_currentWall || !InCullBox(*wall)) continue;
-            switch (pass) {
-                case 0:
-                    glEnable(GL_LIGHTING);
-                    glColor3f(0.7f, 0.7f, 0.7f);
-                    walldraw::DrawNormal(*wall);
-                    PlanLists(*wall, {walldraw::kFrontList, walldraw::kBackList}, false);
-                    break;
-                case 1:
-                    glDisable(GL_LIGHTING);
+    // The other walls pass by pass: faces, outlines, hatched edge faces,
+    // white edge faces, labels.  Straight walls are gathered into one
+    // primitive per pass, in the walls' order and with the colours and
+    // normals each wall sets, so the frame is the one drawing each wall by
+    // itself gives; other walls draw themselves between the batches.
+    std::vector<c_Wall*> others;
+    for (int n = doc->m_Walls.GetSize() - 1; n >= 0; --n) {
+        c_Wall* wall = doc->GetWall(n);
+        if (wall != nullptr && n != m_currentWall && InCullBox(*wall)) others.push_back(wall);
+    }
+    if (!others.empty()) {
+        glEnable(GL_LIGHTING);
+        glColor3f(0.7f, 0.7f, 0.7f);
+        for (std::size_t i = 0; i < others.size();) {
+            if (!planbatch::FacesBatchable(*others[i])) {
+                walldraw::DrawNormal(*others[i]);
+                PlanLists(*others[i], {walldraw::kFrontList, walldraw::kBackList}, false);
+                glColor3f(0.7f, 0.7f, 0.7f);
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < others.size() && planbatch::FacesBatchable(*others[end])) ++end;
+            // Each normal marker is lit with the normal the wall before it
+            // left current: its back face's.
+            std::array<float, 3> normal{};
+            glGetFloatv(GL_CURRENT_NORMAL, normal.data());
+            glBegin(GL_LINES);
+            for (std::size_t k = i; k < end; ++k) {
+                const c_Wall& wall = *others[k];
+                planbatch::NormalLine(wall, normal);
+                if (planbatch::HasFaces(wall))
+                    normal = {static_cast<float>(-wall.m_normal.x),
+                              static_cast<float>(-wall.m_normal.y),
+                              static_cast<float>(-wall.m_normal.z)};
+            }
+            glEnd();
+            glBegin(GL_TRIANGLES);
+            for (std::size_t k = i; k < end; ++k) {
+                planbatch::FaceTriangles(*others[k], false);
+                planbatch::FaceTriangles(*others[k], true);
+            }
+            glEnd();
+            i = end;
+        }
+
+        glDisable(GL_LIGHTING);
+        {
+            planbatch::Batch outlines(GL_LINES);
+            for (c_Wall* wall : others) {
+                if (!planbatch::IsStraight(*wall)) {
+                    outlines.Flush();
                     PlanColor(tv.walls_color);
                     PlanOutline(*wall, 0);
                     glColor3f(0.6f, 0.6f, 0.6f);
                     PlanOutline(*wall, 1);
                     PlanOutline(*wall, 2);
-                    break;
-                case 2:
-                    glEnable(GL_POLYGON_STIPPLE);
-                    glColor3f(0.7f, 0.7f, 0.7f);
-                    PlanLists(*wall, {walldraw::kEdgeList}, false);
-                    glDisable(GL_POLYGON_STIPPLE);
-                    break;
-                case 3:
-                    glColor3f(1.0f, 1.0f, 1.0f);
-                    PlanLists(*wall, {walldraw::kEdgeList}, false);
-                    break;
-                default:
-                    PlanColor(tv.normal_text);
-                    if (labels) labels(*wall, labelA, labelB);
-                    break;
+                    continue;
+                }
+                outlines.Open();
+                PlanColor(tv.walls_color);
+                planbatch::FrontOutlineLines(*wall);
+                glColor3f(0.6f, 0.6f, 0.6f);
+                planbatch::BackOutlineLines(*wall);
+                planbatch::EndEdgeLines(*wall);
             }
+        }
+
+        auto edgeFaces = [&](float grey) {
+            planbatch::Batch quads(GL_TRIANGLES);
+            for (c_Wall* wall : others) {
+                if (planbatch::IsStraight(*wall)) {
+                    quads.Open();
+                    glColor3f(grey, grey, grey);
+                    planbatch::EdgeQuads(*wall);
+                } else {
+                    quads.Flush();
+                    glColor3f(grey, grey, grey);
+                    PlanLists(*wall, {walldraw::kEdgeList}, false);
+                }
+            }
+        };
+        glEnable(GL_POLYGON_STIPPLE);
+        edgeFaces(0.7f);
+        glDisable(GL_POLYGON_STIPPLE);
+        edgeFaces(1.0f);
+
+        if (labels) {
+            for (c_Wall* wall : others) {
+                PlanColor(tv.normal_text);
+                labels(*wall, labelA, labelB);
+            }
+        } else {
+            PlanColor(tv.normal_text);
         }
     }
     glEnable(GL_LIGHTING);
@@ -407,11 +660,11 @@ void c_TopView::DrawScene(bool select) {
 // One wall's stripe as the plan shows it: the band, and in selection mode
 // its two ends named 1 (end at the wall's end) and 2 (at its start), so an
 // end of any stripe can be grabbed.
-static void PlanDrawStripe(c_Wall& wall, bool select, bool ends, double handle) {
+// The two sides of the wall's stripe band; false when it has none.
+static bool PlanStripeBand(c_Wall& wall, std::vector<t_Point>& nearSide,
+                           std::vector<t_Point>& farSide) {
     TStripe* stripe = StripeOfWall(wall);
-    if (stripe == nullptr) return;
-    std::vector<t_Point> nearSide;
-    std::vector<t_Point> farSide;
+    if (stripe == nullptr) return false;
     if (auto* circle = dynamic_cast<c_CircWall*>(&wall)) {
         const t_StripeBand band = CircularStripeBand(*circle, *stripe);
         nearSide = band.near;
@@ -420,7 +673,56 @@ static void PlanDrawStripe(c_Wall& wall, bool select, bool ends, double handle) 
         nearSide = {stripe->InnerStart, stripe->InnerEnd};
         farSide = {stripe->OuterStart, stripe->OuterEnd};
     }
-    if (nearSide.size() < 2 || farSide.size() != nearSide.size()) return;
+    return nearSide.size() >= 2 && farSide.size() == nearSide.size();
+}
+
+// Stripe bands of many walls gathered in render mode: the bands as one quad
+// strip joined by zero-area quads, the band outlines as one set of lines.
+// All of them are drawn in one colour, so the blending does not depend on
+// the order.
+struct PlanStripeBatch {
+    std::vector<std::array<double, 2>> strip;
+    std::vector<std::array<double, 2>> lines;
+
+    void Add(const std::vector<t_Point>& nearSide, const std::vector<t_Point>& farSide) {
+        if (!strip.empty()) {
+            // Repeat the last far point and the next near point: the quads
+            // between two bands have no area and draw nothing.
+            strip.push_back(strip.back());
+            strip.push_back(strip.back());
+            strip.push_back({nearSide[0].x, nearSide[0].y});
+            strip.push_back({nearSide[0].x, nearSide[0].y});
+        }
+        for (std::size_t i = 0; i < nearSide.size(); ++i) {
+            strip.push_back({nearSide[i].x, nearSide[i].y});
+            strip.push_back({farSide[i].x, farSide[i].y});
+        }
+        std::vector<std::array<double, 2>> loop;
+        for (const t_Point& p : nearSide) loop.push_back({p.x, p.y});
+        for (auto it = farSide.rbegin(); it != farSide.rend(); ++it) loop.push_back({it->x, it->y});
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            lines.push_back(loop[i]);
+            lines.push_back(loop[(i + 1) % loop.size()]);
+        }
+    }
+    void Draw() const {
+        if (!strip.empty()) {
+            glBegin(GL_QUAD_STRIP);
+            for (const auto& v : strip) glVertex2d(v[0], v[1]);
+            glEnd();
+        }
+        if (!lines.empty()) {
+            glBegin(GL_LINES);
+            for (const auto& v : lines) glVertex2d(v[0], v[1]);
+            glEnd();
+        }
+    }
+};
+
+static void PlanDrawStripe(c_Wall& wall, bool select, bool ends, double handle) {
+    std::vector<t_Point> nearSide;
+    std::vector<t_Point> farSide;
+    if (!PlanStripeBand(wall, nearSide, farSide)) return;
     glBegin(GL_QUAD_STRIP);
     for (std::size_t i = 0; i < nearSide.size(); ++i) {
         glVertex2d(nearSide[i].x, nearSide[i].y);
@@ -465,11 +767,23 @@ void c_TopView::DrawStripes(bool select) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         PlanColor(tv.walls_color, 77);
     }
-    for (int n = doc->m_Walls.GetSize() - 1; n >= 1; --n) {
-        c_Wall* wall = doc->GetWall(n);
-        if (wall == nullptr || n == m_currentWall) continue;
-        if (select) glLoadName(static_cast<GLuint>(n));
-        PlanDrawStripe(*wall, select, select, handle);
+    if (select) {
+        for (int n = doc->m_Walls.GetSize() - 1; n >= 1; --n) {
+            c_Wall* wall = doc->GetWall(n);
+            if (wall == nullptr || n == m_currentWall) continue;
+            glLoadName(static_cast<GLuint>(n));
+            PlanDrawStripe(*wall, true, true, handle);
+        }
+    } else {
+        PlanStripeBatch batch;
+        std::vector<t_Point> nearSide;
+        std::vector<t_Point> farSide;
+        for (int n = doc->m_Walls.GetSize() - 1; n >= 1; --n) {
+            c_Wall* wall = doc->GetWall(n);
+            if (wall == nullptr || n == m_currentWall) continue;
+            if (PlanStripeBand(*wall, nearSide, farSide)) batch.Add(nearSide, farSide);
+        }
+        batch.Draw();
     }
     if (c_Wall* wall = m_currentWall >= 1 ? doc->GetWall(m_currentWall) : nullptr) {
         if (select) glLoadName(static_cast<GLuint>(m_currentWall));
@@ -506,10 +820,22 @@ void c_TopView::DrawGrid() {
                              (yt - yb) / sy < kPlanMaxGridLines;
         if (bounded && !tv.lineGrid) {
             PlanColor(tv.grid_color);
-            glBegin(GL_POINTS);
+            // Tens of thousands of points: sent as one array rather than
+            // vertex by vertex.  The buffer is kept between frames.
+            static std::vector<double> points;
+            points.clear();
             for (double x = std::floor(xl / sx) * sx; x <= xr; x += sx)
-                for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) glVertex2d(x, y);
-            glEnd();
+                for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) {
+                    points.push_back(x);
+                    points.push_back(y);
+                }
+            if (!points.empty()) {
+                glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+                glEnableClientState(GL_VERTEX_ARRAY);
+                glVertexPointer(2, GL_DOUBLE, 0, points.data());
+                glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 2));
+                glPopClientAttrib();
+            }
         } else if (bounded) {
             PlanColor(tv.l_grid_color);
             const double x0 = std::floor(xl / sx) * sx;

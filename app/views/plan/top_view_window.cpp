@@ -60,6 +60,9 @@ c_TopView::c_TopView() {
     MapUpdateUI(plancmd::kPan, [this](platform::CmdUI& ui) { UpdatePanButton(ui); });
     MapCommand(plancmd::kFreeZoom, [this] { ToggleZoomMode(); });
     MapUpdateUI(plancmd::kFreeZoom, [this](platform::CmdUI& ui) { UpdateZoomButton(ui); });
+    // The panes the view writes into stay shown while it is active.
+    for (const platform::CommandId pane : {kPaneCursor, kPaneOffset, kPaneAngle})
+        MapUpdateUI(pane, [](platform::CmdUI& ui) { ui.Enable(true); });
 }
 
 c_TopView::~c_TopView() {

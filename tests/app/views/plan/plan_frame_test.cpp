@@ -110,6 +110,20 @@ TEST_F(PlanFrameTest, TheFrameCarriesItsBarsTitleAndCommands) {
     EXPECT_TRUE(frame->m_wndCoordBar.IsShown());
 }
 
+TEST_F(PlanFrameTest, ASecondPlanEditorNumbersTheTitlesAndKeepsTheFirstsSize) {
+    platform::Frame* second = app->docTemplate->CreateNewFrame(*pdoc, frame);
+    ASSERT_NE(second, nullptr);
+    app->docTemplate->InitialUpdateFrame(*second, pdoc);
+    EXPECT_EQ(pdoc->m_nPlanEditors, 2);
+    EXPECT_EQ(second->GetWindowText(),
+              GetTranslatedString(165, "Ground Plan") + ":2   (" + pdoc->GetTitle() + ")");
+    // Later plan frames keep half the width and two thirds of the height.
+    EXPECT_EQ(second->GetWindowRect().Width(), 500);
+    EXPECT_EQ(second->GetWindowRect().Height(), 400);
+    second->SendCommand(plancmd::kWall);  // each frame drives its own view
+    EXPECT_EQ(plan->m_mode, kModeWallFirstPoint);  // the other view follows hint 1
+}
+
 TEST_F(PlanFrameTest, F4FromTheKeyboardAndFromTheToolBar) {
     frame->SendCommand(plancmd::kWall);
     EXPECT_EQ(plan->m_mode, kModeWallFirstPoint);

@@ -121,6 +121,10 @@ TEST_F(PlanWindow, ThePlanEditorShowsTheHouseAndTakesANewWallFromTheMouse) {
         drv::Mouse(*plan, drv::MouseAction::Move, {a.x + (b.x - a.x) * i / 4, a.y}, 0);
     drv::ProcessEvents(50);
     KeepScreenshot(drv::Grab(*plan), "plan-view-rubber-band.png");
+    // The status bar shows the cursor and the offset from the first point.
+    const auto panes = drv::StatusPaneTexts(g_MainFrame->m_wndStatusBar);
+    ASSERT_EQ(panes.size(), 4u);
+    EXPECT_EQ(panes[2], FormatPanePoint((b.x - a.x) * plan->m_uppX, 0.0));
     drv::Mouse(*plan, drv::MouseAction::Press, b);
     drv::Mouse(*plan, drv::MouseAction::Release, b);
     drv::ProcessEvents(100);

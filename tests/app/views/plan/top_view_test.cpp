@@ -213,6 +213,9 @@ TEST_F(PlanViewTest, TheRadiusOfACircularWallFollowsTheCursorAndCrossingTheChord
     wall = dynamic_cast<c_CircWall*>(doc->GetWall(1));
     const double expected = (chord * chord / 4.0 + 1.0) / 2.0;
     EXPECT_NEAR(wall->m_radius, expected, 0.2);  // whole pixels
+    // The arc crossed the chord: its centre lies on the other side now.
+    const auto sideOf = [&](double x, double y) { return (x - mid.x) * nx + (y - mid.y) * ny; };
+    EXPECT_LT(sideOf(c.x, c.y) * sideOf(wall->m_centreX, wall->m_centreY), 0.0);
     EXPECT_EQ(doc->GetUndoCount(), undo + 1);
     Undo();
     EXPECT_NEAR(dynamic_cast<c_CircWall*>(doc->GetWall(1))->m_radius, oldRadius, 1e-6);
@@ -440,6 +443,50 @@ TEST_F(PlanViewTest, TheDrawnPlanShowsTheWallsWhereTheModelHasThem) {
     EXPECT_LT(at(12, 6.25), 200);    // wall 2
     EXPECT_GT(at(7.25, 6.25), 200);  // inside the house, between grid points: background
     EXPECT_GT(v.Paints(), 0);
+}
+
+// Straight walls are drawn in batches and a circular wall by itself in
+// between: the batches must be closed around it (no GL error) and walls of
+// both kinds show.
+TEST_F(PlanViewTest, ACircularWallAmongStraightOnesIsDrawnBetweenTheBatches) {
+    ASSERT_NE(AddWall(2, 2, 12, 2), nullptr);
+    ASSERT_NE(AddWall(12, 2, 12, 10), nullptr);
+    doc->m_bNewWallCircular = true;
+    doc->m_NewWallPoints = {t_Point{4, 5, 0}, t_Point{4, 5, 6}, t_Point{10, 6, 0},
+                            t_Point{10, 6, 6}};
+    ASSERT_TRUE(doc->NewWall(nullptr));
+    doc->m_bNewWallCircular = false;
+    ASSERT_NE(AddWall(12, 10, 2, 10), nullptr);
+    ASSERT_NE(AddWall(2, 10, 2, 2), nullptr);
+    const c_Wall* arc = doc->GetWall(3);
+    ASSERT_NE(dynamic_cast<const c_CircWall*>(arc), nullptr);
+    c_TopView& v = OpenView();
+    v.SetCurrentWall(0, false);
+    ASSERT_TRUE(v.MakeCurrent());
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    v.OnDraw();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::vector<unsigned char> pixels(kWidth * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ReleaseGLContext();
+    auto darkest = [&](double x, double y) {
+        const Point p = Px(x, y);
+        const int row = kHeight - 1 - p.y;
+        int d = 255;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int r = std::clamp(row + dy, 0, kHeight - 1);
+                const int c = std::clamp(p.x + dx, 0, kWidth - 1);
+                const unsigned char* px = &pixels[(r * kWidth + c) * 4];
+                d = std::min(d, (px[0] + px[1] + px[2]) / 3);
+            }
+        return d;
+    };
+    EXPECT_LT(darkest(7.25, 2), 200);   // wall 1, drawn after the arc
+    EXPECT_LT(darkest(7.25, 10), 200);  // wall 4, drawn before it
+    EXPECT_LT(darkest(arc->m_planStart.x, arc->m_planStart.y), 200);
+    EXPECT_LT(darkest(arc->m_planEnd.x, arc->m_planEnd.y), 200);
 }
 
 }  // namespace
