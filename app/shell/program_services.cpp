@@ -14,6 +14,7 @@
 #include "app/rigging/presettings/presettings_link.h"
 #include "app/shell/drawing_commands.h"
 #include "app/views/drawing_services.h"
+#include "app/views/plan/plan_drawing.h"
 
 namespace tekrin_shell {
 
@@ -63,6 +64,8 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     // Wall display lists: compiled with a view's context, else marked
     // pending and compiled when a view draws.
     InstallDrawingServices(g_DocumentServices);
+    // The plan view's scaffold and wall labels.
+    InstallPlanDrawing();
     InstallDrawingCommands();
     // The exchange with the design host: XML import, host export, the
     // watcher of the polling file and the polling command.

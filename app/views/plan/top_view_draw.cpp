@@ -286,7 +286,7 @@ void c_TopView::DrawScene(bool select) {
         glColor3f(1.0f, 1.0f, 1.0f);
         PlanLists(*wall, {walldraw::kEdgeList}, false);
         PlanColor(tv.selected_wall_text);
-        if (labels) labels(*wall, labelA, labelB);
+        if (labels) labels(*wall, m_printing, labelA, labelB);
         glPopMatrix();
     }
     for (int pass = 0; pass < 5; ++pass) {
@@ -320,7 +320,7 @@ void c_TopView::DrawScene(bool select) {
                     break;
                 default:
                     PlanColor(tv.normal_text);
-                    if (labels) labels(*wall, labelA, labelB);
+                    if (labels) labels(*wall, m_printing, labelA, labelB);
                     break;
             }
         }

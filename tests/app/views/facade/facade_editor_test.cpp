@@ -3,7 +3,10 @@
 // extensions, field lengths and layers edited; every edit one undo step,
 // and the saved project reads back with every change.
 #include <cmath>
+#include <optional>
+#include <string>
 
+#include "app/dialogs/extension_kind_combo.h"
 #include "tests/app/views/facade/facade_editor_fixture.h"
 
 namespace {
@@ -186,7 +189,40 @@ TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
     for (int i = 0; i < kinds.GetCount(); ++i)
         if (kinds.GetLBText(i).find("(R)") != std::string::npos) bracket = i;
     ASSERT_GE(bracket, 0);
+    // With only frame levels selected the deck kinds do not apply: the
+    // owner-drawn list paints them light red, the frame kinds as usual.
+    ASSERT_NE(bar.KindCombo(), nullptr);
+    EXPECT_EQ(&bar.KindCombo()->Control(), &kinds);
+    const std::string frameKinds = "FIJLMQRSTVY";
+    int red = 0;
+    for (int i = 0; i < kinds.GetCount(); ++i) {
+        const TE_Knd_XX_Entry* entry = CExtensionKindCombo::EntryOf(kinds, i);
+        ASSERT_NE(entry, nullptr);
+        const bool applies = frameKinds.find(entry->Kind) != std::string::npos;
+        EXPECT_EQ(entry->Enabled, applies) << entry->Kind;
+        const auto colour = kinds.GetItemColors(i).text;
+        if (applies) {
+            EXPECT_FALSE(colour.has_value()) << entry->Kind;
+        } else {
+            EXPECT_EQ(colour, std::optional<uint32_t>(CExtensionKindCombo::kNotApplicable))
+                << entry->Kind;
+            const ComboItemPaint paint = bar.KindCombo()->DrawItem({i, false, 0x000000, 0xFFFFFF});
+            EXPECT_EQ(paint.textColor, CExtensionKindCombo::kNotApplicable) << entry->Kind;
+            ++red;
+        }
+    }
+    EXPECT_GT(red, 0);
+    // The selection field shows the chosen kind's colour: a deck kind red,
+    // the bracket as usual.
+    int deck = -1;
+    for (int i = 0; i < kinds.GetCount(); ++i)
+        if (kinds.GetLBText(i).find("(B)") != std::string::npos) deck = i;
+    ASSERT_GE(deck, 0);
+    kinds.UserSelect(deck);
+    EXPECT_EQ(kinds.GetColors().text, std::optional<uint32_t>(CExtensionKindCombo::kNotApplicable));
     kinds.UserSelect(bracket);
+    EXPECT_FALSE(kinds.GetColors().text.has_value());
+    EXPECT_FALSE(kinds.GetItemColors(bracket).text.has_value());
     platform::Control& widths = *bar.GetDlgItem(c_ExtentionsBar::kWidths);
     ASSERT_GE(widths.SelectString(-1, "0.36"), 0);
     widths.UserSelect(widths.GetCurSel());
