@@ -15,6 +15,7 @@
 #include "app/shell/drawing_commands.h"
 #include "app/shell/view_links.h"
 #include "app/views/drawing_services.h"
+#include "app/views/plan/plan_drawing.h"
 
 namespace tekrin_shell {
 
@@ -65,6 +66,8 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     // pending and compiled when a view draws.
     InstallDrawingServices(g_DocumentServices);
     tekrin_shell::LinkProjectViews();
+    // The plan view's scaffold and wall labels.
+    InstallPlanDrawing();
     InstallDrawingCommands();
     // The exchange with the design host: XML import, host export, the
     // watcher of the polling file and the polling command.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/dialogs/extension_kind_combo.h"
 #include "app/doc/document/document.h"
 #include "app/doc/log_file.h"
 #include "app/doc/messages.h"
@@ -164,6 +165,7 @@ void c_ExtentionsBar::ClearList(int id) {
 }
 
 void c_ExtentionsBar::OnDestroy() {
+    m_kindCombo.reset();
     ClearList(kKinds);
     ClearList(kExtensions);
     ClearList(kWidths);
@@ -172,6 +174,8 @@ void c_ExtentionsBar::OnDestroy() {
 
 void c_ExtentionsBar::OnInitialUpdate() {
     FormView::OnInitialUpdate();
+    if (platform::Control* kinds = GetDlgItem(kKinds))
+        m_kindCombo = std::make_unique<CExtensionKindCombo>(*kinds);
     m_doc = dynamic_cast<CVELMDoc*>(GetDocument());
     if (c_SideFrm* frame = dynamic_cast<c_SideFrm*>(GetParentFrame())) m_view = frame->m_view;
     FillKinds();
@@ -222,6 +226,7 @@ void c_ExtentionsBar::FillKinds() {
         m_kindRows.push_back(std::move(r.entry));
     }
     list->SetCurSel(list->GetCount() > 0 ? 0 : -1);
+    RefreshKindColours();
 }
 
 void c_ExtentionsBar::KindChanged() {
@@ -244,6 +249,8 @@ void c_ExtentionsBar::KindChanged() {
     }
     PreselectWidth();
     PreselectExtension();
+    // The selection field shows the chosen kind in its colour.
+    RefreshKindColours();
     FocusView();
 }
 
@@ -462,6 +469,11 @@ void c_ExtentionsBar::OnFieldsSelected() {
         PreselectWidth();
         PreselectExtension();
     }
+    RefreshKindColours();
+}
+
+void c_ExtentionsBar::RefreshKindColours() {
+    if (m_kindCombo) m_kindCombo->Refresh();
     if (platform::Control* list = GetDlgItem(kKinds)) list->Invalidate();
 }
 

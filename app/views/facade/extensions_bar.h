@@ -15,6 +15,7 @@
 #include "app/model/scaffold/stripe_settings.h"
 #include "platform/ui/form_view.h"
 
+class CExtensionKindCombo;
 class CVELMDoc;
 class TLevel;
 class TScaffold;
@@ -82,6 +83,8 @@ public:
     // The message boxes for an unreadable construction table during one
     // operation (one box at most).
     int ConstructionFailures() const { return m_constructionFailures; }
+    // The kinds' owner-drawn list (null before the bar has its controls).
+    const CExtensionKindCombo* KindCombo() const { return m_kindCombo.get(); }
 
 private:
     CVELMDoc* Doc() const;
@@ -103,6 +106,8 @@ private:
     void PreselectExtension();
     int SelectKindByLetter(char letter);
     void FocusView();
+    // Shows which kinds apply to the selected fields.
+    void RefreshKindColours();
     void TableError(const std::string& table);
 
     CVELMDoc* m_doc = nullptr;
@@ -115,6 +120,7 @@ private:
     std::vector<std::unique_ptr<c_MeasurementE>> m_mainWidths;
     // Item data of the three lists.
     std::vector<std::unique_ptr<TE_Knd_XX_Entry>> m_kindRows;
+    std::unique_ptr<CExtensionKindCombo> m_kindCombo;
     std::vector<std::unique_ptr<TExtension>> m_extensionRows;
     std::vector<std::unique_ptr<c_MeasurementE>> m_widthRows;
     int m_constructionFailures = 0;

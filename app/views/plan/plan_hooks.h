@@ -11,7 +11,8 @@ class c_Wall;
 struct PlanHooks {
     // The scaffolds of all stripes (model with y up; the view turns it).
     std::function<void(CVELMDoc&)> drawScaffold;
-    // A wall's labels with the two label sizes in model units.
-    std::function<void(c_Wall&, float, float)> drawWallLabels;
+    // A wall's labels with the two label sizes in model units; `printing`
+    // picks the printing device's glyph metrics.
+    std::function<void(c_Wall&, bool printing, float, float)> drawWallLabels;
 };
 PlanHooks& GetPlanHooks();

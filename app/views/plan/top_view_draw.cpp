@@ -479,7 +479,7 @@ void c_TopView::DrawScene(bool select) {
         glColor3f(1.0f, 1.0f, 1.0f);
         PlanLists(*wall, {walldraw::kEdgeList}, false);
         PlanColor(tv.selected_wall_text);
-        if (labels) labels(*wall, labelA, labelB);
+        if (labels) labels(*wall, m_printing, labelA, labelB);
         glPopMatrix();
     }
     // The other walls pass by pass: faces, outlines, hatched edge faces,
@@ -572,7 +572,7 @@ void c_TopView::DrawScene(bool select) {
         if (labels) {
             for (c_Wall* wall : others) {
                 PlanColor(tv.normal_text);
-                labels(*wall, labelA, labelB);
+                labels(*wall, m_printing, labelA, labelB);
             }
         } else {
             PlanColor(tv.normal_text);

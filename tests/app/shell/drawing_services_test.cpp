@@ -12,6 +12,7 @@
 #include "app/frame/frame_services.h"
 #include "app/frame/velm_app.h"
 #include "app/shell/program_services.h"
+#include "app/views/plan/plan_hooks.h"
 #include "app/views/wall_drawing.h"
 #include "platform/registry/registry.h"
 #include "tests/platform/gl/gl_test_support.h"
@@ -38,6 +39,9 @@ TEST(ProgramDrawing, AWallEditedWithoutAContextIsDrawnAsEdited) {
     platform::Registry::EnsureStore();
     platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install.string());
     tekrin_shell::InstallProgramServices(install / "Corvane.sqlite");
+    // The plan view draws the scaffold and the wall labels the program gives it.
+    EXPECT_TRUE(GetPlanHooks().drawScaffold);
+    EXPECT_TRUE(GetPlanHooks().drawWallLabels);
     StartOptions options;
     options.programFolder = install;
     options.hidden = true;
@@ -77,6 +81,7 @@ TEST(ProgramDrawing, AWallEditedWithoutAContextIsDrawnAsEdited) {
     g_DocumentServices.buildWallDisplayLists = nullptr;
     g_DocumentServices.makeContextCurrent = nullptr;
     g_DocumentServices.releaseContext = nullptr;
+    GetPlanHooks() = PlanHooks{};
 }
 
 }  // namespace

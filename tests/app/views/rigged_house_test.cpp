@@ -6,9 +6,11 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/costing/catalogue_access.h"
 #include "app/costing/costing_services.h"
@@ -17,6 +19,10 @@
 #include "app/model/scaffold/construction.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/views/drawing_services.h"
+#include "app/views/ogl_view_base.h"
+#include "app/views/plan/plan_drawing.h"
+#include "app/views/plan/plan_hooks.h"
+#include "app/views/plan/top_view.h"
 #include "app/views/scaffold_drawing.h"
 #include "app/views/wall_drawing.h"
 #include "platform/gl/gl_capture.h"
@@ -201,6 +207,129 @@ TEST_F(RiggedHouse, PlanShowsDecksAlongEveryWallAndTheWallLabels) {
             }
         }
     }
+}
+
+// The plan editor's own view of the rigged house with the drawing the
+// program installs: the decks where the grid puts them and the walls'
+// labels; without the drawing the same places stay empty.
+TEST_F(RiggedHouse, ThePlanEditorShowsTheScaffoldAndTheWallLabels) {
+    const scaffoldtest::ScopedOutlineFont font;
+    GetOglEnvironment() = OglEnvironment{};
+    GetOglEnvironment().backend = &backend_;
+    GetOglEnvironment().sharedContext = context_.get();
+    // Labels in a colour nothing else in the plan has.
+    g_GLSettings.m_tv.normal_text = 0xFF00FF00;
+    g_GLSettings.m_tv.selected_wall_text = 0xFF00FF00;
+    house_->m_nFieldDimensions = 0;
+    c_TopView view;
+    house_->AddView(view);
+    platform::CreateStruct cs;
+    cs.rect = {0, 0, kPixels, kPixels};
+    cs.style = platform::WS_CHILD | platform::WS_VISIBLE;
+    ASSERT_TRUE(view.Create(cs));
+    view.OnSize(0, kPixels, kPixels);
+    view.OnInitialUpdate();
+    view.SetCurrentWall(-1, false);
+
+    using Image = std::vector<unsigned char>;
+    auto draw = [&] {
+        Image pixels(std::size_t(kPixels) * kPixels * 4);
+        EXPECT_TRUE(view.MakeCurrent());
+        view.OnDraw();
+        glFinish();
+        glReadPixels(0, 0, kPixels, kPixels, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    auto pixel = [](const Image& img, int x, int row) {
+        const unsigned char* p = &img[(std::size_t(row) * kPixels + std::size_t(x)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // Whether the two pictures differ within 1 pixel of the model point.
+    auto differsNear = [&](const Image& a, const Image& b, double x, double y) {
+        const platform::Point c = view.ModelToClient(x, y);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = c.x + dx;
+                const int row = kPixels - 1 - (c.y + dy);
+                if (px < 0 || row < 0 || px >= kPixels || row >= kPixels) continue;
+                if (pixel(a, px, row) != pixel(b, px, row)) return true;
+            }
+        return false;
+    };
+    auto labelPixels = [&](const Image& img) {
+        int n = 0;
+        for (int row = 0; row < kPixels; ++row)
+            for (int x = 0; x < kPixels; ++x) {
+                const auto p = pixel(img, x, row);
+                n += p[0] < 40 && p[1] > 200 && p[2] < 40;
+            }
+        return n;
+    };
+
+    GetPlanHooks() = PlanHooks{};
+    const Image bare = draw();
+    InstallPlanDrawing();
+    // The scaffold takes the colour last set (the labels' here), so the
+    // labels are looked for with the scaffold switched off.
+    view.m_showScaffold = false;
+    const Image labelled = draw();
+    view.m_showScaffold = true;
+    const Image rigged = draw();
+    {
+        // Keep the picture in the build tree.
+        ASSERT_TRUE(view.MakeCurrent());
+        view.OnDraw();
+        scaffoldtest::KeepBuffer("rigged_house_plan_editor");
+    }
+    ReleaseGLContext();
+    GetPlanHooks() = PlanHooks{};
+
+    EXPECT_EQ(labelPixels(bare), 0);
+    EXPECT_GT(labelPixels(labelled), 40);
+    // A label near every wall's middle.
+    for (c_Wall* wall : house_->m_Walls.Elements()) {
+        const t_Point middle = (wall->m_planStart + wall->m_planEnd) * 0.5;
+        const platform::Point c = view.ModelToClient(middle.x, middle.y);
+        int near = 0;
+        for (int dy = -40; dy <= 40; ++dy)
+            for (int dx = -40; dx <= 40; ++dx) {
+                const int x = c.x + dx, row = kPixels - 1 - (c.y + dy);
+                if (x < 0 || row < 0 || x >= kPixels || row >= kPixels) continue;
+                const auto p = pixel(labelled, x, row);
+                near += p[0] < 40 && p[1] > 200 && p[2] < 40;
+            }
+        EXPECT_GT(near, 5) << wall->m_name;
+    }
+    // The first deck of every bay that has one is drawn, and only with the
+    // scaffold drawing installed.
+    int decks = 0, shown = 0, withoutScaffold = 0;
+    for (const TStripe* stripe : house_->m_Stripes.Elements()) {
+        const TScaffold& s = *stripe->Scaffold;
+        const TDepth& depth = *s.Depths[0];
+        const auto at = ColumnPositions(depth);
+        for (int c = 1; c < depth.Columns.GetSize(); c += 2) {
+            const TColumn& bay = *depth.Columns[c];
+            for (const auto& level : bay.Levels) {
+                bool deck = false;
+                for (const auto& comp : level->Components) deck |= comp->Ext_Kind == 'B';
+                if (!deck) continue;
+                const t_Point mid = World(s, at[std::size_t(c)].x - bay.Length / 2.0, 0.0,
+                                          at[std::size_t(c)].z - level->Width + 0.17);
+                ++decks;
+                shown += differsNear(bare, rigged, mid.x, mid.y);
+                withoutScaffold += differsNear(bare, labelled, mid.x, mid.y);
+                break;
+            }
+        }
+    }
+    EXPECT_GT(decks, 8);
+    EXPECT_EQ(shown, decks);
+    // Nothing changes in the middle of the house, and the labels alone
+    // leave the decks' places empty.
+    EXPECT_FALSE(differsNear(bare, rigged, 5.0, 4.0));
+    EXPECT_EQ(withoutScaffold, 0);
+    view.DestroyWindow();
+    GetOglEnvironment() = OglEnvironment{};
 }
 
 TEST_F(RiggedHouse, OneBaysComponentsStandOnItsPostLines) {

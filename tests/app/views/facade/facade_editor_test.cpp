@@ -3,7 +3,13 @@
 // extensions, field lengths and layers edited; every edit one undo step,
 // and the saved project reads back with every change.
 #include <cmath>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
 
+#include "app/dialogs/extension_kind_combo.h"
+#include "app/views/facade/scaffold_grid_edits.h"
 #include "tests/app/views/facade/facade_editor_fixture.h"
 
 namespace {
@@ -186,7 +192,40 @@ TEST_F(FacadeEditorTest, AConsoleGoesOnTwoFieldsAndComesOffAgain) {
     for (int i = 0; i < kinds.GetCount(); ++i)
         if (kinds.GetLBText(i).find("(R)") != std::string::npos) bracket = i;
     ASSERT_GE(bracket, 0);
+    // With only frame levels selected the deck kinds do not apply: the
+    // owner-drawn list paints them light red, the frame kinds as usual.
+    ASSERT_NE(bar.KindCombo(), nullptr);
+    EXPECT_EQ(&bar.KindCombo()->Control(), &kinds);
+    const std::string frameKinds = "FIJLMQRSTVY";
+    int red = 0;
+    for (int i = 0; i < kinds.GetCount(); ++i) {
+        const TE_Knd_XX_Entry* entry = CExtensionKindCombo::EntryOf(kinds, i);
+        ASSERT_NE(entry, nullptr);
+        const bool applies = frameKinds.find(entry->Kind) != std::string::npos;
+        EXPECT_EQ(entry->Enabled, applies) << entry->Kind;
+        const auto colour = kinds.GetItemColors(i).text;
+        if (applies) {
+            EXPECT_FALSE(colour.has_value()) << entry->Kind;
+        } else {
+            EXPECT_EQ(colour, std::optional<uint32_t>(CExtensionKindCombo::kNotApplicable))
+                << entry->Kind;
+            const ComboItemPaint paint = bar.KindCombo()->DrawItem({i, false, 0x000000, 0xFFFFFF});
+            EXPECT_EQ(paint.textColor, CExtensionKindCombo::kNotApplicable) << entry->Kind;
+            ++red;
+        }
+    }
+    EXPECT_GT(red, 0);
+    // The selection field shows the chosen kind's colour: a deck kind red,
+    // the bracket as usual.
+    int deck = -1;
+    for (int i = 0; i < kinds.GetCount(); ++i)
+        if (kinds.GetLBText(i).find("(B)") != std::string::npos) deck = i;
+    ASSERT_GE(deck, 0);
+    kinds.UserSelect(deck);
+    EXPECT_EQ(kinds.GetColors().text, std::optional<uint32_t>(CExtensionKindCombo::kNotApplicable));
     kinds.UserSelect(bracket);
+    EXPECT_FALSE(kinds.GetColors().text.has_value());
+    EXPECT_FALSE(kinds.GetItemColors(bracket).text.has_value());
     platform::Control& widths = *bar.GetDlgItem(c_ExtentionsBar::kWidths);
     ASSERT_GE(widths.SelectString(-1, "0.36"), 0);
     widths.UserSelect(widths.GetCurSel());
@@ -644,4 +683,83 @@ TEST_F(FacadeEditorTest, AKindLetterWithShiftPutsOnAndMirrorsItsExtension) {
     platform::Headless().SetKeyDown(platform::VK_SHIFT, false);
     EXPECT_EQ(second, 1 - first) << "the second press mirrors it";
     EXPECT_EQ(doc->GetUndoDescription().rfind("Ausbau: ", 0), 0u);
+}
+
+// The sections mode swaps the bars with the manual mode and the coordinates
+// bar, a locked section only beeps, and the mode ends when the side's
+// scaffold is switched off or the scaffold is hidden.
+TEST_F(FacadeEditorTest, TheSectionsModeSwapsTheBarsAndEndsWithTheScaffold) {
+    Rig();
+    OpenEditor(1);
+    ASSERT_NE(g_GLSettings.m_common.modeKeyboardInput, 0);
+    const auto state = [&](platform::CommandId id) {
+        platform::CmdUI ui(id);
+        frame->UpdateCommandUIFromHere(ui);
+        return std::pair{ui.Enabled(), ui.Check()};
+    };
+    const auto bars = [&] {
+        return std::tuple{frame->m_coordBar.IsShown(), frame->m_sectionsBar.IsShown(),
+                          frame->m_extensionsBar.IsShown()};
+    };
+    using Bars = std::tuple<bool, bool, bool>;
+    EXPECT_EQ(state(c_SideView::kCmdSections), std::pair(true, 0));
+
+    ASSERT_TRUE(Send(c_SideView::kCmdSections));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSections);
+    EXPECT_EQ(bars(), Bars(false, true, false));
+    EXPECT_EQ(state(c_SideView::kCmdSections), std::pair(true, 1));
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    EXPECT_EQ(side->m_editMode, c_SideView::kManual);
+    EXPECT_EQ(bars(), Bars(false, false, true));
+    EXPECT_EQ(state(c_SideView::kCmdSections), std::pair(true, 0));
+    ASSERT_TRUE(Send(c_SideView::kCmdSections));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSections);
+    EXPECT_EQ(bars(), Bars(false, true, false));
+
+    // A locked section: a click only beeps and the level stays where it was;
+    // unlocked, the same click gives the level to the section.
+    c_SectionsBar& sections = *frame->Sections();
+    sections.GetDlgItem(c_SectionsBar::kLocked)->UserClick();  // the first unlocked
+    sections.GetDlgItem(c_SectionsBar::kNew)->UserClick();
+    ASSERT_EQ(doc->m_Erections.GetSize(), 2);
+    if (sections.GetDlgItem(c_SectionsBar::kLocked)->GetCheck() == 0)
+        sections.GetDlgItem(c_SectionsBar::kLocked)->UserClick();
+    ASSERT_EQ(sections.GetDlgItem(c_SectionsBar::kLocked)->GetCheck(), 1);
+    TScaffold& grid = *side->CurrentScaffold();
+    const int l = UsedLevel(1);
+    ASSERT_GE(l, 0);
+    const int beeps = facade_edits::BeepCount();
+    Click(CellAt(1, l));
+    EXPECT_EQ(facade_edits::BeepCount(), beeps + 1);
+    EXPECT_EQ(grid.GetLevel(0, 1, l)->Erection_No, 1);
+    sections.GetDlgItem(c_SectionsBar::kLocked)->UserClick();
+    Click(CellAt(1, l));
+    EXPECT_EQ(facade_edits::BeepCount(), beeps + 1);
+    EXPECT_EQ(grid.GetLevel(0, 1, l)->Erection_No, 2);
+    EXPECT_EQ(side->m_editMode, c_SideView::kSections);
+
+    // Given again: back to the plain mode with the coordinates bar.
+    ASSERT_TRUE(Send(c_SideView::kCmdSections));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    EXPECT_EQ(bars(), Bars(true, false, false));
+
+    // The side's scaffold off ends the mode and disables the command; the
+    // side's stripe can be shown then.
+    ASSERT_TRUE(Send(c_SideView::kCmdSections));
+    EXPECT_EQ(state(c_SideView::kCmdSideStripe).first, false);
+    ASSERT_TRUE(Send(c_SideView::kCmdSideScaffold));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    EXPECT_EQ(bars(), Bars(true, false, false));
+    EXPECT_EQ(state(c_SideView::kCmdSections), std::pair(false, 0));
+    EXPECT_EQ(state(c_SideView::kCmdSideScaffold), std::pair(true, 0));
+    EXPECT_EQ(state(c_SideView::kCmdSideStripe).first, true);
+    ASSERT_TRUE(Send(c_SideView::kCmdSideScaffold));
+    EXPECT_EQ(state(c_SideView::kCmdSections), std::pair(true, 0));
+
+    // Hiding the scaffold while in the mode leaves it as the command would.
+    ASSERT_TRUE(Send(c_SideView::kCmdSections));
+    side->m_showScaffold = false;
+    EXPECT_EQ(state(c_SideView::kCmdSections), std::pair(false, 0));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    EXPECT_EQ(bars(), Bars(true, false, false));
 }
