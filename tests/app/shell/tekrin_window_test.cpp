@@ -14,7 +14,6 @@
 #include "app/frame/frame_services.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/velm_app.h"
-#include "app/shell/preview_view.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
 #include "app/views/plan/top_view.h"
@@ -76,14 +75,6 @@ protected:
     }
 
     CVELMDoc& Doc() const { return *dynamic_cast<CVELMDoc*>(app_->GetDocuments().front()); }
-    CWallPreviewView* ViewOf(ProjectViewKind kind) const {
-        for (platform::View* v : Doc().GetViews()) {
-            auto* view = dynamic_cast<CWallPreviewView*>(v);
-            if (view != nullptr && view->ProjectKind() == kind) return view;
-        }
-        return nullptr;
-    }
-
     fs::path install_;
     std::unique_ptr<CVELMApp> app_;
     std::shared_ptr<platform::HeadlessMessageBoxes> boxes_ =
