@@ -136,6 +136,20 @@ TEST_F(FacadeEditorTest, AReleaseDrawnOnTheFaceBecomesAnOpening) {
     EXPECT_TRUE(view.hints.empty());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetUndoDescription(), "berücksichtigen" + Text(310, " OFF"));
+
+    // Deleting a corner of the opening takes the corner above or below it
+    // along: the opening does not stay a triangle.  One step undoes both.
+    const int points = static_cast<int>(wall.PointCount());
+    Click(side->WorldToWindow({10, min.x, min.y}));
+    ASSERT_GT(side->m_selVertex, points - 4);
+    side->OnKeyDown(platform::VK_DELETE, 1, 0);
+    EXPECT_TRUE(static_cast<int>(wall.PointCount()) == points - 2 ||
+                static_cast<int>(wall.ContourCount()) == contours)
+        << "points " << wall.PointCount() << " contours " << wall.ContourCount();
+    EXPECT_EQ(doc->GetUndoDescription(), Text(329, "Delete point"));
+    ASSERT_TRUE(Undo());  // the document's walls are made anew
+    EXPECT_EQ(static_cast<int>(doc->GetWall(2)->PointCount()), points);
+    EXPECT_EQ(static_cast<int>(doc->GetWall(2)->ContourCount()), contours + 1);
 }
 
 TEST_F(FacadeEditorTest, TypedCoordinatesMoveTheSelectedPoint) {
