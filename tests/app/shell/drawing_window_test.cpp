@@ -22,6 +22,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "tests/app/shell/window_program_fixture.h"
 #include "tests/platform/ui/gui_test_support.h"
 
 namespace {
@@ -31,49 +32,17 @@ namespace drv = platform::qt::testing;
 using platform::testing::ColourAt;
 using platform::testing::KeepScreenshot;
 
-class DrawingWindows : public ::testing::Test {
+class DrawingWindows : public WindowProgramTest {
 protected:
-    void SetUp() override {
-        CORVANE_REQUIRE_DISPLAY();
-        install_ = fs::current_path() / "install";
-        fs::create_directories(install_);
-        for (const char* f : {"CALCULAT.INI", "LIFTS.INI", "LANGUAGE.INI", "standard.tks",
-                              "piron1.bmp", "piron2.bmp", "back.bmp"})
+    void PrepareInstall() override {
+        for (const char* f : {"piron1.bmp", "piron2.bmp", "back.bmp"})
             fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "data/install" / f, install_ / f,
                           fs::copy_options::overwrite_existing);
         // The ground texture is broken, the front wall's is missing.
         std::ofstream(install_ / "grass.bmp") << "not a bitmap at all";
         fs::remove(install_ / "stone.bmp");
-        platform::Registry::EnsureStore();
-        platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install_.string());
-        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 0);
-        g_GLSettings = GL_Settings{};
-        tekrin_shell::InstallProgramServices(install_ / "Corvane.sqlite");
-        tekrin_shell::InstallWindowServices();
-        StartOptions options;
-        options.args = {std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"};
-        options.programFolder = install_;
-        options.kernel.setMainPathScaf = [](const char*, int32_t) { return 0; };
-        options.kernel.setRuestungCallback = [](int32_t, void*) {};
-        app_ = std::make_unique<CVELMApp>(std::move(options));
-        platform::qt::InstallQtBackend(*app_);
-        platform::MessageBoxService::SetBackend(boxes_);
-        ASSERT_TRUE(app_->InitInstance());
-        drv::ProcessEvents(300);
     }
-    void TearDown() override {
-        app_.reset();
-        platform::MessageBoxService::SetBackend(nullptr);
-        tekrin_shell::RemoveWindowServices();
-        g_FrameServices = FrameServices{};
-        g_DocumentServices = DocumentServices{};
-        g_GLSettings = GL_Settings{};
-    }
-
-    fs::path install_;
-    std::unique_ptr<CVELMApp> app_;
-    std::shared_ptr<platform::HeadlessMessageBoxes> boxes_ =
-        std::make_shared<platform::HeadlessMessageBoxes>();
+    void PrepareStart(StartOptions& options) override { WithoutKernel(options); }
 };
 
 TEST_F(DrawingWindows, TheFrameLoadsItsTexturesAndBrokenFilesLeaveNone) {

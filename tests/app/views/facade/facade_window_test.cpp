@@ -24,6 +24,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "tests/app/shell/window_program_fixture.h"
 #include "tests/platform/ui/gui_test_support.h"
 
 namespace {
@@ -33,54 +34,14 @@ namespace drv = platform::qt::testing;
 using platform::testing::ColourAt;
 using platform::testing::KeepScreenshot;
 
-class FacadeWindows : public ::testing::Test {
+class FacadeWindows : public WindowProgramTest {
 protected:
-    void SetUp() override {
-        CORVANE_REQUIRE_DISPLAY();
-        install_ = fs::current_path() / "install";
-        fs::create_directories(install_);
-        for (const char* f : {"CALCULAT.INI", "LIFTS.INI", "LANGUAGE.INI", "standard.tks"})
-            fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "data/install" / f, install_ / f,
-                          fs::copy_options::skip_existing);
+    void PrepareInstall() override {
         for (const char* dir : {"Designer", "Import", "Export"})
             fs::create_directories(install_ / dir);
-        platform::Registry::EnsureStore();
-        platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install_.string());
-        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 0);
-
-        const fs::path catalogue = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
-        tekrin_shell::InstallProgramServices(catalogue);
-        tekrin_shell::InstallWindowServices();
-        StartOptions options;
-        options.args = {std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"};
-        options.programFolder = install_;
-        app_ = std::make_unique<CVELMApp>(std::move(options));
-        platform::qt::InstallQtBackend(*app_);
-        platform::MessageBoxService::SetBackend(boxes_);
-        ASSERT_TRUE(app_->InitInstance());
-        drv::ProcessEvents(300);
+        catalogue_ = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
     }
-    void TearDown() override {
-        app_.reset();
-        platform::MessageBoxService::SetBackend(nullptr);
-        tekrin_shell::RemoveWindowServices();
-        g_FrameServices = FrameServices{};
-        g_DocumentServices.buildWallDisplayLists = nullptr;
-        g_DocumentServices.makeContextCurrent = nullptr;
-        g_DocumentServices.releaseContext = nullptr;
-    }
-
-    CVELMDoc& Doc() const { return *dynamic_cast<CVELMDoc*>(app_->GetDocuments().front()); }
-    c_SideView* Facade() const {
-        for (platform::View* v : Doc().GetViews())
-            if (auto* side = dynamic_cast<c_SideView*>(v)) return side;
-        return nullptr;
-    }
-
-    fs::path install_;
-    std::unique_ptr<CVELMApp> app_;
-    std::shared_ptr<platform::HeadlessMessageBoxes> boxes_ =
-        std::make_shared<platform::HeadlessMessageBoxes>();
+    c_SideView* Facade() const { return FindView<c_SideView>(); }
 };
 
 TEST_F(FacadeWindows, TheRiggedGableShowsInItsEditorWithTheBars) {

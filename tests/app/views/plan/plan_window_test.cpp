@@ -23,6 +23,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "tests/app/shell/window_program_fixture.h"
 #include "tests/platform/ui/gui_test_support.h"
 
 namespace {
@@ -32,52 +33,10 @@ namespace drv = platform::qt::testing;
 using platform::testing::ColourAt;
 using platform::testing::KeepScreenshot;
 
-class PlanWindow : public ::testing::Test {
+class PlanWindow : public WindowProgramTest {
 protected:
-    void SetUp() override {
-        CORVANE_REQUIRE_DISPLAY();
-        install_ = fs::current_path() / "install";
-        fs::create_directories(install_);
-        for (const char* f : {"CALCULAT.INI", "LIFTS.INI", "LANGUAGE.INI", "standard.tks"})
-            fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "data/install" / f, install_ / f,
-                          fs::copy_options::skip_existing);
-        platform::Registry::EnsureStore();
-        platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install_.string());
-        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 0);
-        tekrin_shell::InstallProgramServices(install_ / "Corvane.sqlite");
-        tekrin_shell::InstallWindowServices();
-        StartOptions options;
-        options.args = {std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"};
-        options.programFolder = install_;
-        options.kernel.setMainPathScaf = [](const char*, int32_t) { return 0; };
-        options.kernel.setRuestungCallback = [](int32_t, void*) {};
-        app_ = std::make_unique<CVELMApp>(std::move(options));
-        platform::qt::InstallQtBackend(*app_);
-        platform::MessageBoxService::SetBackend(boxes_);
-        ASSERT_TRUE(app_->InitInstance());
-        drv::ProcessEvents(300);
-    }
-    void TearDown() override {
-        app_.reset();
-        platform::MessageBoxService::SetBackend(nullptr);
-        tekrin_shell::RemoveWindowServices();
-        g_FrameServices = FrameServices{};
-        g_DocumentServices.buildWallDisplayLists = nullptr;
-        g_DocumentServices.makeContextCurrent = nullptr;
-        g_DocumentServices.releaseContext = nullptr;
-    }
-
-    CVELMDoc& Doc() const { return *dynamic_cast<CVELMDoc*>(app_->GetDocuments().front()); }
-    c_TopView* Plan() const {
-        for (platform::View* v : Doc().GetViews())
-            if (auto* p = dynamic_cast<c_TopView*>(v)) return p;
-        return nullptr;
-    }
-
-    fs::path install_;
-    std::unique_ptr<CVELMApp> app_;
-    std::shared_ptr<platform::HeadlessMessageBoxes> boxes_ =
-        std::make_shared<platform::HeadlessMessageBoxes>();
+    void PrepareStart(StartOptions& options) override { WithoutKernel(options); }
+    c_TopView* Plan() const { return FindView<c_TopView>(); }
 };
 
 int DarkestNear(const platform::Image& image, platform::Point p, int r) {

@@ -22,6 +22,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "tests/app/shell/window_program_fixture.h"
 #include "tests/platform/ui/gui_test_support.h"
 
 namespace {
@@ -31,52 +32,13 @@ namespace drv = platform::qt::testing;
 using platform::testing::ColourAt;
 using platform::testing::KeepScreenshot;
 
-class SceneWindows : public ::testing::Test {
+class SceneWindows : public WindowProgramTest {
 protected:
-    void SetUp() override {
-        CORVANE_REQUIRE_DISPLAY();
-        install_ = fs::current_path() / "install";
-        fs::create_directories(install_);
-        for (const char* f : {"CALCULAT.INI", "LIFTS.INI", "LANGUAGE.INI", "standard.tks"})
-            fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "data/install" / f, install_ / f,
-                          fs::copy_options::skip_existing);
+    void PrepareInstall() override {
         fs::copy_file(CORVANE_CATALOGUE_DB, install_ / "Corvane.sqlite",
                       fs::copy_options::skip_existing);
-        platform::Registry::EnsureStore();
-        platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install_.string());
-        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 0);
-        g_GLSettings = GL_Settings{};
-        tekrin_shell::InstallProgramServices(install_ / "Corvane.sqlite");
-        tekrin_shell::InstallWindowServices();
-        StartOptions options;
-        options.args = {std::string(CORVANE_SOURCE_DIR) + "/data/samples/house.tkp"};
-        options.programFolder = install_;
-        app_ = std::make_unique<CVELMApp>(std::move(options));
-        platform::qt::InstallQtBackend(*app_);
-        platform::MessageBoxService::SetBackend(boxes_);
-        ASSERT_TRUE(app_->InitInstance());
-        drv::ProcessEvents(300);
     }
-    void TearDown() override {
-        app_.reset();
-        platform::MessageBoxService::SetBackend(nullptr);
-        tekrin_shell::RemoveWindowServices();
-        g_FrameServices = FrameServices{};
-        g_DocumentServices = DocumentServices{};
-        g_GLSettings = GL_Settings{};
-    }
-
-    CVELMDoc& Doc() const { return *dynamic_cast<CVELMDoc*>(app_->GetDocuments().front()); }
-    CPresentationView* Scene() const {
-        for (platform::View* v : Doc().GetViews())
-            if (auto* p = dynamic_cast<CPresentationView*>(v)) return p;
-        return nullptr;
-    }
-
-    fs::path install_;
-    std::unique_ptr<CVELMApp> app_;
-    std::shared_ptr<platform::HeadlessMessageBoxes> boxes_ =
-        std::make_shared<platform::HeadlessMessageBoxes>();
+    CPresentationView* Scene() const { return FindView<CPresentationView>(); }
 };
 
 TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
