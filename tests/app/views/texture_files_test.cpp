@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,7 +34,10 @@ void Put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
 // header fields can be forged through the arguments.
 std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint16_t bits,
                          const std::vector<uint8_t>& pixels, uint32_t offset = 54) {
-    std::vector<uint8_t> b(54, 0);
+    // Sized whole at once: growing a 54-byte vector by insert makes gcc 12
+    // warn (falsely) about its own copy in optimised builds.
+    std::vector<uint8_t> b(54 + pixels.size(), 0);
+    std::copy(pixels.begin(), pixels.end(), b.begin() + 54);
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 2, uint32_t(54 + pixels.size()));
@@ -43,7 +47,6 @@ std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint16_t bits,
     Put32(b, 22, uint32_t(height));
     Put16(b, 26, 1);
     Put16(b, 28, bits);
-    b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }
 
