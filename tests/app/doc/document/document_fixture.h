@@ -16,6 +16,7 @@
 #include "app/model/gl_settings.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/view.h"
+#include "tests/app/doc/document/wall_building.h"
 
 // The project text of a document without its modification stamp, which
 // every change of the modified flag renews.
@@ -59,37 +60,14 @@ protected:
         g_DocumentServices = DocumentServices{};
     }
 
-    // A straight wall from a to b (plan), from z 0 up to `height`, through
-    // the new-wall operation.  Null when it was refused.
+    // Walls through the new-wall operation (see wall_building.h).
     c_Wall* AddWall(double ax, double ay, double bx, double by, double height = 6.0) {
-        doc->m_bNewWallCircular = false;
-        doc->m_NewWallPoints = {t_Point{ax, ay, 0.0}, t_Point{ax, ay, height}, t_Point{bx, by, 0.0},
-                                t_Point{bx, by, height}};
-        if (!doc->NewWall(nullptr)) return nullptr;
-        return doc->GetWall(doc->m_nEditorWall);
+        return wallbuild::AddWall(*doc, ax, ay, bx, by, height);
     }
-
-    // 10 m by 8 m, walls counter-clockwise seen from above, so that every
-    // front faces outward: 1 south, 2 east, 3 north, 4 west.
-    void BuildHouse(double height = 6.0) {
-        ASSERT_NE(AddWall(0, 0, 10, 0, height), nullptr);
-        ASSERT_NE(AddWall(10, 0, 10, 8, height), nullptr);
-        ASSERT_NE(AddWall(10, 8, 0, 8, height), nullptr);
-        ASSERT_NE(AddWall(0, 8, 0, 0, height), nullptr);
-    }
-
-    // An L-shaped building whose south side (wall 1) is a circular wall
-    // bulging 2 m outward from its chord (0, 0)-(10, 0); then (10, 0),
-    // (10, 5), (5, 5), (5, 10), (0, 10) and back to (0, 0).
-    void BuildLShape(double height = 6.0) {
-        doc->m_bNewWallCircular = true;
-        doc->m_NewWallPoints = {t_Point{0, 0, 0}, t_Point{0, 0, height}, t_Point{10, -2, 0},
-                                t_Point{10, -2, height}};
-        ASSERT_TRUE(doc->NewWall(nullptr));
-        const double corners[][4] = {
-            {10, 0, 10, 5}, {10, 5, 5, 5}, {5, 5, 5, 10}, {5, 10, 0, 10}, {0, 10, 0, 0}};
-        for (const auto& c : corners) ASSERT_NE(AddWall(c[0], c[1], c[2], c[3], height), nullptr);
-    }
+    // 10 m by 8 m from the origin: 1 south, 2 east, 3 north, 4 west.
+    void BuildHouse(double height = 6.0) { wallbuild::BuildHouse(*doc, 0, 0, height); }
+    // An L-shaped building whose south side (wall 1) is circular.
+    void BuildLShape(double height = 6.0) { wallbuild::BuildLShape(*doc, height); }
 
     platform::ScopedHeadlessMessageBoxes boxes;
     RecordingView view;

@@ -18,6 +18,7 @@
 #include "app/views/plan/top_view.h"
 #include "platform/gl/osmesa_context.h"
 #include "platform/ui/message_box.h"
+#include "tests/app/doc/document/wall_building.h"
 #include "tests/platform/gl/gl_test_support.h"
 
 namespace plantest {
@@ -85,31 +86,12 @@ protected:
     }
 
     c_Wall* AddWall(double ax, double ay, double bx, double by, double height = 6.0) {
-        doc->m_bNewWallCircular = false;
-        doc->m_NewWallPoints = {t_Point{ax, ay, 0.0}, t_Point{ax, ay, height}, t_Point{bx, by, 0.0},
-                                t_Point{bx, by, height}};
-        if (!doc->NewWall(nullptr)) return nullptr;
-        return doc->GetWall(doc->m_nEditorWall);
+        return wallbuild::AddWall(*doc, ax, ay, bx, by, height);
     }
-
-    // 10 m by 8 m from (2, 2), counter-clockwise: 1 south, 2 east, 3 north,
-    // 4 west.
-    void BuildHouse(double height = 6.0) {
-        ASSERT_NE(AddWall(2, 2, 12, 2, height), nullptr);
-        ASSERT_NE(AddWall(12, 2, 12, 10, height), nullptr);
-        ASSERT_NE(AddWall(12, 10, 2, 10, height), nullptr);
-        ASSERT_NE(AddWall(2, 10, 2, 2, height), nullptr);
-    }
+    // 10 m by 8 m from (2, 2): 1 south, 2 east, 3 north, 4 west.
+    void BuildHouse(double height = 6.0) { wallbuild::BuildHouse(*doc, 2, 2, height); }
     // An L-shaped building whose south side (wall 1) is circular.
-    void BuildLShape(double height = 6.0) {
-        doc->m_bNewWallCircular = true;
-        doc->m_NewWallPoints = {t_Point{0, 0, 0}, t_Point{0, 0, height}, t_Point{10, -2, 0},
-                                t_Point{10, -2, height}};
-        ASSERT_TRUE(doc->NewWall(nullptr));
-        const double corners[][4] = {
-            {10, 0, 10, 5}, {10, 5, 5, 5}, {5, 5, 5, 10}, {5, 10, 0, 10}, {0, 10, 0, 0}};
-        for (const auto& c : corners) ASSERT_NE(AddWall(c[0], c[1], c[2], c[3], height), nullptr);
-    }
+    void BuildLShape(double height = 6.0) { wallbuild::BuildLShape(*doc, height); }
 
     Point Px(double x, double y) const { return view->ModelToClient(x, y); }
 
