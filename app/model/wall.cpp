@@ -1,6 +1,7 @@
 #include "app/model/wall.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "app/model/gl_settings.h"
@@ -58,8 +59,13 @@ void c_WallRelease::Clear() {
 
 c_Wall::c_Wall(int number, CVELMDoc* doc) : c_Wall(number, doc, kBaseKind) {}
 
+namespace {
+std::atomic<uint64_t> g_wallDrawStamps{0};
+}  // namespace
+
 c_Wall::c_Wall(int number, CVELMDoc* doc, int kind)
     : m_number(number),
+      m_drawStamp(++g_wallDrawStamps),
       m_kind(kind),
       m_name(std::to_string(number)),
       m_thickness(g_GLSettings.m_wall.wallDefWidth),
@@ -179,6 +185,11 @@ bool c_Wall::NormalFromFirstPoints(bool swapped) {
 void c_Wall::Recalc() {
     m_tessVertices.Clear();
     m_tessFailed = false;
+    TouchDrawing();
+}
+
+void c_Wall::TouchDrawing() {
+    m_drawStamp = ++g_wallDrawStamps;
 }
 
 void c_Wall::TranslatePoints(double dx, double dy, double dz) {

@@ -104,6 +104,11 @@ public:
     // The lists were asked for while no rendering context was current; the
     // drawing code compiles them as soon as one is.
     bool m_displayListsPending = false;
+    // Changes whenever what the wall draws may have changed (its points,
+    // tessellation or joints); views that keep a wall's geometry between
+    // frames compare it.  Never the same for two different states, also
+    // across walls.
+    uint64_t m_drawStamp;
     int m_kind = kBaseKind;
     std::string m_name;
     c_Wall* m_nextWall = nullptr;  // joined to this wall's end
@@ -144,6 +149,8 @@ public:
     // ------------------------------------------------- virtual operations
     // Marks the tessellation stale (every geometry change ends here).
     virtual void Recalc();
+    // Gives the wall a new drawing stamp.
+    void TouchDrawing();
     // Moves the world points; facade points and placement stay.
     virtual void Translate(double dx, double dy, double dz);
     // Applies a rotation plus translation (or scale) to points and normal and

@@ -91,6 +91,7 @@ void c_Wall::Tessellate() {
 
 void c_Wall::TessellateFace() {
     if (!m_tessVertices.Empty() || m_tessFailed || m_worldPoints.Empty()) return;
+    TouchDrawing();
     m_tessPrimitives.Clear();
 
     // Attempt 1: every contour; 2: the outer contour; 3: its first three

@@ -60,6 +60,9 @@ void CVELMDoc::ReleaseContext() {
 }
 
 void CVELMDoc::BuildWallLists(c_Wall* wall) {
+    // Whatever changed the wall (or its joints), views that keep its drawing
+    // between frames see it by the new stamp.
+    if (wall != nullptr) wall->TouchDrawing();
     if (wall != nullptr && g_DocumentServices.buildWallDisplayLists) {
         g_DocumentServices.buildWallDisplayLists(*wall);
     }

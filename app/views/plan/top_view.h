@@ -19,6 +19,7 @@
 #include "app/frame/project_view.h"
 #include "app/model/vector_math.h"
 #include "app/views/ogl_view_base.h"
+#include "app/views/plan/plan_batches.h"
 
 class CVELMDoc;
 class c_CircWall;
@@ -308,6 +309,8 @@ private:
 
     c_TopFrm* frame_ = nullptr;
     std::optional<std::array<double, 4>> m_cull;
+    // The straight walls' drawing, kept between frames.
+    planbatch::WallCache m_wallCache;
     bool counted_ = false;
     int paints_ = 0;
 };

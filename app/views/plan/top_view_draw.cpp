@@ -17,6 +17,7 @@
 #include "app/model/stripes/stripe.h"
 #include "app/model/stripes/stripe_hooks.h"
 #include "app/views/frame_gl.h"
+#include "app/views/plan/plan_batches.h"
 #include "app/views/plan/plan_hooks.h"
 #include "app/views/plan/top_view.h"
 #include "app/views/wall_drawing.h"
@@ -89,196 +90,6 @@ void PlanOutline(const c_Wall& wall, int which) {
 }
 
 
-// Batching of the plan's many small primitives into few: in render mode the
-// walls' outlines and the stripes are sent as one primitive each instead of
-// one per wall and contour (selection mode keeps its per-wall names).
-namespace planbatch {
-
-// One glBegin/glEnd left open across calls until flushed.
-class Batch {
-public:
-    explicit Batch(GLenum type) : type_(type) {}
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ~Batch() { Flush(); }
-    void Open() {
-        if (open_) return;
-        glBegin(type_);
-        open_ = true;
-    }
-    void Flush() {
-        if (!open_) return;
-        glEnd();
-        open_ = false;
-    }
-
-private:
-    GLenum type_;
-    bool open_ = false;
-};
-
-bool IsStraight(const c_Wall& wall) {
-    return dynamic_cast<const c_CircWall*>(&wall) == nullptr;
-}
-
-void LineVertex(const t_Point& p) {
-    glVertex3d(p.x, p.y, p.z);
-}
-
-// A closed contour as separate segments (the same pixels as a line loop).
-template <class At>
-void LoopLines(int first, int end, At at) {
-    if (end - first < 2) return;
-    for (int i = first; i < end; ++i) {
-        LineVertex(at(i));
-        LineVertex(at(i + 1 < end ? i + 1 : first));
-    }
-}
-
-template <class F>
-void EachContourIndexed(const c_Wall& wall, F&& f) {
-    for (int c = 0; c < static_cast<int>(wall.ContourCount()); ++c) {
-        int first = 0;
-        int end = 0;
-        if (wall.ContourRange(c, first, end) && end > first) f(c, first, end);
-    }
-}
-
-template <class F>
-void EachContour(const c_Wall& wall, F&& f) {
-    EachContourIndexed(wall, [&](int, int first, int end) { f(first, end); });
-}
-
-t_Point BackPoint(const c_Wall& wall, int i) {
-    return wall.GetBackPoint(wall.m_worldPoints, static_cast<uint32_t>(i));
-}
-
-// The straight wall's outlines as GL_LINES vertices, as DrawFrontOutline,
-// DrawBackOutline and DrawEndEdges draw them.
-void FrontOutlineLines(const c_Wall& wall) {
-    EachContour(wall, [&](int first, int end) {
-        LoopLines(first, end, [&](int i) { return wall.m_worldPoints[static_cast<uint32_t>(i)]; });
-    });
-}
-
-void BackOutlineLines(const c_Wall& wall) {
-    EachContour(wall, [&](int first, int end) {
-        LoopLines(first, end, [&](int i) { return BackPoint(wall, i); });
-    });
-}
-
-void EndEdgeLines(const c_Wall& wall) {
-    const auto& w = wall.m_worldPoints;
-    const int n = wall.OuterCount();
-    const int br = wall.m_bottomRightIndex;
-    const int tl = wall.m_topLeftIndex;
-    if (wall.m_nextWall == nullptr && br >= 1 && br < n) {
-        LineVertex(w[static_cast<uint32_t>(br)]);
-        LineVertex(BackPoint(wall, br));
-        LineVertex(w[static_cast<uint32_t>(br - 1)]);
-        LineVertex(BackPoint(wall, br - 1));
-    }
-    if (wall.m_prevWall == nullptr && tl < n) {
-        LineVertex(w[static_cast<uint32_t>(tl)]);
-        LineVertex(BackPoint(wall, tl));
-    }
-}
-
-
-// Whether the wall's faces can go into a batch of triangles: a straight wall
-// whose tessellation is made of triangles, strips and fans only.
-bool FacesBatchable(const c_Wall& wall) {
-    if (!IsStraight(wall)) return false;
-    for (const tessD& r : wall.m_tessPrimitives) {
-        if (r.count != 0 && r.type != GL_TRIANGLES && r.type != GL_TRIANGLE_STRIP &&
-            r.type != GL_TRIANGLE_FAN)
-            return false;
-    }
-    return true;
-}
-
-bool HasFaces(const c_Wall& wall) {
-    bool any = false;
-    walldraw::detail::ForEachPrimitive(wall.m_tessPrimitives, wall.m_tessVertices.Count(),
-                                       [&](GLenum, uint32_t, uint32_t) { any = true; });
-    return any;
-}
-
-// The normal marker as DrawNormal draws it, lit with `normal` (the normal
-// the wall before left current).
-void NormalLine(const c_Wall& wall, const std::array<float, 3>& normal) {
-    const int n = wall.OuterCount();
-    if (n == 0) return;
-    t_Point centre;
-    for (int i = 0; i < n; ++i) centre += wall.m_worldPoints[static_cast<uint32_t>(i)];
-    centre = centre / static_cast<double>(n);
-    glNormal3f(normal[0], normal[1], normal[2]);
-    LineVertex(centre);
-    LineVertex(centre + wall.m_normal);
-}
-
-// One face (front, or back with `back`) as triangles, with the normal and
-// the texture coordinates of the wall's front and back lists.
-void FaceTriangles(const c_Wall& wall, bool back) {
-    const auto& tv = wall.m_tessVertices;
-    const auto& facade = wall.m_tessFacadeVertices;
-    auto vertex = [&](uint32_t k) {
-        const t_Point f = k < facade.Count() ? facade[k] : t_Point();
-        glTexCoord2f(static_cast<float>(0.25 * f.x), static_cast<float>(0.25 * f.y));
-        LineVertex(back ? wall.GetBackPoint(tv, k) : tv[k]);
-    };
-    const t_Point normal = back ? -wall.m_normal : wall.m_normal;
-    walldraw::detail::ForEachPrimitive(
-        wall.m_tessPrimitives, tv.Count(), [&](GLenum type, uint32_t first, uint32_t n) {
-            glNormal3d(normal.x, normal.y, normal.z);
-            if (type == GL_TRIANGLES) {
-                for (uint32_t k = first; k + 2 < first + n; k += 3) {
-                    vertex(k);
-                    vertex(k + 1);
-                    vertex(k + 2);
-                }
-            } else if (type == GL_TRIANGLE_STRIP) {
-                // Odd triangles of a strip keep the strip's winding.
-                for (uint32_t i = 0; i + 2 < n; ++i) {
-                    vertex(first + i + (i % 2));
-                    vertex(first + i + 1 - (i % 2));
-                    vertex(first + i + 2);
-                }
-            } else {
-                for (uint32_t i = 1; i + 1 < n; ++i) {
-                    vertex(first);
-                    vertex(first + i);
-                    vertex(first + i + 1);
-                }
-            }
-        });
-}
-
-// The faces across the thickness as DrawEdgeFaces draws them, each quad as
-// two triangles of an open GL_TRIANGLES primitive.
-void EdgeQuads(const c_Wall& wall) {
-    const auto& w = wall.m_worldPoints;
-    EachContourIndexed(wall, [&](int c, int first, int end) {
-        if (c > 0 && std::fabs(wall.m_contours[static_cast<uint32_t>(c)].depth) >
-                         walldraw::detail::kTolerance)
-            return;
-        glNormal3d(wall.m_normal.x, wall.m_normal.y, wall.m_normal.z);
-        for (int i = first; i < end; ++i) {
-            const int p = walldraw::detail::Previous(i, first, end);
-            const t_Point bi = BackPoint(wall, i);
-            const t_Point bp = BackPoint(wall, p);
-            const t_Point n = walldraw::detail::NormalOf(w[static_cast<uint32_t>(p)], bp, bi);
-            glNormal3d(n.x, n.y, n.z);
-            // The quad as the two triangles its compiled list draws, so
-            // depth ties with the outlines resolve as before.
-            const t_Point q[4] = {w[static_cast<uint32_t>(i)], bi, bp,
-                                  w[static_cast<uint32_t>(p)]};
-            for (const int k : {0, 1, 3, 1, 2, 3}) LineVertex(q[k]);
-        }
-    });
-}
-
-}  // namespace planbatch
 
 }  // namespace
 
@@ -484,15 +295,26 @@ void c_TopView::DrawScene(bool select) {
     }
     // The other walls pass by pass: faces, outlines, hatched edge faces,
     // white edge faces, labels.  Straight walls are gathered into one
-    // primitive per pass, in the walls' order and with the colours and
-    // normals each wall sets, so the frame is the one drawing each wall by
-    // itself gives; other walls draw themselves between the batches.
+    // primitive per pass from the arrays the cache keeps, in the walls'
+    // order and with the colours and normals each wall sets, so the frame is
+    // the one drawing each wall by itself gives; other walls draw themselves
+    // between the batches.
     std::vector<c_Wall*> others;
     for (int n = doc->m_Walls.GetSize() - 1; n >= 0; --n) {
         c_Wall* wall = doc->GetWall(n);
         if (wall != nullptr && n != m_currentWall && InCullBox(*wall)) others.push_back(wall);
     }
     if (!others.empty()) {
+        // Seen straight from above, primitives without area in the plan can
+        // be left out.
+        const bool flat = m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f;
+        m_wallCache.BeginFrame();
+        auto geometry = [&](const c_Wall& wall) -> const planbatch::WallGeometry& {
+            return m_wallCache.Get(wall, tv.walls_color, flat);
+        };
+        static thread_local std::vector<planbatch::LitVertex> lit;
+        static thread_local std::vector<planbatch::ColorVertex> colored;
+
         glEnable(GL_LIGHTING);
         glColor3f(0.7f, 0.7f, 0.7f);
         for (std::size_t i = 0; i < others.size();) {
@@ -509,60 +331,86 @@ void c_TopView::DrawScene(bool select) {
             // left current: its back face's.
             std::array<float, 3> normal{};
             glGetFloatv(GL_CURRENT_NORMAL, normal.data());
-            glBegin(GL_LINES);
+            lit.clear();
             for (std::size_t k = i; k < end; ++k) {
-                const c_Wall& wall = *others[k];
-                planbatch::NormalLine(wall, normal);
-                if (planbatch::HasFaces(wall))
-                    normal = {static_cast<float>(-wall.m_normal.x),
-                              static_cast<float>(-wall.m_normal.y),
-                              static_cast<float>(-wall.m_normal.z)};
+                const planbatch::WallGeometry& g = geometry(*others[k]);
+                if (g.hasMarker) {
+                    for (const t_Point* p : {&g.markerFrom, &g.markerTo})
+                        lit.push_back({static_cast<float>(p->x), static_cast<float>(p->y),
+                                       static_cast<float>(p->z), normal[0], normal[1], normal[2],
+                                       0.0f, 0.0f});
+                }
+                if (g.hasFaces)
+                    normal = {static_cast<float>(-others[k]->m_normal.x),
+                              static_cast<float>(-others[k]->m_normal.y),
+                              static_cast<float>(-others[k]->m_normal.z)};
             }
-            glEnd();
-            glBegin(GL_TRIANGLES);
+            planbatch::DrawLit(GL_LINES, lit, true, false);
+            lit.clear();
+            std::array<float, 2> texture{};
+            bool textured = false;
             for (std::size_t k = i; k < end; ++k) {
-                planbatch::FaceTriangles(*others[k], false);
-                planbatch::FaceTriangles(*others[k], true);
+                const planbatch::WallGeometry& g = geometry(*others[k]);
+                lit.insert(lit.end(), g.faces.begin(), g.faces.end());
+                if (g.hasFaces) {
+                    texture = {g.lastTexture[0], g.lastTexture[1]};
+                    textured = true;
+                }
             }
-            glEnd();
+            planbatch::DrawLit(GL_TRIANGLES, lit, true, true);
+            // What drawing the walls one by one leaves current.
+            glNormal3f(normal[0], normal[1], normal[2]);
+            if (textured) glTexCoord2f(texture[0], texture[1]);
             i = end;
         }
 
         glDisable(GL_LIGHTING);
-        {
-            planbatch::Batch outlines(GL_LINES);
-            for (c_Wall* wall : others) {
-                if (!planbatch::IsStraight(*wall)) {
-                    outlines.Flush();
-                    PlanColor(tv.walls_color);
-                    PlanOutline(*wall, 0);
-                    glColor3f(0.6f, 0.6f, 0.6f);
-                    PlanOutline(*wall, 1);
-                    PlanOutline(*wall, 2);
-                    continue;
-                }
-                outlines.Open();
+        colored.clear();
+        auto flushOutlines = [&] {
+            planbatch::DrawColored(GL_LINES, colored);
+            colored.clear();
+        };
+        for (c_Wall* wall : others) {
+            if (!planbatch::IsStraight(*wall)) {
+                flushOutlines();
                 PlanColor(tv.walls_color);
-                planbatch::FrontOutlineLines(*wall);
+                PlanOutline(*wall, 0);
                 glColor3f(0.6f, 0.6f, 0.6f);
-                planbatch::BackOutlineLines(*wall);
-                planbatch::EndEdgeLines(*wall);
+                PlanOutline(*wall, 1);
+                PlanOutline(*wall, 2);
+                continue;
             }
+            const planbatch::WallGeometry& g = geometry(*wall);
+            colored.insert(colored.end(), g.outlines.begin(), g.outlines.end());
         }
+        flushOutlines();
+        glColor3f(0.6f, 0.6f, 0.6f);
 
         auto edgeFaces = [&](float grey) {
-            planbatch::Batch quads(GL_TRIANGLES);
+            glColor3f(grey, grey, grey);
+            lit.clear();
+            const planbatch::WallGeometry* last = nullptr;
+            auto flushEdges = [&] {
+                planbatch::DrawLit(GL_TRIANGLES, lit, false, false);
+                lit.clear();
+                if (last != nullptr && last->edgeNormalSet) {
+                    const t_Point& n = last->lastEdgeNormal;
+                    glNormal3d(n.x, n.y, n.z);
+                }
+                last = nullptr;
+            };
             for (c_Wall* wall : others) {
                 if (planbatch::IsStraight(*wall)) {
-                    quads.Open();
-                    glColor3f(grey, grey, grey);
-                    planbatch::EdgeQuads(*wall);
+                    const planbatch::WallGeometry& g = geometry(*wall);
+                    lit.insert(lit.end(), g.edges.begin(), g.edges.end());
+                    if (g.edgeNormalSet) last = &g;
                 } else {
-                    quads.Flush();
+                    flushEdges();
                     glColor3f(grey, grey, grey);
                     PlanLists(*wall, {walldraw::kEdgeList}, false);
                 }
             }
+            flushEdges();
         };
         glEnable(GL_POLYGON_STIPPLE);
         edgeFaces(0.7f);
@@ -922,8 +770,20 @@ void c_TopView::DrawRulers() {
     const int res = m_printing && m_printerRes > 0 ? m_printerRes : (m_resY > 0 ? m_resY : 96);
     double scale = 0.16 * res * m_uppY;
     if (m_printing) scale = std::clamp(scale, 0.4, 0.8);
+    const bool lettered = metrics != nullptr && !metrics->empty();
+    // The stipple through a pattern texture; GL's own for a colour without
+    // alpha (the texture's pixels are chosen by alpha) and a view not sized.
+    std::optional<planbatch::LineStippleTexture> stipple;
+    const auto pattern = static_cast<uint16_t>(g_GLSettings.m_grid.rulerStipple);
+    if (line[3] > 0.0f && m_uppX > 0.0 && m_uppY > 0.0) {
+        stipple.emplace(pattern, 1);
+    } else {
+        glLineStipple(1, pattern);
+        glEnable(GL_LINE_STIPPLE);
+    }
     auto text = [&](double x, double y, double value, bool centred) {
-        if (metrics == nullptr || metrics->empty()) return;
+        if (!lettered) return;
+        if (stipple) stipple->Pause();
         char buf[32];
         std::snprintf(buf, sizeof buf, "%g", std::floor((value + 0.0005) * 100.0) / 100.0);
         float width = 0.0f;
@@ -941,29 +801,49 @@ void c_TopView::DrawRulers() {
                     buf);
         glListBase(0);
         glPopMatrix();
+        if (stipple) stipple->Resume();
+    };
+    // Without labels between them the lines, all of one colour, go as one
+    // primitive.
+    bool open = false;
+    auto ruler = [&](double ax, double ay, double bx, double by, bool vertical) {
+        if (!open) {
+            glColor4fv(line.data());
+            glBegin(GL_LINES);
+            open = true;
+        }
+        if (stipple) {
+            const double wa = vertical ? (ay - m_bottom) / m_uppY : (ax - m_left) / m_uppX;
+            const double wb = vertical ? (by - m_bottom) / m_uppY : (bx - m_left) / m_uppX;
+            // The pattern starts where the line enters the view.
+            const double start = std::max(wa, 0.0);
+            glTexCoord2d(stipple->Coord(wa, start), 0.5);
+            glVertex2d(ax, ay);
+            glTexCoord2d(stipple->Coord(wb, start), 0.5);
+            glVertex2d(bx, by);
+        } else {
+            glVertex2d(ax, ay);
+            glVertex2d(bx, by);
+        }
+        if (lettered) {
+            glEnd();
+            open = false;
+        }
     };
     const bool axes = g_GLSettings.m_grid.modeShowAxis != 0;
-    glLineStipple(1, static_cast<GLushort>(g_GLSettings.m_grid.rulerStipple));
-    glEnable(GL_LINE_STIPPLE);
     for (double x = std::floor(xl / rx) * rx; x <= xr; x += rx) {
         text(x, m_top, x, true);
         if (axes && std::fabs(x) <= step / 3.0) continue;
-        glColor4fv(line.data());
-        glBegin(GL_LINES);
-        glVertex2d(x, yb);
-        glVertex2d(x, yt);
-        glEnd();
+        ruler(x, yb, x, yt, true);
     }
     const double charModel = charHeight * scale;
     for (double y = std::floor(yb / ry) * ry; y <= m_top - charModel; y += ry) {
         text(m_left, y, y, false);
         if (axes && std::fabs(y) <= step / 3.0) continue;
-        glColor4fv(line.data());
-        glBegin(GL_LINES);
-        glVertex2d(xl, y);
-        glVertex2d(xr, y);
-        glEnd();
+        ruler(xl, y, xr, y, false);
     }
+    if (open) glEnd();
+    stipple.reset();
     glDisable(GL_LINE_STIPPLE);
     glEnable(GL_LIGHTING);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/doc/document/document.h"
+#include "app/model/stripes/stripe_hooks.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
 #include "platform/ui/application.h"

@@ -1,0 +1,375 @@
+#include "app/views/plan/plan_batches.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/model/circular_wall.h"
+#include "app/model/wall.h"
+#include "app/views/wall_drawing_detail.h"
+
+namespace planbatch {
+
+namespace {
+
+// Entries unused for this many frames are dropped.
+constexpr uint64_t kKeepFrames = 8;
+
+// Whether a triangle covers any area seen from above: two of its sides
+// parallel in the plan to within a billionth of a radian give none.
+bool HasPlanArea(const t_Point& a, const t_Point& b, const t_Point& c) {
+    const double ux = b.x - a.x, uy = b.y - a.y;
+    const double vx = c.x - a.x, vy = c.y - a.y;
+    const double cross = ux * vy - uy * vx;
+    const double scale = std::hypot(ux, uy) * std::hypot(vx, vy);
+    return std::fabs(cross) > 1e-9 * scale;
+}
+
+// Whether a line has any length seen from above.
+bool HasPlanLength(const t_Point& a, const t_Point& b) {
+    return std::hypot(b.x - a.x, b.y - a.y) > 1e-9 * (1.0 + std::fabs(b.z - a.z));
+}
+
+LitVertex Lit(const t_Point& p, const t_Point& n, float s = 0.0f, float t = 0.0f) {
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+            static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z), s, t};
+}
+
+t_Point BackPoint(const c_Wall& wall, int i) {
+    return wall.GetBackPoint(wall.m_worldPoints, static_cast<uint32_t>(i));
+}
+
+template <class F>
+void EachContourIndexed(const c_Wall& wall, F&& f) {
+    walldraw::detail::ForEachContour(wall, f);
+}
+
+// The colour of a packed RGBA value as glColor4ub gives it.
+std::array<float, 4> Unpacked(uint32_t packed) {
+    return {static_cast<float>(packed & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 24) & 0xFF) / 255.0f};
+}
+
+class Builder {
+public:
+    Builder(const c_Wall& wall, bool flat, WallGeometry& out) : wall_(wall), flat_(flat), out_(out) {}
+
+    // One face (front, or back with `back`) as triangles, with the normal and
+    // the texture coordinates of the wall's front and back lists.
+    void Face(bool back) {
+        const auto& tv = wall_.m_tessVertices;
+        const auto& facade = wall_.m_tessFacadeVertices;
+        const t_Point normal = back ? -wall_.m_normal : wall_.m_normal;
+        auto vertex = [&](uint32_t k) {
+            const t_Point f = k < facade.Count() ? facade[k] : t_Point();
+            const t_Point p = back ? wall_.GetBackPoint(tv, k) : tv[k];
+            return Lit(p, normal, static_cast<float>(0.25 * f.x), static_cast<float>(0.25 * f.y));
+        };
+        auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+            const LitVertex va = vertex(a), vb = vertex(b), vc = vertex(c);
+            out_.lastTexture[0] = vc.s;
+            out_.lastTexture[1] = vc.t;
+            if (flat_ && !HasPlanArea(Pos(va), Pos(vb), Pos(vc))) return;
+            out_.faces.insert(out_.faces.end(), {va, vb, vc});
+        };
+        walldraw::detail::ForEachPrimitive(
+            wall_.m_tessPrimitives, tv.Count(), [&](GLenum type, uint32_t first, uint32_t n) {
+                out_.hasFaces = true;
+                if (type == GL_TRIANGLES) {
+                    for (uint32_t k = first; k + 2 < first + n; k += 3) triangle(k, k + 1, k + 2);
+                } else if (type == GL_TRIANGLE_STRIP) {
+                    // Odd triangles of a strip keep the strip's winding.
+                    for (uint32_t i = 0; i + 2 < n; ++i)
+                        triangle(first + i + (i % 2), first + i + 1 - (i % 2), first + i + 2);
+                } else {
+                    for (uint32_t i = 1; i + 1 < n; ++i) triangle(first, first + i, first + i + 1);
+                }
+            });
+    }
+
+    // The outlines as DrawFrontOutline, DrawBackOutline and DrawEndEdges
+    // draw them: every closed contour as its segments.
+    void Outlines(uint32_t frontColor) {
+        const auto front = Unpacked(frontColor);
+        const std::array<float, 4> grey{0.6f, 0.6f, 0.6f, 1.0f};
+        const auto& w = wall_.m_worldPoints;
+        EachContourIndexed(wall_, [&](int, int first, int end) {
+            Loop(first, end, front, [&](int i) { return w[static_cast<uint32_t>(i)]; });
+        });
+        EachContourIndexed(wall_, [&](int, int first, int end) {
+            Loop(first, end, grey, [&](int i) { return BackPoint(wall_, i); });
+        });
+        const int n = wall_.OuterCount();
+        const int br = wall_.m_bottomRightIndex;
+        const int tl = wall_.m_topLeftIndex;
+        if (wall_.m_nextWall == nullptr && br >= 1 && br < n) {
+            Line(w[static_cast<uint32_t>(br)], BackPoint(wall_, br), grey);
+            Line(w[static_cast<uint32_t>(br - 1)], BackPoint(wall_, br - 1), grey);
+        }
+        if (wall_.m_prevWall == nullptr && tl < n)
+            Line(w[static_cast<uint32_t>(tl)], BackPoint(wall_, tl), grey);
+    }
+
+    // The faces across the thickness as DrawEdgeFaces draws them, each quad
+    // as the two triangles its compiled list draws.
+    void Edges() {
+        const auto& w = wall_.m_worldPoints;
+        EachContourIndexed(wall_, [&](int c, int first, int end) {
+            if (c > 0 && std::fabs(wall_.m_contours[static_cast<uint32_t>(c)].depth) >
+                             walldraw::detail::kTolerance)
+                return;
+            out_.lastEdgeNormal = wall_.m_normal;
+            out_.edgeNormalSet = true;
+            for (int i = first; i < end; ++i) {
+                const int p = walldraw::detail::Previous(i, first, end);
+                const t_Point bi = BackPoint(wall_, i);
+                const t_Point bp = BackPoint(wall_, p);
+                const t_Point n = walldraw::detail::NormalOf(w[static_cast<uint32_t>(p)], bp, bi);
+                out_.lastEdgeNormal = n;
+                const t_Point q[4] = {w[static_cast<uint32_t>(i)], bi, bp,
+                                      w[static_cast<uint32_t>(p)]};
+                for (const auto& tri : {std::array<int, 3>{0, 1, 3}, std::array<int, 3>{1, 2, 3}}) {
+                    if (flat_ && !HasPlanArea(q[tri[0]], q[tri[1]], q[tri[2]])) continue;
+                    for (const int k : tri) out_.edges.push_back(Lit(q[k], n));
+                }
+            }
+        });
+    }
+
+    void Marker() {
+        const int n = wall_.OuterCount();
+        out_.hasMarker = n > 0;
+        if (n == 0) return;
+        t_Point centre;
+        for (int i = 0; i < n; ++i) centre += wall_.m_worldPoints[static_cast<uint32_t>(i)];
+        centre = centre / static_cast<double>(n);
+        out_.markerFrom = centre;
+        out_.markerTo = centre + wall_.m_normal;
+    }
+
+private:
+    static t_Point Pos(const LitVertex& v) { return {v.x, v.y, v.z}; }
+
+    void Line(const t_Point& a, const t_Point& b, const std::array<float, 4>& c) {
+        if (flat_ && !HasPlanLength(a, b)) return;
+        for (const t_Point* p : {&a, &b})
+            out_.outlines.push_back({static_cast<float>(p->x), static_cast<float>(p->y),
+                                     static_cast<float>(p->z), c[0], c[1], c[2], c[3]});
+    }
+    template <class At>
+    void Loop(int first, int end, const std::array<float, 4>& c, At at) {
+        if (end - first < 2) return;
+        for (int i = first; i < end; ++i) Line(at(i), at(i + 1 < end ? i + 1 : first), c);
+    }
+
+    const c_Wall& wall_;
+    bool flat_;
+    WallGeometry& out_;
+};
+
+}  // namespace
+
+bool IsStraight(const c_Wall& wall) {
+    return dynamic_cast<const c_CircWall*>(&wall) == nullptr;
+}
+
+bool FacesBatchable(const c_Wall& wall) {
+    if (!IsStraight(wall)) return false;
+    for (const tessD& r : wall.m_tessPrimitives) {
+        if (r.count != 0 && r.type != GL_TRIANGLES && r.type != GL_TRIANGLE_STRIP &&
+            r.type != GL_TRIANGLE_FAN)
+            return false;
+    }
+    return true;
+}
+
+void BuildWallGeometry(const c_Wall& wall, uint32_t outlineColor, bool flat, WallGeometry& out) {
+    const uint64_t frame = out.frame;
+    out = WallGeometry{};
+    out.frame = frame;
+    out.stamp = wall.m_drawStamp;
+    out.next = wall.m_nextWall;
+    out.prev = wall.m_prevWall;
+    out.outlineColor = outlineColor;
+    out.flat = flat;
+    Builder b(wall, flat, out);
+    b.Marker();
+    if (FacesBatchable(wall)) {
+        b.Face(false);
+        b.Face(true);
+    }
+    b.Outlines(outlineColor);
+    b.Edges();
+}
+
+void WallCache::BeginFrame() {
+    ++frame_;
+    if (entries_.size() < 64) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.frame > kKeepFrames)
+            it = entries_.erase(it);
+        else
+            ++it;
+    }
+}
+
+const WallGeometry& WallCache::Get(const c_Wall& wall, uint32_t outlineColor, bool flat) {
+    auto [it, added] = entries_.try_emplace(&wall);
+    WallGeometry& g = it->second;
+    if (added || g.stamp != wall.m_drawStamp || g.next != wall.m_nextWall ||
+        g.prev != wall.m_prevWall || g.outlineColor != outlineColor || g.flat != flat) {
+        BuildWallGeometry(wall, outlineColor, flat, g);
+        ++builds_;
+    }
+    g.frame = frame_;
+    return g;
+}
+
+void DrawLit(unsigned mode, const std::vector<LitVertex>& vertices, bool normals, bool texture) {
+    if (vertices.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(LitVertex), &vertices[0].x);
+    if (normals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, sizeof(LitVertex), &vertices[0].nx);
+    }
+    if (texture) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(LitVertex), &vertices[0].s);
+    }
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+    glPopClientAttrib();
+}
+
+void DrawColored(unsigned mode, const std::vector<ColorVertex>& vertices) {
+    if (vertices.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(ColorVertex), &vertices[0].x);
+    glColorPointer(4, GL_FLOAT, sizeof(ColorVertex), &vertices[0].r);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+    glPopClientAttrib();
+}
+
+}  // namespace planbatch
+
+namespace planbatch {
+
+namespace {
+
+// A pattern texture bound and enabled on unit 0 with nearest sampling and
+// repetition; texture matrix and texture state are restored by Release.
+unsigned MakePatternTexture(int width, int height, const std::vector<uint8_t>& rgba) {
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+    glEnable(GL_TEXTURE_2D);
+    return texture;
+}
+
+void ReleasePatternTexture(unsigned texture) {
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+}  // namespace
+
+LineStippleTexture::LineStippleTexture(uint16_t pattern, int factor)
+    : factor_(std::clamp(factor, 1, 256)) {
+    std::vector<uint8_t> rgba(16 * 4, 255);
+    for (int k = 0; k < 16; ++k) rgba[k * 4 + 3] = ((pattern >> k) & 1) != 0 ? 255 : 0;
+    texture_ = MakePatternTexture(16, 1, rgba);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnable(GL_ALPHA_TEST);
+}
+
+LineStippleTexture::~LineStippleTexture() {
+    ReleasePatternTexture(texture_);
+}
+
+double LineStippleTexture::Coord(double w, double start) const {
+    // Fragment k of the line (counted from the pixel holding its start) has
+    // its centre at floor(start) + k + 0.5 and must sample texel k / factor.
+    return (w - std::floor(start)) / (16.0 * factor_);
+}
+
+void LineStippleTexture::Pause() {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+}
+
+void LineStippleTexture::Resume() {
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+}
+
+PolygonStippleTexture::PolygonStippleTexture(const uint8_t pattern[128], float on, float off,
+                                             const double projection[16], int width, int height) {
+    // The grey levels as the colour buffer stores them.
+    const auto level = [](float g) {
+        return static_cast<uint8_t>(std::lrint(std::clamp(g, 0.0f, 1.0f) * 255.0f));
+    };
+    const uint8_t onLevel = level(on);
+    const uint8_t offLevel = level(off);
+    std::vector<uint8_t> rgba(32 * 32 * 4, 255);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool set = ((pattern[y * 4 + x / 8] >> (7 - x % 8)) & 1) != 0;
+            uint8_t* t = &rgba[(y * 32 + x) * 4];
+            t[0] = t[1] = t[2] = set ? onLevel : offLevel;
+        }
+    texture_ = MakePatternTexture(32, 32, rgba);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // s and t are the window position in pattern repeats, from eye
+    // coordinates through the orthographic projection; the planes are given
+    // under an identity modelview.
+    const double* p = projection;
+    const GLdouble sPlane[4] = {p[0] * width / 64.0, p[4] * width / 64.0, p[8] * width / 64.0,
+                                (p[12] + 1.0) * width / 64.0};
+    const GLdouble tPlane[4] = {p[1] * height / 64.0, p[5] * height / 64.0, p[9] * height / 64.0,
+                                (p[13] + 1.0) * height / 64.0};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGendv(GL_S, GL_EYE_PLANE, sPlane);
+    glTexGendv(GL_T, GL_EYE_PLANE, tPlane);
+    glPopMatrix();
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+}
+
+PolygonStippleTexture::~PolygonStippleTexture() {
+    ReleasePatternTexture(texture_);
+}
+
+}  // namespace planbatch
