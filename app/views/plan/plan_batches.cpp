@@ -331,8 +331,13 @@ void LineStippleTexture::Resume() {
     glEnable(GL_ALPHA_TEST);
 }
 
-PolygonStippleTexture::PolygonStippleTexture(const uint8_t pattern[128], float on, float off,
-                                             const double projection[16], int width, int height) {
+bool PolygonStippleTexture::Usable() {
+    GLdouble p[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    return p[3] == 0.0 && p[7] == 0.0 && p[11] == 0.0 && p[15] == 1.0;
+}
+
+PolygonStippleTexture::PolygonStippleTexture(const uint8_t pattern[128], float on, float off) {
     // The grey levels as the colour buffer stores them.
     const auto level = [](float g) {
         return static_cast<uint8_t>(std::lrint(std::clamp(g, 0.0f, 1.0f) * 255.0f));
@@ -349,13 +354,18 @@ PolygonStippleTexture::PolygonStippleTexture(const uint8_t pattern[128], float o
     texture_ = MakePatternTexture(32, 32, rgba);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     // s and t are the window position in pattern repeats, from eye
-    // coordinates through the orthographic projection; the planes are given
-    // under an identity modelview.
-    const double* p = projection;
-    const GLdouble sPlane[4] = {p[0] * width / 64.0, p[4] * width / 64.0, p[8] * width / 64.0,
-                                (p[12] + 1.0) * width / 64.0};
-    const GLdouble tPlane[4] = {p[1] * height / 64.0, p[5] * height / 64.0, p[9] * height / 64.0,
-                                (p[13] + 1.0) * height / 64.0};
+    // coordinates through the orthographic projection and the viewport; the
+    // planes are given under an identity modelview.
+    GLdouble p[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double hx = viewport[2] / 2.0;
+    const double hy = viewport[3] / 2.0;
+    const GLdouble sPlane[4] = {p[0] * hx / 32.0, p[4] * hx / 32.0, p[8] * hx / 32.0,
+                                ((p[12] + 1.0) * hx + viewport[0]) / 32.0};
+    const GLdouble tPlane[4] = {p[1] * hy / 32.0, p[5] * hy / 32.0, p[9] * hy / 32.0,
+                                ((p[13] + 1.0) * hy + viewport[1]) / 32.0};
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

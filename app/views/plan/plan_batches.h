@@ -121,16 +121,19 @@ private:
     int factor_;
 };
 
-// The polygon stipple of the plan's edge faces drawn in one pass with the
-// two colours of its two passes: pattern pixels in `on`, the others in
-// `off` (grey levels).  Texture coordinates come from the window position;
-// `width` and `height` are the viewport's, `projection` the column-major
-// projection matrix of an orthographic view (the modelview must be the
-// identity).
+// A polygon stipple drawn over an opaque pass and then the same faces
+// again unstippled (depth test "less") gives the pattern's pixels the first
+// colour and the others the second: the nearest face wins at every pixel
+// either way.  This draws both in one pass: pattern pixels in `on`, the
+// others in `off` (grey levels), through a texture whose coordinates come
+// from the window position.  Only for an orthographic projection (see
+// Usable); the modelview may be anything.
 class PolygonStippleTexture {
 public:
-    PolygonStippleTexture(const uint8_t pattern[128], float on, float off, const double projection[16],
-                          int width, int height);
+    // Whether the current projection lets the window position be
+    // generated from eye coordinates.
+    static bool Usable();
+    PolygonStippleTexture(const uint8_t pattern[128], float on, float off);
     ~PolygonStippleTexture();
     PolygonStippleTexture(const PolygonStippleTexture&) = delete;
     PolygonStippleTexture& operator=(const PolygonStippleTexture&) = delete;

@@ -41,16 +41,20 @@ std::array<float, 4> PlanRgba(uint32_t packed) {
             ((packed >> 16) & 0xFF) / 255.0f, ((packed >> 24) & 0xFF) / 255.0f};
 }
 
-void PlanHatch() {
-    static GLubyte pattern[128];
-    static bool made = false;
-    if (!made) {
+// The hatching of the walls' edge faces as a polygon stipple.
+const GLubyte* PlanHatchPattern() {
+    static const std::array<GLubyte, 128> pattern = [] {
+        std::array<GLubyte, 128> p{};
         const GLubyte rows[4] = {0x88, 0x55, 0x22, 0x55};
         for (int r = 0; r < 32; ++r)
-            for (int b = 0; b < 4; ++b) pattern[r * 4 + b] = rows[r % 4];
-        made = true;
-    }
-    glPolygonStipple(pattern);
+            for (int b = 0; b < 4; ++b) p[static_cast<std::size_t>(r * 4 + b)] = rows[r % 4];
+        return p;
+    }();
+    return pattern.data();
+}
+
+void PlanHatch() {
+    glPolygonStipple(PlanHatchPattern());
 }
 
 void PlanLists(c_Wall& wall, std::initializer_list<walldraw::ListIndex> lists, bool select) {
@@ -412,10 +416,15 @@ void c_TopView::DrawScene(bool select) {
             }
             flushEdges();
         };
-        glEnable(GL_POLYGON_STIPPLE);
-        edgeFaces(0.7f);
-        glDisable(GL_POLYGON_STIPPLE);
-        edgeFaces(1.0f);
+        if (planbatch::PolygonStippleTexture::Usable()) {
+            const planbatch::PolygonStippleTexture hatch(PlanHatchPattern(), 0.7f, 1.0f);
+            edgeFaces(1.0f);
+        } else {
+            glEnable(GL_POLYGON_STIPPLE);
+            edgeFaces(0.7f);
+            glDisable(GL_POLYGON_STIPPLE);
+            edgeFaces(1.0f);
+        }
 
         if (labels) {
             for (c_Wall* wall : others) {
