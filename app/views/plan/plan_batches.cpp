@@ -383,3 +383,98 @@ PolygonStippleTexture::~PolygonStippleTexture() {
 }
 
 }  // namespace planbatch
+
+namespace planbatch {
+
+bool GridImage::Probe(Key key, const float clear[4]) {
+    valid_ = false;
+    const int w = key.width;
+    const int h = key.height;
+    if (w <= 0 || h <= 0 || key.xs.empty() || key.ys.empty()) return false;
+    const double xMid = key.xs[key.xs.size() / 2];
+    const double yMid = key.ys[key.ys.size() / 2];
+    std::vector<double> points;
+    points.reserve(2 * (key.xs.size() + key.ys.size()));
+    for (const double x : key.xs) points.insert(points.end(), {x, yMid});
+    for (const double y : key.ys) points.insert(points.end(), {xMid, y});
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_PIXEL_MODE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_POINT_SMOOTH);
+    glPointSize(1.0f);
+    // The probe in the colour farthest from the background.
+    const float probe = clear[0] < 0.5f ? 1.0f : 0.0f;
+    glColor4f(probe, probe, probe, 1.0f);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_DOUBLE, 0, points.data());
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 2));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> red(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    glReadPixels(0, 0, w, h, GL_RED, GL_UNSIGNED_BYTE, red.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Every lit pixel lies on the probe row or the probe column: the row
+    // with the most lit pixels gives the lattice's columns, the column with
+    // the most its rows.
+    const int background = static_cast<int>(std::lrint(std::clamp(clear[0], 0.0f, 1.0f) * 255.0f));
+    auto lit = [&](int x, int y) {
+        return std::abs(red[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(x)] - background) > 127;
+    };
+    std::vector<int> perRow(static_cast<std::size_t>(h), 0);
+    std::vector<int> perColumn(static_cast<std::size_t>(w), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (lit(x, y)) {
+                ++perRow[static_cast<std::size_t>(y)];
+                ++perColumn[static_cast<std::size_t>(x)];
+            }
+    const int row = static_cast<int>(std::max_element(perRow.begin(), perRow.end()) - perRow.begin());
+    const int column =
+        static_cast<int>(std::max_element(perColumn.begin(), perColumn.end()) - perColumn.begin());
+    const std::size_t stride = static_cast<std::size_t>((w + 7) / 8);
+    bits_.assign(stride * static_cast<std::size_t>(h), 0);
+    for (int y = 0; y < h; ++y) {
+        if (!lit(column, y)) continue;
+        uint8_t* bits = &bits_[static_cast<std::size_t>(y) * stride];
+        for (int x = 0; x < w; ++x)
+            if (lit(x, row)) bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    key_ = std::move(key);
+    valid_ = true;
+    return true;
+}
+
+void GridImage::Draw() const {
+    if (!valid_) return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, key_.width, 0.0, key_.height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // The raster position takes the current colour.
+    glRasterPos2i(0, 0);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glBitmap(key_.width, key_.height, 0.0f, 0.0f, 0.0f, 0.0f, bits_.data());
+    glPopClientAttrib();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+}  // namespace planbatch

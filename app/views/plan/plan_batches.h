@@ -143,3 +143,40 @@ private:
 };
 
 }  // namespace planbatch
+
+namespace planbatch {
+
+// The plan's grid of points as one bitmap.  Tens of thousands of points
+// cost the software rasteriser far more than one bitmap of the window's
+// size; the bitmap holds exactly the pixels the points light.  Seen from
+// above, a point's pixel column depends only on its x and its row only on
+// its y, so the lattice's pixels are found by drawing one row and one
+// column of it and reading them back (Probe, when the view or the lattice
+// changed), and the bitmap is their product.
+class GridImage {
+public:
+    // What the pixels depend on: the view's extent and size and the
+    // lattice's coordinates.
+    struct Key {
+        double left = 0, right = 0, bottom = 0, top = 0;
+        int width = 0, height = 0;
+        std::vector<double> xs, ys;
+        bool operator==(const Key&) const = default;
+    };
+    bool Matches(const Key& key) const { return valid_ && key == key_; }
+    // Draws the lattice's middle row and column as points in the current
+    // matrices (with the x and y values as given, the way the grid draws
+    // them), reads the colour buffer back, then clears it with `clear`
+    // again.  False, and nothing kept, when the points cannot be found.
+    bool Probe(Key key, const float clear[4]);
+    // The bitmap at the window's origin in the current colour.
+    void Draw() const;
+    void Reset() { valid_ = false; }
+
+private:
+    Key key_;
+    bool valid_ = false;
+    std::vector<uint8_t> bits_;
+};
+
+}  // namespace planbatch

@@ -283,6 +283,13 @@ private:
     void Notify(long hintNumber, void* object = nullptr);
     void Redraw();
     void SetModeCursor();
+    // The grid points' image key; false when the grid is not drawn as points
+    // an image can stand for.
+    bool GridImageKey(planbatch::GridImage::Key& key) const;
+    // Finds the grid points' pixels when the view or the grid changed; at
+    // the start of a frame, right after the colour buffer was cleared with
+    // `clear`.
+    void PrepareGridImage(const float clear[4]);
     // Pixel with y counted upward.
     platform::Point Upward(platform::Point p) const { return {p.x, m_cy - p.y}; }
     t_Point UpwardToModel(platform::Point up) const;
@@ -311,6 +318,8 @@ private:
     std::optional<std::array<double, 4>> m_cull;
     // The straight walls' drawing, kept between frames.
     planbatch::WallCache m_wallCache;
+    // The grid's points as a bitmap, while the view and the grid stay.
+    planbatch::GridImage m_gridImage;
     bool counted_ = false;
     int paints_ = 0;
 };

@@ -174,6 +174,7 @@ void c_TopView::OnDraw() {
     glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    PrepareGridImage(bg.data());
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glEnable(GL_DEPTH_TEST);
@@ -660,6 +661,45 @@ std::array<double, 2> c_TopView::DrawnGridSpacing(double step) const {
     return s;
 }
 
+bool c_TopView::GridImageKey(planbatch::GridImage::Key& key) const {
+    // The image stands for the points only in a plan seen from above on the
+    // screen, where they are drawn over everything.
+    const bool flat = m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f;
+    const auto& grid = g_GLSettings.m_grid;
+    if (!flat || m_printing || grid.modeShowGrid == 0 || g_GLSettings.m_tv.lineGrid || m_cx <= 0 ||
+        m_cy <= 0)
+        return false;
+    const double xl = std::floor(m_left);
+    const double xr = std::ceil(m_right);
+    const double yb = std::floor(m_bottom);
+    const double yt = std::ceil(m_top);
+    const double step = GridStepForScale(std::min(m_uppX, m_uppY));
+    const auto [sx, sy] = DrawnGridSpacing(step);
+    if (!(sx > 0.0 && sy > 0.0 && (xr - xl) / sx < kPlanMaxGridLines &&
+          (yt - yb) / sy < kPlanMaxGridLines))
+        return false;
+    key.left = m_left;
+    key.right = m_right;
+    key.bottom = m_bottom;
+    key.top = m_top;
+    key.width = m_cx;
+    key.height = m_cy;
+    key.xs.clear();
+    key.ys.clear();
+    // The values the grid's loops reach, added up the same way.
+    for (double x = std::floor(xl / sx) * sx; x <= xr; x += sx) key.xs.push_back(x);
+    for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) key.ys.push_back(y);
+    return true;
+}
+
+void c_TopView::PrepareGridImage(const float clear[4]) {
+    planbatch::GridImage::Key key;
+    if (!GridImageKey(key)) return;
+    if (m_gridImage.Matches(key)) return;
+    ApplySceneMatrix();
+    m_gridImage.Probe(std::move(key), clear);
+}
+
 void c_TopView::DrawGrid() {
     glDisable(GL_LIGHTING);
     glLineWidth(0.5f);
@@ -677,11 +717,16 @@ void c_TopView::DrawGrid() {
                              (yt - yb) / sy < kPlanMaxGridLines;
         if (bounded && !tv.lineGrid) {
             PlanColor(tv.grid_color);
-            // Tens of thousands of points: sent as one array rather than
-            // vertex by vertex.  The buffer is kept between frames.
+            planbatch::GridImage::Key key;
+            const bool image = GridImageKey(key) && m_gridImage.Matches(key);
+            if (image) m_gridImage.Draw();
+            // Otherwise tens of thousands of points: sent as one array
+            // rather than vertex by vertex.  The buffer is kept between
+            // frames.
             static std::vector<double> points;
             points.clear();
-            for (double x = std::floor(xl / sx) * sx; x <= xr; x += sx)
+            if (!image)
+                for (double x = std::floor(xl / sx) * sx; x <= xr; x += sx)
                 for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) {
                     points.push_back(x);
                     points.push_back(y);
