@@ -564,16 +564,17 @@ struct PlanStripeBatch {
         }
     }
     void Draw() const {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
         if (!strip.empty()) {
-            glBegin(GL_QUAD_STRIP);
-            for (const auto& v : strip) glVertex2d(v[0], v[1]);
-            glEnd();
+            glVertexPointer(2, GL_DOUBLE, 0, strip.data());
+            glDrawArrays(GL_QUAD_STRIP, 0, static_cast<GLsizei>(strip.size()));
         }
         if (!lines.empty()) {
-            glBegin(GL_LINES);
-            for (const auto& v : lines) glVertex2d(v[0], v[1]);
-            glEnd();
+            glVertexPointer(2, GL_DOUBLE, 0, lines.data());
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size()));
         }
+        glPopClientAttrib();
     }
 };
 
