@@ -12,6 +12,9 @@
 #include "app/frame/doc_commands.h"
 #include "app/model/gl_settings.h"
 #include "app/views/drawing_services.h"
+#include "app/views/frame_gl.h"
+#include "app/views/plan/plan_drawing.h"
+#include "app/views/plan/plan_hooks.h"
 #include "app/views/plan/top_view.h"
 #include "platform/gl/osmesa_context.h"
 
@@ -24,6 +27,8 @@ constexpr int kHeight = 600;
 struct PlanScene {
     platform::OsMesaBackend backend;
     std::unique_ptr<platform::GlContext> root;
+    // The program's root context with its outline font, for the labels.
+    std::unique_ptr<CFrameGl> frameGl;
     std::unique_ptr<CVELMCmdDoc> doc;
     std::unique_ptr<c_TopView> view;
 
@@ -33,12 +38,9 @@ struct PlanScene {
         g_DocumentServices.languageIniPath = install + "LANGUAGE.INI";
         g_DocumentServices.liftsIniPath = install + "LIFTS.INI";
         InstallDrawingServices(g_DocumentServices);
-        platform::GlSurfaceRequest request;
-        request.width = 16;
-        request.height = 16;
-        root = std::move(backend.CreateContext(request, nullptr).context);
         GetOglEnvironment().backend = &backend;
-        GetOglEnvironment().sharedContext = root.get();
+        frameGl = std::make_unique<CFrameGl>(backend, TextureLoader{});
+        if (!frameGl->SetUp()) std::abort();
         doc = std::make_unique<CVELMCmdDoc>();
         doc->OnNewDocument();
         // The walls as the new-wall operation makes them, the model rebuilt
@@ -95,6 +97,23 @@ void BM_PlanFrame1000Walls(benchmark::State& state) {
     state.counters["walls"] = s.doc->m_Walls.GetCount();
 }
 BENCHMARK(BM_PlanFrame1000Walls)->Unit(benchmark::kMillisecond);
+
+// The same frame with every wall's label in the outline font, as the
+// program draws it.
+void BM_PlanFrame1000WallsLabelled(benchmark::State& state) {
+    PlanScene& s = Scene();
+    InstallPlanDrawing();
+    s.view->MakeCurrent();
+    s.view->OnDraw();
+    glFinish();
+    for (auto _ : state) {
+        s.view->OnDraw();
+        glFinish();
+    }
+    ReleaseGLContext();
+    GetPlanHooks() = PlanHooks{};
+}
+BENCHMARK(BM_PlanFrame1000WallsLabelled)->Unit(benchmark::kMillisecond);
 
 void BM_PlanPick1000Walls(benchmark::State& state) {
     PlanScene& s = Scene();

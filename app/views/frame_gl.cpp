@@ -8,6 +8,7 @@
 #include "app/doc/document/document_services.h"
 #include "app/doc/log_file.h"
 #include "app/model/gl_settings.h"
+#include "app/views/label_batch.h"
 #include "app/views/ogl_view_base.h"
 #include "app/views/scaffold_drawing.h"
 #include "platform/ui/application.h"
@@ -91,6 +92,8 @@ void CFrameGl::TearDown() {
     for (const bool printing : {false, true}) {
         if (&scaffolddraw::OutlineGlyphMetrics(printing) == &GlyphMetricsOf(printing))
             scaffolddraw::SetOutlineGlyphMetrics(printing, nullptr);
+        if (scaffolddraw::OutlineGlyphShapes(printing) == &(printing ? printShapes_ : screenShapes_))
+            scaffolddraw::SetOutlineGlyphShapes(printing, nullptr);
     }
     OglEnvironment& env = GetOglEnvironment();
     if (env.sharedContext == root_.get()) env.sharedContext = nullptr;
@@ -122,6 +125,13 @@ void CFrameGl::CreateOutlineFont(bool printing) {
     }
     // The labels and dimensions measure their texts with these tables.
     scaffolddraw::SetOutlineGlyphMetrics(printing, &metrics);
+    // The plan draws many labels at once from the glyphs' shapes.
+    std::vector<platform::GlyphShape>& shapes = printing ? printShapes_ : screenShapes_;
+    shapes.assign(256, platform::GlyphShape{});
+    for (int code = 0; code < 256; ++code)
+        shapes[static_cast<std::size_t>(code)] =
+            font_->Shape(static_cast<uint8_t>(code), printing ? 0.0f : 0.1f);
+    scaffolddraw::SetOutlineGlyphShapes(printing, &shapes);
     float height = 0.0f;
     for (const platform::GlyphMetrics& m : metrics) height = std::max(height, m.blackBoxY);
     (printing ? printHeight_ : screenHeight_) = height;

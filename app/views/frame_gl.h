@@ -43,6 +43,8 @@ private:
     std::unique_ptr<platform::OutlineFont> font_;
     std::vector<platform::GlyphMetrics> screenMetrics_;
     std::vector<platform::GlyphMetrics> printMetrics_;
+    std::vector<platform::GlyphShape> screenShapes_;
+    std::vector<platform::GlyphShape> printShapes_;
     float screenHeight_ = 0.0f;
     float printHeight_ = 0.0f;
     uint32_t groundList_ = 0;

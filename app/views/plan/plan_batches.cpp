@@ -7,6 +7,7 @@
 
 #include "app/model/circular_wall.h"
 #include "app/model/wall.h"
+#include "app/views/view_textures.h"
 #include "app/views/wall_drawing_detail.h"
 
 namespace planbatch {
@@ -51,6 +52,42 @@ std::array<float, 4> Unpacked(uint32_t packed) {
             static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
             static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
             static_cast<float>((packed >> 24) & 0xFF) / 255.0f};
+}
+
+// Seen from above, a line lying under another line of the wall that runs
+// between the same points of the plan in the same direction and has the
+// same colour adds nothing: the nearer one lights the same pixels and wins
+// the depth test on every one of them.  (A line run the other way may light
+// other pixels at its ends; it stays.)
+void DropCoveredLines(std::vector<ColorVertex>& lines) {
+    const std::size_t n = lines.size() / 2;
+    if (n < 2 || n > 512) return;
+    auto sameColour = [](const ColorVertex& a, const ColorVertex& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    auto samePlace = [](const ColorVertex& a, const ColorVertex& b) {
+        return a.x == b.x && a.y == b.y;
+    };
+    std::vector<bool> covered(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ColorVertex& a0 = lines[2 * i];
+        const ColorVertex& a1 = lines[2 * i + 1];
+        for (std::size_t j = 0; j < n && !covered[i]; ++j) {
+            const ColorVertex& b0 = lines[2 * j];
+            const ColorVertex& b1 = lines[2 * j + 1];
+            if (j != i && samePlace(a0, b0) && samePlace(a1, b1) && sameColour(a0, b0) &&
+                sameColour(a1, b1) && std::min(b0.z, b1.z) > std::max(a0.z, a1.z))
+                covered[i] = true;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (covered[i]) continue;
+        lines[2 * kept] = lines[2 * i];
+        lines[2 * kept + 1] = lines[2 * i + 1];
+        ++kept;
+    }
+    lines.resize(2 * kept);
 }
 
 class Builder {
@@ -202,6 +239,7 @@ void BuildWallGeometry(const c_Wall& wall, uint32_t outlineColor, bool flat, Wal
         b.Face(true);
     }
     b.Outlines(outlineColor);
+    if (flat) DropCoveredLines(out.outlines);
     b.Edges();
 }
 
@@ -262,57 +300,58 @@ namespace planbatch {
 
 namespace {
 
-// A pattern texture bound and enabled on unit 0 with nearest sampling and
-// repetition; texture matrix and texture state are restored by Release.
-unsigned MakePatternTexture(int width, int height, const std::vector<uint8_t>& rgba) {
+// The view's pattern texture of `slot` bound and enabled on unit 0,
+// repeating; texture matrix and texture state are restored by
+// EndPatternTexture.
+void BeginPatternTexture(ViewTextures& textures, int slot, uint64_t version, int width, int height,
+                         const std::vector<uint8_t>& rgba) {
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    textures.Bind(slot, version, [&] {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+    });
     glDisable(GL_TEXTURE_1D);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
     glDisable(GL_TEXTURE_GEN_Q);
     glEnable(GL_TEXTURE_2D);
-    return texture;
 }
 
-void ReleasePatternTexture(unsigned texture) {
-    const GLuint name = texture;
-    glDeleteTextures(1, &name);
+void EndPatternTexture() {
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
 }
 
+// The contents' own number, for refilling a texture only when they change.
+uint64_t Fingerprint(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (const uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
 }  // namespace
 
-LineStippleTexture::LineStippleTexture(uint16_t pattern, int factor)
+LineStippleTexture::LineStippleTexture(ViewTextures& textures, uint16_t pattern, int factor)
     : factor_(std::clamp(factor, 1, 256)) {
     std::vector<uint8_t> rgba(16 * 4, 255);
     for (int k = 0; k < 16; ++k) rgba[k * 4 + 3] = ((pattern >> k) & 1) != 0 ? 255 : 0;
-    texture_ = MakePatternTexture(16, 1, rgba);
+    BeginPatternTexture(textures, kLineStippleSlot, Fingerprint(rgba), 16, 1, rgba);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
 }
 
 LineStippleTexture::~LineStippleTexture() {
-    ReleasePatternTexture(texture_);
+    EndPatternTexture();
 }
 
 double LineStippleTexture::Coord(double w, double start) const {
@@ -337,7 +376,8 @@ bool PolygonStippleTexture::Usable() {
     return p[3] == 0.0 && p[7] == 0.0 && p[11] == 0.0 && p[15] == 1.0;
 }
 
-PolygonStippleTexture::PolygonStippleTexture(const uint8_t pattern[128], float on, float off) {
+PolygonStippleTexture::PolygonStippleTexture(ViewTextures& textures, const uint8_t pattern[128],
+                                             float on, float off) {
     // The grey levels as the colour buffer stores them.
     const auto level = [](float g) {
         return static_cast<uint8_t>(std::lrint(std::clamp(g, 0.0f, 1.0f) * 255.0f));
@@ -351,7 +391,7 @@ PolygonStippleTexture::PolygonStippleTexture(const uint8_t pattern[128], float o
             uint8_t* t = &rgba[(y * 32 + x) * 4];
             t[0] = t[1] = t[2] = set ? onLevel : offLevel;
         }
-    texture_ = MakePatternTexture(32, 32, rgba);
+    BeginPatternTexture(textures, kPolygonStippleSlot, Fingerprint(rgba), 32, 32, rgba);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     // s and t are the window position in pattern repeats, from eye
     // coordinates through the orthographic projection and the viewport; the
@@ -379,7 +419,7 @@ PolygonStippleTexture::PolygonStippleTexture(const uint8_t pattern[128], float o
 }
 
 PolygonStippleTexture::~PolygonStippleTexture() {
-    ReleasePatternTexture(texture_);
+    EndPatternTexture();
 }
 
 }  // namespace planbatch
@@ -439,21 +479,37 @@ bool GridImage::Probe(Key key, const float clear[4]) {
     const int row = static_cast<int>(std::max_element(perRow.begin(), perRow.end()) - perRow.begin());
     const int column =
         static_cast<int>(std::max_element(perColumn.begin(), perColumn.end()) - perColumn.begin());
-    const std::size_t stride = static_cast<std::size_t>((w + 7) / 8);
-    bits_.assign(stride * static_cast<std::size_t>(h), 0);
-    for (int y = 0; y < h; ++y) {
-        if (!lit(column, y)) continue;
-        uint8_t* bits = &bits_[static_cast<std::size_t>(y) * stride];
-        for (int x = 0; x < w; ++x)
-            if (lit(x, row)) bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
+    columns_.assign(static_cast<std::size_t>(w), 0);
+    for (int x = 0; x < w; ++x)
+        if (lit(x, row)) columns_[static_cast<std::size_t>(x)] = 255;
+    rows_.clear();
+    for (int y = 0; y < h; ++y)
+        if (lit(column, y)) rows_.push_back(y);
     key_ = std::move(key);
     valid_ = true;
+    ++generation_;
     return true;
 }
 
-void GridImage::Draw() const {
-    if (!valid_) return;
+void GridImage::Draw(ViewTextures& textures) const {
+    if (!valid_ || rows_.empty()) return;
+    // Each lit row as a quad one pixel high over the whole width, showing
+    // the lit columns through a one-row mask texture.
+    std::vector<float> positions;
+    std::vector<float> coords;
+    positions.reserve(rows_.size() * 8);
+    coords.reserve(rows_.size() * 8);
+    const auto w = static_cast<float>(key_.width);
+    for (const int y : rows_) {
+        const auto y0 = static_cast<float>(y);
+        const float y1 = y0 + 1.0f;
+        positions.insert(positions.end(), {0.0f, y0, w, y0, w, y1, 0.0f, y1});
+        coords.insert(coords.end(), {0.0f, 0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f});
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -461,20 +517,35 @@ void GridImage::Draw() const {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    // The raster position takes the current colour.
-    glRasterPos2i(0, 0);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glBitmap(key_.width, key_.height, 0.0f, 0.0f, 0.0f, 0.0f, bits_.data());
+    textures.Bind(kGridSlot, generation_, [&] {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, key_.width, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     columns_.data());
+    });
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnable(GL_ALPHA_TEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(positions.size() / 2));
     glPopClientAttrib();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
 }
 
 }  // namespace planbatch

@@ -21,6 +21,7 @@
 #include "app/model/vector_math.h"
 
 class c_Wall;
+class ViewTextures;
 
 namespace planbatch {
 
@@ -95,6 +96,11 @@ void DrawColored(unsigned mode, const std::vector<ColorVertex>& vertices);
 
 namespace planbatch {
 
+// The view's textures the plan's helpers keep.
+inline constexpr int kLineStippleSlot = 1;
+inline constexpr int kPolygonStippleSlot = 2;
+inline constexpr int kGridSlot = 3;
+
 // GL's own line and polygon stipple make the software rasteriser split
 // every primitive into pixel-long pieces; the plan's stipples are drawn
 // through small pattern textures instead, with the same pixels.
@@ -106,7 +112,7 @@ namespace planbatch {
 // is restored afterwards.
 class LineStippleTexture {
 public:
-    LineStippleTexture(uint16_t pattern, int factor);
+    LineStippleTexture(ViewTextures& textures, uint16_t pattern, int factor);
     ~LineStippleTexture();
     LineStippleTexture(const LineStippleTexture&) = delete;
     LineStippleTexture& operator=(const LineStippleTexture&) = delete;
@@ -117,7 +123,6 @@ public:
     void Resume();
 
 private:
-    unsigned texture_ = 0;
     int factor_;
 };
 
@@ -133,26 +138,24 @@ public:
     // Whether the current projection lets the window position be
     // generated from eye coordinates.
     static bool Usable();
-    PolygonStippleTexture(const uint8_t pattern[128], float on, float off);
+    PolygonStippleTexture(ViewTextures& textures, const uint8_t pattern[128], float on, float off);
     ~PolygonStippleTexture();
     PolygonStippleTexture(const PolygonStippleTexture&) = delete;
     PolygonStippleTexture& operator=(const PolygonStippleTexture&) = delete;
-
-private:
-    unsigned texture_ = 0;
 };
 
 }  // namespace planbatch
 
 namespace planbatch {
 
-// The plan's grid of points as one bitmap.  Tens of thousands of points
-// cost the software rasteriser far more than one bitmap of the window's
-// size; the bitmap holds exactly the pixels the points light.  Seen from
+// The plan's grid of points as an image.  Tens of thousands of points cost
+// the software rasteriser far more than a quad per row of them showing a
+// mask of the lit columns; together these light exactly the points'
+// pixels.  Seen from
 // above, a point's pixel column depends only on its x and its row only on
 // its y, so the lattice's pixels are found by drawing one row and one
 // column of it and reading them back (Probe, when the view or the lattice
-// changed), and the bitmap is their product.
+// changed), and the image is their product.
 class GridImage {
 public:
     // What the pixels depend on: the view's extent and size and the
@@ -169,14 +172,16 @@ public:
     // them), reads the colour buffer back, then clears it with `clear`
     // again.  False, and nothing kept, when the points cannot be found.
     bool Probe(Key key, const float clear[4]);
-    // The bitmap at the window's origin in the current colour.
-    void Draw() const;
+    // The points' pixels in the current colour (which must have alpha).
+    void Draw(ViewTextures& textures) const;
     void Reset() { valid_ = false; }
 
 private:
     Key key_;
     bool valid_ = false;
-    std::vector<uint8_t> bits_;
+    std::vector<uint8_t> columns_;  // 255 in the lattice's pixel columns
+    std::vector<int> rows_;         // the lattice's pixel rows
+    uint64_t generation_ = 0;       // counts the probes
 };
 
 }  // namespace planbatch

@@ -18,8 +18,10 @@
 
 #include "app/frame/project_view.h"
 #include "app/model/vector_math.h"
+#include "app/views/label_batch.h"
 #include "app/views/ogl_view_base.h"
 #include "app/views/plan/plan_batches.h"
+#include "app/views/view_textures.h"
 
 class CVELMDoc;
 class c_CircWall;
@@ -318,7 +320,11 @@ private:
     std::optional<std::array<double, 4>> m_cull;
     // The straight walls' drawing, kept between frames.
     planbatch::WallCache m_wallCache;
-    // The grid's points as a bitmap, while the view and the grid stay.
+    // The helper textures of the drawing below, kept between frames.
+    ViewTextures m_textures;
+    // The walls' labels of a plan seen from above, drawn together.
+    scaffolddraw::LabelBatch m_labelBatch;
+    // The grid's points as an image, while the view and the grid stay.
     planbatch::GridImage m_gridImage;
     bool counted_ = false;
     int paints_ = 0;

@@ -418,7 +418,7 @@ void c_TopView::DrawScene(bool select) {
             flushEdges();
         };
         if (planbatch::PolygonStippleTexture::Usable()) {
-            const planbatch::PolygonStippleTexture hatch(PlanHatchPattern(), 0.7f, 1.0f);
+            const planbatch::PolygonStippleTexture hatch(m_textures, PlanHatchPattern(), 0.7f, 1.0f);
             edgeFaces(1.0f);
         } else {
             glEnable(GL_POLYGON_STIPPLE);
@@ -427,7 +427,13 @@ void c_TopView::DrawScene(bool select) {
             edgeFaces(1.0f);
         }
 
-        if (labels) {
+        if (labels && flat && !m_printing && ((tv.normal_text >> 24) & 0xFF) != 0 &&
+            scaffolddraw::LabelBatch::Ready(false)) {
+            PlanColor(tv.normal_text);
+            m_labelBatch.BeginFrame();
+            for (c_Wall* wall : others) m_labelBatch.Add(*wall, false, labelA, labelB);
+            m_labelBatch.Draw(m_textures, false);
+        } else if (labels) {
             for (c_Wall* wall : others) {
                 PlanColor(tv.normal_text);
                 labels(*wall, m_printing, labelA, labelB);
@@ -667,8 +673,10 @@ bool c_TopView::GridImageKey(planbatch::GridImage::Key& key) const {
     // screen, where they are drawn over everything.
     const bool flat = m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f;
     const auto& grid = g_GLSettings.m_grid;
+    // The image's pixels are chosen by alpha: a grid colour without it
+    // keeps the points.
     if (!flat || m_printing || grid.modeShowGrid == 0 || g_GLSettings.m_tv.lineGrid || m_cx <= 0 ||
-        m_cy <= 0)
+        m_cy <= 0 || ((g_GLSettings.m_tv.grid_color >> 24) & 0xFF) == 0)
         return false;
     const double xl = std::floor(m_left);
     const double xr = std::ceil(m_right);
@@ -720,7 +728,7 @@ void c_TopView::DrawGrid() {
             PlanColor(tv.grid_color);
             planbatch::GridImage::Key key;
             const bool image = GridImageKey(key) && m_gridImage.Matches(key);
-            if (image) m_gridImage.Draw();
+            if (image) m_gridImage.Draw(m_textures);
             // Otherwise tens of thousands of points: sent as one array
             // rather than vertex by vertex.  The buffer is kept between
             // frames.
@@ -831,7 +839,7 @@ void c_TopView::DrawRulers() {
     std::optional<planbatch::LineStippleTexture> stipple;
     const auto pattern = static_cast<uint16_t>(g_GLSettings.m_grid.rulerStipple);
     if (line[3] > 0.0f && m_uppX > 0.0 && m_uppY > 0.0) {
-        stipple.emplace(pattern, 1);
+        stipple.emplace(m_textures, pattern, 1);
     } else {
         glLineStipple(1, pattern);
         glEnable(GL_LINE_STIPPLE);

@@ -98,6 +98,12 @@ void c_TopView::OnDestroy() {
     }
     if (frame_ != nullptr && frame_->m_planView == this) frame_->m_planView = nullptr;
     frame_ = nullptr;
+    // The helper textures go with the view (its context shares them with
+    // the others).
+    if (m_textures.Count() > 0 && m_hRC && m_hRC->MakeCurrent()) {
+        m_textures.Release();
+        platform::ReleaseCurrentGlContext();
+    }
     c_OglViewBase::OnDestroy();
 }
 
