@@ -1,6 +1,7 @@
 // The plan view at 1000 walls on Mesa's offscreen GL: one full frame
-// (walls, stripes, grid, rulers) and one pick of a wall under the mouse in
-// selection mode.
+// (walls, stripes, grid, rulers), the same with every wall's label as the
+// program draws them, frames while the plan is dragged, and one pick of a
+// wall under the mouse in selection mode.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -114,6 +115,27 @@ void BM_PlanFrame1000WallsLabelled(benchmark::State& state) {
     GetPlanHooks() = PlanHooks{};
 }
 BENCHMARK(BM_PlanFrame1000WallsLabelled)->Unit(benchmark::kMillisecond);
+
+// Frames while the plan is dragged sideways a pixel at a time: the grid's
+// pixels are found again every frame.
+void BM_PlanFramePanning1000WallsLabelled(benchmark::State& state) {
+    PlanScene& s = Scene();
+    InstallPlanDrawing();
+    s.view->MakeCurrent();
+    const double x0 = s.view->m_x0;
+    int step = 0;
+    for (auto _ : state) {
+        s.view->m_x0 = x0 + (step++ % 50) * s.view->m_uppX;
+        s.view->SetProjection(kWidth, kHeight);
+        s.view->OnDraw();
+        glFinish();
+    }
+    s.view->m_x0 = x0;
+    s.view->SetProjection(kWidth, kHeight);
+    ReleaseGLContext();
+    GetPlanHooks() = PlanHooks{};
+}
+BENCHMARK(BM_PlanFramePanning1000WallsLabelled)->Unit(benchmark::kMillisecond);
 
 void BM_PlanPick1000Walls(benchmark::State& state) {
     PlanScene& s = Scene();

@@ -426,6 +426,45 @@ PolygonStippleTexture::~PolygonStippleTexture() {
 
 namespace planbatch {
 
+namespace {
+
+// A rectangle of the colour buffer read back.
+struct ReadBand {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+
+    // Whether the pixel's red differs from the background's by half the
+    // range (the probe's colour is the far end from the background).
+    bool Lit(int px, int py, int background) const {
+        const std::size_t at = (static_cast<std::size_t>(py - y) * static_cast<std::size_t>(w) +
+                                static_cast<std::size_t>(px - x)) * 4;
+        return std::abs(rgba[at] - background) > 127;
+    }
+    // The row (or column) of the band with the most lit pixels, and how
+    // many; -1 when none is lit.
+    int Fullest(bool row, int background, int* lit = nullptr) const {
+        int at = -1;
+        int most = 0;
+        const int n = row ? h : w;
+        for (int k = 0; k < n; ++k) {
+            int count = 0;
+            if (row) {
+                for (int i = 0; i < w; ++i) count += Lit(x + i, y + k, background);
+            } else {
+                for (int i = 0; i < h; ++i) count += Lit(x + k, y + i, background);
+            }
+            if (count > most) {
+                most = count;
+                at = (row ? y : x) + k;
+            }
+        }
+        if (lit != nullptr) *lit = most;
+        return at;
+    }
+};
+
+}  // namespace
+
 bool GridImage::Probe(Key key, const float clear[4]) {
     valid_ = false;
     const int w = key.width;
@@ -452,9 +491,36 @@ bool GridImage::Probe(Key key, const float clear[4]) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_DOUBLE, 0, points.data());
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 2));
+    // Read are bands round where the probe row and column must lie (the
+    // whole window when a band misses them), as whole pixels: the buffer's
+    // own layout is copied fastest.
+    const int background = static_cast<int>(std::lrint(std::clamp(clear[0], 0.0f, 1.0f) * 255.0f));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<uint8_t> red(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    glReadPixels(0, 0, w, h, GL_RED, GL_UNSIGNED_BYTE, red.data());
+    const auto read = [](int x, int y, int bw, int bh) {
+        ReadBand band{x, y, bw, bh, {}};
+        band.rgba.resize(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4);
+        glReadPixels(x, y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, band.rgba.data());
+        return band;
+    };
+    constexpr int kReach = 3;
+    const double rowAt = (yMid - key.bottom) / (key.top - key.bottom) * h;
+    const double columnAt = (xMid - key.left) / (key.right - key.left) * w;
+    const int y0 = std::clamp(static_cast<int>(std::floor(rowAt)) - kReach, 0, h - 1);
+    const int x0 = std::clamp(static_cast<int>(std::floor(columnAt)) - kReach, 0, w - 1);
+    ReadBand rows = read(0, y0, w, std::min(2 * kReach + 1, h - y0));
+    ReadBand columns = read(x0, 0, std::min(2 * kReach + 1, w - x0), h);
+    // A band that missed its line holds single pixels of the other probe;
+    // a band with fewer than two lit pixels in a line proves nothing.
+    int rowLit = 0;
+    int columnLit = 0;
+    int row = rows.Fullest(true, background, &rowLit);
+    int column = columns.Fullest(false, background, &columnLit);
+    if (rowLit < 2 || columnLit < 2) {
+        rows = read(0, 0, w, h);
+        row = rows.Fullest(true, background);
+        column = rows.Fullest(false, background);
+        columns = rows;
+    }
     glPopClientAttrib();
     glPopAttrib();
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
@@ -463,28 +529,14 @@ bool GridImage::Probe(Key key, const float clear[4]) {
     // Every lit pixel lies on the probe row or the probe column: the row
     // with the most lit pixels gives the lattice's columns, the column with
     // the most its rows.
-    const int background = static_cast<int>(std::lrint(std::clamp(clear[0], 0.0f, 1.0f) * 255.0f));
-    auto lit = [&](int x, int y) {
-        return std::abs(red[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                            static_cast<std::size_t>(x)] - background) > 127;
-    };
-    std::vector<int> perRow(static_cast<std::size_t>(h), 0);
-    std::vector<int> perColumn(static_cast<std::size_t>(w), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (lit(x, y)) {
-                ++perRow[static_cast<std::size_t>(y)];
-                ++perColumn[static_cast<std::size_t>(x)];
-            }
-    const int row = static_cast<int>(std::max_element(perRow.begin(), perRow.end()) - perRow.begin());
-    const int column =
-        static_cast<int>(std::max_element(perColumn.begin(), perColumn.end()) - perColumn.begin());
     columns_.assign(static_cast<std::size_t>(w), 0);
-    for (int x = 0; x < w; ++x)
-        if (lit(x, row)) columns_[static_cast<std::size_t>(x)] = 255;
     rows_.clear();
-    for (int y = 0; y < h; ++y)
-        if (lit(column, y)) rows_.push_back(y);
+    if (row >= 0 && column >= 0) {
+        for (int x = 0; x < w; ++x)
+            if (rows.Lit(x, row, background)) columns_[static_cast<std::size_t>(x)] = 255;
+        for (int y = 0; y < h; ++y)
+            if (columns.Lit(column, y, background)) rows_.push_back(y);
+    }
     key_ = std::move(key);
     valid_ = true;
     ++generation_;
