@@ -13,6 +13,8 @@
 #include "app/frame/frame_services.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/velm_app.h"
+#include "app/model/stripes/stripe.h"
+#include "app/model/stripes/stripe_hooks.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
 #include "app/views/plan/coord_form.h"
@@ -109,6 +111,41 @@ TEST_F(PlanWindow, ThePlanEditorShowsTheHouseAndTakesANewWallFromTheMouse) {
     EXPECT_EQ(drv::ReadWidget(*form->GetDlgItem(c_CoordForm::kStartX)).text,
               FormatLocaleNumberUngrouped(2.0));
     KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-new-wall.png");
+}
+
+// A right press on a stripe's band, off its ends, opens the project menu's
+// stripe presettings as a context menu; the item chosen goes to the
+// document for the picked stripe (the presettings dialog itself is the
+// rigging library's and not shown here).
+TEST_F(PlanWindow, ARightPressOnAStripeOpensItsPresettingsMenu) {
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(drv::WaitUntil([&] { return plan->Paints() > 0; }));
+    plan->IProjectView::m_showStripes = true;
+    plan->Invalidate(false);
+    drv::ProcessEvents(100);
+    const c_Wall* wall = Doc().GetWall(2);
+    ASSERT_NE(wall, nullptr);
+    const TStripe* stripe = StripeOfWall(*wall);
+    ASSERT_NE(stripe, nullptr);
+    const t_Point middle =
+        (stripe->InnerStart + stripe->InnerEnd + stripe->OuterStart + stripe->OuterEnd) / 4.0;
+    const platform::Point at = plan->ModelToClient(middle.x, middle.y);
+    KeepScreenshot(drv::Grab(*plan), "plan-view-stripes.png");
+
+    std::vector<std::pair<int, char>> asked;
+    g_FrameServices.showPresettingsDialog = [&](CVELMDoc&, int s, char kind) {
+        asked.emplace_back(s, kind);
+    };
+    drv::WhenModal([&] { EXPECT_TRUE(drv::ChooseInContextMenu(32823)); });
+    drv::Mouse(*plan, drv::MouseAction::Press, at, 2);
+    drv::Mouse(*plan, drv::MouseAction::Release, at, 2);
+    drv::ProcessEvents(100);
+    EXPECT_EQ(plan->m_pickedStripe, 2);
+    EXPECT_EQ(Doc().m_nCurrentStripe, 2);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::make_pair(2, 'S'));
+    EXPECT_EQ(plan->m_mode, kModeIdle);
 }
 
 }  // namespace
