@@ -234,7 +234,8 @@ void BuildWallGeometry(const c_Wall& wall, uint32_t outlineColor, bool flat, Wal
     out.flat = flat;
     Builder b(wall, flat, out);
     b.Marker();
-    if (FacesBatchable(wall)) {
+    out.batchable = FacesBatchable(wall);
+    if (out.batchable) {
         b.Face(false);
         b.Face(true);
     }

@@ -48,6 +48,7 @@ struct WallGeometry {
     bool flat = false;
     uint64_t frame = 0;  // last frame that used it
 
+    bool batchable = false;   // FacesBatchable when built
     bool hasFaces = false;    // the face has any tessellated primitive
     bool hasMarker = false;   // the outer contour has points
     t_Point markerFrom;       // the normal marker: centre of the outer contour

@@ -314,16 +314,20 @@ void c_TopView::DrawScene(bool select) {
         // be left out.
         const bool flat = m_angles[0] == 0.0f && m_angles[1] == 0.0f && m_angles[2] == 0.0f;
         m_wallCache.BeginFrame();
-        auto geometry = [&](const c_Wall& wall) -> const planbatch::WallGeometry& {
-            return m_wallCache.Get(wall, tv.walls_color, flat);
-        };
+        // The kept geometry of each straight wall; none for the others.
+        static thread_local std::vector<const planbatch::WallGeometry*> kept;
+        kept.assign(others.size(), nullptr);
+        for (std::size_t k = 0; k < others.size(); ++k)
+            if (planbatch::IsStraight(*others[k]))
+                kept[k] = &m_wallCache.Get(*others[k], tv.walls_color, flat);
+        auto batchable = [&](std::size_t k) { return kept[k] != nullptr && kept[k]->batchable; };
         static thread_local std::vector<planbatch::LitVertex> lit;
         static thread_local std::vector<planbatch::ColorVertex> colored;
 
         glEnable(GL_LIGHTING);
         glColor3f(0.7f, 0.7f, 0.7f);
         for (std::size_t i = 0; i < others.size();) {
-            if (!planbatch::FacesBatchable(*others[i])) {
+            if (!batchable(i)) {
                 walldraw::DrawNormal(*others[i]);
                 PlanLists(*others[i], {walldraw::kFrontList, walldraw::kBackList}, false);
                 glColor3f(0.7f, 0.7f, 0.7f);
@@ -331,14 +335,14 @@ void c_TopView::DrawScene(bool select) {
                 continue;
             }
             std::size_t end = i;
-            while (end < others.size() && planbatch::FacesBatchable(*others[end])) ++end;
+            while (end < others.size() && batchable(end)) ++end;
             // Each normal marker is lit with the normal the wall before it
             // left current: its back face's.
             std::array<float, 3> normal{};
             glGetFloatv(GL_CURRENT_NORMAL, normal.data());
             lit.clear();
             for (std::size_t k = i; k < end; ++k) {
-                const planbatch::WallGeometry& g = geometry(*others[k]);
+                const planbatch::WallGeometry& g = *kept[k];
                 if (g.hasMarker) {
                     for (const t_Point* p : {&g.markerFrom, &g.markerTo})
                         lit.push_back({static_cast<float>(p->x), static_cast<float>(p->y),
@@ -355,7 +359,7 @@ void c_TopView::DrawScene(bool select) {
             std::array<float, 2> texture{};
             bool textured = false;
             for (std::size_t k = i; k < end; ++k) {
-                const planbatch::WallGeometry& g = geometry(*others[k]);
+                const planbatch::WallGeometry& g = *kept[k];
                 lit.insert(lit.end(), g.faces.begin(), g.faces.end());
                 if (g.hasFaces) {
                     texture = {g.lastTexture[0], g.lastTexture[1]};
@@ -375,8 +379,9 @@ void c_TopView::DrawScene(bool select) {
             planbatch::DrawColored(GL_LINES, colored);
             colored.clear();
         };
-        for (c_Wall* wall : others) {
-            if (!planbatch::IsStraight(*wall)) {
+        for (std::size_t k = 0; k < others.size(); ++k) {
+            c_Wall* wall = others[k];
+            if (kept[k] == nullptr) {
                 flushOutlines();
                 PlanColor(tv.walls_color);
                 PlanOutline(*wall, 0);
@@ -385,8 +390,7 @@ void c_TopView::DrawScene(bool select) {
                 PlanOutline(*wall, 2);
                 continue;
             }
-            const planbatch::WallGeometry& g = geometry(*wall);
-            colored.insert(colored.end(), g.outlines.begin(), g.outlines.end());
+            colored.insert(colored.end(), kept[k]->outlines.begin(), kept[k]->outlines.end());
         }
         flushOutlines();
         glColor3f(0.6f, 0.6f, 0.6f);
@@ -404,15 +408,14 @@ void c_TopView::DrawScene(bool select) {
                 }
                 last = nullptr;
             };
-            for (c_Wall* wall : others) {
-                if (planbatch::IsStraight(*wall)) {
-                    const planbatch::WallGeometry& g = geometry(*wall);
-                    lit.insert(lit.end(), g.edges.begin(), g.edges.end());
-                    if (g.edgeNormalSet) last = &g;
+            for (std::size_t k = 0; k < others.size(); ++k) {
+                if (const planbatch::WallGeometry* g = kept[k]) {
+                    lit.insert(lit.end(), g->edges.begin(), g->edges.end());
+                    if (g->edgeNormalSet) last = g;
                 } else {
                     flushEdges();
                     glColor3f(grey, grey, grey);
-                    PlanLists(*wall, {walldraw::kEdgeList}, false);
+                    PlanLists(*others[k], {walldraw::kEdgeList}, false);
                 }
             }
             flushEdges();
@@ -561,12 +564,17 @@ struct PlanStripeBatch {
             strip.push_back({nearSide[i].x, nearSide[i].y});
             strip.push_back({farSide[i].x, farSide[i].y});
         }
-        std::vector<std::array<double, 2>> loop;
-        for (const t_Point& p : nearSide) loop.push_back({p.x, p.y});
-        for (auto it = farSide.rbegin(); it != farSide.rend(); ++it) loop.push_back({it->x, it->y});
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-            lines.push_back(loop[i]);
-            lines.push_back(loop[(i + 1) % loop.size()]);
+        // The outline: along the near side, across, back along the far side
+        // and across again.
+        const std::size_t n = nearSide.size();
+        const std::size_t count = 2 * n;
+        auto at = [&](std::size_t i) -> std::array<double, 2> {
+            const t_Point& p = i < n ? nearSide[i] : farSide[count - 1 - i];
+            return {p.x, p.y};
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            lines.push_back(at(i));
+            lines.push_back(at((i + 1) % count));
         }
     }
     void Draw() const {
