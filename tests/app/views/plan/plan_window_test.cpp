@@ -117,8 +117,10 @@ TEST_F(PlanWindow, ThePlanEditorShowsTheHouseAndTakesANewWallFromTheMouse) {
 TEST_F(PlanWindow, TheScrollBarsOfThePlanViewScrollThePlan) {
     c_TopView* plan = Plan();
     ASSERT_NE(plan, nullptr);
+    // The editor fills the main window, so both bars are on the screen.
+    g_MainFrame->MDIMaximize(plan->GetParentFrame());
     ASSERT_TRUE(drv::WaitUntil([&] { return plan->Paints() > 0; }));
-    drv::ProcessEvents(100);
+    drv::ProcessEvents(200);
     const auto h = drv::ReadScrollBar(*plan, platform::SB_HORZ);
     const auto v = drv::ReadScrollBar(*plan, platform::SB_VERT);
     ASSERT_TRUE(h.visible && h.enabled);
