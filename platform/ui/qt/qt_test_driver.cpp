@@ -376,6 +376,14 @@ bool DragScrollThumb(const Window& view, int bar, int pixels) {
     return true;
 }
 
+bool ScrollBarToEnd(const Window& view, int bar, bool last) {
+    ViewScrollBar* b = qtdriver_detail::ScrollBarOf(view, bar);
+    if (b == nullptr) return false;
+    b->triggerAction(last ? QAbstractSlider::SliderToMaximum : QAbstractSlider::SliderToMinimum);
+    Flush();
+    return true;
+}
+
 std::vector<std::string> MenuBarTitles() {
     Flush();
     std::vector<std::string> titles;

@@ -76,6 +76,9 @@ enum class ScrollBarPart { LineBack, LineForward, PageBack, PageForward };
 bool ClickScrollBar(const Window& view, int bar, ScrollBarPart part);
 // Drags the bar's thumb by `pixels` along the bar and lets go.
 bool DragScrollThumb(const Window& view, int bar, int pixels);
+// Sends the bar to its first (false) or last place (true) as the entries
+// of the bar's context menu do.
+bool ScrollBarToEnd(const Window& view, int bar, bool last);
 
 // The menu bar of the main window.
 std::vector<std::string> MenuBarTitles();

@@ -340,6 +340,15 @@ TEST_F(QtBackendTest, ViewScrollBarsShowTheWindowsValuesAndSendScrollCodes) {
     EXPECT_GT(dropped, 31);
     EXPECT_EQ(drv::ReadScrollBar(*view, SB_HORZ).value, dropped);
     EXPECT_EQ(view->GetScrollPos(SB_HORZ), dropped);
+
+    // The ends, as the bar's context menu reaches them.
+    view->hscrolls.clear();
+    ASSERT_TRUE(drv::ScrollBarToEnd(*view, SB_HORZ, true));
+    ASSERT_TRUE(drv::ScrollBarToEnd(*view, SB_VERT, false));
+    EXPECT_EQ(view->hscrolls, (Codes{{SB_BOTTOM, 0}}));
+    ASSERT_FALSE(view->vscrolls.empty());
+    EXPECT_EQ(view->vscrolls.back(), (std::pair<unsigned, int>{SB_TOP, 0}));
+    EXPECT_EQ(drv::ReadScrollBar(*view, SB_HORZ).value, dropped) << "the view stays where it is";
     platform::testing::KeepScreenshot(drv::Grab(*app.frame), "qt-view-scroll-bars.png");
 }
 
