@@ -49,6 +49,11 @@ struct OglEnvironment {
 };
 OglEnvironment& GetOglEnvironment();
 
+// The creation style the editor views (plan and facade) add: both scroll
+// bars, children and siblings clipped.
+inline constexpr unsigned kEditorViewStyle = platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN |
+                                             platform::WS_HSCROLL | platform::WS_VSCROLL;
+
 class c_OglViewBase : public platform::View {
 public:
     static constexpr platform::CommandId kCmdToggleScaffold = 32811;

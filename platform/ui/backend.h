@@ -43,6 +43,12 @@ public:
     // the area of the child frames) itself: the model then takes the
     // rectangles the peer reports instead of placing the children.
     virtual bool ManagesLayout() const { return false; }
+    // The thickness of the scroll bars the peer shows along the right and
+    // the bottom edge of the window (0: it shows none).
+    virtual int ScrollBarExtent() const { return 0; }
+    // The window's scroll bar values changed (the peer applies them at
+    // once, so a bar the user is working sees the window's answer).
+    virtual void ScrollInfoChanged() { StateChanged(); }
 };
 
 class UiBackend {

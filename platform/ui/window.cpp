@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -160,8 +161,51 @@ void Window::SetShowState(ShowState state) {
 }
 
 void Window::ModifyStyle(unsigned remove, unsigned add) {
+    const unsigned before = style_;
     style_ = (style_ & ~remove) | add;
     if (peer_) peer_->StateChanged();
+    // Scroll bars that come or go change the client area.
+    constexpr unsigned bars = WS_HSCROLL | WS_VSCROLL;
+    if (created_ && ((before ^ style_) & bars) != 0 && peer_ && peer_->ScrollBarExtent() > 0) {
+        const Rect client = GetClientRect();
+        OnSize(0, client.Width(), client.Height());
+    }
+}
+
+Rect Window::GetClientRect() const {
+    int width = rect_.Width();
+    int height = rect_.Height();
+    const int extent = peer_ ? peer_->ScrollBarExtent() : 0;
+    if ((style_ & WS_VSCROLL) != 0) width -= extent;
+    if ((style_ & WS_HSCROLL) != 0) height -= extent;
+    return {0, 0, std::max(0, width), std::max(0, height)};
+}
+
+bool Window::HasScrollBar(int bar) const {
+    if (bar == SB_HORZ) return (style_ & WS_HSCROLL) != 0;
+    if (bar == SB_VERT) return (style_ & WS_VSCROLL) != 0;
+    return false;
+}
+
+int Window::SetScrollInfo(int bar, const ScrollBarInfo& info, bool /*redraw*/) {
+    if (bar != SB_HORZ && bar != SB_VERT) return 0;
+    ScrollBarInfo kept = info;
+    if (kept.max < kept.min) kept.max = kept.min;
+    // In 64 bits: a range over the whole int span does not overflow.
+    const long long span = static_cast<long long>(kept.max) - kept.min + 1;
+    kept.page = static_cast<int>(std::clamp<long long>(kept.page, 0, span));
+    const long long last = static_cast<long long>(kept.max) - std::max(kept.page - 1, 0);
+    kept.pos = static_cast<int>(std::clamp<long long>(kept.pos, kept.min, last));
+    if (scroll_[bar] != kept) {
+        scroll_[bar] = kept;
+        if (peer_) peer_->ScrollInfoChanged();
+    }
+    return kept.pos;
+}
+
+ScrollBarInfo Window::GetScrollInfo(int bar) const {
+    if (bar != SB_HORZ && bar != SB_VERT) return {};
+    return scroll_[bar];
 }
 
 void Window::SetWindowText(std::string_view text) {
@@ -177,7 +221,10 @@ void Window::MoveWindow(const Rect& rect, bool repaint) {
     const bool resized = rect.GetSize() != rect_.GetSize();
     rect_ = rect;
     if (peer_) peer_->StateChanged();
-    if (resized) OnSize(0, rect.Width(), rect.Height());
+    if (resized) {
+        const Rect client = GetClientRect();
+        OnSize(0, client.Width(), client.Height());
+    }
     if (repaint) Invalidate(true);
 }
 

@@ -28,8 +28,12 @@ class WindowPeer;
 // Window styles that the model itself looks at.
 inline constexpr unsigned WS_CHILD = 0x40000000u;
 inline constexpr unsigned WS_VISIBLE = 0x10000000u;
+inline constexpr unsigned WS_CLIPSIBLINGS = 0x04000000u;
+inline constexpr unsigned WS_CLIPCHILDREN = 0x02000000u;
 inline constexpr unsigned WS_DISABLED = 0x08000000u;
 inline constexpr unsigned WS_BORDER = 0x00800000u;
+inline constexpr unsigned WS_VSCROLL = 0x00200000u;
+inline constexpr unsigned WS_HSCROLL = 0x00100000u;
 inline constexpr unsigned WS_OVERLAPPEDWINDOW = 0x00CF0000u;
 inline constexpr unsigned FWS_ADDTOTITLE = 0x00008000u;
 
@@ -91,6 +95,40 @@ void RegisterCursorResource(int id, CursorResource cursor);
 // Null for an id that names no registered cursor (IDC_* are no resources).
 const CursorResource* FindCursorResource(int id);
 
+// The scroll bars of a window (the style bits WS_HSCROLL and WS_VSCROLL
+// give them).
+enum ScrollBarId : int { SB_HORZ = 0, SB_VERT = 1 };
+
+// What the user did with a scroll bar; the horizontal and the vertical bar
+// share the numbers (left is up, right is down).
+enum ScrollCode : unsigned {
+    SB_LINELEFT = 0,
+    SB_LINEUP = 0,
+    SB_LINERIGHT = 1,
+    SB_LINEDOWN = 1,
+    SB_PAGELEFT = 2,
+    SB_PAGEUP = 2,
+    SB_PAGERIGHT = 3,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,  // the thumb was let go at the position
+    SB_THUMBTRACK = 5,     // the thumb is being dragged, now at the position
+    SB_TOP = 6,
+    SB_LEFT = 6,
+    SB_BOTTOM = 7,
+    SB_RIGHT = 7,
+    SB_ENDSCROLL = 8,  // the user let go of the bar
+};
+
+// A scroll bar's range (min to max, both included), its page (the part
+// shown at once, the thumb's length) and the thumb's position.
+struct ScrollBarInfo {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+    bool operator==(const ScrollBarInfo&) const = default;
+};
+
 struct CreateStruct {
     std::string title;
     Rect rect;  // in the parent's client coordinates (screen for top-level windows)
@@ -136,9 +174,11 @@ public:
     const std::string& GetWindowText() const { return title_; }
 
     // Rectangle in the parent's client coordinates; the client area is the
-    // whole window (the model keeps no non-client borders).
+    // whole window less its scroll bars along the right and the bottom edge
+    // (the model keeps no other non-client parts).  OnSize reports the
+    // client area.
     const Rect& GetWindowRect() const { return rect_; }
-    Rect GetClientRect() const { return {0, 0, rect_.Width(), rect_.Height()}; }
+    Rect GetClientRect() const;
     void MoveWindow(const Rect& rect, bool repaint = true);
     Point ClientToScreen(Point p) const;
     Point ScreenToClient(Point p) const;
@@ -186,6 +226,17 @@ public:
     bool SetTimer(unsigned id, unsigned elapseMs);
     void KillTimer(unsigned id);
 
+    // Scroll bars: the window has those its style names.  Range, page and
+    // position are set together; the page is kept within the range and the
+    // position between min and max - page + 1.  The new position is
+    // returned.  The peer takes the values at once and the bar shows them
+    // when it next paints (`redraw` is kept for the callers' sake).  Without
+    // the bar in the style the values are kept all the same.
+    bool HasScrollBar(int bar) const;
+    int SetScrollInfo(int bar, const ScrollBarInfo& info, bool redraw = true);
+    ScrollBarInfo GetScrollInfo(int bar) const;
+    int GetScrollPos(int bar) const { return GetScrollInfo(bar).pos; }
+
     // Posts a close request to the UI queue; it runs later when the window
     // still exists then.
     void PostClose();
@@ -213,6 +264,11 @@ public:
     virtual void OnMButtonDown(unsigned /*flags*/, Point /*p*/) {}
     virtual void OnMButtonUp(unsigned /*flags*/, Point /*p*/) {}
     virtual bool OnMouseWheel(unsigned /*flags*/, int /*delta*/, Point /*p*/) { return false; }
+    // The user scrolled with a bar of the window (code: ScrollCode; the
+    // position is the thumb's for SB_THUMBTRACK and SB_THUMBPOSITION).  The
+    // window moves its contents and sets the bar's new position itself.
+    virtual void OnHScroll(unsigned /*code*/, int /*position*/) {}
+    virtual void OnVScroll(unsigned /*code*/, int /*position*/) {}
     virtual void OnKeyDown(unsigned /*key*/, unsigned /*repeat*/, unsigned /*flags*/) {}
     virtual void OnKeyUp(unsigned /*key*/, unsigned /*repeat*/, unsigned /*flags*/) {}
     virtual void OnChar(unsigned /*ch*/, unsigned /*repeat*/, unsigned /*flags*/) {}
@@ -241,6 +297,7 @@ private:
     int cursor_ = IDC_ARROW;
     unsigned helpId_ = 0;
     bool lastErase_ = false;
+    ScrollBarInfo scroll_[2];
     std::unique_ptr<WindowPeer> peer_;
 };
 

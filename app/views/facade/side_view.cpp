@@ -199,13 +199,20 @@ void c_SideView::SetProjection(int cx, int cy) {
         m_hScroll.max = SideClampInt(plan.sceneSizeMax[0] / uppX);
         m_hScroll.page = cx;
         m_hScroll.pos = SideClampInt(left / uppX);
+        SetScrollInfo(platform::SB_HORZ,
+                      {m_hScroll.min, m_hScroll.max, m_hScroll.page, m_hScroll.pos}, true);
     }
     m_vScroll.shown = uppY > 0.001;
     if (m_vScroll.shown) {
         m_vScroll.min = SideClampInt(plan.sceneSizeMin[1] / uppY);
         m_vScroll.max = SideClampInt(plan.sceneSizeMax[1] / uppY);
         m_vScroll.page = cy;
-        m_vScroll.pos = m_vScroll.min + (m_vScroll.max - SideClampInt(bottom / uppY) - cy);
+        // Summed in doubles and clamped: the range may span the whole int.
+        m_vScroll.pos =
+            SideClampInt(static_cast<double>(m_vScroll.min) +
+                         (static_cast<double>(m_vScroll.max) - SideClampInt(bottom / uppY) - cy));
+        SetScrollInfo(platform::SB_VERT,
+                      {m_vScroll.min, m_vScroll.max, m_vScroll.page, m_vScroll.pos}, true);
     }
 }
 
@@ -353,7 +360,8 @@ void c_SideView::OnVScroll(unsigned code, int position) {
         case 4:
         case 5:
             m_originY = (m_cy * m_window[5] - m_sceneH) * 0.5 +
-                        (m_vScroll.max - m_cy - position + m_vScroll.min) * m_window[5];
+                        (static_cast<double>(m_vScroll.max) - m_cy - position + m_vScroll.min) *
+                            m_window[5];
             break;
         case 6:
             m_originY = plan.sceneSizeMax[1];
@@ -451,6 +459,11 @@ void c_SideView::Redraw(bool erase) {
 }
 
 // ----------------------------------------------------------------- events
+
+bool c_SideView::PreCreateWindow(platform::CreateStruct& cs) {
+    cs.style |= kEditorViewStyle;
+    return c_OglViewBase::PreCreateWindow(cs);
+}
 
 int c_SideView::OnCreate(const platform::CreateStruct& cs) {
     const int result = c_OglViewBase::OnCreate(cs);

@@ -112,10 +112,11 @@ public:
     void ZoomOut(double factor, int steps);
     void TogglePanMode();
     void ToggleZoomMode();
-    // Scroll bar codes as the window system sends them (0 line left/up, 1
-    // line right/down, 2 and 3 pages, 4 and 5 thumb, 6 and 7 ends).
-    void OnHScroll(unsigned code, int position);
-    void OnVScroll(unsigned code, int position);
+    // The window's scroll bars (SB_* codes: 0 line left/up, 1 line
+    // right/down, 2 and 3 pages, 4 and 5 thumb, 6 and 7 ends); the keys
+    // send them too.
+    void OnHScroll(unsigned code, int position) override;
+    void OnVScroll(unsigned code, int position) override;
     void SnapToGrid(double& x, double& y) const;
     void ShowCoordinates(int pane, double x, double y);
     double CalcGridStep(double upp) const;
@@ -150,6 +151,7 @@ public:
                         platform::View* deactivated) override;
     void OnUpdate(platform::View* sender, long hint, void* object) override;
     void OnPaint() override;
+    bool PreCreateWindow(platform::CreateStruct& cs) override;
     int OnCreate(const platform::CreateStruct& cs) override;
     void OnDestroy() override;
     void OnSize(unsigned type, int cx, int cy) override;

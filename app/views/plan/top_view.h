@@ -249,8 +249,9 @@ public:
     // Window, projection, navigation.
     void SetProjection(int cx, int cy) override;
     void OnSize(unsigned type, int cx, int cy) override;
-    void OnHScroll(int code, int position);
-    void OnVScroll(int code, int position);
+    // The window's scroll bars (SB_* codes); also sent by the view itself.
+    void OnHScroll(unsigned code, int position) override;
+    void OnVScroll(unsigned code, int position) override;
     void ZoomIn(double factor, int steps);
     void ZoomOut(double factor, int steps);
     void OnZoomInCommand();
@@ -258,6 +259,7 @@ public:
     void OnInitialUpdate() override;
     void OnActivateView(bool activate, platform::View* activated,
                         platform::View* deactivated) override;
+    bool PreCreateWindow(platform::CreateStruct& cs) override;
     int OnCreate(const platform::CreateStruct& cs) override;
     void OnDestroy() override;
     // Model point of a client pixel (y counted from the top, as events give it).

@@ -85,6 +85,11 @@ c_TopFrm* c_TopView::GetTopFrm() {
     return frame_;
 }
 
+bool c_TopView::PreCreateWindow(platform::CreateStruct& cs) {
+    cs.style |= kEditorViewStyle;
+    return c_OglViewBase::PreCreateWindow(cs);
+}
+
 int c_TopView::OnCreate(const platform::CreateStruct& cs) {
     if (c_OglViewBase::OnCreate(cs) == -1) return -1;
     GetTopFrm();
@@ -201,6 +206,8 @@ void c_TopView::SetProjection(int cx, int cy) {
     if (m_uppX > 0.001) {
         m_hScroll = {toInt(plan.sceneSizeMin[0] / m_uppX), toInt(plan.sceneSizeMax[0] / m_uppX), cx,
                      toInt(m_left / m_uppX), true};
+        SetScrollInfo(platform::SB_HORZ,
+                      {m_hScroll.min, m_hScroll.max, m_hScroll.page, m_hScroll.pos}, true);
     }
     if (m_uppY > 0.001) {
         const int min = toInt(plan.sceneSizeMin[1] / m_uppY);
@@ -208,6 +215,8 @@ void c_TopView::SetProjection(int cx, int cy) {
         const long long pos = static_cast<long long>(min) + max - toInt(m_bottom / m_uppY) -
                               static_cast<long long>(cy);
         m_vScroll = {min, max, cy, toInt(static_cast<double>(pos)), true};
+        SetScrollInfo(platform::SB_VERT,
+                      {m_vScroll.min, m_vScroll.max, m_vScroll.page, m_vScroll.pos}, true);
     }
 }
 
@@ -241,30 +250,30 @@ void c_TopView::ClampWindowY() {
     if (m_y0 + m_h > plan.sceneSizeMax[1]) m_y0 = plan.sceneSizeMax[1] - m_h;
 }
 
-void c_TopView::OnHScroll(int code, int position) {
+void c_TopView::OnHScroll(unsigned code, int position) {
     const double step = 0.04 * (m_right - m_left);
     const auto& plan = g_GLSettings.m_plan;
     switch (code) {
-        case 0:
+        case platform::SB_LINELEFT:
             m_x0 -= step;
             break;
-        case 1:
+        case platform::SB_LINERIGHT:
             m_x0 += step;
             break;
-        case 2:
+        case platform::SB_PAGELEFT:
             m_x0 -= m_w - step;
             break;
-        case 3:
+        case platform::SB_PAGERIGHT:
             m_x0 += m_w - step;
             break;
-        case 4:
-        case 5:
+        case platform::SB_THUMBPOSITION:
+        case platform::SB_THUMBTRACK:
             m_x0 = (m_cx * m_uppX - m_w) / 2.0 + position * m_uppX;
             break;
-        case 6:
+        case platform::SB_TOP:
             m_x0 = plan.sceneSizeMin[0];
             break;
-        case 7:
+        case platform::SB_BOTTOM:
             m_x0 = plan.sceneSizeMax[0];
             break;
         default:
@@ -276,31 +285,31 @@ void c_TopView::OnHScroll(int code, int position) {
     UpdateWindow();
 }
 
-void c_TopView::OnVScroll(int code, int position) {
+void c_TopView::OnVScroll(unsigned code, int position) {
     const double step = 0.04 * (m_top - m_bottom);
     const auto& plan = g_GLSettings.m_plan;
     switch (code) {
-        case 0:
+        case platform::SB_LINEUP:
             m_y0 += step;
             break;
-        case 1:
+        case platform::SB_LINEDOWN:
             m_y0 -= step;
             break;
-        case 2:
+        case platform::SB_PAGEUP:
             m_y0 += m_h - step;
             break;
-        case 3:
+        case platform::SB_PAGEDOWN:
             m_y0 -= m_h - step;
             break;
-        case 4:
-        case 5:
+        case platform::SB_THUMBPOSITION:
+        case platform::SB_THUMBTRACK:
             m_y0 = (m_cy * m_uppY - m_h) / 2.0 +
                    (static_cast<double>(m_vScroll.min) + m_vScroll.max - m_cy - position) * m_uppY;
             break;
-        case 6:
+        case platform::SB_TOP:
             m_y0 = plan.sceneSizeMax[1];
             break;
-        case 7:
+        case platform::SB_BOTTOM:
             m_y0 = plan.sceneSizeMin[1];
             break;
         default:

@@ -767,6 +767,7 @@ QtViewPeer::QtViewPeer(QtBackend& backend, View& view) : QtPeer(backend, view) {
     qtpeers_detail::FillLayout(widget);
     SetWidget(widget, true);
     if (QtPeer* parent = QtBackend::PeerOf(view.GetParent())) parent->AdoptChild(widget);
+    SyncScrollBars();
 }
 
 QtViewPeer::~QtViewPeer() = default;

@@ -46,6 +46,7 @@ class View;
 namespace platform::qt {
 
 class QtBackend;
+class ViewScrollBar;
 
 class QtPeer : public WindowPeer {
 public:
@@ -199,11 +200,27 @@ public:
     GlWidget* EnableGl(const GlSurfaceFormat& format);
     GlWidget* Gl() const;
 
+    // Scroll bars (qt_scroll_bars.cpp): QScrollBars along the right and
+    // the bottom edge for WS_VSCROLL and WS_HSCROLL; the client area (the
+    // GL surface, a form's controls) is what they leave.
+    void Sync() override;
+    int ScrollBarExtent() const override;
+    void ScrollInfoChanged() override;
+    // The bar of SB_HORZ or SB_VERT, null while the window has none.
+    ViewScrollBar* ScrollBar(int bar) const;
+
 protected:
     void Paint() override;
+    void OnQtResized() override;
 
 private:
+    void SyncScrollBars();
+    void PlaceScrollBars();
+    ViewScrollBar* MakeScrollBar(int bar);
+    void DeliverScroll(int bar, unsigned code, int position);
     QPointer<GlWidget> gl_;
+    QPointer<ViewScrollBar> bars_[2];
+    QPointer<QWidget> corner_;
 };
 
 // -------------------------------------------------------------------- bars

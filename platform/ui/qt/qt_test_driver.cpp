@@ -36,6 +36,7 @@
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_internal.h"
 #include "platform/ui/qt/qt_peers.h"
+#include "platform/ui/qt/qt_scroll_bar.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
@@ -312,6 +313,75 @@ void Mouse(const Window& window, MouseAction action, Point client, int button, u
             break;
     }
     Flush();
+}
+
+namespace qtdriver_detail {
+
+ViewScrollBar* ScrollBarOf(const Window& view, int bar) {
+    Flush();
+    auto* peer = dynamic_cast<QtViewPeer*>(QtBackend::PeerOf(&view));
+    return peer != nullptr ? peer->ScrollBar(bar) : nullptr;
+}
+
+}  // namespace qtdriver_detail
+
+ScrollBarState ReadScrollBar(const Window& view, int bar) {
+    ScrollBarState s;
+    ViewScrollBar* b = qtdriver_detail::ScrollBarOf(view, bar);
+    if (b == nullptr) return s;
+    s.exists = true;
+    s.visible = b->isVisible();
+    s.enabled = b->isEnabled();
+    s.minimum = b->minimum();
+    s.maximum = b->maximum();
+    s.pageStep = b->pageStep();
+    s.value = b->value();
+    s.geometry = FromQ(b->geometry());
+    return s;
+}
+
+bool ClickScrollBar(const Window& view, int bar, ScrollBarPart part) {
+    ViewScrollBar* b = qtdriver_detail::ScrollBarOf(view, bar);
+    if (b == nullptr) return false;
+    QStyle::SubControl control = QStyle::SC_ScrollBarSubLine;
+    if (part == ScrollBarPart::LineForward) control = QStyle::SC_ScrollBarAddLine;
+    if (part == ScrollBarPart::PageBack) control = QStyle::SC_ScrollBarSubPage;
+    if (part == ScrollBarPart::PageForward) control = QStyle::SC_ScrollBarAddPage;
+    const QRect r = b->PartRect(control);
+    if (r.isEmpty()) return false;
+    const QPoint at = r.center();
+    qtdriver_detail::SendMouse(b, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+    qtdriver_detail::SendMouse(b, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
+                               Qt::NoModifier);
+    Flush();
+    return true;
+}
+
+bool DragScrollThumb(const Window& view, int bar, int pixels) {
+    ViewScrollBar* b = qtdriver_detail::ScrollBarOf(view, bar);
+    if (b == nullptr) return false;
+    const QRect thumb = b->PartRect(QStyle::SC_ScrollBarSlider);
+    if (thumb.isEmpty()) return false;
+    const QPoint from = thumb.center();
+    const QPoint by = b->orientation() == Qt::Horizontal ? QPoint(pixels, 0) : QPoint(0, pixels);
+    qtdriver_detail::SendMouse(b, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+    for (int i = 1; i <= 4; ++i)
+        qtdriver_detail::SendMouse(b, QEvent::MouseMove, from + by * i / 4, Qt::NoButton,
+                                   Qt::LeftButton, Qt::NoModifier);
+    qtdriver_detail::SendMouse(b, QEvent::MouseButtonRelease, from + by, Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier);
+    Flush();
+    return true;
+}
+
+bool ScrollBarToEnd(const Window& view, int bar, bool last) {
+    ViewScrollBar* b = qtdriver_detail::ScrollBarOf(view, bar);
+    if (b == nullptr) return false;
+    b->triggerAction(last ? QAbstractSlider::SliderToMaximum : QAbstractSlider::SliderToMinimum);
+    Flush();
+    return true;
 }
 
 std::vector<std::string> MenuBarTitles() {

@@ -55,6 +55,31 @@ enum class MouseAction { Press, Release, Move, DoubleClick };
 void Mouse(const Window& window, MouseAction action, Point client, int button = 1,
            unsigned keys = 0);
 
+// A view's scroll bar (SB_HORZ, SB_VERT) as shown: the slider's range (the
+// window's minimum to maximum - page + 1), page step and value.
+struct ScrollBarState {
+    bool exists = false;
+    bool visible = false;
+    bool enabled = false;
+    int minimum = 0;
+    int maximum = 0;
+    int pageStep = 0;
+    int value = 0;
+    Rect geometry;  // in the view's widget, pixels
+};
+ScrollBarState ReadScrollBar(const Window& view, int bar);
+// Where the user clicks on a scroll bar: the arrow at its start (left or
+// top) or end, the free part of the groove before or after the thumb.
+enum class ScrollBarPart { LineBack, LineForward, PageBack, PageForward };
+// A left click (press, release) on that part of a view's bar; false when
+// the bar or the part is not there.
+bool ClickScrollBar(const Window& view, int bar, ScrollBarPart part);
+// Drags the bar's thumb by `pixels` along the bar and lets go.
+bool DragScrollThumb(const Window& view, int bar, int pixels);
+// Sends the bar to its first (false) or last place (true) as the entries
+// of the bar's context menu do.
+bool ScrollBarToEnd(const Window& view, int bar, bool last);
+
 // The menu bar of the main window.
 std::vector<std::string> MenuBarTitles();
 struct MenuItemState {

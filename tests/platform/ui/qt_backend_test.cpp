@@ -50,13 +50,33 @@ public:
     std::vector<std::pair<unsigned, unsigned>> keys;  // key, flags
     std::string chars;
     void OnPaint() override { ++paints; }
-    void OnKeyDown(unsigned key, unsigned, unsigned flags) override { keys.emplace_back(key, flags); }
+    void OnKeyDown(unsigned key, unsigned, unsigned flags) override {
+        keys.emplace_back(key, flags);
+    }
     void OnChar(unsigned ch, unsigned, unsigned) override { chars += static_cast<char>(ch); }
     void OnLButtonDown(unsigned, Point p) override {
         ++clicks;
         lastClick = p;
         if (throwOnClick) throw std::runtime_error("the view refused the click");
     }
+    // Scroll codes with their positions.  The horizontal bar is answered as
+    // a scrolling view does (a line is 1, a page the page, the thumb stays
+    // where it is dropped); the vertical one is left as it is.
+    Point size;
+    std::vector<std::pair<unsigned, int>> hscrolls;
+    std::vector<std::pair<unsigned, int>> vscrolls;
+    void OnSize(unsigned, int cx, int cy) override { size = {cx, cy}; }
+    void OnHScroll(unsigned code, int position) override {
+        hscrolls.emplace_back(code, position);
+        ScrollBarInfo info = GetScrollInfo(SB_HORZ);
+        if (code == SB_LINELEFT) info.pos -= 1;
+        if (code == SB_LINERIGHT) info.pos += 1;
+        if (code == SB_PAGELEFT) info.pos -= info.page;
+        if (code == SB_PAGERIGHT) info.pos += info.page;
+        if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) info.pos = position;
+        SetScrollInfo(SB_HORZ, info);
+    }
+    void OnVScroll(unsigned code, int position) override { vscrolls.emplace_back(code, position); }
 };
 
 class GuiFrame : public Frame {};
@@ -254,6 +274,82 @@ TEST_F(QtBackendTest, ChildFramesTileAndTheirViewsGetPaintAndMouse) {
     a->OnCloseDocument();
     drv::ProcessEvents(50);
     EXPECT_EQ(app.docTemplate->GetDocuments().size(), 1u);
+}
+
+// A view's scroll bars: the client area is what they leave, they show the
+// window's values, and clicks and drags on them reach the view as scroll
+// codes; the view, not the bar, decides where the thumb stays.
+TEST_F(QtBackendTest, ViewScrollBarsShowTheWindowsValuesAndSendScrollCodes) {
+    GuiApp app;
+    Document* doc = app.docTemplate->OpenDocumentFile(nullptr, true);
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<GuiView*>(doc->GetViews().front());
+    drv::ProcessEvents(100);
+    EXPECT_FALSE(drv::ReadScrollBar(*view, SB_HORZ).exists);
+    view->ModifyStyle(0, WS_HSCROLL | WS_VSCROLL);
+    drv::ProcessEvents(50);
+    const auto h = drv::ReadScrollBar(*view, SB_HORZ);
+    const auto v = drv::ReadScrollBar(*view, SB_VERT);
+    ASSERT_TRUE(h.visible && v.visible);
+    const Rect whole = view->GetWindowRect();
+    const Rect client = view->GetClientRect();
+    EXPECT_GT(v.geometry.Width(), 5);
+    EXPECT_EQ(client.Width(), whole.Width() - v.geometry.Width());
+    EXPECT_EQ(client.Height(), whole.Height() - h.geometry.Height());
+    EXPECT_EQ(view->size, (Point{client.Width(), client.Height()}));
+    EXPECT_EQ(h.geometry.top, client.Height());
+    EXPECT_EQ(v.geometry.left, client.Width());
+
+    // Range 0..99 with a page of 10: the thumb runs from 0 to 90.
+    EXPECT_EQ(view->SetScrollInfo(SB_HORZ, {0, 99, 10, 95}), 90);
+    auto hs = drv::ReadScrollBar(*view, SB_HORZ);
+    EXPECT_EQ((std::vector<int>{hs.minimum, hs.maximum, hs.pageStep, hs.value}),
+              (std::vector<int>{0, 90, 10, 90}));
+    EXPECT_TRUE(hs.enabled);
+    // A page over the whole range leaves nothing to scroll.
+    view->SetScrollInfo(SB_VERT, {-50, 50, 101, 0});
+    EXPECT_FALSE(drv::ReadScrollBar(*view, SB_VERT).enabled);
+
+    using Codes = std::vector<std::pair<unsigned, int>>;
+    view->SetScrollInfo(SB_HORZ, {0, 99, 10, 40});
+    ASSERT_TRUE(drv::ClickScrollBar(*view, SB_HORZ, drv::ScrollBarPart::LineForward));
+    EXPECT_EQ(view->hscrolls, (Codes{{SB_LINERIGHT, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(drv::ReadScrollBar(*view, SB_HORZ).value, 41);
+    view->hscrolls.clear();
+    ASSERT_TRUE(drv::ClickScrollBar(*view, SB_HORZ, drv::ScrollBarPart::PageBack));
+    EXPECT_EQ(view->hscrolls, (Codes{{SB_PAGELEFT, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(drv::ReadScrollBar(*view, SB_HORZ).value, 31);
+
+    // A bar the view leaves alone keeps its thumb.
+    view->SetScrollInfo(SB_VERT, {0, 199, 50, 20});
+    ASSERT_TRUE(drv::ClickScrollBar(*view, SB_VERT, drv::ScrollBarPart::PageForward));
+    ASSERT_TRUE(drv::ClickScrollBar(*view, SB_VERT, drv::ScrollBarPart::LineBack));
+    EXPECT_EQ(view->vscrolls,
+              (Codes{{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}, {SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(drv::ReadScrollBar(*view, SB_VERT).value, 20);
+
+    // Dragging the thumb tracks it, then drops it where it was let go.
+    view->hscrolls.clear();
+    ASSERT_TRUE(drv::DragScrollThumb(*view, SB_HORZ, h.geometry.Width() / 4));
+    ASSERT_GE(view->hscrolls.size(), 3u);
+    const auto& codes = view->hscrolls;
+    EXPECT_EQ(codes.front().first, SB_THUMBTRACK);
+    EXPECT_EQ(codes[codes.size() - 2].first, SB_THUMBPOSITION);
+    EXPECT_EQ(codes.back().first, SB_ENDSCROLL);
+    const int dropped = codes[codes.size() - 2].second;
+    EXPECT_GT(dropped, 31);
+    EXPECT_EQ(drv::ReadScrollBar(*view, SB_HORZ).value, dropped);
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), dropped);
+
+    // The ends, as the bar's context menu reaches them.
+    view->hscrolls.clear();
+    ASSERT_TRUE(drv::ScrollBarToEnd(*view, SB_HORZ, true));
+    ASSERT_TRUE(drv::ScrollBarToEnd(*view, SB_VERT, false));
+    EXPECT_EQ(view->hscrolls, (Codes{{SB_BOTTOM, 0}}));
+    ASSERT_FALSE(view->vscrolls.empty());
+    EXPECT_EQ(view->vscrolls.back(), (std::pair<unsigned, int>{SB_TOP, 0}));
+    EXPECT_EQ(drv::ReadScrollBar(*view, SB_HORZ).value, dropped) << "the view stays where it is";
+    platform::testing::KeepScreenshot(drv::Grab(*app.frame), "qt-view-scroll-bars.png");
 }
 
 // Keys reach the view with the extended-key flag (0x100) as the view code

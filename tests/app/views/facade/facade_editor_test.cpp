@@ -486,6 +486,15 @@ TEST_F(FacadeEditorTest, TheViewFitsItsWindowAndKeepsToThePlansSceneSize) {
     EXPECT_NEAR((side->m_window[3] + side->m_window[4]) / 2, side->m_originY + side->m_sceneH / 2,
                 1e-9);
     side->SetProjection(640, 480);
+    // The window's scroll bars hold what the projection set.
+    ASSERT_TRUE(side->HasScrollBar(platform::SB_HORZ) && side->HasScrollBar(platform::SB_VERT));
+    for (const auto& [bar, info] : {std::pair{platform::SB_HORZ, side->m_hScroll},
+                                    std::pair{platform::SB_VERT, side->m_vScroll}}) {
+        const platform::ScrollBarInfo shown = side->GetScrollInfo(bar);
+        EXPECT_EQ((std::vector<int>{shown.min, shown.max, shown.page, shown.pos}),
+                  (std::vector<int>{info.min, info.max, info.page, info.pos}))
+            << bar;
+    }
 
     // Automatic grid steps by metres per pixel.
     const std::vector<std::pair<double, double>> steps = {{1.5, 50}, {0.5, 10},   {0.2, 5},

@@ -81,6 +81,18 @@ TEST_F(FacadeWindows, TheRiggedGableShowsInItsEditorWithTheBars) {
     const platform::Point ridge = side->WorldToWindow({10, 4, 7});
     const auto c = ColourAt(picture, ridge.x, ridge.y);
     EXPECT_FALSE(c.r > 250 && c.g > 250 && c.b > 250) << "something is drawn on the wall";
+
+    // Both scroll bars show the view's window; a line to the right moves it
+    // by 4 % of its width, and the thumb with it.
+    const auto bar = drv::ReadScrollBar(*side, platform::SB_HORZ);
+    ASSERT_TRUE(bar.visible && drv::ReadScrollBar(*side, platform::SB_VERT).visible);
+    EXPECT_EQ(bar.value, side->GetScrollPos(platform::SB_HORZ));
+    const double x = side->m_originX;
+    ASSERT_TRUE(drv::ClickScrollBar(*side, platform::SB_HORZ, drv::ScrollBarPart::LineForward));
+    EXPECT_NEAR(side->m_originX, x + 0.04 * side->m_sceneW, 1e-9);
+    const auto moved = drv::ReadScrollBar(*side, platform::SB_HORZ);
+    EXPECT_EQ(moved.value, side->GetScrollPos(platform::SB_HORZ));
+    EXPECT_GT(moved.value, bar.value);
 }
 
 }  // namespace

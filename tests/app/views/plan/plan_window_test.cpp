@@ -148,4 +148,65 @@ TEST_F(PlanWindow, ARightPressOnAStripeOpensItsPresettingsMenu) {
     EXPECT_EQ(plan->m_mode, kModeIdle);
 }
 
+// The plan view's scroll bars in the program's window: they sit along the
+// right and the bottom edge, outside the drawn area, show the model window,
+// and a click on the right arrow moves the plan by one step.
+TEST_F(PlanWindow, TheScrollBarsOfThePlanViewScrollThePlan) {
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    // The editor fills the main window, so both bars are on the screen.
+    g_MainFrame->MDIMaximize(plan->GetParentFrame());
+    ASSERT_TRUE(drv::WaitUntil([&] { return plan->Paints() > 0; }));
+    drv::ProcessEvents(200);
+    const auto h = drv::ReadScrollBar(*plan, platform::SB_HORZ);
+    const auto v = drv::ReadScrollBar(*plan, platform::SB_VERT);
+    ASSERT_TRUE(h.visible && h.enabled);
+    ASSERT_TRUE(v.visible && v.enabled);
+    // The view draws on what the bars leave.
+    const platform::Rect whole = plan->GetWindowRect();
+    EXPECT_EQ(plan->m_cx, whole.Width() - v.geometry.Width());
+    EXPECT_EQ(plan->m_cy, whole.Height() - h.geometry.Height());
+    EXPECT_EQ(h.geometry.top, plan->m_cy);
+    EXPECT_EQ(v.geometry.left, plan->m_cx);
+    // The bars show the view's values: a page of the client size, the
+    // thumb's last place max - page + 1.
+    EXPECT_EQ(h.pageStep, plan->m_cx);
+    EXPECT_EQ(h.minimum, plan->m_hScroll.min);
+    EXPECT_EQ(h.maximum, plan->m_hScroll.max - plan->m_cx + 1);
+    EXPECT_EQ(h.value, plan->m_hScroll.pos);
+    EXPECT_EQ(v.pageStep, plan->m_cy);
+    EXPECT_EQ(v.value, plan->m_vScroll.pos);
+    const platform::Image before = drv::Grab(*plan);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-scroll-bars.png");
+
+    // One line to the right: 4 % of the visible width.
+    const double x0 = plan->m_x0;
+    const double step = 0.04 * (plan->m_right - plan->m_left);
+    const platform::Point west = plan->ModelToClient(0, 4);
+    ASSERT_TRUE(drv::ClickScrollBar(*plan, platform::SB_HORZ, drv::ScrollBarPart::LineForward));
+    EXPECT_NEAR(plan->m_x0, x0 + step, 1e-9);
+    const auto moved = drv::ReadScrollBar(*plan, platform::SB_HORZ);
+    EXPECT_EQ(moved.value, plan->m_hScroll.pos);
+    EXPECT_NEAR(moved.value - h.value, step / plan->m_uppX, 1.0);
+    // The west wall is drawn that much further left.
+    const platform::Point westNow = plan->ModelToClient(0, 4);
+    EXPECT_NEAR(west.x - westNow.x, step / plan->m_uppX, 1.0);
+    platform::Image after;
+    ASSERT_TRUE(drv::WaitUntil([&] {
+        after = drv::Grab(*plan);
+        return DarkestNear(after, westNow, 3) < 160;
+    }));
+    EXPECT_LT(DarkestNear(before, west, 3), 160);
+    KeepScreenshot(after, "plan-view-scrolled-right.png");
+
+    // A page down on the vertical bar moves the plan up on the screen.
+    const double y0 = plan->m_y0;
+    ASSERT_TRUE(drv::ClickScrollBar(*plan, platform::SB_VERT, drv::ScrollBarPart::PageForward));
+    EXPECT_NEAR(plan->m_y0, y0 - (plan->m_h - 0.04 * (plan->m_top - plan->m_bottom)), 1e-9);
+    EXPECT_EQ(drv::ReadScrollBar(*plan, platform::SB_VERT).value, plan->m_vScroll.pos);
+    EXPECT_GT(plan->m_vScroll.pos, v.value);
+    drv::ProcessEvents(100);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-scrolled.png");
+}
+
 }  // namespace

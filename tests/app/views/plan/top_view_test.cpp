@@ -417,6 +417,46 @@ TEST_F(PlanViewTest, TheWindowKeepsItsLimitsAndNumbersFinite) {
     EXPECT_TRUE(std::isfinite(v.m_uppX));
 }
 
+// The projection reaches the window's scroll bars, and a scroll code that
+// the window gets moves the model window and the bar with it.
+TEST_F(PlanViewTest, TheScrollBarsShowTheModelWindowAndScrollIt) {
+    c_TopView& v = OpenView();
+    EXPECT_TRUE(v.HasScrollBar(platform::SB_HORZ));
+    EXPECT_TRUE(v.HasScrollBar(platform::SB_VERT));
+    // 20 x 20 from (-1, -1) on 800 x 400: 0.05 m a pixel, shown from
+    // x = -11 and y = -1; the scene runs from -100 to 100.
+    v.OnSize(0, 800, 400);
+    platform::ScrollBarInfo h = v.GetScrollInfo(platform::SB_HORZ);
+    EXPECT_NEAR(h.min, -2000, 1);
+    EXPECT_NEAR(h.max, 2000, 1);
+    EXPECT_EQ(h.page, 800);
+    EXPECT_NEAR(h.pos, -220, 1);
+    // The vertical thumb counts from the top: y = -1 at the bottom of 400 px.
+    const platform::ScrollBarInfo vert = v.GetScrollInfo(platform::SB_VERT);
+    EXPECT_EQ(vert.page, 400);
+    EXPECT_NEAR(vert.pos, vert.min + vert.max + 20 - 400, 1);
+
+    // The window's hooks reach the view's handlers.
+    platform::Window& window = v;
+    const double x0 = v.m_x0;
+    const double step = 0.04 * (v.m_right - v.m_left);
+    window.OnHScroll(platform::SB_LINERIGHT, 0);
+    EXPECT_NEAR(v.m_x0, x0 + step, 1e-9);
+    EXPECT_NEAR(v.GetScrollPos(platform::SB_HORZ), h.pos + 32, 1);
+    // The thumb dropped at a position shows the model window from there.
+    window.OnHScroll(platform::SB_THUMBPOSITION, 100);
+    EXPECT_NEAR(v.m_left, 5.0, 1e-9);
+    EXPECT_NEAR(v.GetScrollPos(platform::SB_HORZ), 100, 1);
+    // The vertical thumb at the top of its range shows the largest y.
+    window.OnVScroll(platform::SB_THUMBTRACK, vert.min);
+    EXPECT_NEAR(v.m_y0 + v.m_h, 100.0, v.m_uppY);
+    EXPECT_NEAR(v.GetScrollPos(platform::SB_VERT), v.GetScrollInfo(platform::SB_VERT).min, 1);
+    // The end of scrolling changes nothing.
+    const int invalidated = v.InvalidateCount();
+    window.OnVScroll(platform::SB_ENDSCROLL, 0);
+    EXPECT_EQ(v.InvalidateCount(), invalidated);
+}
+
 TEST_F(PlanViewTest, TheDrawnPlanShowsTheWallsWhereTheModelHasThem) {
     BuildHouse();
     c_TopView& v = OpenView();
