@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
@@ -15,6 +16,7 @@
 #include "app/frame/velm_app.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
+#include "app/views/bars/tool_bar.h"
 #include "app/views/plan/coord_form.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
@@ -109,6 +111,46 @@ TEST_F(PlanWindow, ThePlanEditorShowsTheHouseAndTakesANewWallFromTheMouse) {
     EXPECT_EQ(drv::ReadWidget(*form->GetDlgItem(c_CoordForm::kStartX)).text,
               FormatLocaleNumberUngrouped(2.0));
     KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-new-wall.png");
+}
+
+// The plan tool bar, docked at the frame's left edge, draws its own border
+// line below its buttons and two lying 3-D gripper bars at its top.
+TEST_F(PlanWindow, TheDockedToolBarShowsItsBorderAndDoubleGripper) {
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    auto* frame = dynamic_cast<c_TopFrm*>(plan->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    const c_ToolBar& bar = frame->m_wndToolBar;
+    ASSERT_EQ(bar.GetDockSide(), platform::DockSide::Left);
+    drv::ProcessEvents(100);
+    const platform::Image picture = drv::Grab(bar);
+    KeepScreenshot(picture, "plan-tool-bar.png");
+    ASSERT_GT(picture.width, 12);
+    ASSERT_GT(picture.height, 40);
+    const auto colour = [&](int x, int y) {
+        const auto c = ColourAt(picture, x, y);
+        return static_cast<unsigned>(c.r) | static_cast<unsigned>(c.g) << 8 |
+               static_cast<unsigned>(c.b) << 16;
+    };
+    const unsigned face = drv::ToolBarColour(bar, platform::SysColor::ButtonFace);
+    const unsigned light = drv::ToolBarColour(bar, platform::SysColor::ButtonHighlight);
+    const unsigned dark = drv::ToolBarColour(bar, platform::SysColor::ButtonShadow);
+    ASSERT_NE(light, dark);
+    // Down the middle: face, then each bar lit on top, face inside, dark below.
+    const int mid = picture.width / 2;
+    const std::vector<unsigned> column = {face, light, face, dark, light, face, dark, face};
+    for (int y = 0; y < static_cast<int>(column.size()); ++y)
+        EXPECT_EQ(colour(mid, y), column[y]) << "row " << y;
+    // The bars run between the borders across the bar: lit left ends, dark
+    // right ends.
+    const int w = picture.width;
+    EXPECT_EQ(colour(1, 2), face);
+    EXPECT_EQ(colour(2, 2), light);
+    EXPECT_EQ(colour(w - 3, 2), dark);
+    EXPECT_EQ(colour(w - 2, 2), face);
+    // The bottom border: one dark line, the face above it.
+    EXPECT_EQ(colour(mid, picture.height - 1), dark);
+    EXPECT_EQ(colour(1, picture.height - 3), face);
 }
 
 }  // namespace
