@@ -37,6 +37,7 @@
 #include "platform/ui/qt/qt_gl.h"
 #include "platform/ui/qt/qt_internal.h"
 #include "platform/ui/qt/qt_tool_bar.h"
+#include "platform/ui/qt/qt_window_limits.h"
 #include "platform/ui/sizing_bar.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
@@ -751,6 +752,7 @@ void QtChildFramePeer::Sync() {
     ArrangeBars();
     const QString title = ToQ(window_.GetWindowText());
     if (sub->windowTitle() != title) sub->setWindowTitle(title);
+    ApplyMinTrackSize(*sub, window_);
     QtPeer::Sync();
     sub->syncing = false;
 }

@@ -113,6 +113,51 @@ TEST_F(PlanWindow, ThePlanEditorShowsTheHouseAndTakesANewWallFromTheMouse) {
     KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-new-wall.png");
 }
 
+// The coordinates bar shows every control of its form: the frame is never
+// narrower than the form's template needs.
+TEST_F(PlanWindow, TheCoordinatesBarShowsAllItsControls) {
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    auto* frame = dynamic_cast<c_TopFrm*>(plan->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* form = dynamic_cast<c_CoordForm*>(frame->m_wndCoordBar.m_form);
+    ASSERT_NE(form, nullptr);
+    drv::ProcessEvents(100);
+    const platform::Image picture = drv::Grab(*frame);
+    KeepScreenshot(picture, "plan-frame-coordinates-bar.png");
+    const platform::Image bar = drv::Grab(frame->m_wndCoordBar);
+    KeepScreenshot(bar, "plan-coordinates-bar.png");
+    const drv::WidgetState formState = drv::ReadWidget(form->GetForm());
+    const int barWidth = drv::ReadWidget(frame->m_wndCoordBar).geometry.Width();
+    int shown = 0;
+    for (const platform::Control* c : form->GetForm().GetControls()) {
+        if (!c->IsShown()) continue;
+        const drv::WidgetState control = drv::ReadWidget(*c);
+        EXPECT_TRUE(control.visible) << c->GetDlgCtrlID();
+        EXPECT_LE(formState.geometry.left + control.geometry.right, barWidth)
+            << c->GetDlgCtrlID();
+        ++shown;
+    }
+    EXPECT_GE(shown, 20);
+    // The frame is wide enough for the tool bar at its left edge and the
+    // whole bar beside it.
+    const int toolBarWidth = drv::ReadWidget(frame->m_wndToolBar).geometry.Width();
+    ASSERT_LE(toolBarWidth + barWidth, picture.width);
+    EXPECT_EQ(frame->GetWindowRect().Width(), picture.width);
+    // The rightmost label, "Ebene:", is drawn in the frame's picture, right
+    // of the tool bar, below the frame's title.
+    const drv::WidgetState layer = drv::ReadWidget(*form->GetDlgItem(1464));
+    const int right = barWidth - formState.geometry.left - layer.geometry.right;
+    int darkest = 255;
+    for (int y = 24; y < std::min(picture.height, 24 + bar.height); ++y)
+        for (int x = std::max(0, picture.width - right - layer.geometry.Width() - 12);
+             x < picture.width - right; ++x) {
+            const auto c = ColourAt(picture, x, y);
+            darkest = std::min(darkest, (c.r + c.g + c.b) / 3);
+        }
+    EXPECT_LT(darkest, 100);
+}
+
 // The plan tool bar, docked at the frame's left edge, draws its own border
 // line below its buttons and two lying 3-D gripper bars at its top.
 TEST_F(PlanWindow, TheDockedToolBarShowsItsBorderAndDoubleGripper) {
