@@ -134,8 +134,7 @@ TEST_F(PlanWindow, TheCoordinatesBarShowsAllItsControls) {
         if (!c->IsShown()) continue;
         const drv::WidgetState control = drv::ReadWidget(*c);
         EXPECT_TRUE(control.visible) << c->GetDlgCtrlID();
-        EXPECT_LE(formState.geometry.left + control.geometry.right, barWidth)
-            << c->GetDlgCtrlID();
+        EXPECT_LE(formState.geometry.left + control.geometry.right, barWidth) << c->GetDlgCtrlID();
         ++shown;
     }
     EXPECT_GE(shown, 20);
@@ -144,6 +143,12 @@ TEST_F(PlanWindow, TheCoordinatesBarShowsAllItsControls) {
     const int toolBarWidth = drv::ReadWidget(frame->m_wndToolBar).geometry.Width();
     ASSERT_LE(toolBarWidth + barWidth, picture.width);
     EXPECT_EQ(frame->GetWindowRect().Width(), picture.width);
+    // The frame's own limit: the form's template width in pixels, plus 10.
+    platform::MinMaxInfo info;
+    frame->OnGetMinMaxInfo(info);
+    EXPECT_EQ(info.minTrackSize.x, frame->m_wndCoordBar.GetMinSize().cx + 10);
+    EXPECT_GE(frame->m_wndCoordBar.GetMinSize().cx, formState.geometry.right - 2);
+    EXPECT_GE(picture.width, info.minTrackSize.x);
     // The rightmost label, "Ebene:", is drawn in the frame's picture, right
     // of the tool bar, below the frame's title.
     const drv::WidgetState layer = drv::ReadWidget(*form->GetDlgItem(1464));
