@@ -88,6 +88,9 @@ public:
     virtual void SetCursorPos(Point /*screen*/) {}
     // The wait cursor comes (true) or goes (false) over the whole program.
     virtual void ShowWaitCursor(bool /*shown*/) {}
+    // A rectangle of a dialog's template (dialog units) in pixels.  The
+    // default takes the usual base units of a dialog font, 6 by 13 pixels.
+    virtual Rect MapDialogRect(const Dialog& dialog, const Rect& units) const;
 
     // The event loop.  RunLoop returns the exit code once the application
     // quits; WakeUp may be called from any thread after work was posted.

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
+#include "platform/ui/paint_list.h"
 #include "platform/ui/window.h"
 
 namespace platform {
@@ -79,7 +81,31 @@ public:
 
     void OnDestroy() override;
 
+    // What a side with a border bit gives up to its border.
+    static constexpr int kBorderCx = 2;
+    static constexpr int kBorderCy = 2;
+    // Room kept inside the bar before and after its items across the bar
+    // (above and below them on a bar docked at the top or bottom).
+    static constexpr int kTopBorder = 2;
+    static constexpr int kBottomBorder = 2;
+
+    // The bar's own drawing around its items (borders, gripper) in window
+    // coordinates.  The backend calls OnNcPaint whenever it paints the bar
+    // and renders what GetNcPaint holds afterwards; an empty description
+    // leaves the bar to the backend's own look, which is what a plain bar
+    // does.  A bar that draws itself builds the description from
+    // DrawBorders (which shrinks `rect` by the borders it drew) and
+    // DrawGripper.
+    virtual void OnNcPaint() {}
+    virtual void DrawBorders(PaintList& /*dc*/, Rect& /*rect*/) {}
+    virtual void DrawGripper(PaintList& /*dc*/, const Rect& /*rect*/) {}
+    const PaintList& GetNcPaint() const { return ncPaint_; }
+
+protected:
+    void SetNcPaint(PaintList paint) { ncPaint_ = std::move(paint); }
+
 private:
+    PaintList ncPaint_;
     Frame* owner_ = nullptr;
     unsigned barStyle_ = 0;
     unsigned dockMask_ = 0;

@@ -910,4 +910,14 @@ void Dialog::ClickButton(int id) {
     }
 }
 
+Rect UiBackend::MapDialogRect(const Dialog& /*dialog*/, const Rect& units) const {
+    const auto x = [](int v) { return (v * 6 + (v >= 0 ? 2 : -2)) / 4; };
+    const auto y = [](int v) { return (v * 13 + (v >= 0 ? 4 : -4)) / 8; };
+    return {x(units.left), y(units.top), x(units.right), y(units.bottom)};
+}
+
+void Dialog::MapDialogRect(Rect& rect) const {
+    if (Application* app = Application::Current()) rect = app->Backend().MapDialogRect(*this, rect);
+}
+
 }  // namespace platform

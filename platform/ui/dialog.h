@@ -378,6 +378,9 @@ public:
     ~Dialog() override;
 
     const DialogTemplate& GetTemplate() const { return template_; }
+    // Dialog units (the template's, in which the model keeps the controls'
+    // rectangles) into the pixels the dialog shows them in.
+    void MapDialogRect(Rect& rect) const;
     int GetTemplateId() const { return template_.id; }
     Window* GetOwner() const { return owner_; }
 

@@ -1,8 +1,12 @@
 #include "app/views/bars/tool_bar.h"
 
+#include <utility>
+
 #include "platform/ui/application.h"
 
 using platform::Point;
+using platform::Rect;
+using platform::SysColor;
 
 unsigned CurrentMouseKeyFlags() {
     unsigned flags = 0;
@@ -88,4 +92,60 @@ void c_ToolBar::UserRightClickButton(int index, Point screen) {
     if (m_rightCallback != nullptr)
         m_rightCallback(static_cast<platform::CommandId>(m_rightReleaseId), m_rightContext,
                         screen.x, screen.y);
+}
+
+void c_ToolBar::OnNcPaint() {
+    platform::PaintList dc;
+    // The model keeps no non-client area: the window rectangle is the
+    // client rectangle.
+    Rect rect = GetClientRect();
+    DrawBorders(dc, rect);
+    dc.FillSolidRect(rect, SysColor::ButtonFace);
+    DrawGripper(dc, rect);
+    SetNcPaint(std::move(dc));
+}
+
+void c_ToolBar::DrawBorders(platform::PaintList& dc, Rect& rect) {
+    const unsigned style = GetBarStyle();
+    if ((style & platform::CBRS_BORDER_ANY) == 0) return;
+    const bool left = (style & platform::CBRS_BORDER_LEFT) != 0;
+    const bool top = (style & platform::CBRS_BORDER_TOP) != 0;
+    const bool right = (style & platform::CBRS_BORDER_RIGHT) != 0;
+    const bool bottom = (style & platform::CBRS_BORDER_BOTTOM) != 0;
+    // The side lines leave the top and bottom borders to their lines.
+    const int sideTop = rect.top + (top ? kBorderCy : 0);
+    const int sideBottom = rect.bottom - (bottom ? kBorderCy : 0);
+    auto lines = [&](int inset, SysColor colour) {
+        if (left) dc.Line({rect.left + inset, sideTop, rect.left + inset + 1, sideBottom}, colour);
+        if (top) dc.Line({rect.left, rect.top + inset, rect.right, rect.top + inset + 1}, colour);
+        if (right)
+            dc.Line({rect.right - inset - 1, sideTop, rect.right - inset, sideBottom}, colour);
+        if (bottom)
+            dc.Line({rect.left, rect.bottom - inset - 1, rect.right, rect.bottom - inset}, colour);
+    };
+    lines(0, SysColor::ButtonShadow);
+    if (style & platform::CBRS_BORDER_3D) lines(1, SysColor::ButtonHighlight);
+    if (left) rect.left += kBorderCx;
+    if (top) rect.top += kBorderCy;
+    if (right) rect.right -= kBorderCx;
+    if (bottom) rect.bottom -= kBorderCy;
+}
+
+void c_ToolBar::DrawGripper(platform::PaintList& dc, const Rect& rect) {
+    const unsigned style = GetBarStyle();
+    if ((style & (platform::CBRS_GRIPPER | platform::CBRS_FLOATING)) != platform::CBRS_GRIPPER ||
+        IsFloating())
+        return;
+    constexpr int kThickness = 3;
+    for (const int at : {1, 4}) {
+        if (style & (platform::CBRS_ALIGN_TOP | platform::CBRS_ALIGN_BOTTOM)) {
+            dc.Draw3dRect({rect.left + at, rect.top + kTopBorder, rect.left + at + kThickness,
+                           rect.bottom - kBottomBorder},
+                          SysColor::ButtonHighlight, SysColor::ButtonShadow);
+        } else if (style & (platform::CBRS_ALIGN_LEFT | platform::CBRS_ALIGN_RIGHT)) {
+            dc.Draw3dRect({rect.left + kTopBorder, rect.top + at, rect.right - kBottomBorder,
+                           rect.top + at + kThickness},
+                          SysColor::ButtonHighlight, SysColor::ButtonShadow);
+        }
+    }
 }

@@ -4,7 +4,7 @@
 // callback the owner registers, one for each mouse button.  The plan frame
 // reads the remembered left release to tell a click on its wall buttons
 // from the same command typed on the keyboard; the right-button callbacks
-// open the grid settings.
+// open the grid settings.  It draws its own borders and a double gripper.
 #pragma once
 
 #include "platform/ui/toolbar.h"
@@ -48,6 +48,18 @@ public:
     // the key flags held at that moment.
     void UserClickButton(int index) override;
     void UserRightClickButton(int index, platform::Point screen) override;
+
+    // The bar's own drawing: the borders over the window rectangle, the
+    // background inside them, then the gripper.
+    void OnNcPaint() override;
+    // One-pixel lines in the button shadow colour on the sides whose border
+    // bit is set (with the 3-D border style a highlight line one pixel
+    // inside each); `rect` shrinks by the border widths on those sides.
+    void DrawBorders(platform::PaintList& dc, platform::Rect& rect) override;
+    // A docked bar with the gripper style gets two 3-D bars, 3 pixels
+    // thick, at 1 and 4 pixels from its leading edge: upright for a bar
+    // docked at the top or bottom, lying for one docked at a side.
+    void DrawGripper(platform::PaintList& dc, const platform::Rect& rect) override;
 
 private:
     // True while OnLButtonUp hands the release to the base, so the click

@@ -160,6 +160,8 @@ int c_CoordForm::OnCreate(const platform::CreateStruct& cs) {
     if (auto* bar = dynamic_cast<platform::SizingControlBar*>(GetParent())) {
         platform::Rect base;
         m_resizer.GetControlRect(0, base);
+        // The bar is sized in pixels; the form's layout is in dialog units.
+        GetForm().MapDialogRect(base);
         bar->SetMinSize({base.Width(), 10});
     }
     return 0;

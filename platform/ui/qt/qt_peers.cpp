@@ -36,6 +36,8 @@
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_gl.h"
 #include "platform/ui/qt/qt_internal.h"
+#include "platform/ui/qt/qt_tool_bar.h"
+#include "platform/ui/qt/qt_window_limits.h"
 #include "platform/ui/sizing_bar.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
@@ -750,6 +752,7 @@ void QtChildFramePeer::Sync() {
     ArrangeBars();
     const QString title = ToQ(window_.GetWindowText());
     if (sub->windowTitle() != title) sub->setWindowTitle(title);
+    ApplyMinTrackSize(*sub, window_);
     QtPeer::Sync();
     sub->syncing = false;
 }
@@ -822,7 +825,8 @@ void QtViewPeer::Paint() {
 QtToolBarPeer::QtToolBarPeer(QtBackend& backend, ToolBar& bar) : QtPeer(backend, bar), bar_(bar) {
     auto* frame = dynamic_cast<QtFramePeer*>(QtBackend::PeerOf(bar.GetOwnerFrame()));
     QMainWindow* host = frame != nullptr ? frame->BarHost() : nullptr;
-    auto* tb = new QToolBar(host);
+    auto* tb = new PaintedToolBar(host);
+    tb->SetDescribe(Context(), [this] { return DescribeBar(); });
     tb->setFloatable(true);
     tb->setMovable(true);
     if (host != nullptr) host->addToolBar(Qt::TopToolBarArea, tb);

@@ -18,6 +18,7 @@
 
 #include "platform/gl/gl_context.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/paint_list.h"
 #include "platform/ui/qt/qt_gl.h"
 #include "platform/ui/window.h"
 
@@ -236,6 +237,8 @@ public:
 
 private:
     void Rebuild();
+    // The bar's own drawing at the widget's present size.
+    PaintList DescribeBar();
     ToolBar& bar_;
     std::vector<unsigned> ids_;
     std::vector<QAction*> actions_;

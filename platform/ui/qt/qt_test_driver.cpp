@@ -37,6 +37,7 @@
 #include "platform/ui/qt/qt_internal.h"
 #include "platform/ui/qt/qt_peers.h"
 #include "platform/ui/qt/qt_scroll_bar.h"
+#include "platform/ui/qt/qt_tool_bar.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
@@ -482,6 +483,15 @@ bool ClickToolButton(const ToolBar& bar, unsigned id, bool right) {
         return true;
     }
     return false;
+}
+
+unsigned ToolBarColour(const ToolBar& bar, SysColor role) {
+    Flush();
+    auto* peer = dynamic_cast<QtToolBarPeer*>(QtBackend::PeerOf(&bar));
+    if (peer == nullptr || peer->Bar() == nullptr) return 0;
+    const QColor c = ColourOf(role, peer->Bar()->palette());
+    return static_cast<unsigned>(c.red()) | static_cast<unsigned>(c.green()) << 8 |
+           static_cast<unsigned>(c.blue()) << 16;
 }
 
 std::vector<std::vector<std::string>> ToolBarLines(const Frame& frame) {

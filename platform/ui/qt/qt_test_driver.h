@@ -10,6 +10,7 @@
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
+#include "platform/ui/paint_list.h"
 
 namespace platform {
 class Frame;
@@ -110,6 +111,9 @@ std::vector<ToolButtonState> ToolButtons(const ToolBar& bar);
 // Clicks the button of `id` (right: the right button); false when there is
 // no such button.
 bool ClickToolButton(const ToolBar& bar, unsigned id, bool right = false);
+// The colour (0x00BBGGRR) a tool bar's widget paints a system colour role
+// in.
+unsigned ToolBarColour(const ToolBar& bar, SysColor role);
 // The lines of tool bars of a frame's top area, each a list of bar titles.
 std::vector<std::vector<std::string>> ToolBarLines(const Frame& frame);
 std::vector<std::string> StatusPaneTexts(const StatusBar& bar);

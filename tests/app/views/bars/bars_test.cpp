@@ -3,7 +3,9 @@
 // control values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/views/bars/form_bar.h"
@@ -127,6 +129,81 @@ TEST_F(ToolBarTest, AToolkitClickCountsAsALeftRelease) {
     EXPECT_EQ(sent, std::vector<CommandId>{kArc});
     bar.UserClickButton(2);  // the separator
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// The bar's own drawing as a picture: 'S' shadow, 'H' highlight, '.' face,
+// ' ' left unpainted.
+std::vector<std::string> Picture(const PaintList& paint, Size size) {
+    std::vector<std::string> rows(size.cy, std::string(size.cx, ' '));
+    for (const PaintOp& fill : paint.Fills()) {
+        const char c = fill.color == SysColor::ButtonShadow      ? 'S'
+                       : fill.color == SysColor::ButtonHighlight ? 'H'
+                                                                 : '.';
+        for (int y = std::max(fill.rect.top, 0); y < std::min(fill.rect.bottom, size.cy); ++y)
+            for (int x = std::max(fill.rect.left, 0); x < std::min(fill.rect.right, size.cx); ++x)
+                rows[y][x] = c;
+    }
+    return rows;
+}
+
+TEST_F(ToolBarTest, DrawsItsBordersAndADoubleGripperWhereItIsDocked) {
+    struct Case {
+        const char* name;
+        unsigned style;
+        DockSide side;
+        Size size;
+        Rect inside;  // what DrawBorders leaves of the window rectangle
+        std::vector<std::string> picture;
+    };
+    const std::vector<Case> cases = {
+        {"top, bottom border, gripper: upright bars at 1 and 4",
+         CBRS_TOP | CBRS_GRIPPER,
+         DockSide::Top,
+         {10, 9},
+         {0, 0, 10, 7},
+         {"..........", "..........", ".HHSHHS...", ".H.SH.S...", ".SSSSSS...", "..........",
+          "..........", "          ", "SSSSSSSSSS"}},
+        {"left, right border, gripper: lying bars at 1 and 4",
+         CBRS_LEFT | CBRS_GRIPPER,
+         DockSide::Left,
+         {9, 9},
+         {0, 0, 7, 9},
+         {"....... S", "..HHS.. S", "..H.S.. S", "..SSS.. S", "..HHS.. S", "..H.S.. S", "..SSS.. S",
+          "....... S", "....... S"}},
+        {"3-D borders on every side, no gripper style",
+         CBRS_ALIGN_TOP | CBRS_BORDER_ANY | CBRS_BORDER_3D,
+         DockSide::Top,
+         {8, 7},
+         {2, 2, 6, 5},
+         {"SSSSSSSS", "HHHHHHHH", "SH....HS", "SH....HS", "SH....HS", "HHHHHHHH", "SSSSSSSS"}},
+        {"no border bits, gripper at the bottom",
+         CBRS_ALIGN_BOTTOM | CBRS_GRIPPER,
+         DockSide::Bottom,
+         {8, 6},
+         {0, 0, 8, 6},
+         {"........", "........", ".HHSHHS.", ".SSSSSS.", "........", "........"}},
+        {"floating: borders, but no gripper",
+         CBRS_TOP | CBRS_GRIPPER,
+         DockSide::Floating,
+         {6, 4},
+         {0, 0, 6, 2},
+         {"......", "......", "      ", "SSSSSS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.SetBarStyle(c.style);
+        if (c.side == DockSide::Floating)
+            bar.Float({50, 50});
+        else
+            bar.Dock(c.side);
+        bar.MoveWindow({0, 0, c.size.cx, c.size.cy});
+        Rect rect = bar.GetClientRect();
+        PaintList borders;
+        bar.DrawBorders(borders, rect);
+        EXPECT_EQ(rect, c.inside);
+        bar.OnNcPaint();
+        EXPECT_EQ(Picture(bar.GetNcPaint(), c.size), c.picture);
+    }
 }
 
 // A form with two controls for the bar.

@@ -101,7 +101,11 @@ TEST_F(PlanFrameTest, TheFrameCarriesItsBarsTitleAndCommands) {
     EXPECT_EQ(frame->GetWindowRect().Height(), 600);
     platform::MinMaxInfo info;
     frame->OnGetMinMaxInfo(info);
-    EXPECT_GE(info.minTrackSize.x, 200);
+    // The coordinates bar needs the form's template width in pixels (440
+    // dialog units at 6 pixels per 4 units), and the frame 10 more.
+    EXPECT_EQ(frame->m_wndCoordBar.GetMinSize().cx, 660);
+    EXPECT_EQ(info.minTrackSize.x, 670);
+    EXPECT_EQ(info.minTrackSize.y, 200);
     EXPECT_EQ(form->m_mode, c_CoordForm::kEdit);
     // The coordinates bar toggles.
     frame->SendCommand(plancmd::kCoordinateBar);

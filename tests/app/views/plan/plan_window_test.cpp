@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
@@ -17,6 +18,7 @@
 #include "app/model/stripes/stripe_hooks.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
+#include "app/views/bars/tool_bar.h"
 #include "app/views/plan/coord_form.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
@@ -207,6 +209,96 @@ TEST_F(PlanWindow, TheScrollBarsOfThePlanViewScrollThePlan) {
     EXPECT_GT(plan->m_vScroll.pos, v.value);
     drv::ProcessEvents(100);
     KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-scrolled.png");
+}
+
+// The coordinates bar shows every control of its form: the frame is never
+// narrower than the form's template needs.
+TEST_F(PlanWindow, TheCoordinatesBarShowsAllItsControls) {
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    auto* frame = dynamic_cast<c_TopFrm*>(plan->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* form = dynamic_cast<c_CoordForm*>(frame->m_wndCoordBar.m_form);
+    ASSERT_NE(form, nullptr);
+    drv::ProcessEvents(100);
+    const platform::Image picture = drv::Grab(*frame);
+    KeepScreenshot(picture, "plan-frame-coordinates-bar.png");
+    const platform::Image bar = drv::Grab(frame->m_wndCoordBar);
+    KeepScreenshot(bar, "plan-coordinates-bar.png");
+    const drv::WidgetState formState = drv::ReadWidget(form->GetForm());
+    const int barWidth = drv::ReadWidget(frame->m_wndCoordBar).geometry.Width();
+    int shown = 0;
+    for (const platform::Control* c : form->GetForm().GetControls()) {
+        if (!c->IsShown()) continue;
+        const drv::WidgetState control = drv::ReadWidget(*c);
+        EXPECT_TRUE(control.visible) << c->GetDlgCtrlID();
+        EXPECT_LE(formState.geometry.left + control.geometry.right, barWidth) << c->GetDlgCtrlID();
+        ++shown;
+    }
+    EXPECT_GE(shown, 20);
+    // The frame is wide enough for the tool bar at its left edge and the
+    // whole bar beside it.
+    const int toolBarWidth = drv::ReadWidget(frame->m_wndToolBar).geometry.Width();
+    ASSERT_LE(toolBarWidth + barWidth, picture.width);
+    EXPECT_EQ(frame->GetWindowRect().Width(), picture.width);
+    // The frame's own limit: the form's template width in pixels, plus 10.
+    platform::MinMaxInfo info;
+    frame->OnGetMinMaxInfo(info);
+    EXPECT_EQ(info.minTrackSize.x, frame->m_wndCoordBar.GetMinSize().cx + 10);
+    EXPECT_GE(frame->m_wndCoordBar.GetMinSize().cx, formState.geometry.right - 2);
+    EXPECT_GE(picture.width, info.minTrackSize.x);
+    // The rightmost label, "Ebene:", is drawn in the frame's picture, right
+    // of the tool bar, below the frame's title.
+    const drv::WidgetState layer = drv::ReadWidget(*form->GetDlgItem(1464));
+    const int right = barWidth - formState.geometry.left - layer.geometry.right;
+    int darkest = 255;
+    for (int y = 24; y < std::min(picture.height, 24 + bar.height); ++y)
+        for (int x = std::max(0, picture.width - right - layer.geometry.Width() - 12);
+             x < picture.width - right; ++x) {
+            const auto c = ColourAt(picture, x, y);
+            darkest = std::min(darkest, (c.r + c.g + c.b) / 3);
+        }
+    EXPECT_LT(darkest, 100);
+}
+
+// The plan tool bar, docked at the frame's left edge, draws its own border
+// line below its buttons and two lying 3-D gripper bars at its top.
+TEST_F(PlanWindow, TheDockedToolBarShowsItsBorderAndDoubleGripper) {
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    auto* frame = dynamic_cast<c_TopFrm*>(plan->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    const c_ToolBar& bar = frame->m_wndToolBar;
+    ASSERT_EQ(bar.GetDockSide(), platform::DockSide::Left);
+    drv::ProcessEvents(100);
+    const platform::Image picture = drv::Grab(bar);
+    KeepScreenshot(picture, "plan-tool-bar.png");
+    ASSERT_GT(picture.width, 12);
+    ASSERT_GT(picture.height, 40);
+    const auto colour = [&](int x, int y) {
+        const auto c = ColourAt(picture, x, y);
+        return static_cast<unsigned>(c.r) | static_cast<unsigned>(c.g) << 8 |
+               static_cast<unsigned>(c.b) << 16;
+    };
+    const unsigned face = drv::ToolBarColour(bar, platform::SysColor::ButtonFace);
+    const unsigned light = drv::ToolBarColour(bar, platform::SysColor::ButtonHighlight);
+    const unsigned dark = drv::ToolBarColour(bar, platform::SysColor::ButtonShadow);
+    ASSERT_NE(light, dark);
+    // Down the middle: face, then each bar lit on top, face inside, dark below.
+    const int mid = picture.width / 2;
+    const std::vector<unsigned> column = {face, light, face, dark, light, face, dark, face};
+    for (int y = 0; y < static_cast<int>(column.size()); ++y)
+        EXPECT_EQ(colour(mid, y), column[y]) << "row " << y;
+    // The bars run between the borders across the bar: lit left ends, dark
+    // right ends.
+    const int w = picture.width;
+    EXPECT_EQ(colour(1, 2), face);
+    EXPECT_EQ(colour(2, 2), light);
+    EXPECT_EQ(colour(w - 3, 2), dark);
+    EXPECT_EQ(colour(w - 2, 2), face);
+    // The bottom border: one dark line, the face above it.
+    EXPECT_EQ(colour(mid, picture.height - 1), dark);
+    EXPECT_EQ(colour(1, picture.height - 3), face);
 }
 
 }  // namespace
