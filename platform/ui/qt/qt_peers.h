@@ -18,6 +18,7 @@
 
 #include "platform/gl/gl_context.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/paint_list.h"
 #include "platform/ui/qt/qt_gl.h"
 #include "platform/ui/window.h"
