@@ -543,26 +543,23 @@ static bool PlanStripeBand(c_Wall& wall, std::vector<t_Point>& nearSide,
     return nearSide.size() >= 2 && farSide.size() == nearSide.size();
 }
 
-// Stripe bands of many walls gathered in render mode: the bands as one quad
-// strip joined by zero-area quads, the band outlines as one set of lines.
-// All of them are drawn in one colour, so the blending does not depend on
-// the order.
+// Stripe bands of many walls gathered in render mode: the bands as
+// triangles, each quad of a band split as a quad strip splits it, the band
+// outlines as one set of lines.  All of them are drawn in one colour, so the
+// blending does not depend on the order.
 struct PlanStripeBatch {
-    std::vector<std::array<double, 2>> strip;
+    std::vector<std::array<double, 2>> triangles;
     std::vector<std::array<double, 2>> lines;
 
     void Add(const std::vector<t_Point>& nearSide, const std::vector<t_Point>& farSide) {
-        if (!strip.empty()) {
-            // Repeat the last far point and the next near point: the quads
-            // between two bands have no area and draw nothing.
-            strip.push_back(strip.back());
-            strip.push_back(strip.back());
-            strip.push_back({nearSide[0].x, nearSide[0].y});
-            strip.push_back({nearSide[0].x, nearSide[0].y});
-        }
-        for (std::size_t i = 0; i < nearSide.size(); ++i) {
-            strip.push_back({nearSide[i].x, nearSide[i].y});
-            strip.push_back({farSide[i].x, farSide[i].y});
+        auto xy = [](const t_Point& p) { return std::array<double, 2>{p.x, p.y}; };
+        for (std::size_t i = 0; i + 1 < nearSide.size(); ++i) {
+            // Strip vertices 2i..2i+3: near i, far i, near i+1, far i+1.
+            const auto n0 = xy(nearSide[i]);
+            const auto f0 = xy(farSide[i]);
+            const auto n1 = xy(nearSide[i + 1]);
+            const auto f1 = xy(farSide[i + 1]);
+            triangles.insert(triangles.end(), {n1, n0, f0, n1, f0, f1});
         }
         // The outline: along the near side, across, back along the far side
         // and across again.
@@ -580,9 +577,9 @@ struct PlanStripeBatch {
     void Draw() const {
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         glEnableClientState(GL_VERTEX_ARRAY);
-        if (!strip.empty()) {
-            glVertexPointer(2, GL_DOUBLE, 0, strip.data());
-            glDrawArrays(GL_QUAD_STRIP, 0, static_cast<GLsizei>(strip.size()));
+        if (!triangles.empty()) {
+            glVertexPointer(2, GL_DOUBLE, 0, triangles.data());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
         }
         if (!lines.empty()) {
             glVertexPointer(2, GL_DOUBLE, 0, lines.data());
