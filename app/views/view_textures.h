@@ -38,3 +38,17 @@ private:
     const platform::GlContext* owner_ = nullptr;
     std::unordered_map<int, Slot> slots_;
 };
+
+// Drawing with one of a view's textures on unit 0: texture matrix identity,
+// no generated coordinates, 2-D texturing on with the environment `mode`
+// (GL_MODULATE, GL_REPLACE, ...); with `alphaTest` only fragments of alpha
+// above 0 are kept (a mask's pixels).  Bind the texture after making the
+// scope.  Enables, texture state, alpha test and texture matrix come back at
+// the end of the scope.
+class TexturedDrawing {
+public:
+    TexturedDrawing(unsigned mode, bool alphaTest);
+    ~TexturedDrawing();
+    TexturedDrawing(const TexturedDrawing&) = delete;
+    TexturedDrawing& operator=(const TexturedDrawing&) = delete;
+};

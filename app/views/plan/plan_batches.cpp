@@ -33,25 +33,18 @@ bool HasPlanLength(const t_Point& a, const t_Point& b) {
 }
 
 LitVertex Lit(const t_Point& p, const t_Point& n, float s = 0.0f, float t = 0.0f) {
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
-            static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z), s, t};
+    return {static_cast<float>(p.x),
+            static_cast<float>(p.y),
+            static_cast<float>(p.z),
+            static_cast<float>(n.x),
+            static_cast<float>(n.y),
+            static_cast<float>(n.z),
+            s,
+            t};
 }
 
 t_Point BackPoint(const c_Wall& wall, int i) {
     return wall.GetBackPoint(wall.m_worldPoints, static_cast<uint32_t>(i));
-}
-
-template <class F>
-void EachContourIndexed(const c_Wall& wall, F&& f) {
-    walldraw::detail::ForEachContour(wall, f);
-}
-
-// The colour of a packed RGBA value as glColor4ub gives it.
-std::array<float, 4> Unpacked(uint32_t packed) {
-    return {static_cast<float>(packed & 0xFF) / 255.0f,
-            static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
-            static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((packed >> 24) & 0xFF) / 255.0f};
 }
 
 // Seen from above, a line lying under another line of the wall that runs
@@ -92,7 +85,8 @@ void DropCoveredLines(std::vector<ColorVertex>& lines) {
 
 class Builder {
 public:
-    Builder(const c_Wall& wall, bool flat, WallGeometry& out) : wall_(wall), flat_(flat), out_(out) {}
+    Builder(const c_Wall& wall, bool flat, WallGeometry& out)
+        : wall_(wall), flat_(flat), out_(out) {}
 
     // One face (front, or back with `back`) as triangles, with the normal and
     // the texture coordinates of the wall's front and back lists.
@@ -130,13 +124,13 @@ public:
     // The outlines as DrawFrontOutline, DrawBackOutline and DrawEndEdges
     // draw them: every closed contour as its segments.
     void Outlines(uint32_t frontColor) {
-        const auto front = Unpacked(frontColor);
+        const auto front = Rgba(frontColor);
         const std::array<float, 4> grey{0.6f, 0.6f, 0.6f, 1.0f};
         const auto& w = wall_.m_worldPoints;
-        EachContourIndexed(wall_, [&](int, int first, int end) {
+        walldraw::detail::ForEachContour(wall_, [&](int, int first, int end) {
             Loop(first, end, front, [&](int i) { return w[static_cast<uint32_t>(i)]; });
         });
-        EachContourIndexed(wall_, [&](int, int first, int end) {
+        walldraw::detail::ForEachContour(wall_, [&](int, int first, int end) {
             Loop(first, end, grey, [&](int i) { return BackPoint(wall_, i); });
         });
         const int n = wall_.OuterCount();
@@ -154,7 +148,7 @@ public:
     // as the two triangles its compiled list draws.
     void Edges() {
         const auto& w = wall_.m_worldPoints;
-        EachContourIndexed(wall_, [&](int c, int first, int end) {
+        walldraw::detail::ForEachContour(wall_, [&](int c, int first, int end) {
             if (c > 0 && std::fabs(wall_.m_contours[static_cast<uint32_t>(c)].depth) >
                              walldraw::detail::kTolerance)
                 return;
@@ -208,6 +202,13 @@ private:
 };
 
 }  // namespace
+
+std::array<float, 4> Rgba(uint32_t packed) {
+    return {static_cast<float>(packed & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 24) & 0xFF) / 255.0f};
+}
 
 bool IsStraight(const c_Wall& wall) {
     return dynamic_cast<const c_CircWall*>(&wall) == nullptr;
@@ -295,42 +296,7 @@ void DrawColored(unsigned mode, const std::vector<ColorVertex>& vertices) {
     glPopClientAttrib();
 }
 
-}  // namespace planbatch
-
-namespace planbatch {
-
 namespace {
-
-// The view's pattern texture of `slot` bound and enabled on unit 0,
-// repeating; texture matrix and texture state are restored by
-// EndPatternTexture.
-void BeginPatternTexture(ViewTextures& textures, int slot, uint64_t version, int width, int height,
-                         const std::vector<uint8_t>& rgba) {
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    textures.Bind(slot, version, [&] {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba.data());
-    });
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
-    glEnable(GL_TEXTURE_2D);
-}
-
-void EndPatternTexture() {
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
-}
 
 // The contents' own number, for refilling a texture only when they change.
 uint64_t Fingerprint(const std::vector<uint8_t>& bytes) {
@@ -339,21 +305,28 @@ uint64_t Fingerprint(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
+// Binds the view's repeating pattern texture of `slot`, filled with `rgba`
+// when its contents changed.
+void BindPattern(ViewTextures& textures, int slot, int width, int height,
+                 const std::vector<uint8_t>& rgba) {
+    textures.Bind(slot, Fingerprint(rgba), [&] {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+    });
+}
+
 }  // namespace
 
 LineStippleTexture::LineStippleTexture(ViewTextures& textures, uint16_t pattern, int factor)
-    : factor_(std::clamp(factor, 1, 256)) {
+    : factor_(std::clamp(factor, 1, 256)), drawing_(GL_MODULATE, true) {
     std::vector<uint8_t> rgba(16 * 4, 255);
     for (int k = 0; k < 16; ++k) rgba[k * 4 + 3] = ((pattern >> k) & 1) != 0 ? 255 : 0;
-    BeginPatternTexture(textures, kLineStippleSlot, Fingerprint(rgba), 16, 1, rgba);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glEnable(GL_ALPHA_TEST);
+    BindPattern(textures, kLineStippleSlot, 16, 1, rgba);
 }
 
-LineStippleTexture::~LineStippleTexture() {
-    EndPatternTexture();
-}
+LineStippleTexture::~LineStippleTexture() = default;
 
 double LineStippleTexture::Coord(double w, double start) const {
     // Fragment k of the line (counted from the pixel holding its start) has
@@ -378,7 +351,8 @@ bool PolygonStippleTexture::Usable() {
 }
 
 PolygonStippleTexture::PolygonStippleTexture(ViewTextures& textures, const uint8_t pattern[128],
-                                             float on, float off) {
+                                             float on, float off)
+    : drawing_(GL_REPLACE, false) {
     // The grey levels as the colour buffer stores them.
     const auto level = [](float g) {
         return static_cast<uint8_t>(std::lrint(std::clamp(g, 0.0f, 1.0f) * 255.0f));
@@ -392,8 +366,7 @@ PolygonStippleTexture::PolygonStippleTexture(ViewTextures& textures, const uint8
             uint8_t* t = &rgba[(y * 32 + x) * 4];
             t[0] = t[1] = t[2] = set ? onLevel : offLevel;
         }
-    BeginPatternTexture(textures, kPolygonStippleSlot, Fingerprint(rgba), 32, 32, rgba);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    BindPattern(textures, kPolygonStippleSlot, 32, 32, rgba);
     // s and t are the window position in pattern repeats, from eye
     // coordinates through the orthographic projection and the viewport; the
     // planes are given under an identity modelview.
@@ -419,13 +392,7 @@ PolygonStippleTexture::PolygonStippleTexture(ViewTextures& textures, const uint8
     glEnable(GL_TEXTURE_GEN_T);
 }
 
-PolygonStippleTexture::~PolygonStippleTexture() {
-    EndPatternTexture();
-}
-
-}  // namespace planbatch
-
-namespace planbatch {
+PolygonStippleTexture::~PolygonStippleTexture() = default;
 
 namespace {
 
@@ -438,7 +405,8 @@ struct ReadBand {
     // range (the probe's colour is the far end from the background).
     bool Lit(int px, int py, int background) const {
         const std::size_t at = (static_cast<std::size_t>(py - y) * static_cast<std::size_t>(w) +
-                                static_cast<std::size_t>(px - x)) * 4;
+                                static_cast<std::size_t>(px - x)) *
+                               4;
         return std::abs(rgba[at] - background) > 127;
     }
     // The row (or column) of the band with the most lit pixels, and how
@@ -559,10 +527,7 @@ void GridImage::Draw(ViewTextures& textures) const {
         positions.insert(positions.end(), {0.0f, y0, w, y0, w, y1, 0.0f, y1});
         coords.insert(coords.end(), {0.0f, 0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f});
     }
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
+    const TexturedDrawing drawing(GL_MODULATE, true);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -570,22 +535,11 @@ void GridImage::Draw(ViewTextures& textures) const {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     textures.Bind(kGridSlot, generation_, [&] {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, key_.width, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
                      columns_.data());
     });
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glEnable(GL_ALPHA_TEST);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, positions.data());
@@ -595,10 +549,7 @@ void GridImage::Draw(ViewTextures& textures) const {
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
 }
 
 }  // namespace planbatch

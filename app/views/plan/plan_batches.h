@@ -14,14 +14,15 @@
 // plan ("flat").  A turned plan keeps every primitive.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "app/model/vector_math.h"
+#include "app/views/view_textures.h"
 
 class c_Wall;
-class ViewTextures;
 
 namespace planbatch {
 
@@ -48,18 +49,21 @@ struct WallGeometry {
     bool flat = false;
     uint64_t frame = 0;  // last frame that used it
 
-    bool batchable = false;   // FacesBatchable when built
-    bool hasFaces = false;    // the face has any tessellated primitive
-    bool hasMarker = false;   // the outer contour has points
-    t_Point markerFrom;       // the normal marker: centre of the outer contour
-    t_Point markerTo;         // ... and centre + normal
-    std::vector<LitVertex> faces;       // front then back, as triangles
+    bool batchable = false;               // FacesBatchable when built
+    bool hasFaces = false;                // the face has any tessellated primitive
+    bool hasMarker = false;               // the outer contour has points
+    t_Point markerFrom;                   // the normal marker: centre of the outer contour
+    t_Point markerTo;                     // ... and centre + normal
+    std::vector<LitVertex> faces;         // front then back, as triangles
     float lastTexture[2] = {0.0f, 0.0f};  // the faces' last texture coordinates
-    std::vector<ColorVertex> outlines;  // front, back and end edges, as lines
-    std::vector<LitVertex> edges;       // faces across the thickness, as triangles
-    t_Point lastEdgeNormal;             // the normal the edge faces leave current
+    std::vector<ColorVertex> outlines;    // front, back and end edges, as lines
+    std::vector<LitVertex> edges;         // faces across the thickness, as triangles
+    t_Point lastEdgeNormal;               // the normal the edge faces leave current
     bool edgeNormalSet = false;
 };
+
+// A packed RGBA colour (red in the low byte) as glColor4ub gives it.
+std::array<float, 4> Rgba(uint32_t packed);
 
 // The geometry of a wall the batches can take: a straight wall whose
 // tessellation is made of triangles, strips and fans only.
@@ -120,11 +124,12 @@ public:
     // The texture coordinate at window position `w` along the line's major
     // axis, for a line starting at window position `start`.
     double Coord(double w, double start) const;
-    void Pause();   // texturing off (for text between the lines)
+    void Pause();  // texturing off (for text between the lines)
     void Resume();
 
 private:
     int factor_;
+    TexturedDrawing drawing_;
 };
 
 // A polygon stipple drawn over an opaque pass and then the same faces
@@ -143,6 +148,9 @@ public:
     ~PolygonStippleTexture();
     PolygonStippleTexture(const PolygonStippleTexture&) = delete;
     PolygonStippleTexture& operator=(const PolygonStippleTexture&) = delete;
+
+private:
+    TexturedDrawing drawing_;
 };
 
 }  // namespace planbatch
@@ -152,11 +160,10 @@ namespace planbatch {
 // The plan's grid of points as an image.  Tens of thousands of points cost
 // the software rasteriser far more than a quad per row of them showing a
 // mask of the lit columns; together these light exactly the points'
-// pixels.  Seen from
-// above, a point's pixel column depends only on its x and its row only on
-// its y, so the lattice's pixels are found by drawing one row and one
-// column of it and reading them back (Probe, when the view or the lattice
-// changed), and the image is their product.
+// pixels.  Seen from above, a point's pixel column depends only on its x
+// and its row only on its y, so the lattice's pixels are found by drawing
+// one row and one column of it and reading them back (Probe, when the view
+// or the lattice changed), and the image is their product.
 class GridImage {
 public:
     // What the pixels depend on: the view's extent and size and the

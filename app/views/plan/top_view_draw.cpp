@@ -36,10 +36,6 @@ void PlanColor(uint32_t packed, int alpha = -1) {
                static_cast<GLubyte>(alpha >= 0 ? alpha : (packed >> 24) & 0xFF));
 }
 
-std::array<float, 4> PlanRgba(uint32_t packed) {
-    return {(packed & 0xFF) / 255.0f, ((packed >> 8) & 0xFF) / 255.0f,
-            ((packed >> 16) & 0xFF) / 255.0f, ((packed >> 24) & 0xFF) / 255.0f};
-}
 
 // The hatching of the walls' edge faces as a polygon stipple.
 const GLubyte* PlanHatchPattern() {
@@ -170,7 +166,7 @@ void c_TopView::OnDraw() {
     glOrtho(m_left, m_right, m_bottom, m_top, m_near, m_far);
     glMatrixMode(GL_MODELVIEW);
     const auto bg = m_printing ? std::array<float, 4>{1, 1, 1, 1}
-                               : PlanRgba(g_GLSettings.m_tv.background_color);
+                               : planbatch::Rgba(g_GLSettings.m_tv.background_color);
     glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -808,8 +804,8 @@ void c_TopView::DrawSelectionRect() {
 void c_TopView::DrawRulers() {
     glDisable(GL_LIGHTING);
     glLineWidth(0.5f);
-    const auto axis = PlanRgba(g_GLSettings.m_tv.axis_color);
-    const auto back = PlanRgba(g_GLSettings.m_tv.background_color);
+    const auto axis = planbatch::Rgba(g_GLSettings.m_tv.axis_color);
+    const auto back = planbatch::Rgba(g_GLSettings.m_tv.background_color);
     std::array<float, 4> label{};
     std::array<float, 4> line{};
     for (int i = 0; i < 4; ++i) {

@@ -77,9 +77,9 @@ TEST_F(PlanDrawingTest, TheGridImageLightsThePixelsOfTheGridPoints) {
     struct Window {
         double x0, y0, w, h;
     };
-    for (const Window& w : {Window{-1, -1, 20, 20}, Window{-10, -10, 40, 40},
-                            Window{3.1234, -2.71, 17.3, 11.1}, Window{0, 0, 120, 120},
-                            Window{-0.5, 0.25, 8, 8}}) {
+    for (const Window& w :
+         {Window{-1, -1, 20, 20}, Window{-10, -10, 40, 40}, Window{3.1234, -2.71, 17.3, 11.1},
+          Window{0, 0, 120, 120}, Window{-0.5, 0.25, 8, 8}}) {
         SCOPED_TRACE(testing::Message() << "window " << w.x0 << " " << w.y0 << " " << w.w);
         ShowWindow(w.x0, w.y0, w.w, w.h);
         g_GLSettings.m_tv.grid_color = 0xFF7F7F7Fu;
@@ -113,8 +113,10 @@ TEST_F(PlanDrawingTest, TextureStipplesLightThePixelsOfGlsStipples) {
         double across;
         bool vertical;
     };
-    const Line lines[] = {{-3.7, 410.2, 50.5, true}, {0.0, 399.0, 120.25, false},
-                          {-0.5, 300.3, 200.7, true}, {-11.2, 405.0, 13.0, false}};
+    const Line lines[] = {{-3.7, 410.2, 50.5, true},
+                          {0.0, 399.0, 120.25, false},
+                          {-0.5, 300.3, 200.7, true},
+                          {-11.2, 405.0, 13.0, false}};
     auto draw = [&](const Line& l, const planbatch::LineStippleTexture* t) {
         glBegin(GL_LINES);
         const double start = std::max(l.a, 0.0);
@@ -154,7 +156,8 @@ TEST_F(PlanDrawingTest, TextureStipplesLightThePixelsOfGlsStipples) {
     // Overlapping quads at three depths, one turned.
     GLubyte hatch[128];
     for (int r = 0; r < 32; ++r)
-        for (int b = 0; b < 4; ++b) hatch[r * 4 + b] = GLubyte((r % 4 == 0 ? 0x88 : 0x55) >> (b & 1));
+        for (int b = 0; b < 4; ++b)
+            hatch[r * 4 + b] = GLubyte((r % 4 == 0 ? 0x88 : 0x55) >> (b & 1));
     auto quads = [] {
         glBegin(GL_QUADS);
         glVertex3d(20.3, 30.1, 1);
@@ -184,7 +187,8 @@ TEST_F(PlanDrawingTest, TextureStipplesLightThePixelsOfGlsStipples) {
     quads();
     const Pixels twoPasses = Read();
     int grey = 0;
-    for (std::size_t i = 0; i < twoPasses.size(); i += 4) grey += twoPasses[i] == 179 || twoPasses[i] == 178;
+    for (std::size_t i = 0; i < twoPasses.size(); i += 4)
+        grey += twoPasses[i] == 179 || twoPasses[i] == 178;
     EXPECT_GT(grey, 1000);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     {
