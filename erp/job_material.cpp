@@ -174,10 +174,11 @@ void TNeloRestConnect::CreateMaterialListWithFWWOL(std::string_view path) {
 
 std::filesystem::path TNeloRestConnect::JobImage(const std::filesystem::path& folder,
                                                  const std::string& image) const {
-    // The job file names its image inside the job folder: absolute names
-    // must lie there, relative ones are taken from there.
+    // The job file names its image absolutely or relative to the job folder;
+    // a relative name must not climb out of the folder.
     const std::filesystem::path named = platform::NormalizeSeparators(image);
-    const std::filesystem::path file = named.is_absolute() ? named : folder / named;
+    if (named.is_absolute()) return named;
+    const std::filesystem::path file = folder / named;
     if (!LiesInside(file, folder)) {
         throw ENeloException(ErrorJson(
             "The image \"" + image + "\" lies outside the job folder \"" + folder.string() + "\""));

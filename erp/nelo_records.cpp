@@ -144,8 +144,10 @@ std::string TNeloAddressList::AsJsonSmall() const {
     return JoinList(texts);
 }
 
+// The service has always received the local clock time followed by "Z";
+// it reads the stamps that way, so they are not converted to UTC.
 std::string TimestampText(platform::TDateTime local) {
-    return platform::FormatDateTime("yyyy'-'mm'-'dd'T'hh':'nn':'ss'Z'", fwutil::LocalToUtc(local));
+    return platform::FormatDateTime("yyyy'-'mm'-'dd'T'hh':'nn':'ss'Z'", local);
 }
 
 std::string TWorkingOrders::AsJson() const {

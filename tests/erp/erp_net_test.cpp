@@ -64,7 +64,7 @@ protected:
     static void SetUpTestSuite() {
         pki_ = testservers::MakeTestPki(fs::current_path() / "pki");
         setenv("CORVANE_CA_FILE", pki_.caFile.c_str(), 1);
-        // Central European time: the service receives its times in UTC.
+        // Central European time: the service receives the local clock time with a "Z".
         setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
         tzset();
     }
@@ -234,23 +234,23 @@ TEST_F(BridgeNet, FullProjectRound) {
     EXPECT_THAT(Ok("GetProject", {ktr}), HasSubstr("Haus Nord"));
     EXPECT_EQ(erp_->RequestsTo("/api/v1/projects").back().target, "/api/v1/projects?ktr=" + ktr);
 
-    // Working orders: the days at the default hours, sent in UTC.
+    // Working orders: the days at the default hours, as local clock times.
     const json orders = json::parse(
         Ok("CreateWorkingOrder", {std::string("Aufbau Nord"), std::string("Nordseite"),
                                   std::string("2459786"), std::string("2459790"), std::string("17"),
                                   ktr, std::string("2"), std::string("ignored")}));
     ASSERT_EQ(orders.size(), 2u);
     const json written = json::parse(erp_->Projects().at(0).workingOrders.at(0));
-    EXPECT_EQ(written["executionStartDate"], "2022-07-25T06:00:00Z");
-    EXPECT_EQ(written["executionEndDate"], "2022-07-25T15:00:00Z");
+    EXPECT_EQ(written["executionStartDate"], "2022-07-25T08:00:00Z");
+    EXPECT_EQ(written["executionEndDate"], "2022-07-25T17:00:00Z");
     EXPECT_EQ(written["planData"], json({{"createHours", false},
-                                         {"endTime", "2022-07-25T15:00:00Z"},
-                                         {"startTime", "2022-07-25T06:00:00Z"}}));
+                                         {"endTime", "2022-07-25T17:00:00Z"},
+                                         {"startTime", "2022-07-25T08:00:00Z"}}));
     EXPECT_EQ(written["taskSelection"], "Aufbau");
     EXPECT_EQ(written["projectManager"], 17);
     EXPECT_EQ(written["projectNo"], std::stoi(ktr));
     const json second = json::parse(erp_->Projects().at(0).workingOrders.at(1));
-    EXPECT_EQ(second["executionStartDate"], "2022-07-29T06:00:00Z");
+    EXPECT_EQ(second["executionStartDate"], "2022-07-29T08:00:00Z");
     EXPECT_EQ(second["taskSelection"], "Abbau");
     EXPECT_EQ(
         Error("CreateWorkingOrder",
@@ -312,31 +312,39 @@ TEST_F(BridgeNet, JobFolderBecomesProjectWithOrdersAndImages) {
         "1": {"jobname": "Nord", "date_start": 2459786, "date_end": 2459790,
               "descrip": "Nordseite", "image": "bild.png", "cells": [[1, 0, 0]]},
         "2": {"jobname": "Süd", "date_start": 2459791, "date_end": 2459795,
-              "descrip": "Südseite", "image": "fehlt.png", "cells": []}})");
+              "descrip": "Südseite", "image": "fehlt.png", "cells": []},
+        "3": {"jobname": "Ost", "date_start": 2459796, "date_end": 2459799,
+              "descrip": "Ostseite", "image": )" +
+              json((dir_ / "photos" / "ost.png").string()).dump() + R"(, "cells": []}})");
     Write(folder / "bild.png", "PNG");
+    // An absolute image name may lie outside the job folder.
+    Write(dir_ / "photos" / "ost.png", "OST");
     const std::string answer =
         Ok("PutWorkingorderList", {std::string("P-200"), WithBackslashes(folder.string())});
     const std::string ktr = json::parse(answer)["ktr"];
     const auto projects = erp_->Projects();
     ASSERT_EQ(projects.size(), 1u);
     EXPECT_EQ(json::parse(projects[0].body)["externalProjectNo"], "P-200");
-    ASSERT_EQ(projects[0].workingOrders.size(), 4u);
+    ASSERT_EQ(projects[0].workingOrders.size(), 6u);
     const json first = json::parse(projects[0].workingOrders[0]);
     EXPECT_EQ(first["description"], "Nord");
     EXPECT_EQ(first["detailDescription"], "Nordseite");
     EXPECT_EQ(first["projectManager"], ErpService::kPersonalNo);
     EXPECT_EQ(first["status"], 2);
-    // The image of job 1 for both of its orders; job 2's image is missing.
+    // The image of job 1 for both of its orders; job 2's image is missing;
+    // job 3's absolute image is sent from where it lies.
     const auto uploads = erp_->Uploads();
-    ASSERT_EQ(uploads.size(), 2u);
+    ASSERT_EQ(uploads.size(), 4u);
     EXPECT_EQ(uploads[0].relKey, ktr + "-5001");
     EXPECT_EQ(uploads[1].relKey, ktr + "-5002");
     EXPECT_EQ(uploads[0].data, "PNG");
+    EXPECT_EQ(uploads[2].data, "OST");
+    EXPECT_EQ(uploads[3].data, "OST");
 
-    // An image outside the job folder is refused before anything is sent.
+    // A relative image name that climbs out of the job folder is refused
+    // before anything is sent (an absolute name may lie anywhere).
     Write(dir_ / "secret.png", "x");
-    for (const std::string& image :
-         {std::string("../secret.png"), (dir_ / "secret.png").string()}) {
+    for (const std::string& image : {std::string("../secret.png"), std::string("a/../../secret.png")}) {
         Write(folder / "jobs.json",
               "{\"1\": {\"jobname\": \"x\", \"descrip\": \"y\", "
               "\"date_start\": 2459786, \"date_end\": 2459790, "

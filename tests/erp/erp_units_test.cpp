@@ -70,15 +70,15 @@ TEST(NeloDates, JulianDaysAndUtcTimestamps) {
     EXPECT_THAT(Message([] { nelo::JulianDayDateText("99999999"); }),
                 HasSubstr("Julian cannot be represented as a DateTime"));
 
-    // Local times are sent as UTC.
+    // Local clock times go out unchanged, followed by "Z" (not converted).
     const char* saved = std::getenv("TZ");
     const std::string before = saved ? saved : "";
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     EXPECT_EQ(nelo::TimestampText(nelo::JulianDayTextToDateTime("2459786", 8)),
-              "2022-07-25T06:00:00Z");
+              "2022-07-25T08:00:00Z");
     EXPECT_EQ(nelo::TimestampText(platform::EncodeDateTime(2022, 12, 1, 17, 0, 0)),
-              "2022-12-01T16:00:00Z");
+              "2022-12-01T17:00:00Z");
     if (saved) {
         setenv("TZ", before.c_str(), 1);
     } else {
