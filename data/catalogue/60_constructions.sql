@@ -123,12 +123,14 @@ SELECT 1, s.System_No, t.Ext_Kind, t.Ext_Typ, '*', '*', '*', 0, w.Width, 0, 1, 1
 FROM cat_system s, cat_type t, cat_width w
 WHERE t.Ext_Kind IN ('M', 'Y');
 
--- Base: a base jack and a base collar under each standard.
+-- Base: a base jack and a base collar under each standard.  The kernel
+-- reports the end node of this type as a frame ('R'), so the construction is
+-- there under both letters.
 INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
                       Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel, Z_Rel)
-SELECT 1, s.System_No, 'N', 521, '*', '*', '*', 0, w.Width, 0, r.Rec_No, 1, r.Article_ID,
+SELECT 1, s.System_No, k.Kind, 521, '*', '*', '*', 0, w.Width, 0, r.Rec_No, 1, r.Article_ID,
        r.Outer * w.Width / 1000.0, r.Z
-FROM cat_system s, cat_width w,
+FROM cat_system s, cat_width w, (SELECT 'N' AS Kind UNION ALL SELECT 'R') k,
      (SELECT 1 AS Rec_No, 'FSP060' AS Article_ID, 0 AS Outer, -0.30 AS Z UNION ALL
       SELECT 2, 'FSP060', 1, -0.30 UNION ALL
       SELECT 3, 'ANF000', 0, 0.0 UNION ALL

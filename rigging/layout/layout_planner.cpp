@@ -65,7 +65,8 @@ private:
     void PlanVariant(int32_t v, int32_t mask);
     void SetEndEdges(int32_t v);
     bool LayPiece(int32_t v, const Boundary& from, const Boundary& to, bool beginsAtStart,
-                  bool endsAtEnd, bool pieceFirst);
+                  bool endsAtEnd, bool pieceFirst, int32_t bridge = -1);
+    bool LayPieceBeyondOpening(int32_t v, const TKante& last, const TKante& end);
     void Keep(int32_t v, int32_t mask);
     Boundary AssembledFirst() const;
     Boundary AssembledLast() const;
@@ -255,8 +256,12 @@ void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
         }
     } else {
         CopyCandidate(search_.inner, cand_);
+        const bool innerBays = search_.inner.HasBays();
         complete = LayPiece(v, FromEdge(start), AssembledFirst(), true, false, true) &&
-                   LayPiece(v, AssembledLast(), FromEdge(end), false, true, false);
+                   (innerBays
+                        ? LayPiece(v, AssembledLast(), FromEdge(end), false, true, false)
+                        : LayPieceBeyondOpening(
+                              v, edges_[static_cast<size_t>(edgeCount_ - 1)], end));
     }
     // A piece that no sequence fills would leave a gap in the scaffold (and
     // a value that looks cheaper than a complete layout): no layout then.
@@ -269,8 +274,49 @@ void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
     Keep(v, mask);
 }
 
+// No bay fits between the first and the last inner edge (an opening
+// narrower than the shortest bay with its clearances): the piece after it
+// runs from the last inner edge to the end edge, and its first bay, the end
+// bay that the piece's finishing puts at its start, spans the opening from
+// the last joint laid so far.  That bay takes the end-bay length which
+// brings the piece's first joint nearest the last inner edge within the
+// edge's clearances, so every joint is the one before it plus a real bay
+// length.  Without such a length the piece follows on from the last joint
+// with ordinary bays.
+bool StripePlanner::LayPieceBeyondOpening(int32_t v, const TKante& last, const TKante& end) {
+    const Boundary laid = AssembledLast();
+    const LengthList& a = ctx_.model.LengthListA;
+    const int64_t zoneStart = int64_t{last.KLaenge} - last.KMinus;
+    const int64_t zoneEnd = int64_t{last.KLaenge} + last.KPlus;
+    int32_t bridge = -1;
+    int64_t bestGap = 0;
+    for (size_t i = 0; i < a.size() && i <= 255; ++i) {
+        if (a[i].Wert <= 0) continue;
+        const int64_t joint = int64_t{laid.Pos} + a[i].Wert;
+        if (joint < zoneStart || joint > zoneEnd) continue;
+        const int64_t gap = std::llabs(joint - last.KLaenge);
+        if (bridge < 0 || gap < bestGap ||
+            (gap == bestGap && a[i].Wert < a[static_cast<size_t>(bridge)].Wert)) {
+            bridge = static_cast<int32_t>(i);
+            bestGap = gap;
+        }
+    }
+    if (bridge < 0) return LayPiece(v, laid, FromEdge(end), false, true, false, -2);
+    const int64_t joint = int64_t{laid.Pos} + a[static_cast<size_t>(bridge)].Wert;
+    // The piece may still move as far as both the assembled sequence and the
+    // last inner edge's zone allow.
+    const Boundary from{ClampInt(joint),
+                        ClampInt(std::max<int64_t>(0, std::min<int64_t>(laid.KPlus, zoneEnd - joint))),
+                        ClampInt(std::max<int64_t>(
+                            0, std::min<int64_t>(laid.KMinus, joint - zoneStart)))};
+    return LayPiece(v, from, FromEdge(end), false, true, false, bridge);
+}
+
+// bridge: -1 an ordinary piece; >= 0 the piece beyond an opening, whose
+// first bay is the end bay of that index; -2 the piece beyond an opening
+// that follows on from the last joint.
 bool StripePlanner::LayPiece(int32_t v, const Boundary& from, const Boundary& to,
-                             bool beginsAtStart, bool endsAtEnd, bool pieceFirst) {
+                             bool beginsAtStart, bool endsAtEnd, bool pieceFirst, int32_t bridge) {
     StretchTarget target;
     target.End = to.Pos;
     target.Earliest = ClampInt(int64_t{to.Pos} - from.KPlus - to.KMinus);
@@ -302,8 +348,21 @@ bool StripePlanner::LayPiece(int32_t v, const Boundary& from, const Boundary& to
         AlignStandardBays(search_.stretch, ctx_.model.LengthListS, multiPiece);
     }
     const int32_t t = PieceVariant(v, facts_, multiPiece, beginsAtStart, endsAtEnd, InnerEdges(),
-                                   search_.inner.HasBays());
+                                   search_.inner.HasBays() || bridge == -2);
     FinishEnds(search_, facts_, t);
+    if (bridge >= 0) {
+        // The end bay at the piece's start (put there by the finishing, or
+        // the piece's own first bay when that already is an end bay) is the
+        // bay across the opening.
+        std::vector<TFeld>& e = search_.stretch.Entries;
+        const auto ind = static_cast<uint8_t>(bridge);
+        if (e.size() >= 2 && e[1].Art == 'A' && e[1].Pos == from.Pos) {
+            e[1].Ind = ind;
+        } else if (!e.empty()) {
+            e.insert(e.begin() + 1, TFeld{'A', ind, from.Pos});
+            ++search_.stretch.Last;
+        }
+    }
     ApplyEndShift(cand_, search_.stretch, v, ShiftToFront(v, facts_), pieceFirst, from.KPlus,
                   from.KMinus, to.KMinus, to.KPlus);
     return true;

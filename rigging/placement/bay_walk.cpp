@@ -961,11 +961,16 @@ void FinalPlanningPass::CurrentPostNodes() {
                         (prevConnA_ != nullptr && prevConnA_->FeldNr == st_.CurColumn - 1);
     const bool mirror = toLevel < prevToLevel_;
     const int32_t curLow = cur_.Place.LowLevel;
+    // Inside a split field the posts between its sub-bays leave out the
+    // nodes within the free-area band; every other post (the first post of
+    // a field, which closes the bay before it) carries its frames on every
+    // level, also beside an opening that the bay before it spans.
+    const bool firstSubBay = int64_t{st_.EndColumn} - st_.ColumnSpan == st_.CurColumn;
     st_.NodeTop = nodeTop;
     for (int64_t level = int64_t{curLow} + 1;
          level <= nodeTop && level - curLow <= kMaxStripeLevels; ++level) {
         st_.CurLevel = WalkClamp(level);
-        if (firstBay || level < prevBandLow_ || level > prevBandTop_) {
+        if (firstSubBay || level < prevBandLow_ || level > prevBandTop_) {
             uint8_t c = 0;
             if (cur_.ColumnCode != 0) {
                 if (level == int64_t{curLow} + 1 && (st_.LevelMode > 1 || cur_.StackEntries > 0)) {

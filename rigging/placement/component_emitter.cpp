@@ -994,9 +994,13 @@ private:
         const TExtension* e;
         if (kind == 'B' && variant_ == 'K' && !s_.Ext.AA.empty()) {
             e = Lookup(Step::AH, 'B', rep, &s_.Ext.AA);
-        } else if (kind == 'N' || (kind == 'R' && !s_.GapFlagA && s_.GapA < wdz)) {
+        } else if (kind == 'N') {
+            // The top end node: its own article ('R' when the list has
+            // none), reported as a frame.  Below a roof that reaches no
+            // further than the scaffold's outer edge (no half level up) the
+            // plain frame stands there instead.
             kind = 'R';
-            e = Lookup(Step::AH, 'R', rep);
+            e = Lookup(Step::AH, !s_.GapFlagA && s_.GapA < wdz ? 'R' : 'N', rep);
         } else {
             e = Lookup(Step::AH, kind, rep);
         }
