@@ -172,7 +172,7 @@ void Parser::Outline(const std::vector<std::string>& t, int32_t poly) {
     auto& points = poly == 1 ? wall.upper : wall.lower;
     points.clear();
     for (size_t i = 1; i < t.size(); ++i) {
-        const std::vector<int32_t> v = Ints(t[i], 2, 4);
+        const std::vector<int32_t> v = Ints(t[i], 2, 6);
         TWallPointRec p{};
         p.Poly = poly;
         p.X = v[0];
@@ -182,6 +182,8 @@ void Parser::Outline(const std::vector<std::string>& t, int32_t poly) {
             p.Connect_to_Wall_No = v[3];
             if (i == 1) (poly == 1 ? wall.upperConnectGiven : wall.lowerConnectGiven) = true;
         }
+        if (v.size() > 4) p.Outstand = v[4];
+        if (v.size() > 5) p.Gradient = v[5];
         points.push_back(p);
     }
 }

@@ -17,7 +17,9 @@
 //                                 (the wall joined at this wall's end)
 //
 // Inside a wall block:
-//   upper X,Y[,ANGLE[,CONNECT]] ...   upper outline, left to right
+//   upper X,Y[,ANGLE[,CONNECT[,OUTSTAND[,GRADIENT]]]] ...
+//                                     upper outline, left to right, with
+//                                     the roof's outstand and gradient
 //   lower X,Y[,ANGLE[,CONNECT]] ...   lower outline, right to left
 //   rect L,T,R,B [depth=D] [right=0/1] [consider=0/1]
 // The first point of each outline names the neighbour at that end (upper:

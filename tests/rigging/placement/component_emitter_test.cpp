@@ -198,6 +198,32 @@ TEST(PutComponent, OuterFrameDroppedWhenTheRoofStandsOutBeyondTheScaffold) {
     EXPECT_EQ(f.Summary(), (Strings{"R221@9"}));
 }
 
+TEST(PutComponent, TopEndNodeTakesItsOwnArticleUnlessTheRoofSendsItToTheFrame) {
+    // Wall distance 300 + width 700: a roof standing out 1000 or more
+    // reaches beyond the scaffold.
+    struct Case {
+        bool halfLevelUp;
+        int32_t outstand;
+        bool withN;
+        const char* expected;  // "" when nothing is reported
+    } const cases[] = {
+        {true, 0, true, "R231@9"},      // free top: the node's own article
+        {true, 1500, true, "R231@9"},   // a half level up keeps it
+        {false, 999, true, "R221@9"},   // a roof short of the outer edge: the frame
+        {false, 1000, true, ""},        // beyond it: no frame at all
+        {true, 0, false, "R221@9"},     // no node article: the frame
+    };
+    for (const Case& c : cases) {
+        PlacementFixture f;
+        if (c.withN) f.s.Ext.AH.push_back(Ext('N', 231));
+        f.s.GapFlagA = c.halfLevelUp;
+        f.s.GapA = c.outstand;
+        PutComponent(f.s, false, 'A', 'N', 9, 1, ' ');
+        const Strings expected = *c.expected ? Strings{c.expected} : Strings{};
+        EXPECT_EQ(f.Summary(), expected) << c.halfLevelUp << " " << c.outstand << " " << c.withN;
+    }
+}
+
 TEST(PutExtensionV, ConnectorOfTheLevelKind) {
     PlacementFixture f;
     PutExtensionV(f.s, 'Z', 'Z', ' ', 4, 2);
