@@ -258,10 +258,9 @@ void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
         CopyCandidate(search_.inner, cand_);
         const bool innerBays = search_.inner.HasBays();
         complete = LayPiece(v, FromEdge(start), AssembledFirst(), true, false, true) &&
-                   (innerBays
-                        ? LayPiece(v, AssembledLast(), FromEdge(end), false, true, false)
-                        : LayPieceBeyondOpening(
-                              v, edges_[static_cast<size_t>(edgeCount_ - 1)], end));
+                   (innerBays ? LayPiece(v, AssembledLast(), FromEdge(end), false, true, false)
+                              : LayPieceBeyondOpening(
+                                    v, edges_[static_cast<size_t>(edgeCount_ - 1)], end));
     }
     // A piece that no sequence fills would leave a gap in the scaffold (and
     // a value that looks cheaper than a complete layout): no layout then.
@@ -305,10 +304,10 @@ bool StripePlanner::LayPieceBeyondOpening(int32_t v, const TKante& last, const T
     const int64_t joint = int64_t{laid.Pos} + a[static_cast<size_t>(bridge)].Wert;
     // The piece may still move as far as both the assembled sequence and the
     // last inner edge's zone allow.
-    const Boundary from{ClampInt(joint),
-                        ClampInt(std::max<int64_t>(0, std::min<int64_t>(laid.KPlus, zoneEnd - joint))),
-                        ClampInt(std::max<int64_t>(
-                            0, std::min<int64_t>(laid.KMinus, joint - zoneStart)))};
+    const Boundary from{
+        ClampInt(joint),
+        ClampInt(std::max<int64_t>(0, std::min<int64_t>(laid.KPlus, zoneEnd - joint))),
+        ClampInt(std::max<int64_t>(0, std::min<int64_t>(laid.KMinus, joint - zoneStart)))};
     return LayPiece(v, from, FromEdge(end), false, true, false, bridge);
 }
 

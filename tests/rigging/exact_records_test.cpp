@@ -66,7 +66,7 @@ std::string House() {
 
 // What one run reported for one stripe.
 struct Placed {
-    std::vector<TFieldRec> bays;                          // bay records, in column order
+    std::vector<TFieldRec> bays;  // bay records, in column order
     std::map<int32_t, std::map<int32_t, std::vector<TCompRec>>> comps;  // [column][level]
 
     // The levels at which column `column` carries a component of `kind`.
@@ -184,11 +184,9 @@ TEST_F(ExactRun, EveryJointIsTheJointBeforePlusItsBayAndEveryOpeningEdgeGetsOne)
          "start -376: S 2.072@1696 S 2.072@3768 A 1.088@4856 S 2.572@7428 S 2.572@10000", 4000,
          4700},
         {"0.9 m", window(4000, 4900, 1000, 2250), 1,
-         "start 84: S 2.072@2156 S 1.572@3728 S 1.572@5300 S 3.072@8372 S 1.572@9944", 4000,
-         4900},
+         "start 84: S 2.072@2156 S 1.572@3728 S 1.572@5300 S 3.072@8372 S 1.572@9944", 4000, 4900},
         {"1.2 m", window(4000, 5200, 1000, 2250), 1,
-         "start 100: S 2.072@2172 S 1.572@3744 S 1.572@5316 S 3.072@8388 S 1.572@9960", 4000,
-         5200},
+         "start 100: S 2.072@2172 S 1.572@3744 S 1.572@5316 S 3.072@8388 S 1.572@9960", 4000, 5200},
         {"upper 0.6 m", window(4000, 4600, 3500, 4500), 1, aroundNarrow.c_str(), 4000, 4600},
         {"house window", House(), 1,
          "start -944: S 1.572@628 S 1.572@2200 E 3.072@5272 S 1.572@6844 E 2.572@9416 "
@@ -225,6 +223,12 @@ TEST_F(ExactRun, EveryJointIsTheJointBeforePlusItsBayAndEveryOpeningEdgeGetsOne)
         ASSERT_EQ(placed.bays.size(), spans);
         for (const TFieldRec& bay : placed.bays) EXPECT_EQ(Mm(bay.X_Pos), Mm(bay.Length));
     }
+
+    // The tests' catalogue has no end bay shorter than 1572: none takes the
+    // joint from 3900 into 4600 .. 5000, and the bays follow on from the
+    // last joint (a standard bay spans the window).
+    Rig(cases[1].fixture, 0, rigtest::TestCatalogue().string());
+    EXPECT_EQ(Text(Layout(1)), "start -288: S 2.072@1784 S 2.072@3856 S 3.072@6928 S 3.072@10000");
 }
 
 TEST_F(ExactRun, EveryPostCarriesItsFramesOnEveryLevelBesideAnOpening) {

@@ -207,11 +207,11 @@ TEST(PutComponent, TopEndNodeTakesItsOwnArticleUnlessTheRoofSendsItToTheFrame) {
         bool withN;
         const char* expected;  // "" when nothing is reported
     } const cases[] = {
-        {true, 0, true, "R231@9"},      // free top: the node's own article
-        {true, 1500, true, "R231@9"},   // a half level up keeps it
-        {false, 999, true, "R221@9"},   // a roof short of the outer edge: the frame
-        {false, 1000, true, ""},        // beyond it: no frame at all
-        {true, 0, false, "R221@9"},     // no node article: the frame
+        {true, 0, true, "R231@9"},     // free top: the node's own article
+        {true, 1500, true, "R231@9"},  // a half level up keeps it
+        {false, 999, true, "R221@9"},  // a roof short of the outer edge: the frame
+        {false, 1000, true, ""},       // beyond it: no frame at all
+        {true, 0, false, "R221@9"},    // no node article: the frame
     };
     for (const Case& c : cases) {
         PlacementFixture f;

@@ -159,9 +159,11 @@ TEST_F(SingleStripeAnswersTest, CornerAnglesGoInWholeDegrees) {
 TEST_F(SingleStripeAnswersTest, LengthsComeFromTheMeasureTableWhichStaysAsItWasFound) {
     // The measure table's lengths of manufacturer 1, system 2 per kind, in
     // the catalogue's order (the link's catalogue.sql).
-    const std::map<char, std::vector<int32_t>> catalogue = {
-        {'U', {6144, 5144}},       {'S', {3072, 2572, 2072}}, {'R', {2572, 1572, 732}},
-        {'E', {3072, 2572}},       {'K', {1088, 732}}};
+    const std::map<char, std::vector<int32_t>> catalogue = {{'U', {6144, 5144}},
+                                                            {'S', {3072, 2572, 2072}},
+                                                            {'R', {2572, 1572, 732}},
+                                                            {'E', {3072, 2572}},
+                                                            {'K', {1088, 732}}};
     ASSERT_TRUE(RunRigging(*doc, 0));  // the stripes get bays to re-rig
     const std::string folder = RiggingCatalogueFolder().string();
 
