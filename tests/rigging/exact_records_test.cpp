@@ -33,9 +33,11 @@ int32_t Mm(float metres) {
     return static_cast<int32_t>(std::lround(static_cast<double>(metres) * 1000.0));
 }
 
-// A plain face 10 m long and 6 m high on level ground (manufacturer 1),
-// free at both ends; `wall` is the wall block after its header line.
-std::string Facade(const std::string& wall, int system = 2, int circleMode = 2250) {
+// A plain face 6 m high on level ground (manufacturer 1), free at both
+// ends, 10 m long unless said; `wall` is the wall block after its header
+// line.
+std::string Facade(const std::string& wall, int system = 2, int circleMode = 2250,
+                   int length = 10000) {
     return rigtest::WithPresettingExtensions(
         "placeholder layer=-1\n"
         "defaults manufact=1 system=" +
@@ -49,8 +51,8 @@ std::string Facade(const std::string& wall, int system = 2, int circleMode = 225
         "lengths E 3072:1 2572:1\n"
         "lengths A 3072:1 2572:1 2072:1 1572:0 1088:0 732:0\n"
         "lengths U 6144:2 5000:2\n"
-        "wall 1 layer=0 begin=0,0 end=10000,0\n" +
-        wall);
+        "wall 1 layer=0 begin=0,0 end=" +
+        std::to_string(length) + ",0\n" + wall);
 }
 
 std::string PlainWall(const std::string& extra = "") {
@@ -259,6 +261,20 @@ TEST_F(ExactRun, EveryPostCarriesItsFramesOnEveryLevelBesideAnOpening) {
             EXPECT_TRUE(frames.contains(level)) << "post line " << column << " level " << level;
     }
     EXPECT_TRUE(house.Levels(4, 'R').contains(4));
+
+    // A split field (6144: two bays of 3072) spanning an opening from 1 m
+    // to 5 m and up to 4.5 m: the post between its sub-bays stands in front
+    // of the opening and carries the top frame alone; the post that closes
+    // the field carries all its frames.
+    Rig(Facade("upper 0,6000 9216,6000\nlower 9216,0 0,0\nrect 1000,4500,5000,1000\n", 2, 2250,
+               9216) +
+            "stripe 1\nfields _,0,0 U,6144,6144 S,3072,9216\n",
+        1);
+    const Placed split = Report(1);
+    ASSERT_EQ(split.PostLines(), 4);
+    EXPECT_EQ(split.Levels(2, 'R'), std::set<int32_t>{5});
+    for (const int32_t column : {0, 4, 6})
+        EXPECT_EQ(split.Levels(column, 'R'), (std::set<int32_t>{3, 4, 5})) << column;
 }
 
 TEST_F(ExactRun, ASplitFieldReportsItsSubBays) {
@@ -266,7 +282,7 @@ TEST_F(ExactRun, ASplitFieldReportsItsSubBays) {
     // two standard bays make: one of 3072 and the rest of 1928 as the end
     // bay that covers it (2072, the shortest end bay not below the rest),
     // its posts 1928 apart.
-    Rig(Facade("upper 0,6000 11144,6000\nlower 11144,0 0,0\n") +
+    Rig(Facade("upper 0,6000 11144,6000\nlower 11144,0 0,0\n", 2, 2250, 11144) +
             "stripe 1\nfields _,0,0 U,6144,6144 U,5000,11144\n",
         1);
     const Placed p = Report(1);
