@@ -350,9 +350,9 @@ bool StripePlanner::LayPiece(int32_t v, const Boundary& from, const Boundary& to
                                    search_.inner.HasBays() || bridge == -2);
     FinishEnds(search_, facts_, t);
     if (bridge >= 0) {
-        // The end bay at the piece's start (put there by the finishing, or
-        // the piece's own first bay when that already is an end bay) is the
-        // bay across the opening.
+        // The end bay the finishing put at the piece's start is the bay
+        // across the opening; a piece that begins with an end bay of its
+        // own gets the bay across the opening before it.
         std::vector<TFeld>& e = search_.stretch.Entries;
         const auto ind = static_cast<uint8_t>(bridge);
         if (e.size() >= 2 && e[1].Art == 'A' && e[1].Pos == from.Pos) {
