@@ -7,6 +7,7 @@
 
 #include "app/dialogs/costing/costing_dialog.h"
 #include "app/dialogs/costing/material_list_dialog.h"
+#include "app/dialogs/section_settings_dlg.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/rigging/link/rigging_link.h"
@@ -158,6 +159,36 @@ TEST_F(CostingCommands, CostingDialogShowsTheSectionsAndTakesTypedValues) {
     EXPECT_EQ(Headless().PendingScripts(), 0u);
     // The measuring pass ran once, before the details took its figures.
     EXPECT_EQ(passes, std::vector<int32_t>{1});
+}
+
+// "&Vorgaben ..." with the section settings dialog the program installs: a
+// travelling time typed there and taken with OK (or with "Setzen" first)
+// changes the figures on screen at once.
+TEST_F(CostingCommands, SectionSettingsTakenInTheirDialogRecostTheSection) {
+    for (const bool setFirst : {false, true}) {
+        SCOPED_TRACE(setFirst ? "Setzen, then OK" : "OK");
+        Erection().Travelling_time = 1.0f;
+        Headless().QueueDialogScript([&](Dialog& d) {
+            d.GetDlgItem(ids::kSelector)->UserSelect(1);
+            EXPECT_EQ(d.GetDlgItemText(ids::kTravellingHours), "2:00");  // 1 h x 2 persons
+            EXPECT_EQ(d.GetDlgItemText(ids::kTotalHours), "9:02");
+            d.ClickButton(ids::kSettings);
+            // 1:30 one way: 3 h a day, 3 h x 2 persons x 1 day.
+            EXPECT_FLOAT_EQ(Erection().Travelling_time, 3.0f);
+            EXPECT_EQ(d.GetDlgItemText(ids::kTravellingHours), "6:00");
+            EXPECT_EQ(d.GetDlgItemText(ids::kAssemblyHours), "7:20");
+            EXPECT_EQ(d.GetDlgItemText(ids::kDrivingHours), "12:00");  // 4 loads x 3 h
+            EXPECT_EQ(d.GetDlgItemText(ids::kTotalHours), "21:02");     // 9:02 + 4:00 + 8:00
+            d.ClickButton(platform::IDCANCEL);
+        });
+        Headless().QueueDialogScript([&](Dialog& d) {
+            d.GetDlgItem(SectionSettingsDlg::kTravellingTime)->UserType("1:30");
+            if (setFirst) d.ClickButton(SectionSettingsDlg::kSet);
+            d.ClickButton(platform::IDOK);
+        });
+        ASSERT_TRUE(Run(cmd::kCosting));
+        EXPECT_EQ(Headless().PendingScripts(), 0u);
+    }
 }
 
 TEST_F(CostingCommands, SeveralErectionsGetTheirSummaryInTheSelector) {
