@@ -446,5 +446,53 @@ TEST_F(RiggedSample, RiggedHouseIsCostedFromTheCatalogue) {
     for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
 }
 
+// The house's costing as a planner checks it by hand.  The rig holds
+// 4026.30 kg whose article times add up to 13.19 h; the sample project
+// gives 60 % of them to the erection, 20 minutes of horizontal transport
+// per tonne, a crew of 3 and lift 1 (carried by hand: 20 kg a trip at
+// 15 m/min, slowing 1 m/min a level); CALCULAT.INI 30 minutes of loading
+// per tonne, 4 t a truck, 9 hours a day.
+TEST_F(RiggedSample, TheHouseCostsWhatAHandCalculationGives) {
+    struct Expected {
+        int entry;
+        std::vector<std::pair<int, const char*>> fields;
+    };
+    const Expected sections[] = {
+        // Erstaufbau: 13.19 h x 0.6 = 7.914 h, cut to 7:54; 4.0263 t x 1/3 h
+        // = 1.342 h, cut to 1:20; loading 4.0263 x 0.5 h = 2:00; lift 2:48
+        // (per stripe and level kind ceil(kg / 20) trips x height / speed x 3
+        // persons: 25 + 16 + 25 + 20 + 23 + 16 + 27 + 16 minutes); 7:54 +
+        // 2:48 = 10.7 h / 3 / 9 h: 1 day at 39.63 %; 2 loads at 50.33 %;
+        // hours 2:00 + 1:20 + 7:54 + 2:48 = 14:02.
+        {1,
+         {{ids::kWeight, "4026.30"}, {ids::kMountingHours, "7:54"},
+          {ids::kHorizontalHours, "1:20"}, {ids::kLoadingHours, "2:00"},
+          {ids::kLiftHours, "2:48"}, {ids::kLiftMountHours, "0:00"}, {ids::kDays, "1"},
+          {ids::kAssemblyUse, "  39.63"}, {ids::kLoads, "2"}, {ids::kTransportUse, "  50.33"},
+          {ids::kTotalHours, "14:02"}}},
+        // Schlussabbau: 13.19 h x 0.4 = 5.276 h, cut to 5:16; 8.07 h / 27:
+        // 29.88 %; hours 2:00 + 1:20 + 5:16 + 2:48 = 11:24.
+        {2,
+         {{ids::kMountingHours, "5:16"}, {ids::kHorizontalHours, "1:20"},
+          {ids::kAssemblyUse, "  29.88"}, {ids::kTotalHours, "11:24"}}},
+        // Both: 7:54 + 5:16 = 13:10; 2 x 1:20; 4:00 + 2:40 + 13:10 + 5:36.
+        {0,
+         {{ids::kMountingHours, "13:10"}, {ids::kHorizontalHours, "2:40"},
+          {ids::kLoadingHours, "4:00"}, {ids::kLiftHours, "5:36"}, {ids::kDays, "2"},
+          {ids::kTotalHours, "25:26"}}},
+    };
+    Headless().QueueDialogScript([&](Dialog& d) {
+        Control& selector = *d.GetDlgItem(ids::kSelector);
+        for (const Expected& e : sections) {
+            selector.UserSelect(e.entry);
+            SCOPED_TRACE(d.GetWindowText());
+            for (const auto& [id, text] : e.fields) EXPECT_EQ(d.GetDlgItemText(id), text) << id;
+        }
+        d.ClickButton(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::ExecuteCommand(*doc, cmd::kCosting));
+    EXPECT_EQ(Headless().PendingScripts(), 0u);
+}
+
 }  // namespace
 }  // namespace costing_test
