@@ -40,7 +40,9 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
         return RunRigging(doc, selection);
     };
     InstallRiggingLink();
-    SetRiggingCatalogueFolder(catalogue.parent_path());
+    // The same catalogue file for the costing, the re-rigging answers and
+    // the editors' catalogue tables.
+    SetRiggingCatalogueFolder(catalogue);
 
     g_FrameServices.presettings = reinterpret_cast<void*>(&PresettingsCallback);
     g_FrameServices.resetPresettingsTexts = [] { ResetPresettingsTexts(); };
