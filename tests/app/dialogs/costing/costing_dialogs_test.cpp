@@ -191,6 +191,35 @@ TEST_F(CostingCommands, SectionSettingsTakenInTheirDialogRecostTheSection) {
     }
 }
 
+// The hour heading stands right above the total hours with no field after
+// it on its row, and the list's columns fill the list without one of them
+// spreading over the rest.
+TEST_F(CostingCommands, TheHourHeadingAndTheColumnsFitTheirPlaces) {
+    CalculationDlg dlg(nullptr, *doc);
+    ASSERT_TRUE(dlg.CreateIndirect(nullptr));
+    const Control* heading = nullptr;
+    for (const Control* c : dlg.GetControls())
+        if (c->GetWindowText() == "Zeit : ") heading = c;
+    ASSERT_NE(heading, nullptr);
+    const platform::Rect h = heading->GetWindowRect();
+    const platform::Rect hours = dlg.GetDlgItem(ids::kTotalHours)->GetWindowRect();
+    EXPECT_LE(h.bottom, hours.top);
+    EXPECT_GT(h.bottom, hours.top - 8);
+    EXPECT_EQ(h.right, hours.right);
+    for (const Control* c : dlg.GetControls()) {
+        const platform::Rect r = c->GetWindowRect();
+        if (c != heading && r.top < h.bottom && r.bottom > h.top)
+            EXPECT_LE(r.left, h.left) << c->GetDlgCtrlID() << " stands after the heading";
+    }
+    const Control& list = *dlg.GetDlgItem(ids::kList);
+    int widths = 0;
+    for (int k = 0; k < list.GetColumnCount(); ++k) widths += list.GetColumnWidth(k);
+    platform::Rect shown = list.GetWindowRect();  // dialog units
+    dlg.MapDialogRect(shown);
+    EXPECT_LE(widths, shown.Width());
+    EXPECT_GE(widths, shown.Width() - 20);
+}
+
 TEST_F(CostingCommands, SeveralErectionsGetTheirSummaryInTheSelector) {
     for (int c = 0; c < 3; ++c) Level(c, 2)->Erection_No = Level(c, 3)->Erection_No = 2;
     Headless().QueueDialogScript([this](Dialog& d) {
