@@ -310,6 +310,8 @@ namespace {
 class RiggedPlanWindow : public WindowProgramTest {
 protected:
     void PrepareInstall() override {
+        fs::copy(fs::path(CORVANE_SOURCE_DIR) / "data/install", install_,
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::copy_file(fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db", catalogue_,
                       fs::copy_options::overwrite_existing);
     }
@@ -366,6 +368,22 @@ TEST_F(RiggedPlanWindow, UndoBringsBackTheScaffoldAWallFlagDropped) {
     const auto back = bandColour();
     KeepScreenshot(drv::Grab(*frame), "plan-undo-scaffold-back.png");
     EXPECT_TRUE(back.r == rigged.r && back.g == rigged.g && back.b == rigged.b);
+}
+
+// The costing of the rigged house in the program's own dialog.
+TEST_F(RiggedPlanWindow, TheCostingDialogShowsTheRiggedHouse) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kRigging));
+    ASSERT_TRUE(Doc().m_bScaffoldExists);
+    std::vector<std::string> texts;
+    drv::WhenModal([&] {
+        drv::ProcessEvents(200);
+        KeepScreenshot(drv::GrabActiveModal(), "costing-dialog-house.png");
+        texts = drv::ActiveModalTexts();
+        EXPECT_TRUE(drv::CloseActiveModal());
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kCosting));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Zeit : "), texts.end());
+    for (const auto& box : boxes_->Shown()) ADD_FAILURE() << box.text;
 }
 
 }  // namespace
