@@ -51,9 +51,9 @@ public:
     void DoDataExchange(platform::DataExchange& dx) override;
     void OnOK() override;
 
-    // Whether the dialog changed the section: a change typed but not stored
-    // yet, or one stored by "Setzen" or OK while it was open.
-    bool IsChanged() const { return changed_ || stored_; }
+    // Whether the dialog stored a change to the section ("Setzen" or OK)
+    // while it was open, however it was closed.
+    bool IsChanged() const { return stored_; }
     // The steps of the buttons, public for the panel that reuses them.
     void LoadFields();
     // Asks before a change that spreads to other sections; false: refused.

@@ -162,11 +162,16 @@ TEST_F(CostingCommands, CostingDialogShowsTheSectionsAndTakesTypedValues) {
 }
 
 // "&Vorgaben ..." with the section settings dialog the program installs: a
-// travelling time typed there and taken with OK (or with "Setzen" first)
-// changes the figures on screen at once.
+// travelling time typed there and taken with OK, or with "Setzen" before OK
+// or Abbruch, changes the figures on screen at once.
 TEST_F(CostingCommands, SectionSettingsTakenInTheirDialogRecostTheSection) {
-    for (const bool setFirst : {false, true}) {
-        SCOPED_TRACE(setFirst ? "Setzen, then OK" : "OK");
+    const std::vector<std::vector<int>> buttons = {
+        {platform::IDOK},
+        {SectionSettingsDlg::kSet, platform::IDOK},
+        {SectionSettingsDlg::kSet, platform::IDCANCEL},
+    };
+    for (const auto& clicks : buttons) {
+        SCOPED_TRACE(clicks.size());
         Erection().Travelling_time = 1.0f;
         Headless().QueueDialogScript([&](Dialog& d) {
             d.GetDlgItem(ids::kSelector)->UserSelect(1);
@@ -183,8 +188,7 @@ TEST_F(CostingCommands, SectionSettingsTakenInTheirDialogRecostTheSection) {
         });
         Headless().QueueDialogScript([&](Dialog& d) {
             d.GetDlgItem(SectionSettingsDlg::kTravellingTime)->UserType("1:30");
-            if (setFirst) d.ClickButton(SectionSettingsDlg::kSet);
-            d.ClickButton(platform::IDOK);
+            for (const int id : clicks) d.ClickButton(id);
         });
         ASSERT_TRUE(Run(cmd::kCosting));
         EXPECT_EQ(Headless().PendingScripts(), 0u);
