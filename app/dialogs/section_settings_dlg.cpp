@@ -249,6 +249,7 @@ bool SectionSettingsDlg::Store() {
         s.Lift_persons = lift->Lift_persons;
     }
     if (changed_) {
+        stored_ = true;
         // The first erection speaks for every erection, the last
         // dismantlement for every dismantlement.
         SectionsArray* others = nullptr;

@@ -51,7 +51,9 @@ public:
     void DoDataExchange(platform::DataExchange& dx) override;
     void OnOK() override;
 
-    bool IsChanged() const { return changed_; }
+    // Whether the dialog stored a change to the section ("Setzen" or OK)
+    // while it was open, however it was closed.
+    bool IsChanged() const { return stored_; }
     // The steps of the buttons, public for the panel that reuses them.
     void LoadFields();
     // Asks before a change that spreads to other sections; false: refused.
@@ -68,6 +70,7 @@ private:
     CVELMDoc* doc_;
     TSection* section_;
     bool changed_ = false;
+    bool stored_ = false;
     int64_t beginDate_ = 0;
     int64_t endDate_ = 0;
     std::string distance_;

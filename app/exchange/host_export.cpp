@@ -423,7 +423,12 @@ private:
             case 'M':
             case 'l':
             case 'm':
-                if (level.H_Kind == 'A') mv_.Translate(bx, by - level.Y_Rel, bz + o);
+                // Posts stand on their post line, as they are drawn.
+                if (level.H_Kind == 'A') {
+                    mv_.Translate(bx, by - level.Y_Rel, bz + o);
+                } else {
+                    mv_.Translate(bx, by, bz);
+                }
                 break;
             case 'V':
                 mv_.Translate(bx, by - H, bz + o);

@@ -191,10 +191,20 @@ void CVELMCmdDoc::MapRiggingCommands() {
     // second press.
     MapCommand(cmd::kRigging, [this] {
         g_CurrentDoc = this;
+        const bool before = m_bScaffoldExists;
+        bool changed = false;
         if (g_FrameServices.runRigging) {
             g_FrameServices.runRigging(*this, 0);
+            // A new scaffold, or one removed, is a change of the project:
+            // it is saved on request and can be undone.  A planner who
+            // keeps a scaffold with manual changes changes nothing.
+            changed = before != m_bScaffoldExists || (m_bScaffoldExists && !m_bScaffoldKept);
         } else {
             LogPrintf("Rüstung nicht möglich: kein Rüstkern angebunden");
+        }
+        if (changed) {
+            SetModifiedFlag(true);
+            SaveUndoState(m_bScaffoldExists ? "Rüstung" : "Rüstung entfernt");
         }
         UpdateAll(kHintRiggingDone);
     });

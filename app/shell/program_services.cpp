@@ -40,7 +40,9 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
         return RunRigging(doc, selection);
     };
     InstallRiggingLink();
-    SetRiggingCatalogueFolder(catalogue.parent_path());
+    // The same catalogue file for the costing, the re-rigging answers and
+    // the editors' catalogue tables.
+    SetRiggingCatalogueFolder(catalogue);
 
     g_FrameServices.presettings = reinterpret_cast<void*>(&PresettingsCallback);
     g_FrameServices.resetPresettingsTexts = [] { ResetPresettingsTexts(); };
@@ -60,7 +62,8 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     // The costing dialog's section button opens the section's presettings.
     g_SectionSettingsDialog = [](CVELMDoc& doc, TSection& section) {
         SectionSettingsDlg dlg(nullptr, &doc, &section);
-        return dlg.DoModal() == platform::IDOK && dlg.IsChanged();
+        dlg.DoModal();  // "Setzen" stores, even when Abbruch closes it
+        return dlg.IsChanged();
     };
     // Wall display lists: compiled with a view's context, else marked
     // pending and compiled when a view draws.

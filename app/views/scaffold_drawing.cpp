@@ -193,7 +193,14 @@ void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& le
         case 'M':
         case 'l':
         case 'm':
-            if (level.H_Kind == 'A') glTranslated(x, y - level.Y_Rel, z + d);
+            // Posts stand on their post line: on any other level than 'A'
+            // the component stays at the level's position (where the
+            // matrix already is when the column turns).
+            if (level.H_Kind == 'A') {
+                glTranslated(x, y - level.Y_Rel, z + d);
+            } else {
+                glTranslated(x, y, z);
+            }
             break;
         case 'U':
         case 'u':

@@ -43,64 +43,69 @@ ControlSpec Field(int id, Rect r, bool editable = false) {
 }
 
 platform::DialogTemplate Template() {
+    // Dialog units (x, y, width, height), as the list's 434 x 82.  The hour
+    // column is headed "Zeit : " right above the total hours, on a row of
+    // its own, so that the heading stands before no other field.
+    const auto at = [](int x, int y, int w, int h) { return Rect{x, y, x + w, y + h}; };
     platform::DialogTemplate t;
     t.id = ids::kDialog;
     t.caption = "Kalkulation";
-    t.rect = {0, 0, 680, 420};
+    t.rect = at(0, 0, 470, 262);
     t.controls = {
-        Label("Bauabschnitt: ", {10, 12, 90, 26}),
-        {ControlKind::DropDownList, ids::kSelector, "", {95, 10, 330, 200}},
-        {ControlKind::PushButton, ids::kSettings, "&Vorgaben ...", {340, 9, 440, 27}},
-        {ControlKind::ListView, ids::kList, "", {10, 35, 661, 168}},
-        Label("Gewicht:", {10, 180, 70, 194}),
-        Field(ids::kWeight, {75, 178, 160, 196}),
-        Label("Zeit : ", {330, 180, 380, 194}),
-        Label("Summe : ", {250, 200, 320, 214}),
-        Field(ids::kTotalHours, {330, 198, 400, 216}),
-        Field(ids::kNewPrice, {410, 178, 500, 196}),
-        Field(ids::kTotalPrice, {410, 198, 500, 216}),
-        Label("Incl. ", {510, 200, 545, 214}),
-        Field(ids::kRentWeeks, {545, 198, 585, 216}, true),
-        Label("Wo", {590, 200, 615, 214}),
-        Label("Aufwand : ", {430, 230, 500, 244}),
-        Label("Auslastung :", {560, 230, 650, 244}),
-        {ControlKind::CheckBox, ids::kTransport, "Transport :", {10, 250, 150, 266}},
-        Label("=", {155, 252, 165, 266}),
-        Field(ids::kTransportHours, {170, 250, 230, 268}),
-        Label("laden", {235, 252, 275, 266}),
-        Field(ids::kLoadingHours, {280, 250, 340, 268}),
-        Label("+", {345, 252, 355, 266}),
-        Label("fahren", {360, 252, 400, 266}),
-        Field(ids::kDrivingHours, {405, 250, 465, 268}),
-        Field(ids::kLoads, {470, 250, 520, 268}, true),
-        Label("Ladungen", {525, 252, 580, 266}),
-        Field(ids::kTransportUse, {585, 250, 640, 268}),
-        Label("%", {645, 252, 660, 266}),
-        {ControlKind::CheckBox, ids::kHorizontal, "Horizontaltransport :", {10, 275, 150, 291}},
-        Field(ids::kHorizontalHours, {170, 275, 230, 293}),
-        {ControlKind::CheckBox, ids::kVertical, "Höhentransport :", {10, 300, 150, 316}},
-        Label("=", {155, 302, 165, 316}),
-        Field(ids::kVerticalHours, {170, 300, 230, 318}),
-        Label("bewegen", {235, 302, 275, 316}),
-        Field(ids::kLiftHours, {280, 300, 340, 318}),
-        Label("+", {345, 302, 355, 316}),
-        Label("installieren", {360, 302, 400, 316}),
-        Field(ids::kLiftMountHours, {405, 300, 465, 318}),
-        Label("Montage : ", {10, 327, 150, 341}),
-        Label("=", {155, 327, 165, 341}),
-        Field(ids::kAssemblyHours, {170, 325, 230, 343}),
-        Label("montieren", {235, 327, 275, 341}),
-        Field(ids::kMountingHours, {280, 325, 340, 343}),
-        Label("+", {345, 327, 355, 341}),
-        Label("fahren", {360, 327, 400, 341}),
-        Field(ids::kTravellingHours, {405, 325, 465, 343}),
-        Field(ids::kDays, {470, 325, 520, 343}, true),
-        Label("Tage", {525, 327, 580, 341}),
-        Field(ids::kAssemblyUse, {585, 325, 640, 343}),
-        Label("%", {645, 327, 660, 341}),
-        {ControlKind::PushButton, ids::kMeasurement, "Aufmaß (kopieren)", {10, 380, 150, 402}},
-        {ControlKind::DefPushButton, platform::IDOK, "&OK", {470, 380, 560, 402}},
-        {ControlKind::PushButton, platform::IDCANCEL, "&Abbruch", {570, 380, 660, 402}},
+        Label("Bauabschnitt: ", at(7, 8, 53, 9)),
+        {ControlKind::DropDownList, ids::kSelector, "", at(63, 6, 157, 117)},
+        {ControlKind::PushButton, ids::kSettings, "&Vorgaben ...", at(227, 6, 67, 11)},
+        {ControlKind::ListView, ids::kList, "", at(7, 22, 434, 82)},
+        Label("Zeit : ", at(224, 107, 43, 9)),
+        Label("Summe : ", at(167, 119, 47, 9)),
+        Field(ids::kTotalHours, at(220, 117, 47, 11)),
+        Field(ids::kTotalPrice, at(273, 117, 60, 11)),
+        Label("Incl. ", at(340, 119, 23, 9)),
+        Field(ids::kRentWeeks, at(363, 117, 27, 11), true),
+        Label("Wo", at(393, 119, 17, 9)),
+        Label("Gewicht:", at(7, 133, 40, 9)),
+        Field(ids::kWeight, at(50, 131, 57, 11)),
+        Label("Neupreis : ", at(225, 133, 46, 9)),
+        Field(ids::kNewPrice, at(273, 131, 60, 11)),
+        Label("Aufwand : ", at(294, 144, 60, 9)),
+        Label("Auslastung :", at(402, 144, 58, 9)),
+        {ControlKind::CheckBox, ids::kTransport, "Transport :", at(7, 155, 93, 10)},
+        Label("=", at(103, 157, 7, 9)),
+        Field(ids::kTransportHours, at(113, 155, 40, 11)),
+        Label("laden", at(156, 157, 38, 9)),
+        Field(ids::kLoadingHours, at(196, 155, 40, 11)),
+        Label("+", at(239, 157, 6, 9)),
+        Label("fahren", at(248, 157, 44, 9)),
+        Field(ids::kDrivingHours, at(294, 155, 40, 11)),
+        Field(ids::kLoads, at(338, 155, 33, 11), true),
+        Label("Ladungen", at(374, 157, 36, 9)),
+        Field(ids::kTransportUse, at(412, 155, 37, 11)),
+        Label("%", at(452, 157, 10, 9)),
+        {ControlKind::CheckBox, ids::kHorizontal, "Horizontaltransport :", at(7, 171, 93, 10)},
+        Field(ids::kHorizontalHours, at(113, 171, 40, 11)),
+        {ControlKind::CheckBox, ids::kVertical, "Höhentransport :", at(7, 186, 93, 10)},
+        Label("=", at(103, 188, 7, 9)),
+        Field(ids::kVerticalHours, at(113, 186, 40, 11)),
+        Label("bewegen", at(156, 188, 38, 9)),
+        Field(ids::kLiftHours, at(196, 186, 40, 11)),
+        Label("+", at(239, 188, 6, 9)),
+        Label("installieren", at(248, 188, 44, 9)),
+        Field(ids::kLiftMountHours, at(294, 186, 40, 11)),
+        Label("Montage : ", at(7, 203, 93, 9)),
+        Label("=", at(103, 203, 7, 9)),
+        Field(ids::kAssemblyHours, at(113, 201, 40, 11)),
+        Label("montieren", at(156, 203, 38, 9)),
+        Field(ids::kMountingHours, at(196, 201, 40, 11)),
+        Label("+", at(239, 203, 6, 9)),
+        Label("fahren", at(248, 203, 44, 9)),
+        Field(ids::kTravellingHours, at(294, 201, 40, 11)),
+        Field(ids::kDays, at(338, 201, 33, 11), true),
+        Label("Tage", at(374, 203, 36, 9)),
+        Field(ids::kAssemblyUse, at(412, 201, 37, 11)),
+        Label("%", at(452, 203, 10, 9)),
+        {ControlKind::PushButton, ids::kMeasurement, "Aufmaß (kopieren)", at(7, 240, 93, 14)},
+        {ControlKind::DefPushButton, platform::IDOK, "&OK", at(333, 240, 60, 14)},
+        {ControlKind::PushButton, platform::IDCANCEL, "&Abbruch", at(400, 240, 60, 14)},
     };
     return t;
 }
@@ -200,9 +205,15 @@ bool CalculationDlg::OnInitDialog() {
             {61220, "Rent/Week", platform::LVCFMT_RIGHT, 70},
             {61221, "Price/Unity", platform::LVCFMT_RIGHT, 70},
         };
+        // The widths are pixels of the 8-point dialog font, in which 600
+        // dialog units are 900 pixels across; a larger font widens them
+        // alike, so that the headings and figures fit as they do there.
+        platform::Rect span{0, 0, 600, 0};
+        MapDialogRect(span);
         int index = 0;
         for (const Column& c : kColumns)
-            list->InsertColumn(index++, GetTranslatedString(c.text, c.english), c.format, c.width);
+            list->InsertColumn(index++, GetTranslatedString(c.text, c.english), c.format,
+                               (c.width * span.right + 450) / 900);
     }
     UpdateDisplay();
     return true;

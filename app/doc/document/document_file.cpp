@@ -110,7 +110,11 @@ ProjectFileSource CVELMDoc::MakeFileSource() const {
     };
     source.erections = &m_Erections;
     source.dismantlements = &m_Dismantlements;
-    source.scaffoldKept = m_bScaffoldKept;
+    // A project file keeps a scaffold only when it may hold manual changes
+    // (a fresh rig is the kernel's to make again); an undo snapshot keeps
+    // every scaffold there is, so that undoing a step that dropped the rig
+    // brings it back as it was.
+    source.scaffoldKept = m_bScaffoldKept || (IsUndoBusy() && m_bScaffoldExists);
     source.articles = &m_Articles;
     source.constructions = &m_Constructions;
     return source;

@@ -51,8 +51,9 @@ std::vector<PrescribedBay> PrescribedBays(const CVELMDoc& doc, const TStripeSett
 void RegisterRiggingCallbacks();
 // Fills the document's rigging hooks (release rectangles, measuring pass).
 void InstallRiggingLink();
-// Folder of the catalogue the answers read the allowed bay lengths from when
-// one stripe is re-rigged.
+// The catalogue database (its file; a folder stands for its catalogue.db)
+// that the answers read the allowed bay lengths from when one stripe is
+// re-rigged, and that the editors' catalogue tables come from.
 void SetRiggingCatalogueFolder(const std::filesystem::path& folder);
 const std::filesystem::path& RiggingCatalogueFolder();
 

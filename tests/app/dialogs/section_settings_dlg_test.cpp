@@ -80,7 +80,7 @@ TEST_F(SectionDialogTest, OpensWithTheSectionsValues) {
         EXPECT_EQ(FieldText(d, SDlg::kDistance), "0");
         EXPECT_EQ(FieldText(d, SDlg::kTravellingTime), "0:00");
         EXPECT_EQ(FieldText(d, SDlg::kCapacity), "4.00");
-        EXPECT_EQ(FieldText(d, SDlg::kHorizontalTime), "20:00");
+        EXPECT_EQ(FieldText(d, SDlg::kHorizontalTime), "0:20");  // 20 minutes a tonne
         EXPECT_EQ(FieldText(d, SDlg::kAssemblyPersons), "3");
         EXPECT_EQ(FieldText(d, SDlg::kLiftErections), "1");
         EXPECT_EQ(FieldText(d, SDlg::kLiftPersons), "") << "no lift crew: empty";

@@ -217,6 +217,20 @@ TEST_F(HostExportTest, GridPlacementsAndTheColLevEntries) {
     EXPECT_NE(yaml.find(":succ: -2\r\n"), std::string::npos) << yaml;
 }
 
+// A guard-rail post ('M') on a working level stands on the bay's post line
+// (x 1.0 + 2.5), where it is drawn, not at the scaffold's origin.
+TEST_F(HostExportTest, APostIsPlacedOnItsPostLine) {
+    TComponent* post =
+        work->Components.Add(std::make_unique<TComponent>('H', 'S', 'M', ' ', 101, 1, 33, false));
+    doc->m_Constructions.FindOrInsert(MakeConstructionKey(*bay, *work, *post))
+        ->ArticlePosition.Add(Position("1.GPF100", 0.0f, 0.0f, 0.7f));
+    ASSERT_TRUE(exchange::ExportForHost(*doc, "posts.xml").Complete());
+    const std::string xml = ReadText("posts.xml");
+    const std::size_t at = xml.find("Ext_Kind=\"M\"");
+    ASSERT_NE(at, std::string::npos) << xml;
+    EXPECT_EQ(Between(xml, "X=\"", "\"", xml.rfind("<Component", at)), "3.500") << xml;
+}
+
 TEST_F(HostExportTest, ATurnedScaffoldTurnsItsComponents) {
     doc->GetStripe(1)->Scaffold->Y_Turn_Abs = 90.0f;
     ASSERT_TRUE(exchange::ExportForHost(*doc, "turned.xml").Complete());

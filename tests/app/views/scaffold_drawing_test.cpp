@@ -173,6 +173,27 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
     }
 }
 
+// A guard-rail post ('M') on a level other than 'A' stands on its column's
+// post line, at the end of the bay, not at the scaffold's origin.
+TEST_F(Components, APostStandsOnItsPostLine) {
+    TLevel& level = *scaffold->Depths[0]->Columns[1]->Levels[0];
+    ASSERT_NE(level.H_Kind, 'A');
+    level.Components.RemoveAt(0);
+    level.Components.Add(std::make_unique<TComponent>('H', 'S', 'M', ' ', 101, 1, 0, false));
+    TConstruction* post =
+        constructions.FindOrInsert(MakeConstructionKey(*scaffold->Depths[0]->Columns[1], level,
+                                                       *level.Components[0]));
+    post->ArticlePosition = construction->ArticlePosition;
+    post->DisplayList = scaffolddraw::CompileConstructionList(*post, articles);
+    gltest::OrthoView(256, 256, -1, 7, -2, 2, -10, 10);
+    glRotated(90, 1, 0, 0);
+    g_GLSettings.m_common.modeUseDrawLists = 1;
+    const auto drawn =
+        Feed([&] { scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles); });
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_NEAR(Extent(drawn).min[0], 3.07, 1e-4);
+}
+
 TEST_F(Components, AComponentWhoseConstructionHasNoListIsNotDrawn) {
     for (const int lists : {1, 0}) {
         g_GLSettings.m_common.modeUseDrawLists = lists;

@@ -7,6 +7,7 @@
 
 #include "app/dialogs/costing/costing_dialog.h"
 #include "app/dialogs/costing/material_list_dialog.h"
+#include "app/dialogs/section_settings_dlg.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/rigging/link/rigging_link.h"
@@ -158,6 +159,69 @@ TEST_F(CostingCommands, CostingDialogShowsTheSectionsAndTakesTypedValues) {
     EXPECT_EQ(Headless().PendingScripts(), 0u);
     // The measuring pass ran once, before the details took its figures.
     EXPECT_EQ(passes, std::vector<int32_t>{1});
+}
+
+// "&Vorgaben ..." with the section settings dialog the program installs: a
+// travelling time typed there and taken with OK, or with "Setzen" before OK
+// or Abbruch, changes the figures on screen at once.
+TEST_F(CostingCommands, SectionSettingsTakenInTheirDialogRecostTheSection) {
+    const std::vector<std::vector<int>> buttons = {
+        {platform::IDOK},
+        {SectionSettingsDlg::kSet, platform::IDOK},
+        {SectionSettingsDlg::kSet, platform::IDCANCEL},
+    };
+    for (const auto& clicks : buttons) {
+        SCOPED_TRACE(clicks.size());
+        Erection().Travelling_time = 1.0f;
+        Headless().QueueDialogScript([&](Dialog& d) {
+            d.GetDlgItem(ids::kSelector)->UserSelect(1);
+            EXPECT_EQ(d.GetDlgItemText(ids::kTravellingHours), "2:00");  // 1 h x 2 persons
+            EXPECT_EQ(d.GetDlgItemText(ids::kTotalHours), "9:02");
+            d.ClickButton(ids::kSettings);
+            // 1:30 one way: 3 h a day, 3 h x 2 persons x 1 day.
+            EXPECT_FLOAT_EQ(Erection().Travelling_time, 3.0f);
+            EXPECT_EQ(d.GetDlgItemText(ids::kTravellingHours), "6:00");
+            EXPECT_EQ(d.GetDlgItemText(ids::kAssemblyHours), "7:20");
+            EXPECT_EQ(d.GetDlgItemText(ids::kDrivingHours), "12:00");  // 4 loads x 3 h
+            EXPECT_EQ(d.GetDlgItemText(ids::kTotalHours), "21:02");     // 9:02 + 4:00 + 8:00
+            d.ClickButton(platform::IDCANCEL);
+        });
+        Headless().QueueDialogScript([&](Dialog& d) {
+            d.GetDlgItem(SectionSettingsDlg::kTravellingTime)->UserType("1:30");
+            for (const int id : clicks) d.ClickButton(id);
+        });
+        ASSERT_TRUE(Run(cmd::kCosting));
+        EXPECT_EQ(Headless().PendingScripts(), 0u);
+    }
+}
+
+// The hour heading stands right above the total hours with no field after
+// it on its row, and the list's columns fill the list without one of them
+// spreading over the rest.
+TEST_F(CostingCommands, TheHourHeadingAndTheColumnsFitTheirPlaces) {
+    CalculationDlg dlg(nullptr, *doc);
+    ASSERT_TRUE(dlg.CreateIndirect(nullptr));
+    const Control* heading = nullptr;
+    for (const Control* c : dlg.GetControls())
+        if (c->GetWindowText() == "Zeit : ") heading = c;
+    ASSERT_NE(heading, nullptr);
+    const platform::Rect h = heading->GetWindowRect();
+    const platform::Rect hours = dlg.GetDlgItem(ids::kTotalHours)->GetWindowRect();
+    EXPECT_LE(h.bottom, hours.top);
+    EXPECT_GT(h.bottom, hours.top - 8);
+    EXPECT_EQ(h.right, hours.right);
+    for (const Control* c : dlg.GetControls()) {
+        const platform::Rect r = c->GetWindowRect();
+        if (c != heading && r.top < h.bottom && r.bottom > h.top)
+            EXPECT_LE(r.left, h.left) << c->GetDlgCtrlID() << " stands after the heading";
+    }
+    const Control& list = *dlg.GetDlgItem(ids::kList);
+    int widths = 0;
+    for (int k = 0; k < list.GetColumnCount(); ++k) widths += list.GetColumnWidth(k);
+    platform::Rect shown = list.GetWindowRect();  // dialog units
+    dlg.MapDialogRect(shown);
+    EXPECT_LE(widths, shown.Width());
+    EXPECT_GE(widths, shown.Width() - 20);
 }
 
 TEST_F(CostingCommands, SeveralErectionsGetTheirSummaryInTheSelector) {
@@ -413,6 +477,54 @@ TEST_F(RiggedSample, RiggedHouseIsCostedFromTheCatalogue) {
     ASSERT_TRUE(platform::ExecuteCommand(*doc, cmd::kCosting));
     EXPECT_EQ(Headless().PendingScripts(), 0u);
     for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
+}
+
+// The house's costing as a planner checks it by hand.  The rig holds
+// 4026.30 kg whose article times add up to 13.19 h; the sample project
+// gives 60 % of them to the erection, 20 minutes of horizontal transport
+// per tonne, a crew of 3 and lift 1 (carried by hand: 20 kg a trip at
+// 15 m/min, slowing 1 m/min a level); CALCULAT.INI 30 minutes of loading
+// per tonne, 4 t a truck, 9 hours a day.
+TEST_F(RiggedSample, TheHouseCostsWhatAHandCalculationGives) {
+    struct Expected {
+        int entry;
+        std::vector<std::pair<int, const char*>> fields;
+    };
+    const Expected sections[] = {
+        // Erstaufbau: 13.19 h x 0.6 = 7.914 h, cut to 7:54; 4.0263 t x 1/3 h
+        // = 1.342 h, cut to 1:20; loading 4.0263 x 0.5 h = 2:00; lift 2:48
+        // (per stripe and level kind ceil(kg / 20) trips x height / speed x 3
+        // persons: 25 + 16 + 25 + 20 + 23 + 16 + 27 + 16 minutes); 7:54 +
+        // 2:48 = 10.7 h / 3 / 9 h: 1 day at 39.63 %; 2 loads at 50.33 %;
+        // hours 2:00 + 1:20 + 7:54 + 2:48 = 14:02.
+        {1,
+         {{ids::kWeight, "4026.30"}, {ids::kMountingHours, "7:54"},
+          {ids::kHorizontalHours, "1:20"}, {ids::kLoadingHours, "2:00"},
+          {ids::kLiftHours, "2:48"}, {ids::kLiftMountHours, "0:00"}, {ids::kDays, "1"},
+          {ids::kAssemblyUse, "  39.63"}, {ids::kLoads, "2"}, {ids::kTransportUse, "  50.33"},
+          {ids::kTotalHours, "14:02"}}},
+        // Schlussabbau: 13.19 h x 0.4 = 5.276 h, cut to 5:16; 8.07 h / 27:
+        // 29.88 %; hours 2:00 + 1:20 + 5:16 + 2:48 = 11:24.
+        {2,
+         {{ids::kMountingHours, "5:16"}, {ids::kHorizontalHours, "1:20"},
+          {ids::kAssemblyUse, "  29.88"}, {ids::kTotalHours, "11:24"}}},
+        // Both: 7:54 + 5:16 = 13:10; 2 x 1:20; 4:00 + 2:40 + 13:10 + 5:36.
+        {0,
+         {{ids::kMountingHours, "13:10"}, {ids::kHorizontalHours, "2:40"},
+          {ids::kLoadingHours, "4:00"}, {ids::kLiftHours, "5:36"}, {ids::kDays, "2"},
+          {ids::kTotalHours, "25:26"}}},
+    };
+    Headless().QueueDialogScript([&](Dialog& d) {
+        Control& selector = *d.GetDlgItem(ids::kSelector);
+        for (const Expected& e : sections) {
+            selector.UserSelect(e.entry);
+            SCOPED_TRACE(d.GetWindowText());
+            for (const auto& [id, text] : e.fields) EXPECT_EQ(d.GetDlgItemText(id), text) << id;
+        }
+        d.ClickButton(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::ExecuteCommand(*doc, cmd::kCosting));
+    EXPECT_EQ(Headless().PendingScripts(), 0u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/rigging/link/rigging_link.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
+#include "app/views/facade/extensions_bar.h"
 #include "app/views/facade/side_frame.h"
 #include "app/views/facade/side_view.h"
 #include "platform/registry/profile.h"
@@ -93,6 +94,34 @@ TEST_F(FacadeWindows, TheRiggedGableShowsInItsEditorWithTheBars) {
     const auto moved = drv::ReadScrollBar(*side, platform::SB_HORZ);
     EXPECT_EQ(moved.value, side->GetScrollPos(platform::SB_HORZ));
     EXPECT_GT(moved.value, bar.value);
+}
+
+// The program as it is installed: the catalogue is the install folder's
+// Corvane.sqlite, and every reader finds it there.
+class InstalledFacadeEditor : public WindowProgramTest {
+protected:
+    void PrepareInstall() override {
+        fs::copy(fs::path(CORVANE_SOURCE_DIR) / "data/install", install_,
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
+        fs::copy_file(fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db", catalogue_,
+                      fs::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(InstalledFacadeEditor, OpensWithItsExtensionKindsAndNoErrorBox) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kRigging));
+    ASSERT_TRUE(Doc().m_bScaffoldExists);
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    c_SideView* side = FindView<c_SideView>();
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(side->m_frame->SendCommand(c_SideView::kCmdManual));
+    ASSERT_TRUE(drv::WaitUntil([&] { return side->Paints() > 0; }));
+    drv::ProcessEvents(200);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "facade-editor-installed.png");
+    for (const auto& box : boxes_->Shown()) ADD_FAILURE() << box.text;
+    const auto* bar = FindView<c_ExtentionsBar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->GetForm().GetDlgItem(c_ExtentionsBar::kKinds)->GetCount(), 0);
 }
 
 }  // namespace

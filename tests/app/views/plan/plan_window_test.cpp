@@ -11,6 +11,7 @@
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
 #include "app/doc/number_texts.h"
+#include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/velm_app.h"
@@ -299,6 +300,90 @@ TEST_F(PlanWindow, TheDockedToolBarShowsItsBorderAndDoubleGripper) {
     // The bottom border: one dark line, the face above it.
     EXPECT_EQ(colour(mid, picture.height - 1), dark);
     EXPECT_EQ(colour(1, picture.height - 3), face);
+}
+
+}  // namespace
+
+namespace {
+
+// The program as installed, with its rigging kernel and catalogue.
+class RiggedPlanWindow : public WindowProgramTest {
+protected:
+    void PrepareInstall() override {
+        fs::copy(fs::path(CORVANE_SOURCE_DIR) / "data/install", install_,
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
+        fs::copy_file(fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db", catalogue_,
+                      fs::copy_options::overwrite_existing);
+    }
+    int Scaffolds() const {
+        int n = 0;
+        for (const TStripe* s : Doc().m_Stripes.Elements()) n += s->Scaffold != nullptr ? 1 : 0;
+        return n;
+    }
+};
+
+// F2 is a change of the project; taking the scaffold flag off the south
+// wall drops the rig, and Undo brings the scaffold back as F2 left it.
+TEST_F(RiggedPlanWindow, UndoBringsBackTheScaffoldAWallFlagDropped) {
+    auto* plan = FindView<c_TopView>();
+    ASSERT_NE(plan, nullptr);
+    auto* frame = dynamic_cast<c_TopFrm*>(plan->GetParentFrame());
+    auto* form = dynamic_cast<c_CoordForm*>(frame->m_wndCoordBar.m_form);
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(Doc().IsModified());
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kRigging));
+    ASSERT_TRUE(Doc().m_bScaffoldExists);
+    ASSERT_EQ(Scaffolds(), 4);
+    EXPECT_TRUE(Doc().IsModified());  // quitting now asks to save
+    const platform::Point band = plan->ModelToClient(5.0, -0.65);  // the south band
+    const auto bandColour = [&] {
+        plan->Invalidate();
+        drv::ProcessEvents(150);
+        const platform::Image picture = drv::Grab(*plan);
+        return ColourAt(picture, band.x, band.y);
+    };
+    const auto rigged = bandColour();
+    KeepScreenshot(drv::Grab(*frame), "plan-undo-rigged.png");
+
+    // F6 steps to the next wall, the first one (the south wall).
+    plan->SetFocus();
+    drv::PressKey(*plan, platform::VK_F6);
+    drv::ProcessEvents(100);
+    ASSERT_EQ(form->m_currentWall, 1);
+    ASSERT_EQ(drv::ReadWidget(*form->GetDlgItem(c_CoordForm::kScaffold)).check, 1);
+    drv::Click(*form->GetDlgItem(c_CoordForm::kScaffold));
+    drv::ProcessEvents(100);
+    EXPECT_EQ(Doc().GetWall(1)->m_scaffold, 0);
+    EXPECT_FALSE(Doc().m_bScaffoldExists);
+    EXPECT_EQ(Doc().GetStripe(1), nullptr);
+    const auto dropped = bandColour();
+    KeepScreenshot(drv::Grab(*frame), "plan-undo-flag-off.png");
+    EXPECT_FALSE(dropped.r == rigged.r && dropped.g == rigged.g && dropped.b == rigged.b);
+
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_EDIT_UNDO));
+    drv::ProcessEvents(100);
+    EXPECT_EQ(Doc().GetWall(1)->m_scaffold, 1);
+    EXPECT_TRUE(Doc().m_bScaffoldExists);
+    EXPECT_EQ(Scaffolds(), 4);
+    const auto back = bandColour();
+    KeepScreenshot(drv::Grab(*frame), "plan-undo-scaffold-back.png");
+    EXPECT_TRUE(back.r == rigged.r && back.g == rigged.g && back.b == rigged.b);
+}
+
+// The costing of the rigged house in the program's own dialog.
+TEST_F(RiggedPlanWindow, TheCostingDialogShowsTheRiggedHouse) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kRigging));
+    ASSERT_TRUE(Doc().m_bScaffoldExists);
+    std::vector<std::string> texts;
+    drv::WhenModal([&] {
+        drv::ProcessEvents(200);
+        KeepScreenshot(drv::GrabActiveModal(), "costing-dialog-house.png");
+        texts = drv::ActiveModalTexts();
+        EXPECT_TRUE(drv::CloseActiveModal());
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kCosting));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Zeit : "), texts.end());
+    for (const auto& box : boxes_->Shown()) ADD_FAILURE() << box.text;
 }
 
 }  // namespace
