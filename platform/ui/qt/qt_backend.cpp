@@ -294,7 +294,8 @@ void QtBackend::Pump() {
         // Work done here wakes nobody again: only what is still queued does.
         const bool wasQueued = wakeQueued_.exchange(true);
         // Idle passes start again only when work ran (below).
-        Guarded("posted work", [&] { ran = app->Pump(); }, false);
+        Guarded(
+            "posted work", [&] { ran = app->Pump(); }, false);
         wakeQueued_ = wasQueued;
     }
     if (ran) RestartIdle();

@@ -814,13 +814,27 @@ TEST_F(FacadeEditorTest, TheCoordinateFormRefusesNumbersItCannotStore) {
         const char* sound;
     };
     const Row rows[] = {
-        {"roof overstand", [&] { select(1, {1, 0, -1}, 12); }, c_SideCoord::kField1,
-         [&] { return doc->GetWall(1)->m_roofOutstanding[0].db; }, "0,8"},
-        {"opening depth", [&] { select(1, {5, 0, -1}, 12); }, c_SideCoord::kField1,
-         [&] { return doc->GetWall(1)->m_contours[1].depth; }, "0,3"},
-        {"eaves distance", [&] { select(1, {0, 0, 0}, 15); }, c_SideCoord::kField1,
-         [&] { return double(doc->GetStripeSettings(1)->Eaves_Distance); }, "1,2"},
-        {"ladder offset", [&] { select(1, {0, 0, 1}, 15); }, c_SideCoord::kField2,
+        {"roof overstand",
+         [&] {
+             select(1, {1, 0, -1}, 12);
+         },
+         c_SideCoord::kField1, [&] { return doc->GetWall(1)->m_roofOutstanding[0].db; }, "0,8"},
+        {"opening depth",
+         [&] {
+             select(1, {5, 0, -1}, 12);
+         },
+         c_SideCoord::kField1, [&] { return doc->GetWall(1)->m_contours[1].depth; }, "0,3"},
+        {"eaves distance",
+         [&] {
+             select(1, {0, 0, 0}, 15);
+         },
+         c_SideCoord::kField1, [&] { return double(doc->GetStripeSettings(1)->Eaves_Distance); },
+         "1,2"},
+        {"ladder offset",
+         [&] {
+             select(1, {0, 0, 1}, 15);
+         },
+         c_SideCoord::kField2,
          [&] { return double(doc->GetStripeSettings(1)->Staircases[0]->Wall_Offset); }, "2,5"},
         {"polar entry",
          [&] {

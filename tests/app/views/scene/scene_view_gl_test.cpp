@@ -361,11 +361,11 @@ TEST_F(SceneProgram, TheIdleTurnRedrawsOnlyWhileSomethingMoves) {
         bool continuous;
     };
     const Case cases[] = {
-        {1, false, 0, false},                     // nothing moves
-        {1, false, platform::VK_UP, true},        // flying forward
-        {0, false, platform::VK_UP, false},       // switched off: key repeats only
-        {0, true, 0, true},                       // the rotation switch turns anyway
-        {1, false, platform::VK_SHIFT, false},    // not a movement key
+        {1, false, 0, false},                   // nothing moves
+        {1, false, platform::VK_UP, true},      // flying forward
+        {0, false, platform::VK_UP, false},     // switched off: key repeats only
+        {0, true, 0, true},                     // the rotation switch turns anyway
+        {1, false, platform::VK_SHIFT, false},  // not a movement key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.renderOnIdle << c.rotate << c.heldKey);
