@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -150,6 +151,14 @@ double ComponentDepth(const TComponent& c, const TDepth& depth, const TLevel& le
     return d;
 }
 
+// A mirrored diagonal or rail turns about the vertical to run the other
+// way along its bay; turning alone would also carry the part's own depth
+// (its field width, its catalogue offsets) to the far side of the
+// scaffold's plane.  Flipping depth back leaves a left-right mirror.
+void KeepDepthSide() {
+    glScaled(1.0, 1.0, -1.0);
+}
+
 // Moves to a component's origin by its extension kind; (x, y, z) is the
 // level's position where it is kept as an offset (0 when the matrix is
 // already there).
@@ -168,6 +177,7 @@ void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& le
             if (mirror) {
                 glRotated(180.0, 0.0, 1.0, 0.0);
                 glTranslated(-x, y - H, -z - d);
+                KeepDepthSide();
             } else {
                 glTranslated(x - L, y - H, z + d);
             }
@@ -185,6 +195,7 @@ void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& le
             if (mirror) {
                 glRotated(180.0, 0.0, 1.0, 0.0);
                 glTranslated(-x, y, -z - d);
+                KeepDepthSide();
             } else {
                 glTranslated(x - L, y, z + d);
             }
@@ -280,6 +291,13 @@ void DrawScaffold(GlMode mode, const TScaffold& scaffold) {
 void DrawScaffoldComponents(const TScaffold& scaffold, const TConstructionList& constructions,
                             const TArticleList& articles) {
     const bool useLists = g_GLSettings.m_common.modeUseDrawLists != 0;
+    // The parts carry their own colours, unlit (a tube seen edge-on has no
+    // face to light), in lines wide enough to show from a distance; the
+    // caller's colour, lighting and line width come back afterwards.
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(kScaffoldLineWidth);
     glPushMatrix();
     PlaceScaffold(scaffold);
     for (const auto& depth : scaffold.Depths) {
@@ -319,6 +337,7 @@ void DrawScaffoldComponents(const TScaffold& scaffold, const TConstructionList& 
         }
     }
     glPopMatrix();
+    glPopAttrib();
 }
 
 // ------------------------------------------------------------ dimensions
@@ -499,10 +518,32 @@ void Board(double length, double width, double z) {
     glEnd();
 }
 
+void PartColour(const std::array<float, 3>& c) {
+    glColor3f(c[0], c[1], c[2]);
+}
+
 void ArticleShape(const TConstruction& c) {
     const double L = std::max(double(c.Length), 0.0);
     const double W = std::max(double(c.Width), 0.0);
     const double H = c.Height > 0.0f ? double(c.Height) : 2.0;
+    switch (c.Ext_Kind) {
+        case 'B':
+        case 'E':
+            PartColour(kDeckColour);
+            break;
+        case 'R':
+        case 'D':
+        case 'G':
+        case 'H':
+        case 'U':
+        case 'S':
+        case 'Y':
+            PartColour(kTubeColour);
+            break;
+        default:
+            PartColour(kFittingColour);
+            break;
+    }
     switch (c.Ext_Kind) {
         case 'R':
             // A frame stands at the top of its level (the level's position,

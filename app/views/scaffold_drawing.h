@@ -25,6 +25,7 @@
 // and levels accumulate their relative positions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,10 +85,22 @@ struct FieldPick {
 };
 FieldPick DecodeFieldPick(uint32_t name);
 
+// The colours of the drawn parts (unlit): tubes (posts, ledgers, rails,
+// diagonals, transoms) in galvanised steel, decks in timber brown, the
+// small fittings (jacks, plates, anchors, brackets) dark; none of them
+// near the walls' or the ground's default colours.
+inline constexpr std::array<float, 3> kTubeColour{0.30f, 0.38f, 0.50f};
+inline constexpr std::array<float, 3> kDeckColour{0.52f, 0.34f, 0.16f};
+inline constexpr std::array<float, 3> kFittingColour{0.18f, 0.18f, 0.20f};
+// Line width of the parts in pixels: a tube shows as a line from the 3-D
+// view's home distance.
+inline constexpr float kScaffoldLineWidth = 2.0f;
+
 // The components: each through its construction's display list (view
-// setting m_common.modeUseDrawLists) or DrawConstruction.  Components
-// without a construction, or whose construction has no display list, are
-// not drawn.
+// setting m_common.modeUseDrawLists) or DrawConstruction, in the part
+// colours above, unlit, with lines kScaffoldLineWidth wide; colour,
+// lighting and line width are restored afterwards.  Components without a
+// construction, or whose construction has no display list, are not drawn.
 void DrawScaffoldComponents(const TScaffold& scaffold, const TConstructionList& constructions,
                             const TArticleList& articles);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "app/doc/document/document.h"
 #include "app/doc/messages.h"
@@ -14,6 +15,7 @@
 #include "app/model/wall.h"
 #include "app/views/facade/side_frame.h"
 #include "app/views/facade/side_view.h"
+#include "app/views/typed_number.h"
 #include "platform/ui/application.h"
 
 using platform::ControlKind;
@@ -96,6 +98,7 @@ c_SideCoord::c_SideCoord() : FormView(Template()) {
     for (int id : {kField1, kField2, kLeft, kRight, kSelectedX, kSelectedY}) {
         MapNotify(id, platform::EN_CHANGE, [this, id] {
             if (m_writing) return;
+            ResolveWall();
             ReadControls();
             if (id == kSelectedX || id == kSelectedY) {
                 MoveSelectedPoint(id);
@@ -208,6 +211,7 @@ bool c_SideCoord::PointsAB(int& a, int& b) const {
 }
 
 void c_SideCoord::FillFields() {
+    ResolveWall();
     if (!m_writing) ReadControls();
     platform::Dialog& form = GetForm();
     const auto readOnly = [&](int id, bool on) {
@@ -346,6 +350,7 @@ void c_SideCoord::NotifySelection() {
 }
 
 void c_SideCoord::NextPoint() {
+    ResolveWall();
     if ((m_stripeNumber == 0 || !m_wall) && m_firstPoint == 0) return;
     if (!m_wall) return;
     if (m_secondPoint == 0) m_secondPoint = m_firstPoint;
@@ -357,6 +362,7 @@ void c_SideCoord::NextPoint() {
 }
 
 void c_SideCoord::PrevPoint() {
+    ResolveWall();
     if ((m_stripeNumber == 0 || !m_wall) && m_firstPoint == 0) return;
     if (!m_wall) return;
     if (m_secondPoint == 0) m_secondPoint = m_firstPoint;
@@ -498,9 +504,22 @@ void c_SideCoord::OnUpdate(platform::View* /*sender*/, long hint, void* object) 
             FillFields();
             break;
         default:
+            // A wall converted to the other kind in the plan (5) is a new
+            // object under the old number; any hint may follow a change that
+            // replaced or removed the wall, so the form looks it up again.
+            if (ResolveWall()) FillFields();
             break;
     }
     EnableEditing();
+}
+
+bool c_SideCoord::ResolveWall() {
+    CVELMDoc* doc = Doc();
+    c_Wall* wall = doc && m_stripeNumber > 0 ? doc->GetWall(m_stripeNumber) : nullptr;
+    if (wall == m_wall) return false;
+    m_wall = wall;
+    if (!m_wall) ResetSelection();
+    return true;
 }
 
 void c_SideCoord::EnableEditing() {
@@ -530,9 +549,11 @@ void c_SideCoord::MoveSelectedPoint(int field) {
         bool valid = false;
         if (!m_selectedPolar) {
             if (!typed.empty()) {
+                const std::optional<double> number = TypedNumber(typed);
+                if (!number) return;
                 valid = true;
                 const bool isX = field == kSelectedX;
-                double v = ParseDecimalComma(typed);
+                double v = *number;
                 if (m_selectedRelative) v += isX ? B.x : B.y;
                 if (isX) {
                     delta.x = v - P.x;
@@ -549,9 +570,13 @@ void c_SideCoord::MoveSelectedPoint(int field) {
             const std::string& lt = m_text[SideFieldIndex(kSelectedX)];
             const std::string& at = m_text[SideFieldIndex(kSelectedY)];
             if (!lt.empty() && !at.empty()) {
+                const std::optional<double> length = TypedNumber(lt);
+                if (!length) return;
+                const std::optional<double> degrees = TypedNumber(at);
+                if (!degrees) return;
                 valid = true;
-                const double L = ParseDecimalComma(lt);
-                const double ang = ParseDecimalComma(at) * kSidePi / 180.0;
+                const double L = *length;
+                const double ang = *degrees * kSidePi / 180.0;
                 const double dx = L * std::cos(ang), dy = L * std::sin(ang);
                 if (m_selectedRelative) {
                     P.x = B.x + dx;
@@ -623,8 +648,10 @@ void c_SideCoord::RoofValue(int field) {
         return;
     const int i = m_firstPoint - 1;
     if (i >= static_cast<int>(m_wall->m_roofOutstanding.Count())) return;
+    const std::optional<double> typed = TypedNumber(text);
+    if (!typed) return;
     RoofOutstanding& r = m_wall->m_roofOutstanding[i];
-    const double v = ParseDecimalComma(text);
+    const double v = *typed;
     int number = 0;
     const char* english = "";
     switch (field) {
@@ -654,7 +681,9 @@ void c_SideCoord::OpeningDepth() {
     if (!m_wall || m_opening <= 0 || text.empty() ||
         m_opening >= static_cast<int>(m_wall->ContourCount()))
         return;
-    m_wall->m_contours[m_opening].depth = ParseDecimalComma(text);
+    const std::optional<double> depth = TypedNumber(text);
+    if (!depth) return;
+    m_wall->m_contours[m_opening].depth = *depth;
     if (CVELMDoc* doc = Doc()) {
         Changed();
         doc->SaveUndoState(GetTranslatedString(316, "Contour, Width = %s", text));
@@ -663,6 +692,7 @@ void c_SideCoord::OpeningDepth() {
 
 void c_SideCoord::OpeningFlag(int field) {
     if (m_writing) return;
+    ResolveWall();
     ReadControls();
     if (!m_wall || m_mode != kModeOpening || m_opening <= 0 ||
         m_opening >= static_cast<int>(m_wall->ContourCount()))
@@ -695,7 +725,9 @@ void c_SideCoord::EavesDistance() {
     TStripeSettings* s = doc ? doc->GetStripeSettings(m_stripeNumber) : nullptr;
     const std::string text = m_text[0];
     if (!s || text.empty()) return;
-    const int32_t mm = static_cast<int32_t>(std::floor(ParseDecimalComma(text) * 1000 + 0.5));
+    const std::optional<double> metres = TypedNumber(text);
+    if (!metres) return;
+    const int32_t mm = static_cast<int32_t>(std::floor(*metres * 1000 + 0.5));
     if (doc->GetStripe(m_stripeNumber)) doc->SetStripeHeight(m_stripeNumber, mm);
     s->Eaves_Distance = mm;
     s->Y_Abs = mm;
@@ -710,7 +742,9 @@ void c_SideCoord::LadderOffset() {
     if (!s || text.empty() || m_staircase < 1) return;
     TStaircase* st = s->Staircases.GetAt(m_staircase - 1);
     if (!st) return;
-    st->Wall_Offset = static_cast<int32_t>(std::floor(ParseDecimalComma(text) * 1000 + 0.5));
+    const std::optional<double> metres = TypedNumber(text);
+    if (!metres) return;
+    st->Wall_Offset = static_cast<int32_t>(std::floor(*metres * 1000 + 0.5));
     Changed();
     doc->SaveUndoState(GetTranslatedString(320, "Ladder access = %s", text));
 }

@@ -89,6 +89,9 @@ private:
     void WriteControls();
     void ReadControls();
     void ResetSelection();
+    // m_wall := the document's wall of the shown number (the form never
+    // trusts a kept wall across a change); true when that changed it.
+    bool ResolveWall();
     bool PointsAB(int& a, int& b) const;
     void MouseClicked();
     // Edits.

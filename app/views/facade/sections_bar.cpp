@@ -173,8 +173,15 @@ void c_SectionsBar::OnInitialUpdate() {
 }
 
 void c_SectionsBar::OnUpdate(platform::View* /*sender*/, long hint, void* /*object*/) {
+    // Sections go away with an undo or redo (20) and with a deletion in
+    // another editor's bar, which announces it with hint 0: the list's
+    // entries and the current section may point at freed sections then.
+    if (hint == 20) {
+        FillSectionList();
+        return;
+    }
+    if (hint == 0 || hint == 19) ResyncSectionList();
     if (hint == 11) ShowSectionLevels();
-    if (hint == 20) FillSectionList();
 }
 
 void c_SectionsBar::OnRButtonDown(unsigned /*flags*/, platform::Point /*p*/) {
@@ -204,12 +211,44 @@ void c_SectionsBar::FillSectionList() {
     OnSelectSection();
 }
 
+void c_SectionsBar::ResyncSectionList() {
+    platform::Control* list = GetDlgItem(kList);
+    if (!list) return;
+    const bool had = m_section != nullptr;
+    const int32_t number = m_sectionNo;
+    m_section = nullptr;
+    m_filling = true;
+    list->ResetContent();
+    int chosen = -1;
+    if (SectionsArray* sections = KindList()) {
+        for (const auto& s : *sections) {
+            if (!s) continue;
+            const int i = list->AddString(s->Section_Name);
+            list->SetItemDataPtr(i, s.get());
+            if (had && chosen < 0 && s->Section_No == number) chosen = i;
+        }
+    }
+    if (chosen < 0 && list->GetCount() > 0) chosen = 0;
+    list->SetCurSel(chosen);
+    m_section = chosen >= 0 ? static_cast<TSection*>(list->GetItemDataPtr(chosen)) : nullptr;
+    if (m_section) {
+        m_sectionNo = m_section->Section_No;
+        m_date = m_section->Begin_Date;
+        m_locked = IsSectionLocked(*m_section) ? 1 : 0;
+    }
+    if (platform::Control* c = GetDlgItem(kLocked)) c->EnableWindow(m_section != nullptr);
+    if (platform::Control* c = GetDlgItem(kDelete)) c->EnableWindow(m_section != nullptr);
+    UpdateData(false);
+    m_filling = false;
+}
+
 void c_SectionsBar::OnSelectSection() {
     if (m_filling) return;
     platform::Control* list = GetDlgItem(kList);
     const int sel = list ? list->GetCurSel() : -1;
     m_section = sel >= 0 ? static_cast<TSection*>(list->GetItemDataPtr(sel)) : nullptr;
     if (m_section) {
+        m_sectionNo = m_section->Section_No;
         m_date = m_section->Begin_Date;
         m_locked = IsSectionLocked(*m_section) ? 1 : 0;
     }
@@ -285,6 +324,8 @@ void c_SectionsBar::NewSection() {
     doc->SetModifiedFlag(true);
     doc->SaveUndoState(name + GetTranslatedString(313, " New"));
     OnSelectSection();
+    // The other editors' bars list the new section too.
+    doc->UpdateAllViews(this, 0, nullptr);
 }
 
 void c_SectionsBar::DeleteSection() {
@@ -318,6 +359,10 @@ void c_SectionsBar::DeleteSection() {
             list->RemoveAt(IndexOfSection(*list, section));
             doc->SetModifiedFlag(true);
             doc->SaveUndoState(name + GetTranslatedString(314, " Delete"));
+            FillSectionList();
+            // Other editors' bars may hold the deleted section.
+            doc->UpdateAllViews(this, 0, nullptr);
+            return;
         }
     }
     FillSectionList();

@@ -48,6 +48,11 @@ public:
     void OnRButtonDown(unsigned flags, platform::Point p) override;
 
     void FillSectionList();
+    // Fills the list again from the document and keeps the section of the
+    // same number chosen (else the first), without touching the levels'
+    // selection: after another editor or an undo may have deleted the
+    // sections the list and the bar held.
+    void ResyncSectionList();
     void OnSelectSection();
     void ShowSectionLevels();
     void NewSection();
@@ -70,7 +75,11 @@ private:
     void LockClicked();
     void KindClicked();
 
+    // Valid only until the document's section lists change: every hint
+    // that may follow a deletion (0, 19, 20) fills the list again.
     TSection* m_section = nullptr;
+    // The number of m_section, read while it was valid.
+    int32_t m_sectionNo = 0;
     int m_kind = -1;  // 0 erection, 1 dismantlement
     int m_locked = 0;
     int64_t m_date = 0;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/doc/document/document.h"
+#include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
 #include "app/model/circular_wall.h"
 #include "app/model/gl_settings.h"
@@ -267,6 +268,14 @@ void c_SideView::ZoomIn(double f, int n) {
         Invalidate();
         UpdateWindow();
     }
+}
+
+int c_SideView::ZoomSteps() {
+    if (g_GLSettings.m_common.modeAnimatedZoom == 0) return 1;
+    auto* doc = dynamic_cast<CVELMCmdDoc*>(Doc());
+    if (doc == nullptr) return 1;
+    uint32_t ms = 0;
+    return std::max(1, doc->MeasureRedrawTime(*this, 1, ms));
 }
 
 void c_SideView::TogglePanMode() {
@@ -623,8 +632,8 @@ void c_SideView::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
 // --------------------------------------------------------------- commands
 
 void c_SideView::MapCommands() {
-    MapCommand(kCmdZoomIn, [this] { ZoomIn(0.333, 1); });
-    MapCommand(kCmdZoomOut, [this] { ZoomOut(0.5, 1); });
+    MapCommand(kCmdZoomIn, [this] { ZoomIn(0.333, ZoomSteps()); });
+    MapCommand(kCmdZoomOut, [this] { ZoomOut(0.5, ZoomSteps()); });
     MapCommand(kCmdPan, [this] { TogglePanMode(); });
     MapUpdateUI(kCmdPan, [this](platform::CmdUI& ui) {
         ui.Enable();

@@ -110,6 +110,9 @@ public:
     void SetProjection(int cx, int cy) override;
     void ZoomIn(double factor, int steps);
     void ZoomOut(double factor, int steps);
+    // The steps of the zoom commands: the document's redraw-time step count
+    // with animated zoom (the view is redrawn once to measure), else 1.
+    int ZoomSteps();
     void TogglePanMode();
     void ToggleZoomMode();
     // The window's scroll bars (SB_* codes: 0 line left/up, 1 line

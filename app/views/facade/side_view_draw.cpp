@@ -19,6 +19,7 @@
 #include "app/model/wall.h"
 #include "app/views/facade/side_view.h"
 #include "app/views/scaffold_drawing.h"
+#include "app/views/scene/scene_renderer.h"
 #include "app/views/wall_drawing.h"
 #include "platform/gl/gl_context.h"
 
@@ -89,9 +90,7 @@ void c_SideView::OnPaint() {
     }
     if (m_pickedWall) m_facadeOrigin = t_Point{0, 0, 0}.Transform(m_pickedWall->m_worldToFacade);
     const auto& sv = g_GLSettings.m_sv;
-    uint8_t bg[4];
-    std::memcpy(bg, &sv.background_color, 4);
-    glClearColor(bg[0] / 255.0f, bg[1] / 255.0f, bg[2] / 255.0f, bg[3] / 255.0f);
+    SetClearColor(sv.background_color);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     LoadProjection();
     glLoadIdentity();

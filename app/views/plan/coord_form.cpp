@@ -13,6 +13,7 @@
 #include "app/model/circular_wall.h"
 #include "app/model/gl_settings.h"
 #include "app/views/plan/top_view.h"
+#include "app/views/typed_number.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/sizing_bar.h"
 
@@ -210,10 +211,7 @@ void c_CoordForm::OnInitialUpdate() {
 }
 
 std::optional<double> c_CoordForm::FieldNumber(const std::string& text) const {
-    const double v = ParseDecimalComma(text);
-    if (std::isfinite(v)) return v;
-    TranslatedMessageBox(NO_TEXT_NUMBER, platform::GetDataExchangeTexts().parseReal);
-    return std::nullopt;
+    return TypedNumber(text);
 }
 
 // ------------------------------------------------------------- display

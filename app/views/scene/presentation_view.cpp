@@ -321,7 +321,7 @@ bool CPresentationView::TurnOnIdle() {
     const GL_Settings& s = renderer.settings != nullptr ? *renderer.settings : g_GLSettings;
     const bool first = IProjectView::m_rotateX;
     const bool second = IProjectView::m_rotateZ;
-    if (s.m_3dscene.modeRenderOnIdle == 0 && !first && !second) return false;
+    if (!first && !second) return s.m_3dscene.modeRenderOnIdle != 0 && renderer.camera.IsMoving();
     if (first) {
         if (IsFirstNavigationMode())
             SwingCameraHeight(2.0f);

@@ -52,8 +52,11 @@ public:
     int CurrentWall() const override { return 0; }
     void SetCurrentWall(int /*wall*/) override {}
     void StepWall(int /*direction*/) override {}
-    // The 3-D branch of the idle turn: false when neither render-on-idle nor
-    // a rotation switch is on (the idle handler then only invalidates).
+    // The 3-D branch of the idle turn: true (redraw and ask for more idle
+    // time) while a rotation switch turns the camera, or, with render-on-idle
+    // set, while the camera moves (a movement key held, a drag not yet
+    // drawn).  A view where nothing moves is drawn only when something
+    // invalidates it, so an idle 3-D view costs no processor time.
     bool TurnOnIdle() override;
 
     // The switches the renderer reads.

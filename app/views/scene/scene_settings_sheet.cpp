@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/doc/messages.h"
+#include "app/views/scene/scene_renderer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 #include "platform/ui/frame.h"
@@ -28,13 +29,16 @@ constexpr int kPageWidth = 260;
 }  // namespace
 
 platform::ColorRef SceneColorToRef(const GL_Rgba& c) {
-    return platform::Rgb(ChannelToByte(c[0]), ChannelToByte(c[1]), ChannelToByte(c[2]));
+    return ColorToRgb(platform::Rgb(ChannelToByte(c[0]), ChannelToByte(c[1]), ChannelToByte(c[2])));
 }
 
 GL_Rgba SceneRefToColor(platform::ColorRef c) {
-    return {static_cast<float>(platform::GetRValue(c)) / 255.0f,
-            static_cast<float>(platform::GetGValue(c)) / 255.0f,
-            static_cast<float>(platform::GetBValue(c)) / 255.0f, 1.0f};
+    // A picked colour is stored opaque.
+    const uint32_t packed = RgbToColor(c);
+    return {static_cast<float>(packed & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((packed >> 24) & 0xFF) / 255.0f};
 }
 
 platform::DialogTemplate Page::MakeTemplate(int id, const std::string& caption,
@@ -145,7 +149,7 @@ void Page::RepaintSwatch(const ColourRow& row) {
 void Page::OnSetColour(ColourRow& row) {
     platform::ColorDialog dlg(row.value, platform::CC_FULLOPEN | platform::CC_RGBINIT, this);
     if (dlg.DoModal() == platform::IDOK) {
-        row.value = dlg.GetColor() & 0x00FFFFFFu;
+        row.value = ColorToRgb(dlg.GetColor());
         row.brush = row.value;
     }
     RepaintSwatch(row);

@@ -296,6 +296,15 @@ void ViewCamera::Advance(float dt) {
     }
 }
 
+bool ViewCamera::IsMoving() const {
+    for (unsigned key : {platform::VK_LEFT, platform::VK_RIGHT, platform::VK_UP, platform::VK_DOWN,
+                         platform::VK_HOME, platform::VK_END})
+        if (platform::IsKeyDown(key)) return true;
+    if (m_pendingRight != 0.0f || m_pendingUp != 0.0f || m_pendingForward != 0.0f) return true;
+    // Mode 1 keeps its turn as part of the view; mode 0 spends it.
+    return m_mode == 0 && (m_turn1 != 0.0f || m_turn2 != 0.0f);
+}
+
 c_Matrix4f ViewCamera::ModelView() const {
     if (m_mode != 1) return m_matrix;
     // M · T(home eye - (0, 0, d)) · R(y, factor · turn2) · T(-home target).

@@ -62,6 +62,9 @@ public:
     void Advance(float dt);
     // The modelview Update loads: M, in mode 1 followed by the scene's turn.
     c_Matrix4f ModelView() const;
+    // Whether the next frame would move the camera: a movement key held,
+    // or a drag or wheel notch not yet spent.
+    bool IsMoving() const;
 
     c_Vector3f EyePosition() const;
     void SetPosition(const c_Vector3f& p);

@@ -62,6 +62,8 @@ char* g_argv[] = {g_programName, nullptr};
 // exit(), and the application must not be destroyed then.
 GuardedApplication* g_app = nullptr;
 int g_modelCallDepth = 0;
+// Whether the outermost model call running starts the idle passes again.
+bool g_outerCallRestartsIdle = true;
 thread_local bool t_reporting = false;
 
 QtGlBackendImpl& GlBackendInstance() {
@@ -144,13 +146,14 @@ QtBackend* CurrentQtBackend() {
 
 // ------------------------------------------------------------- model calls
 
-ModelCall::ModelCall() {
-    ++qtapp_detail::g_modelCallDepth;
+ModelCall::ModelCall(bool restartsIdle) {
+    if (qtapp_detail::g_modelCallDepth++ == 0) qtapp_detail::g_outerCallRestartsIdle = restartsIdle;
 }
 
 ModelCall::~ModelCall() {
     if (--qtapp_detail::g_modelCallDepth == 0) {
-        if (QtBackend* backend = CurrentQtBackend()) backend->AfterModelCall();
+        if (QtBackend* backend = CurrentQtBackend())
+            backend->AfterModelCall(qtapp_detail::g_outerCallRestartsIdle);
     }
 }
 

@@ -236,7 +236,7 @@ void QtBackend::Flush() {
     flushing_ = false;
 }
 
-void QtBackend::AfterModelCall() noexcept {
+void QtBackend::AfterModelCall(bool restartIdle) noexcept {
     try {
         Flush();
         for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
@@ -247,7 +247,7 @@ void QtBackend::AfterModelCall() noexcept {
         // Windows closed by the code that ran wait for the next pump; the
         // bars show the new state after the next idle pass.
         WakeUp();
-        if (!inIdle_) RestartIdle();
+        if (!inIdle_ && restartIdle) RestartIdle();
     } catch (...) {
         // Showing the model is no reason to end the program.
     }
@@ -293,7 +293,9 @@ void QtBackend::Pump() {
     {
         // Work done here wakes nobody again: only what is still queued does.
         const bool wasQueued = wakeQueued_.exchange(true);
-        Guarded("posted work", [&] { ran = app->Pump(); });
+        // Idle passes start again only when work ran (below).
+        Guarded(
+            "posted work", [&] { ran = app->Pump(); }, false);
         wakeQueued_ = wasQueued;
     }
     if (ran) RestartIdle();

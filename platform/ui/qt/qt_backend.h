@@ -66,8 +66,9 @@ public:
     // else the main frame's.
     static QWidget* ParentFor(WindowHandle owner);
 
-    // What the outermost model call leaves behind (see ModelCall).
-    void AfterModelCall() noexcept;
+    // What the outermost model call leaves behind (see ModelCall); the idle
+    // passes start again unless `restartIdle` is false (a paint).
+    void AfterModelCall(bool restartIdle = true) noexcept;
     // Runs a nested loop until `ended` says so; checked after each model
     // call.  Returns at once when it already has.
     void RunModalLoop(const std::function<bool()>& ended);

@@ -153,7 +153,9 @@ private:
         if (before != nullptr && before != this) ReleaseCurrentGlContext();
         NoteCurrent(this, &surface_);
         Window* window = Window::FromHandle(window_);
-        if (window != nullptr) Guarded("paint", [&] { window->OnPaint(); });
+        if (window != nullptr)
+            Guarded(
+                "paint", [&] { window->OnPaint(); }, false);
         if (CurrentGlContext() == this) NoteCurrent(nullptr, nullptr);
     }
 

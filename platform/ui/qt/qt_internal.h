@@ -38,7 +38,11 @@ QCursor CursorOf(int cursor);
 // posted work pumped, modal loops whose dialog ended left).
 class ModelCall {
 public:
-    ModelCall();
+    // `restartsIdle` false: the call does not by itself start the idle
+    // passes again.  Painting and an empty pump are no reason to idle
+    // again: an idle handler that invalidates a view would otherwise keep
+    // it drawing for ever.
+    explicit ModelCall(bool restartsIdle = true);
     ~ModelCall();
     ModelCall(const ModelCall&) = delete;
     ModelCall& operator=(const ModelCall&) = delete;
@@ -64,11 +68,12 @@ private:
 void ReportException(std::string_view where, std::string_view what) noexcept;
 
 // Runs model code from a Qt handler.  No exception leaves it: each is shown
-// with ReportException.  False when the code failed.
+// with ReportException.  False when the code failed.  `restartsIdle`: as
+// for ModelCall (false for paints).
 template <class F>
-bool Guarded(std::string_view where, F&& code) noexcept {
+bool Guarded(std::string_view where, F&& code, bool restartsIdle = true) noexcept {
     try {
-        ModelCall call;
+        ModelCall call(restartsIdle);
         code();
         return true;
     } catch (const std::exception& e) {

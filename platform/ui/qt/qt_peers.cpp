@@ -225,7 +225,8 @@ void QtPeer::Sync() {
 }
 
 void QtPeer::Paint() {
-    Guarded("paint", [&] { window_.OnPaint(); });
+    Guarded(
+        "paint", [&] { window_.OnPaint(); }, false);
 }
 
 bool QtPeer::HandleEvent(QObject* object, QEvent* event) {

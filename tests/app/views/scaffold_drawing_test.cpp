@@ -170,6 +170,8 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
         EXPECT_NEAR(box.max[1], 0.0, 1e-4);
         EXPECT_NEAR(box.min[2], -0.73 + 0.02, 1e-4);
         EXPECT_NEAR(box.max[2], -0.73 + 0.32, 1e-4);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(drawn[0].colors[0][i], scaffolddraw::kDeckColour[i], 0.01) << lists;
     }
 }
 
@@ -192,6 +194,52 @@ TEST_F(Components, APostStandsOnItsPostLine) {
         Feed([&] { scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles); });
     ASSERT_FALSE(drawn.empty());
     EXPECT_NEAR(Extent(drawn).min[0], 3.07, 1e-4);
+}
+
+TEST_F(Components, DiagonalsBothWaysStayInTheScaffoldPlaneInTheTubeColour) {
+    // The bay's level gets a diagonal and its mirror image instead of the deck.
+    TLevel& level = *scaffold->Depths[0]->Columns[1]->Levels[0];
+    level.Components.Clear();
+    level.Components.Add(std::make_unique<TComponent>('S', 'S', 'D', ' ', 1, 1, 0, false));
+    level.Components.Add(std::make_unique<TComponent>('S', 'S', 'D', ' ', 1, 1, 0, true));
+    TConstruction* c = constructions.FindOrInsert(
+        MakeConstructionKey(*scaffold->Depths[0]->Columns[1], level, *level.Components[0]));
+    TArticlePosition post;
+    post.Name = TArticle::MakeKey(1, "BST307");
+    post.Y_Rel = 0.05f;  // a catalogue offset across the field
+    c->ArticlePosition.Add(post);
+    c->DisplayList = scaffolddraw::CompileConstructionList(*c, articles);
+    ASSERT_NE(c->DisplayList, 0u);
+    gltest::OrthoView(256, 256, -1, 4, -1, 3, -10, 10);
+    // The caller's state comes back: colour, lighting, line width.
+    glEnable(GL_LIGHTING);
+    glLineWidth(1.0f);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    const auto drawn =
+        Feed([&] { scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles); });
+    GLfloat width = 0, colour[4] = {};
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(width, 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(colour[1], 1.0f);
+    glDisable(GL_LIGHTING);
+    ASSERT_EQ(drawn.size(), 2u);
+    const auto plain = Extent({drawn[0]});
+    const auto mirrored = Extent({drawn[1]});
+    for (const auto& box : {plain, mirrored}) {
+        // Across the bay, from the level's base to its top.
+        EXPECT_NEAR(box.min[0], 0.0, 1e-4);
+        EXPECT_NEAR(box.max[0], 3.07, 1e-4);
+        EXPECT_NEAR(box.min[1], 0.0, 1e-4);
+        EXPECT_NEAR(box.max[1], 2.0, 1e-4);
+    }
+    // The mirror image runs the other way in the same plane.
+    EXPECT_NEAR(mirrored.min[2], plain.min[2], 1e-4);
+    EXPECT_NEAR(mirrored.max[2], plain.max[2], 1e-4);
+    EXPECT_NEAR(drawn[0].points[0][0] + drawn[1].points[0][0], 3.07, 1e-4);
+    for (const Drawn& d : drawn)
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(d.colors[0][i], scaffolddraw::kTubeColour[i], 0.01);
 }
 
 TEST_F(Components, AComponentWhoseConstructionHasNoListIsNotDrawn) {

@@ -2,13 +2,17 @@
 // dragged and typed, an opening drawn, the rigged scaffold's sections,
 // extensions, field lengths and layers edited; every edit one undo step,
 // and the saved project reads back with every change.
+#include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 
 #include "app/dialogs/extension_kind_combo.h"
+#include "app/model/circular_wall.h"
+#include "app/model/scaffold/stripe_settings.h"
 #include "app/views/facade/scaffold_grid_edits.h"
 #include "tests/app/views/facade/facade_editor_fixture.h"
 
@@ -785,4 +789,99 @@ TEST_F(FacadeEditorTest, TheSectionsModeSwapsTheBarsAndEndsWithTheScaffold) {
     EXPECT_EQ(state(c_SideView::kCmdSections), std::pair(false, 0));
     EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
     EXPECT_EQ(bars(), Bars(true, false, false));
+}
+
+// Every typed value of the coordinate form goes through one check: a text
+// that is no finite number, or a length too large for the model (its
+// millimetres would not fit an integer), is refused with a message and
+// changes nothing; a sound value in the same field is taken.
+TEST_F(FacadeEditorTest, TheCoordinateFormRefusesNumbersItCannotStore) {
+    OpenEditor(1);
+    c_SideCoord& form = *frame->Coord();
+    doc->GetStripeSettings(1)->Staircases.Add(std::make_unique<TStaircase>());
+    const auto select = [&](int wall, std::array<int, 3> selection, int hint) {
+        frame->SetWall(wall);
+        doc->SetCurrentStripe(wall);
+        doc->m_FacadeSelection = selection;
+        doc->UpdateAllViews(nullptr, hint, nullptr);
+    };
+    const auto click = [&](int id) { form.GetDlgItem(id)->UserClick(); };
+    struct Row {
+        const char* what;
+        std::function<void()> setup;
+        int field;
+        std::function<double()> value;
+        const char* sound;
+    };
+    const Row rows[] = {
+        {"roof overstand",
+         [&] {
+             select(1, {1, 0, -1}, 12);
+         },
+         c_SideCoord::kField1, [&] { return doc->GetWall(1)->m_roofOutstanding[0].db; }, "0,8"},
+        {"opening depth",
+         [&] {
+             select(1, {5, 0, -1}, 12);
+         },
+         c_SideCoord::kField1, [&] { return doc->GetWall(1)->m_contours[1].depth; }, "0,3"},
+        {"eaves distance",
+         [&] {
+             select(1, {0, 0, 0}, 15);
+         },
+         c_SideCoord::kField1, [&] { return double(doc->GetStripeSettings(1)->Eaves_Distance); },
+         "1,2"},
+        {"ladder offset",
+         [&] {
+             select(1, {0, 0, 1}, 15);
+         },
+         c_SideCoord::kField2,
+         [&] { return double(doc->GetStripeSettings(1)->Staircases[0]->Wall_Offset); }, "2,5"},
+        {"polar entry",
+         [&] {
+             select(2, {1, 0, -1}, 12);
+             click(c_SideCoord::kNext);
+             if (!form.m_selectedPolar) click(c_SideCoord::kSelectedPolar);
+         },
+         c_SideCoord::kSelectedX, [&] { return doc->GetWall(2)->m_facadePoints[1].x; }, "4,5"},
+        {"edge moved together",
+         [&] {
+             if (form.m_selectedPolar) click(c_SideCoord::kSelectedPolar);
+             select(1, {2, 0, -1}, 12);
+             click(c_SideCoord::kNext);
+             if (form.m_selectedRelative) click(c_SideCoord::kSelectedRel);
+         },
+         c_SideCoord::kSelectedX, [&] { return doc->GetWall(1)->m_facadePoints[1].x; }, "10,5"},
+        {"round wall's length",
+         [&] {
+             frame->SetWall(2);
+             ASSERT_TRUE(doc->OnOpenDocument(std::string(CORVANE_SOURCE_DIR) +
+                                             "/data/samples/l_building.tkp"));
+             doc->UpdateAllViews(nullptr, 20, nullptr);
+             select(1, {2, 0, -1}, 12);
+             click(c_SideCoord::kNext);
+             if (form.m_selectedRelative) click(c_SideCoord::kSelectedRel);
+         },
+         c_SideCoord::kSelectedX,
+         [&] { return dynamic_cast<c_CircWall&>(*doc->GetWall(1)).m_radius; }, "14"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.setup();
+        platform::Control* field = form.GetDlgItem(row.field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_FALSE(field->IsReadOnly());
+        for (const char* bad : {"1e999", "-3000000", "2147484"}) {
+            const double before = row.value();
+            const int undo = doc->GetUndoCount();
+            const std::size_t shown = boxes->Shown().size();
+            field->UserType(bad);
+            EXPECT_EQ(row.value(), before) << bad;
+            EXPECT_TRUE(std::isfinite(row.value()));
+            EXPECT_EQ(doc->GetUndoCount(), undo) << bad;
+            EXPECT_EQ(boxes->Shown().size(), shown + 1) << bad;
+        }
+        const double before = row.value();
+        field->UserType(row.sound);
+        EXPECT_NE(row.value(), before) << "a sound value is taken";
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
@@ -18,8 +19,11 @@
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
 #include "app/views/facade/extensions_bar.h"
+#include "app/views/facade/coordinate_form.h"
+#include "app/views/facade/sections_bar.h"
 #include "app/views/facade/side_frame.h"
 #include "app/views/facade/side_view.h"
+#include "app/views/plan/top_view.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/message_box.h"
@@ -122,6 +126,104 @@ TEST_F(InstalledFacadeEditor, OpensWithItsExtensionKindsAndNoErrorBox) {
     const auto* bar = FindView<c_ExtentionsBar>();
     ASSERT_NE(bar, nullptr);
     EXPECT_GT(bar->GetForm().GetDlgItem(c_ExtentionsBar::kKinds)->GetCount(), 0);
+}
+
+// The zoom commands run as many redrawn steps as the measured redraw time
+// allows when animated zoom is on; one step otherwise.  The zoom reached
+// is the same.
+TEST_F(FacadeWindows, AnimatedZoomRedrawsInSteps) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
+    c_SideView* side = Facade();
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(drv::WaitUntil([&] { return side->Paints() > 0; }));
+    drv::ProcessEvents(200);
+    int paints[2] = {0, 0};
+    for (int animated : {0, 1}) {
+        g_GLSettings.m_common.modeAnimatedZoom = animated;
+        const double width = side->m_sceneW;
+        drv::ProcessEvents(100);
+        const int before = side->Paints();
+        ASSERT_TRUE(side->m_frame->SendCommand(c_SideView::kCmdZoomIn));
+        paints[animated] = side->Paints() - before;
+        EXPECT_NEAR(side->m_sceneW, width * (1 - 0.333), 1e-9);
+        ASSERT_TRUE(side->m_frame->SendCommand(c_SideView::kCmdZoomOut));
+        drv::ProcessEvents(100);
+    }
+    EXPECT_LE(paints[0], 1);
+    EXPECT_GE(paints[1], 3) << "one measuring redraw and the steps";
+}
+
+// Two editors open on one project: what one deletes (a section in its
+// panel) or the plan replaces (a wall converted to the other kind) must not
+// stay in the other editor's panels.  Run under the sanitizers, a panel
+// that kept a freed section or wall fails here.
+TEST_F(FacadeWindows, TwoEditorsKeepNothingAnotherEditorOrThePlanDeleted) {
+    g_GLSettings.m_common.modeSingleSideView = 0;
+    CVELMDoc& doc = Doc();
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    std::vector<c_SideFrm*> frames;
+    for (platform::View* v : doc.GetViews())
+        if (auto* side = dynamic_cast<c_SideView*>(v)) frames.push_back(side->m_frame);
+    ASSERT_EQ(frames.size(), 2u);
+    c_SideFrm* a = frames[0]->m_wall == 2 ? frames[0] : frames[1];
+    c_SideFrm* b = a == frames[0] ? frames[1] : frames[0];
+    ASSERT_EQ(b->m_wall, 1);
+    a->ShowSectionsBar(true);
+    b->ShowSectionsBar(true);
+    drv::ProcessEvents(200);
+    c_SectionsBar& barA = *a->Sections();
+    c_SectionsBar& barB = *b->Sections();
+    platform::Control& listB = *barB.GetDlgItem(c_SectionsBar::kList);
+
+    // A makes a second erection section; B lists it and chooses it.
+    drv::Click(*barA.GetDlgItem(c_SectionsBar::kNew));
+    ASSERT_EQ(doc.m_Erections.GetSize(), 2);
+    ASSERT_EQ(listB.GetCount(), 2);
+    drv::ChooseIndex(listB, 1);
+    ASSERT_EQ(barB.CurrentSection(), doc.m_Erections[1]);
+    // A deletes it: B falls back to the first section and lists only it;
+    // its list, a change of the current wall and an assignment read only
+    // sections that exist.
+    ASSERT_EQ(barA.CurrentSection(), doc.m_Erections[1]);
+    drv::Click(*barA.GetDlgItem(c_SectionsBar::kDelete));
+    ASSERT_EQ(doc.m_Erections.GetSize(), 1);
+    EXPECT_EQ(barB.CurrentSection(), doc.m_Erections[0]);
+    ASSERT_EQ(listB.GetCount(), 1);
+    drv::ChooseIndex(listB, listB.GetCount() - 1);
+    doc.UpdateAllViews(nullptr, 11, nullptr);
+    EXPECT_FALSE(barB.AssignSelectedLevels());
+    EXPECT_EQ(barB.CurrentSection(), doc.m_Erections[0]);
+    // Undo brings the section back into both lists.
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_EDIT_UNDO));
+    EXPECT_EQ(doc.m_Erections.GetSize(), 2);
+    EXPECT_EQ(listB.GetCount(), 2);
+
+    // B's coordinate form shows the south wall's first edge; the plan turns
+    // the wall round and back (the way back sends only the new-wall hint).
+    c_SideCoord& form = *b->Coord();
+    c_TopView* plan = FindView<c_TopView>();
+    ASSERT_NE(plan, nullptr);
+    plan->SetCurrentWall(1);
+    boxes_->QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(plan->ConvertCurrentWall(true));
+    doc.SetCurrentStripe(1);
+    doc.m_FacadeSelection = {1, 0, -1};
+    doc.UpdateAllViews(nullptr, 12, nullptr);
+    ASSERT_EQ(form.FirstPoint(), 1);
+    plan->SetCurrentWall(1);
+    boxes_->QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(plan->ConvertCurrentWall(false));
+    drv::ProcessEvents(100);
+    // Next point, a typed value and leaving the field use the new wall.
+    drv::Click(*form.GetDlgItem(c_SideCoord::kNext));
+    EXPECT_EQ(form.SecondPoint(), 2);
+    platform::Control& y = *form.GetDlgItem(c_SideCoord::kSelectedY);
+    drv::TypeText(y, "6,5");
+    drv::Click(*form.GetDlgItem(c_SideCoord::kMouse));
+    drv::ProcessEvents(100);
+    EXPECT_NE(doc.GetWall(1), nullptr);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "facade-two-editors.png");
 }
 
 }  // namespace

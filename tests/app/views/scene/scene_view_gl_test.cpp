@@ -339,6 +339,58 @@ TEST_F(SceneProgram, HintsIdleTurnAndHeightSwing) {
     EXPECT_NEAR(cam.EyePosition().y, top - 1.5f, 1e-4f);
 }
 
+TEST_F(SceneProgram, TheIdleTurnRedrawsOnlyWhileSomethingMoves) {
+    CVELMDoc* doc = Open("house.tkp");
+    ASSERT_NE(doc, nullptr);
+    CPresentationView* view = Open3D(*doc);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->SetActiveView(view);
+    auto* keys = dynamic_cast<platform::HeadlessBackend*>(&app_->Backend());
+    ASSERT_NE(keys, nullptr);
+    // The idle passes the program's handler asks for, counted by the
+    // view's invalidations (RunIdle stops a continuous run at 1000).
+    const auto idleRedraws = [&] {
+        const int before = view->InvalidateCount();
+        app_->RunIdle();
+        return view->InvalidateCount() - before;
+    };
+    struct Case {
+        int renderOnIdle;
+        bool rotate;
+        unsigned heldKey;
+        bool continuous;
+    };
+    const Case cases[] = {
+        {1, false, 0, false},                   // nothing moves
+        {1, false, platform::VK_UP, true},      // flying forward
+        {0, false, platform::VK_UP, false},     // switched off: key repeats only
+        {0, true, 0, true},                     // the rotation switch turns anyway
+        {1, false, platform::VK_SHIFT, false},  // not a movement key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.renderOnIdle << c.rotate << c.heldKey);
+        g_GLSettings.m_3dscene.modeRenderOnIdle = c.renderOnIdle;
+        view->IProjectView::m_rotateZ = c.rotate;
+        if (c.heldKey != 0) keys->SetKeyDown(c.heldKey, true);
+        const int redraws = idleRedraws();
+        if (c.heldKey != 0) keys->SetKeyDown(c.heldKey, false);
+        view->IProjectView::m_rotateZ = false;
+        if (c.continuous)
+            EXPECT_GE(redraws, 1000);
+        else
+            EXPECT_LE(redraws, 2);
+    }
+
+    // A wheel notch keeps the idle passes going until a frame has spent it.
+    g_GLSettings.m_3dscene.modeRenderOnIdle = 1;
+    view->OnMouseWheel(0, 120, {10, 10});
+    EXPECT_TRUE(view->renderer.camera.IsMoving());
+    Paint(*view);
+    EXPECT_FALSE(view->renderer.camera.IsMoving());
+    EXPECT_LE(idleRedraws(), 2);
+    platform::ReleaseCurrentGlContext();
+}
+
 TEST_F(SceneProgram, FrameCommandsAndTheFrameRateCaption) {
     CVELMDoc* doc = Open("house.tkp");
     ASSERT_NE(doc, nullptr);

@@ -4,7 +4,9 @@
 // in test-artifacts.  Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/doc/document/document.h"
@@ -15,6 +17,7 @@
 #include "app/frame/velm_app.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
+#include "app/views/scaffold_drawing.h"
 #include "app/views/scene/presentation_view.h"
 #include "app/views/scene/scene_settings_sheet.h"
 #include "platform/registry/profile.h"
@@ -59,6 +62,27 @@ TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
     ASSERT_TRUE(wall.has_value());
     const auto lit = ColourAt(picture, wall->x, wall->y);
     EXPECT_GT(lit.r, lit.b + 30);
+    // In front of the south wall the scaffold shows in its own colours:
+    // steel tubes and timber decks, far from the wall's sand colour.
+    const auto low = scene->ToWindow(t_Point{1, -0.05, 0.5});
+    const auto high = scene->ToWindow(t_Point{9, -0.05, 5.5});
+    ASSERT_TRUE(low && high);
+    const auto near = [](const auto& c, const std::array<float, 3>& part) {
+        return std::abs(c.r - int(part[0] * 255)) < 16 && std::abs(c.g - int(part[1] * 255)) < 16 &&
+               std::abs(c.b - int(part[2] * 255)) < 16;
+    };
+    int tubes = 0, decks = 0, sand = 0;
+    for (int y = high->y; y <= low->y; ++y)
+        for (int x = low->x; x <= high->x; ++x) {
+            const auto c = ColourAt(picture, x, y);
+            if (near(c, scaffolddraw::kTubeColour)) ++tubes;
+            if (near(c, scaffolddraw::kDeckColour)) ++decks;
+            if (c.r > c.b + 30 && c.r > 150) ++sand;
+        }
+    EXPECT_GT(tubes, 300) << "steel between " << low->x << "," << high->y << " and " << high->x
+                          << "," << low->y;
+    EXPECT_GT(decks, 100);
+    EXPECT_GT(sand, tubes) << "the wall still shows between the parts";
 
     // A left drag in orbit mode (the start mode) turns the scene about its
     // vertical axis: 30 pixels give 9 degrees, 13.5 with the turning factor.
@@ -74,6 +98,30 @@ TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
     const c_Matrix4f turned = scene->renderer.camera.ModelView();
     EXPECT_NEAR(turned.m[0], std::cos(13.5f * 3.1415927f / 180.0f), 1e-4f);
     KeepScreenshot(drv::Grab(*scene), "scene-rigged-house-turned.png");
+}
+
+TEST_F(SceneWindows, AnIdleViewIsNotRedrawnATurningOneIs) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    CPresentationView* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > 0; }));
+    drv::ProcessEvents(300);
+    // Render-on-idle is on (the default), but nothing moves.
+    ASSERT_EQ(g_GLSettings.m_3dscene.modeRenderOnIdle, 1);
+    const int idle = scene->Paints();
+    drv::ProcessEvents(700);
+    EXPECT_EQ(scene->Paints(), idle);
+    // The rotation button of the navigation bar turns the camera on idle.
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kRotateZ));
+    ASSERT_TRUE(scene->IProjectView::m_rotateZ);
+    drv::ProcessEvents(700);
+    EXPECT_GT(scene->Paints(), idle + 5);
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kRotateZ));
+    ASSERT_FALSE(scene->IProjectView::m_rotateZ);
+    drv::ProcessEvents(300);
+    const int stopped = scene->Paints();
+    drv::ProcessEvents(700);
+    EXPECT_EQ(scene->Paints(), stopped);
 }
 
 TEST_F(SceneWindows, TheSettingsSheetComesUpAndCancelKeepsTheRecord) {
