@@ -56,6 +56,11 @@ TEST(TesthostProgram, PrintsReturnValueAndFetchedText) {
         {"--buffer -1 " + ProbeLibrary() + " ProbeData x", 1, ""},
         {ProbeLibrary() + " ProbeAdd int:x 1", 2, ""},
         {"--colour red " + ProbeLibrary() + " ProbeData x", 1, ""},
+        // Several calls of one library; one error text makes the status 3.
+        {ProbeLibrary() + " ProbeData a --and ProbeRepeat b 2", 0, "1\na\n2\nbb\n"},
+        {"--exit-loaded " + ProbeLibrary() + " ProbeData a --and ProbeThrow 1 x", 3,
+         "1\na\n-1\nx\n"},
+        {ProbeLibrary() + " ProbeData a --and", 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
