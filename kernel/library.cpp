@@ -204,7 +204,8 @@ std::string MyBoxCaption(std::string_view caption) {
 int32_t MyBox(std::string_view text, std::string_view caption, int32_t boxType) {
     // On a display the box stands over the host window; without one nobody
     // is asked and the box answers as cancelled (traced).
-    return common::LibraryMessageBox(text, MyBoxCaption(caption), static_cast<unsigned>(boxType));
+    return common::LibraryMessageBox(text, MyBoxCaption(caption), static_cast<unsigned>(boxType),
+                                     Library().hostWindow);
 }
 
 // ---------------------------------------------------------------------------

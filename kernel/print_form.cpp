@@ -310,8 +310,8 @@ bool TPrintForm::DPLShow(int32_t wallNo) {
 
 void TPrintForm::CopyBitmap() {
     lastCopied_ = bitmap_->EncodePng();
-    // On a display the picture goes to the desktop clipboard as an image.
-    if (common::ShowForms()) common::SetClipboardPng(lastCopied_);
+    // The picture goes to the desktop clipboard as an image.
+    common::SetClipboardPng(lastCopied_);
 }
 
 void TPrintForm::CopyMetafile() {
@@ -320,7 +320,7 @@ void TPrintForm::CopyMetafile() {
     DrawPicture(picture, size.cx, size.cy);
     lastCopied_ = picture.Svg();
     // The vector picture goes to the desktop clipboard as SVG (and as text).
-    if (common::ShowForms()) common::SetClipboardTyped("image/svg+xml", lastCopied_);
+    common::SetClipboardTyped("image/svg+xml", lastCopied_);
 }
 
 // ---------------------------------------------------------------------------

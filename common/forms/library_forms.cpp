@@ -196,10 +196,11 @@ void SetClipboardTyped(std::string_view mimeType, std::string_view text) {
         throw Exception("Clipboard: the text cannot be put on the clipboard");
 }
 
-int32_t LibraryMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+int32_t LibraryMessageBox(std::string_view text, std::string_view caption, unsigned flags,
+                          WindowHandle owner) {
     ShowForms();  // without a display the unasked boxes answer
     return platform::MessageBoxService::Show(text, caption, flags,
-                                             static_cast<platform::WindowHandle>(0));
+                                             static_cast<platform::WindowHandle>(owner));
 }
 
 }  // namespace common

@@ -88,8 +88,10 @@ void SetClipboardText(std::string_view text);
 void SetClipboardPng(std::string_view pngBytes);
 void SetClipboardTyped(std::string_view mimeType, std::string_view text);
 
-// A box of the library: shown on a display, else answered as cancelled (or
-// "no", or abort; OK when that is the only button) and traced.
-int32_t LibraryMessageBox(std::string_view text, std::string_view caption, unsigned flags);
+// A box of the library: shown on a display (over the host's window), else
+// answered as cancelled (or "no", or abort; OK when that is the only
+// button) and traced.  `owner` is the host window's handle.
+int32_t LibraryMessageBox(std::string_view text, std::string_view caption, unsigned flags,
+                          WindowHandle owner);
 
 }  // namespace common
