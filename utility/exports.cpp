@@ -143,9 +143,12 @@ __attribute__((constructor)) void StartLibrary() {
         common::SetFormsToolkit("fw_utility", common::QtFormsToolkit());
         common::SetFormsHostWindow(main);
         common::SetFormsCloser([] { fwutil::ProgressSimpleStop(); });
-        // The view window is a child of the main window, known once the
-        // window toolkit shows the forms (SetFocusMainWindow looks again).
+        // The view window is a child of the main window, found through the
+        // window toolkit when the host runs it already (else 0 until
+        // SetFocusMainWindow looks again).
         fwutil::ViewWindowHandle() = 0;
+        if (main != 0 && common::ShowFormsWithHostToolkit())
+            fwutil::ViewWindowHandle() = common::FormsHostViewWindow(fwutil::kViewWindowClass);
         Trace().SendFmtMsg("ViewWindowHandle=%d %x",
                            {fwutil::ViewWindowHandle(), fwutil::ViewWindowHandle()});
         if (main) (void)common::GetWindowIcon(main);

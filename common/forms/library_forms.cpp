@@ -110,6 +110,12 @@ bool ShowForms() {
     return true;
 }
 
+bool ShowFormsWithHostToolkit() {
+    const FormsToolkit* toolkit = State().toolkit;
+    if (toolkit == nullptr || toolkit->running == nullptr || !toolkit->running()) return false;
+    return ShowForms();
+}
+
 std::string NoDisplayText(std::string_view what) {
     return std::string(what) + ": no display is reachable";
 }

@@ -29,6 +29,8 @@ namespace common {
 struct FormsToolkit {
     // Installs the window backend on the application; false without a display.
     bool (*install)(platform::Application& app) = nullptr;
+    // Whether the process already has the toolkit running (the host's).
+    bool (*running)() = nullptr;
     // Ends what install made (after the forms are gone).
     void (*shutdown)() = nullptr;
     // Takes the top-level window titled so as owner of the forms.
@@ -52,6 +54,9 @@ platform::Application& FormsApplication();
 
 // Installs the toolkit on first need; true when forms appear on a display.
 bool ShowForms();
+// Installs it at once when the host already runs the toolkit (its windows
+// are there to be found); true then.
+bool ShowFormsWithHostToolkit();
 // ShowForms, else throws common::Exception naming `what`: "<what>: no
 // display, the window cannot be shown".
 void RequireForms(std::string_view what);

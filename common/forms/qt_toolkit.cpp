@@ -8,6 +8,7 @@ const FormsToolkit* QtFormsToolkit() {
     static const FormsToolkit toolkit = [] {
         FormsToolkit t;
         t.install = &platform::qt::InstallLibraryBackend;
+        t.running = &platform::qt::QtApplicationRunning;
         t.shutdown = &platform::qt::ShutdownLibraryBackend;
         t.adoptHostWindow = &platform::qt::AdoptHostWindow;
         t.hostWindowRect = &platform::qt::HostWindowRect;

@@ -82,8 +82,16 @@ protected:
 };
 
 TEST_F(KernelWindows, YamlDialogIsFilledAndConfirmedByTheUser) {
+    // The host's window has an icon: the library's forms show it too.
+    const platform::Image icon = platform::ImageFromRows(
+        {"rrrrgggg", "rrrrgggg", "bbbbyyyy", "bbbbyyyy"},
+        {{'r', 0xFFFF0000u}, {'g', 0xFF00FF00u}, {'b', 0xFF0000FFu}, {'y', 0xFFFFFF00u}});
+    ASSERT_TRUE(drv::SetTopLevelIcon(kHostTitle, icon));
+    const platform::Image hostIcon = drv::ReadTopLevel(kHostTitle).icon;
     std::vector<std::string> shown;
+    platform::Image formIcon;
     WhenUp("kernel_yaml_dialog.png", [&] {
+        formIcon = drv::ReadActiveModal().icon;
         shown = drv::ModalEditTexts();
         EXPECT_TRUE(drv::TypeIntoModalEdit(1, "3.75"));
         EXPECT_TRUE(drv::ClickModalButton("OK"));
@@ -93,6 +101,8 @@ TEST_F(KernelWindows, YamlDialogIsFilledAndConfirmedByTheUser) {
               1);
     EXPECT_TRUE(seen_);
     EXPECT_EQ(shown.size(), 2u);
+    ASSERT_FALSE(hostIcon.IsEmpty());
+    EXPECT_EQ(formIcon.argb, hostIcon.argb);
     const int32_t length = lib_->Call("YamlDialogGetDataLen");
     EXPECT_EQ(lib_->FetchWith("YamlDialogGetData", length), "--- !ruby/object:Foo\na: 1\nb: 3.75\n");
 

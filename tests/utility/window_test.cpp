@@ -4,6 +4,7 @@
 // go through the display's clipboard (another program reads what the
 // library put there), and SetFocusMainWindow activates the host's window.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "common/debug_output.h"
+#include "platform/base/files.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/qt/qt_foreign_driver.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -84,7 +88,13 @@ protected:
     void SetUp() override {
         CORVANE_REQUIRE_DISPLAY();
         host_ = std::make_unique<testhost::GuiHost>(kHostTitle);
+        // The library's start traced.
+        trace_ = fs::current_path() / "utility_window_trace.log";
+        fs::remove(trace_);
+        ::setenv("CORVANE_TRACE_FILE", trace_.c_str(), 1);
+        platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_fw_utility", 0);
         lib_ = std::make_unique<HostLibrary>(LibraryFile());
+        ::unsetenv("CORVANE_TRACE_FILE");
     }
     void TearDown() override {
         lib_.reset();
@@ -96,6 +106,7 @@ protected:
 
     std::unique_ptr<testhost::GuiHost> host_;
     std::unique_ptr<HostLibrary> lib_;
+    fs::path trace_;
 };
 
 TEST_F(UtilityWindows, ProgressWindowOverTheHostWindow) {
@@ -143,6 +154,10 @@ TEST_F(UtilityWindows, ClipboardGoesThroughTheDisplay) {
 }
 
 TEST_F(UtilityWindows, SetFocusMainWindowActivatesTheHostWindow) {
+    // At load the library found the host's main window and its view.
+    const std::string lines = platform::ReadFile(trace_).value_or("");
+    EXPECT_THAT(lines, ::testing::ContainsRegex("MainWindowHandle=[1-9]"));
+    EXPECT_THAT(lines, ::testing::ContainsRegex("ViewWindowHandle=[1-9]"));
     // Another window of the process has the focus first.
     EXPECT_EQ(Call("ProgressSimpleStart", {"Rechne", 200, 10}).text, "OK");
     EXPECT_EQ(Call("SetFocusMainWindow").text, "OK");

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -44,6 +46,8 @@ TopLevelState StateOf(QWidget* widget) {
     state.modal = widget->isModal();
     state.frame = FromQ(widget->geometry());
     if (QWidget* owner = widget->parentWidget()) state.ownerTitle = FromQ(owner->window()->windowTitle());
+    const QIcon icon = widget->windowIcon();
+    if (!icon.isNull()) state.icon = FromQImage(icon.pixmap(16, 16).toImage());
     return state;
 }
 
@@ -94,6 +98,13 @@ std::vector<std::string> TopLevelTitles() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible()) titles.push_back(FromQ(widget->windowTitle()));
     return titles;
+}
+
+bool SetTopLevelIcon(std::string_view title, const Image& icon) {
+    QWidget* widget = qtforeign_detail::TopLevel(title);
+    if (widget == nullptr) return false;
+    widget->setWindowIcon(QIcon(QPixmap::fromImage(ToQImage(icon))));
+    return true;
 }
 
 std::string ActiveWindowTitle() {

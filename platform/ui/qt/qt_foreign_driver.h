@@ -26,6 +26,7 @@ struct TopLevelState {
     bool modal = false;
     Rect frame;                // the window's area on the screen (without decorations)
     std::string ownerTitle;    // the title of the window it belongs to ("" when none)
+    Image icon;                // its window icon at 16 x 16 (empty: none)
 };
 TopLevelState ReadTopLevel(std::string_view title);
 // The active modal window's state as above.
@@ -33,6 +34,10 @@ TopLevelState ReadActiveModal();
 Image GrabTopLevel(std::string_view title);
 // The titles of the visible top-level windows.
 std::vector<std::string> TopLevelTitles();
+
+// Gives a top-level window an icon (as its program would); false when there
+// is no such window.
+bool SetTopLevelIcon(std::string_view title, const Image& icon);
 
 // The title of the window that has the keyboard focus ("" when none).
 std::string ActiveWindowTitle();

@@ -69,6 +69,10 @@ bool InstallLibraryBackend(Application& app) {
     return true;
 }
 
+bool QtApplicationRunning() {
+    return qtlibhost_detail::OnQtThread();
+}
+
 void ShutdownLibraryBackend() {
     if (qApp != nullptr && qtlibhost_detail::OnQtThread()) {
         // Widgets whose deletion is still queued, and any window of this

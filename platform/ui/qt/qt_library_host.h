@@ -28,6 +28,9 @@ namespace platform::qt {
 // installed) when no display is reachable.
 bool InstallLibraryBackend(Application& app);
 
+// Whether the process has a QApplication (the host's, or one a library made).
+bool QtApplicationRunning();
+
 // Ends what InstallLibraryBackend made: the host window is forgotten and,
 // when this copy made the QApplication, it is deleted.  Call after the
 // library's windows are gone and its application left the Qt backend.
