@@ -41,7 +41,7 @@ class KernelWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         CORVANE_REQUIRE_DISPLAY();
-        host_ = std::make_unique<testhost::GuiHost>(kHostTitle);
+        host_ = std::make_unique<testhost::HostWindow>(kHostTitle);
         lib_ = std::make_unique<HostLibrary>(LibraryFile());
         dir_ = fs::current_path() / "windows";
         fs::remove_all(dir_);
@@ -75,7 +75,7 @@ protected:
         return lib_->CallAndFetch(name, args);
     }
 
-    std::unique_ptr<testhost::GuiHost> host_;
+    std::unique_ptr<testhost::HostWindow> host_;
     std::unique_ptr<HostLibrary> lib_;
     fs::path dir_;
     bool seen_ = false;
@@ -188,16 +188,25 @@ TEST_F(KernelWindows, PrintFormAndModelessDialogBelongToTheHostWindow) {
     EXPECT_EQ(lib_->Call("ModelessDialogHide"), 0);
 }
 
-TEST(KernelHostExit, TheQApplicationTheLibraryMadeEndsWithAHostThatExits) {
-    // A host without a QApplication: the library makes it for its print form
-    // and ends it again, whether the host unloads the library or exits.
+TEST(KernelHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
+    // A host without a QApplication (the library makes it for its print form
+    // and ends it again) and one with a main window (the library's forms
+    // live in the host's QApplication), each unloading the library or
+    // exiting with it loaded: status 0 under the sanitizers.
     if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
     const std::string program = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost").string();
-    for (const std::string mode : {"--exit-loaded", ""}) {
-        const std::string command = program + " --fetch none " + mode + " " + LibraryFile() +
-                                    " PrintFormShow str:Vorschau --and DPLOpen 1 --and DPLShow 0"
-                                    " --and ModelessDialogShow str:Fenster >/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << mode;
+    for (const std::string window : {"", "--window Planungsprogramm"}) {
+        for (const std::string mode : {"--exit-loaded", ""}) {
+            // The window system's libraries keep no frame pointers: what
+            // they keep at exit is named (and suppressed as theirs) only
+            // when leak stacks are unwound the slow way.
+            const std::string command =
+                "ASAN_OPTIONS=\"${ASAN_OPTIONS}:fast_unwind_on_malloc=0\" " + program +
+                " --fetch none " + window + " " + mode + " " + LibraryFile() +
+                " PrintFormShow str:Vorschau --and DPLOpen 1 --and DPLShow 0"
+                " --and ModelessDialogShow str:Fenster >/dev/null";
+            EXPECT_EQ(std::system(command.c_str()), 0) << window << " " << mode;
+        }
     }
 }
 

@@ -87,7 +87,7 @@ class UtilityWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         CORVANE_REQUIRE_DISPLAY();
-        host_ = std::make_unique<testhost::GuiHost>(kHostTitle);
+        host_ = std::make_unique<testhost::HostWindow>(kHostTitle);
         // The library's start traced.
         trace_ = fs::current_path() / "utility_window_trace.log";
         fs::remove(trace_);
@@ -104,7 +104,7 @@ protected:
         return lib_->CallAndFetch(name, args);
     }
 
-    std::unique_ptr<testhost::GuiHost> host_;
+    std::unique_ptr<testhost::HostWindow> host_;
     std::unique_ptr<HostLibrary> lib_;
     fs::path trace_;
 };

@@ -2,8 +2,8 @@
 // libraries.  Loads a library, calls one export with the arguments given and
 // prints what the exchange protocol hands back.
 //
-//   testhost [--buffer N] [--fetch COPY-EXPORT|none] [--exit-loaded] LIBRARY EXPORT [ARG...]
-//            [--and EXPORT [ARG...]]...
+//   testhost [--buffer N] [--fetch COPY-EXPORT|none] [--exit-loaded] [--window TITLE]
+//            LIBRARY EXPORT [ARG...] [--and EXPORT [ARG...]]...
 //
 // ARG is "int:N", "str:TEXT", a bare decimal number (an integer) or any other
 // bare text.  Output: the export's return value on the first line, then the
@@ -15,7 +15,10 @@
 // (a negative value still fetches its error text when the library has
 // GetError).
 // "--and" starts the next call of the same library (the options hold for
-// every call).  --exit-loaded ends the program with exit() while the library
+// every call).  --window TITLE shows a main window with that title first (on
+// the display, with the endpoint by which a library finds its host's
+// window), so the library's forms appear over it; without a display it is
+// an error (status 2).  --exit-loaded ends the program with exit() while the library
 // is still loaded, as many hosts do, instead of unloading it first.
 // Exit status: 0 when every call gave a result, 3 when one gave an error
 // text, 2 when the library or an export cannot be used, 1 for a wrong
@@ -26,16 +29,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/testhost/host_library.h"
+#include "tools/testhost/host_window.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: testhost [--buffer N] [--fetch COPY-EXPORT|none] LIBRARY EXPORT "
-                 "[int:N|str:TEXT|ARG...]\n";
+    std::cerr << "usage: testhost [--buffer N] [--fetch COPY-EXPORT|none] [--exit-loaded] "
+                 "[--window TITLE] LIBRARY EXPORT [int:N|str:TEXT|ARG...] [--and EXPORT "
+                 "[ARG...]]...\n";
     return 1;
 }
 
@@ -71,6 +77,7 @@ int main(int argc, char** argv) {
     long buffer = -1;
     std::string copyExport = "GetData";
     bool exitLoaded = false;
+    std::string windowTitle;
     size_t next = 0;
     while (next < words.size() && words[next].starts_with("--")) {
         if (words[next] == "--exit-loaded") {
@@ -86,6 +93,8 @@ int main(int argc, char** argv) {
             if (value.empty() || *end != '\0' || buffer < 0 || buffer > INT32_MAX) return Usage();
         } else if (words[next] == "--fetch") {
             copyExport = value;
+        } else if (words[next] == "--window") {
+            windowTitle = value;
         } else {
             return Usage();
         }
@@ -104,6 +113,12 @@ int main(int argc, char** argv) {
     for (const auto& call : calls)
         if (call.empty()) return Usage();
     try {
+        // The host's window outlives the library (declared first).
+        std::unique_ptr<testhost::HostWindow> window;
+        if (!windowTitle.empty()) {
+            window = testhost::HostWindow::Open(windowTitle);
+            if (!window) throw testhost::HostError("--window: no display can be reached");
+        }
         const testhost::HostLibrary library(words[next]);
         bool allResults = true;
         for (const auto& call : calls) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tools/testhost/host_library.h"
@@ -31,6 +32,7 @@ CommandRun Testhost(const std::string& words) {
 std::string ProbeLibrary() { return PROBE_LIBRARY; }
 
 TEST(TesthostProgram, PrintsReturnValueAndFetchedText) {
+    ::unsetenv("DISPLAY");
     struct Case {
         std::string words;
         int status;
@@ -61,6 +63,8 @@ TEST(TesthostProgram, PrintsReturnValueAndFetchedText) {
         {"--exit-loaded " + ProbeLibrary() + " ProbeData a --and ProbeThrow 1 x", 3,
          "1\na\n-1\nx\n"},
         {ProbeLibrary() + " ProbeData a --and", 1, ""},
+        // A host window needs a display (there is none here).
+        {"--window Host " + ProbeLibrary() + " ProbeData x", 2, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
