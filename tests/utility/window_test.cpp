@@ -166,6 +166,15 @@ TEST_F(UtilityWindows, SetFocusMainWindowActivatesTheHostWindow) {
     EXPECT_EQ(Call("ProgressSimpleStop").text, "OK");
 }
 
+TEST(UtilityWithoutHostWindow, SetFocusMainWindowSaysThereIsNoWindow) {
+    // A display, but the host has no main window: a clear error.
+    CORVANE_REQUIRE_DISPLAY();
+    const HostLibrary lib(LibraryFile());
+    const auto result = lib.CallAndFetch("SetFocusMainWindow");
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(result.text, "The host's main window is not known; the focus stays where it is");
+}
+
 TEST(UtilityHostExit, TheQApplicationTheLibraryMadeEndsWithAHostThatExits) {
     // A host without a QApplication: the library makes it for its progress
     // window and the clipboard, and ends it whether it is unloaded or not.

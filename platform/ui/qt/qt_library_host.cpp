@@ -64,6 +64,11 @@ QWidget* LibraryHostWidget() {
 
 bool InstallLibraryBackend(Application& app) {
     const bool existed = QApplication::instance() != nullptr;
+    if (existed && !qtlibhost_detail::OnQtThread()) {
+        // Widgets live on the toolkit's thread only.
+        TraceWrite("forms: called from another thread than the window toolkit's, not shown");
+        return false;
+    }
     if (!InstallQtBackend(app)) return false;
     if (!existed) qtlibhost_detail::g_madeApplication = true;
     return true;
