@@ -114,7 +114,6 @@ TEST_F(KernelLibrary, StartProgressBoxesAndResources) {
     const std::string trace = Text("trace.log");
     ::setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
     Load();
-    ::unsetenv("CORVANE_TRACE_FILE");
     const std::string lines = Slurp(trace);
     EXPECT_THAT(lines, HasSubstr("OS ["));
     EXPECT_THAT(lines, HasSubstr("> DLL Initialization"));
@@ -129,6 +128,8 @@ TEST_F(KernelLibrary, StartProgressBoxesAndResources) {
              {0x0, 1}, {0x1, 2}, {0x2, 3}, {0x3, 2}, {0x4, 7}, {0x4 | 0x100, 7}, {0x5, 2}}) {
         EXPECT_EQ(Lib().Call("MyBox", {0, "Überschreiben?", "Info", type}), answer) << type;
     }
+    EXPECT_THAT(Slurp(trace), HasSubstr("no display, nobody was asked (answer 7): Überschreiben?"));
+    ::unsetenv("CORVANE_TRACE_FILE");
     const auto environment = nlohmann::json::parse(Call("GetEnvironment").text);
     EXPECT_TRUE(environment.contains("ComputerName"));
 
