@@ -653,7 +653,7 @@ TEST_F(KernelLibrary, AHostThatExitsWithoutUnloadingEndsCleanly) {
     fs::copy_file(PeerProgram(), install / "tekrin");
     platform::Registry::WriteString("Software\\Fernwald\\corvane\\Settings", "InstallPath2020",
                                     install.string());
-    const std::string program = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost").string();
+    const std::string program = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost_bare").string();
     const std::string calls = " StartProgress --and CallProgress"
                               " --and MsgGetDataLen --and AnkerLoad 'str:{\"name\": \"L.B30.S.020.100\"}'"
                               " --and ExecuteTekrin str:/data/x.sqlite 1";

@@ -194,8 +194,10 @@ TEST(KernelHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
     // live in the host's QApplication), each unloading the library or
     // exiting with it loaded: status 0 under the sanitizers.
     if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
-    const std::string program = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost").string();
+    const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
     for (const std::string window : {"", "--window Planungsprogramm"}) {
+        // Without a window: a host that links no window toolkit at all.
+        const std::string program = (bin / (window.empty() ? "testhost_bare" : "testhost")).string();
         for (const std::string mode : {"--exit-loaded", ""}) {
             // The window system's libraries keep no frame pointers: what
             // they keep at exit is named (and suppressed as theirs) only

@@ -179,8 +179,9 @@ TEST(UtilityHostExit, TheQApplicationTheLibraryMadeEndsWithAHostThatExits) {
     // A host without a QApplication: the library makes it for its progress
     // window and the clipboard, and ends it whether it is unloaded or not.
     if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
+    const std::string bare = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost_bare").string();
     for (const std::string mode : {"--exit-loaded", ""}) {
-        const std::string command = TesthostProgram() + " --fetch none " + mode + " " +
+        const std::string command = bare + " --fetch none " + mode + " " +
                                     LibraryFile() +
                                     " ProgressSimpleStart str:Laden 100 1 --and SetTextToClipBord"
                                     " str:x --and ProgressSimpleStep 50 >/dev/null";

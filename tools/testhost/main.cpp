@@ -18,7 +18,8 @@
 // every call).  --window TITLE shows a main window with that title first (on
 // the display, with the endpoint by which a library finds its host's
 // window), so the library's forms appear over it; without a display it is
-// an error (status 2).  --exit-loaded ends the program with exit() while the library
+// an error (status 2).  testhost_bare is the same program without any window
+// toolkit linked and without --window.  --exit-loaded ends the program with exit() while the library
 // is still loaded, as many hosts do, instead of unloading it first.
 // Exit status: 0 when every call gave a result, 3 when one gave an error
 // text, 2 when the library or an export cannot be used, 1 for a wrong
@@ -34,7 +35,9 @@
 #include <vector>
 
 #include "tools/testhost/host_library.h"
+#if TESTHOST_WINDOW
 #include "tools/testhost/host_window.h"
+#endif
 
 namespace {
 
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
     long buffer = -1;
     std::string copyExport = "GetData";
     bool exitLoaded = false;
-    std::string windowTitle;
+    [[maybe_unused]] std::string windowTitle;
     size_t next = 0;
     while (next < words.size() && words[next].starts_with("--")) {
         if (words[next] == "--exit-loaded") {
@@ -93,8 +96,10 @@ int main(int argc, char** argv) {
             if (value.empty() || *end != '\0' || buffer < 0 || buffer > INT32_MAX) return Usage();
         } else if (words[next] == "--fetch") {
             copyExport = value;
+#if TESTHOST_WINDOW
         } else if (words[next] == "--window") {
             windowTitle = value;
+#endif
         } else {
             return Usage();
         }
@@ -113,12 +118,14 @@ int main(int argc, char** argv) {
     for (const auto& call : calls)
         if (call.empty()) return Usage();
     try {
+#if TESTHOST_WINDOW
         // The host's window outlives the library (declared first).
         std::unique_ptr<testhost::HostWindow> window;
         if (!windowTitle.empty()) {
             window = testhost::HostWindow::Open(windowTitle);
             if (!window) throw testhost::HostError("--window: no display can be reached");
         }
+#endif
         const testhost::HostLibrary library(words[next]);
         bool allResults = true;
         for (const auto& call : calls) {

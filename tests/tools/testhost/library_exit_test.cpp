@@ -89,7 +89,8 @@ TEST(HostExit, EveryLibraryEndsCleanlyWithOrWithoutUnloading) {
     };
     for (const Run& run : runs) {
         for (const std::string mode : {"--exit-loaded", ""}) {
-            const std::string command = Bin("testhost").string() + " --fetch none " + mode + " " +
+            // A host without a window toolkit of its own.
+            const std::string command = Bin("testhost_bare").string() + " --fetch none " + mode + " " +
                                         Lib(run.library) + " " + run.calls + " >/dev/null";
             EXPECT_EQ(std::system(command.c_str()), 0) << run.library << " " << mode;
             EXPECT_TRUE(NoneWithin(install)) << run.library << " " << mode << ": tekrin left";
