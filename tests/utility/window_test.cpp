@@ -175,17 +175,27 @@ TEST(UtilityWithoutHostWindow, SetFocusMainWindowSaysThereIsNoWindow) {
     EXPECT_EQ(result.text, "The host's main window is not known; the focus stays where it is");
 }
 
-TEST(UtilityHostExit, TheQApplicationTheLibraryMadeEndsWithAHostThatExits) {
-    // A host without a QApplication: the library makes it for its progress
-    // window and the clipboard, and ends it whether it is unloaded or not.
+TEST(UtilityHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
+    // A host without a window toolkit (the library makes the QApplication
+    // for its progress window and the clipboard, and ends it again) and one
+    // with a main window (found at load, its QApplication used), each
+    // unloading the library or exiting with it loaded.
     if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
-    const std::string bare = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost_bare").string();
-    for (const std::string mode : {"--exit-loaded", ""}) {
-        const std::string command = bare + " --fetch none " + mode + " " +
-                                    LibraryFile() +
-                                    " ProgressSimpleStart str:Laden 100 1 --and SetTextToClipBord"
-                                    " str:x --and ProgressSimpleStep 50 >/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << mode;
+    const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
+    for (const std::string window : {"", "--window Planungsprogramm"}) {
+        const std::string program = (bin / (window.empty() ? "testhost_bare" : "testhost")).string();
+        for (const std::string mode : {"--exit-loaded", ""}) {
+            // Leak stacks through the window system's libraries are named
+            // (and suppressed as theirs) only when unwound the slow way.
+            const std::string command =
+                "ASAN_OPTIONS=\"${ASAN_OPTIONS}:fast_unwind_on_malloc=0\" " + program +
+                " --fetch none " + window + " " + mode + " " + LibraryFile() +
+                " ProgressSimpleStart str:Laden 100 1 --and SetTextToClipBord str:x"
+                " --and ProgressSimpleStep 50 --and SetFocusMainWindow >/dev/null";
+            const int status = std::system(command.c_str());
+            // Without a host window SetFocusMainWindow fails (status 3).
+            EXPECT_EQ(status, window.empty() ? 3 << 8 : 0) << window << " " << mode;
+        }
     }
 }
 
