@@ -6,6 +6,7 @@
 // are read with '/'.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "common/debug_output.h"
@@ -50,21 +51,37 @@ int32_t CopyTraced(const char* name, bool error, char* dest, int32_t size) {
     return error ? common::CopyError(dest, size) : common::CopyData(dest, size);
 }
 
-__attribute__((constructor)) void StartBridgeLibrary() {
-    try {
-        common::InitLibraryTrace("NB", "Nelobridge");
-        common::TraceMethod method("DLL Initialization");
-        BridgeTrace().SendFmtMsg("Instance: %s", {common::GetOwnModuleFileName()});
-    } catch (...) {  // the library loads even when its start-up is incomplete
-    }
-}
+// The library's end runs once: at unload, or at the process's exit when the
+// host ends without unloading.  At exit it is an exit handler registered at
+// the end of the start, after the connections' slots were made there, so it
+// runs before they are destroyed (the destructor function would come after
+// them).
+bool g_stopped = false;
 
-__attribute__((destructor)) void StopBridgeLibrary() {
+void StopOnce() {
+    if (g_stopped) return;
+    g_stopped = true;
     try {
         nelo::FreeNeloConnection();
         fwutil::FreeTalvikConnection();
     } catch (...) {
     }
+}
+
+__attribute__((constructor)) void StartBridgeLibrary() {
+    try {
+        common::InitLibraryTrace("NB", "Nelobridge");
+        common::TraceMethod method("DLL Initialization");
+        BridgeTrace().SendFmtMsg("Instance: %s", {common::GetOwnModuleFileName()});
+        nelo::FreeNeloConnection();  // makes the (empty) slots the end frees
+        fwutil::FreeTalvikConnection();
+    } catch (...) {  // the library loads even when its start-up is incomplete
+    }
+    std::atexit(StopOnce);
+}
+
+__attribute__((destructor)) void StopBridgeLibrary() {
+    StopOnce();
 }
 
 // "<ManufactNo>.<SystemNo>~<Part>": the text up to the first "." and the

@@ -1,6 +1,7 @@
 #include "kernel/aufmass_dialog.h"
 
 #include "common/debug_output.h"
+#include "common/forms/library_forms.h"
 #include "common/globals.h"
 #include "common/result_exchange.h"
 #include "kernel/command_queue.h"
@@ -160,6 +161,8 @@ void TDlgAufmass::OnControlNotify(int id, unsigned code) {
 int32_t TDlgAufmass::ExecuteLoadFromText(std::string_view text) {
     try {
         list_.SetAsYAML(text);
+        // Nobody could answer without a display: a clear error, not "ABORT".
+        common::RequireForms("AufmassLoadForm");
         const int result = ShowModal();
         return setData_(result == platform::IDOK ? "OK" : "ABORT");
     } catch (const std::exception& e) {
@@ -179,12 +182,14 @@ int32_t TDlgAufmass::ExecuteLoadFromFile(std::string_view fileName) {
 }
 
 int32_t AufmassLoadFormText(std::string_view yaml) {
+    common::ShowForms();  // placed over the host's window when it is on the screen
     auto dialog = std::make_unique<TDlgAufmass>(SetErrorOfLibrary, SetDataOfLibrary);
     dialog->LoadWindowPosition(Library().hostWindow, common::ResourceRegistryPath());
     return dialog->ExecuteLoadFromText(yaml);  // freeing the dialog stores its place
 }
 
 int32_t AufmassLoadFormFile(std::string_view fileName) {
+    common::ShowForms();  // placed over the host's window when it is on the screen
     auto dialog = std::make_unique<TDlgAufmass>(SetErrorOfLibrary, SetDataOfLibrary);
     dialog->DoSaveSize = false;
     dialog->LoadWindowPosition(Library().hostWindow, common::ResourceRegistryPath());

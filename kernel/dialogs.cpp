@@ -1,6 +1,7 @@
 #include "kernel/dialogs.h"
 
 #include "common/debug_output.h"
+#include "common/forms/library_forms.h"
 #include "common/globals.h"
 #include "common/language.h"
 #include "kernel/library.h"
@@ -34,8 +35,10 @@ bool ReadRegistryFlag(const std::string& key, std::string_view name, bool defaul
 }  // namespace
 
 platform::Rect HostWindowRect() {
-    // The endpoints of the host carry no geometry: the primary monitor stands
-    // in until a window backend tells the host window's rectangle.
+    // The host window's frame as the window toolkit knows it; without one
+    // (no display, or a host window that is not on the screen) the primary
+    // monitor stands in.
+    if (const auto rect = common::FormsHostWindowRect()) return *rect;
     return MonitorRects().front();
 }
 

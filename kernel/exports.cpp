@@ -5,10 +5,13 @@
 // common_exports, GenerateProjectID and GetProjectID from
 // common_objects_exports.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "common/debug_output.h"
 #include "common/export_guard.h"
+#include "common/forms/qt_toolkit.h"
+#include "common/result_exchange.h"
 #include "common/process/tekrin_tool.h"
 #include "kernel/anker.h"
 #include "kernel/aufmass_dialog.h"
@@ -25,20 +28,6 @@
 
 namespace {
 
-__attribute__((constructor)) void StartKernelLibrary() {
-    try {
-        oskel::StartLibrary();
-    } catch (...) {  // the library loads even when its start is incomplete
-    }
-}
-
-__attribute__((destructor)) void StopKernelLibrary() {
-    try {
-        oskel::StopLibrary();
-    } catch (...) {
-    }
-}
-
 // Exports with answers of their own (codes, not result texts): a failure
 // that is not theirs to report becomes failCode and is traced.
 template <class Work>
@@ -54,6 +43,51 @@ int32_t GuardCode(int32_t failCode, Work&& work) {
     } catch (...) {
         return failCode;
     }
+}
+
+// The library's end runs once: at unload, or at the process's exit when the
+// host ends without unloading (whichever comes first).  At exit it is an
+// exit handler registered at the end of the start, so it runs before the
+// objects the start made are destroyed; the library's destructor function
+// would come after them.
+bool g_stopped = false;
+
+void StopOnce() {
+    if (g_stopped) return;
+    g_stopped = true;
+    try {
+        oskel::StopLibrary();
+    } catch (...) {
+    }
+}
+
+__attribute__((constructor)) void StartKernelLibrary() {
+    try {
+        common::SetFormsToolkit(oskel::kLibraryName, common::QtFormsToolkit());
+        oskel::StartLibrary();
+    } catch (...) {  // the library loads even when its start is incomplete
+    }
+    std::atexit(StopOnce);
+}
+
+__attribute__((destructor)) void StopKernelLibrary() {
+    StopOnce();
+}
+
+// A form export: without a display the reason goes to GetError and the
+// export answers minus its length (never an answer nobody gave).
+template <class Work>
+int32_t GuardForm(std::string_view what, int32_t failCode, Work&& work) {
+    try {
+        if (!common::ShowForms()) {
+            const std::string reason = common::NoDisplayText(what);
+            common::TheDebugOutput().SendMsg(reason);
+            return common::SetError(reason);
+        }
+    } catch (...) {
+        return failCode;
+    }
+    return GuardCode(failCode, std::forward<Work>(work));
 }
 
 }  // namespace
@@ -210,7 +244,7 @@ COMMON_EXPORT int32_t DINGetResult(char* dest, int32_t size) {
 // --- forms ----------------------------------------------------------------------
 
 COMMON_EXPORT int32_t ModelessDialogShow(const char* captionToken) {
-    return GuardCode(-1, [&] { return oskel::ModelessDialogShow(common::ArgText(captionToken)); });
+    return GuardForm("ModelessDialogShow", -1, [&] { return oskel::ModelessDialogShow(common::ArgText(captionToken)); });
 }
 
 COMMON_EXPORT int32_t ModelessDialogHide() {
@@ -218,7 +252,7 @@ COMMON_EXPORT int32_t ModelessDialogHide() {
 }
 
 COMMON_EXPORT int32_t PrintFormShow(const char* captionToken) {
-    return GuardCode(-1, [&] { return oskel::PrintFormShow(common::ArgText(captionToken)); });
+    return GuardForm("PrintFormShow", -1, [&] { return oskel::PrintFormShow(common::ArgText(captionToken)); });
 }
 
 COMMON_EXPORT int32_t PrintFormHide() {
@@ -245,13 +279,15 @@ COMMON_EXPORT int32_t DPLShow(int32_t i) {
 // --- measurement, material calculation, GAEB ---------------------------------
 
 COMMON_EXPORT int32_t AufmassLoadFormText(const char* yaml) {
-    return common::GuardExport("AufmassLoadFormText",
-                               [&] { return oskel::AufmassLoadFormText(common::ArgText(yaml)); });
+    return common::GuardExport("AufmassLoadFormText", [&] {
+        return oskel::AufmassLoadFormText(common::ArgText(yaml));
+    });
 }
 
 COMMON_EXPORT int32_t AufmassLoadFormFile(const char* file) {
-    return common::GuardExport("AufmassLoadFormFile",
-                               [&] { return oskel::AufmassLoadFormFile(common::ArgText(file)); });
+    return common::GuardExport("AufmassLoadFormFile", [&] {
+        return oskel::AufmassLoadFormFile(common::ArgText(file));
+    });
 }
 
 COMMON_EXPORT int32_t CalcMaterialList(const char* staticDb, const char* pollingXml,
@@ -294,7 +330,7 @@ COMMON_EXPORT int32_t ConvertXML2GAEB(const char* toolFolder, const char* scaffC
 
 COMMON_EXPORT int32_t YamlDialogShow(const char* captionToken, const char* infoToken,
                                      const char* yaml, int32_t debugFlag) {
-    return GuardCode(-1, [&] {
+    return GuardForm("YamlDialogShow", -1, [&] {
         return oskel::YamlDialogShow(common::ArgText(captionToken), common::ArgText(infoToken),
                                      common::ArgText(yaml), debugFlag);
     });
@@ -303,7 +339,7 @@ COMMON_EXPORT int32_t YamlDialogShow(const char* captionToken, const char* infoT
 // The fourth argument is ignored.
 COMMON_EXPORT int32_t SystemDialogShow(const char* captionToken, const char* infoToken,
                                        const char* yaml, int32_t /*ignored*/) {
-    return GuardCode(-1, [&] {
+    return GuardForm("SystemDialogShow", -1, [&] {
         return oskel::SystemDialogShow(common::ArgText(captionToken), common::ArgText(infoToken),
                                        common::ArgText(yaml));
     });

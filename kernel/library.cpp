@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/debug_output.h"
+#include "common/forms/library_forms.h"
 #include "common/globals.h"
 #include "common/language.h"
 #include "common/objects/fields.h"
@@ -34,13 +35,6 @@ namespace {
 
 common::TDebugOutput& Trace() {
     return common::TheDebugOutput();
-}
-
-// The library's own application object, made when the host has none in this
-// copy of the user-interface layer: forms need one to be shown.
-std::unique_ptr<platform::Application>& OwnApplication() {
-    static std::unique_ptr<platform::Application> application;
-    return application;
 }
 
 }  // namespace
@@ -89,6 +83,8 @@ void FindHostWindow() {
     state.hostWindow = common::WindowFromProcessID(state.processId);
     Trace().SendFmtMsg("MainWindowHandle=%d", {static_cast<int64_t>(state.hostWindow)});
     state.hostIcon = state.hostWindow ? common::GetWindowIcon(state.hostWindow) : 0;
+    // The forms belong to that window once a window toolkit shows them.
+    common::SetFormsHostWindow(state.hostWindow);
 }
 
 void StartLibrary() {
@@ -111,20 +107,23 @@ void StartLibrary() {
     Library().processId = static_cast<int32_t>(::getpid());
     Trace().SendFmtMsg("PID=%d", {Library().processId});
     FindHostWindow();
-    if (!platform::Application::Current()) {
-        OwnApplication() = std::make_unique<platform::Application>(std::string(kLibraryName));
-    }
+    common::FormsApplication();
+    common::SetFormsCloser([] { CloseLibraryForms(); });
     common::TheLanguage();
     common::TheValuesChecker();
+    // What the end touches exists from here on, so the process's exit
+    // handlers (newest first) leave it for the end.
+    CloseLibraryForms();
+    common::PrepareTekrinControl();
 }
 
 void StopLibrary() {
     CloseLibraryForms();
+    common::ReleaseFormsApplication();
     common::EndKeptTekrin();
     TheCommunication().Free();
     TheAnkerBuffer().Clear();
     Library().progress.reset();
-    OwnApplication().reset();
     common::SetHostWindowProvider(nullptr);
 }
 
@@ -203,9 +202,10 @@ std::string MyBoxCaption(std::string_view caption) {
 }
 
 int32_t MyBox(std::string_view text, std::string_view caption, int32_t boxType) {
-    return platform::MessageBoxService::Show(
-        text, MyBoxCaption(caption), static_cast<unsigned>(boxType),
-        static_cast<platform::WindowHandle>(Library().hostWindow));
+    // On a display the box stands over the host window; without one nobody
+    // is asked and the box answers as cancelled (traced).
+    return common::LibraryMessageBox(text, MyBoxCaption(caption), static_cast<unsigned>(boxType),
+                                     Library().hostWindow);
 }
 
 // ---------------------------------------------------------------------------

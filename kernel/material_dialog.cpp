@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/debug_output.h"
+#include "common/forms/library_forms.h"
 #include "common/globals.h"
 #include "common/objects/object_text.h"
 #include "kernel/library.h"
@@ -452,6 +453,8 @@ bool TDlgAAMaterial::OnInitDialog() {
 
 bool TDlgAAMaterial::Execute() {
     Prepare();
+    // Nobody could answer without a display: a clear error.
+    common::RequireForms("OpenMaterialCalculation");
     return ShowModal() == platform::IDOK;
 }
 
@@ -657,6 +660,7 @@ std::string OpenMaterialCalculation(std::string_view dynamicDb, std::string_view
                                     std::string_view projectId, std::string_view taskId,
                                     std::string_view scaffoldId) {
     const common::TraceMethod trace("OpenMaterialCalculation");
+    common::ShowForms();  // placed over the host's window when it is on the screen
     auto dialog = std::make_unique<TDlgAAMaterial>();
     dialog->LoadWindowPosition(Library().hostWindow, common::ResourceRegistryPath());
     dialog->DataBaseNameDynamic = std::string(dynamicDb);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/debug_output.h"
+#include "common/forms/library_forms.h"
 #include "common/globals.h"
 #include "common/language.h"
 #include "kernel/command_queue.h"
@@ -309,6 +310,8 @@ bool TPrintForm::DPLShow(int32_t wallNo) {
 
 void TPrintForm::CopyBitmap() {
     lastCopied_ = bitmap_->EncodePng();
+    // The picture goes to the desktop clipboard as an image.
+    common::SetClipboardPng(lastCopied_);
 }
 
 void TPrintForm::CopyMetafile() {
@@ -316,7 +319,8 @@ void TPrintForm::CopyMetafile() {
     TSvgCanvas picture(size.cx, size.cy);
     DrawPicture(picture, size.cx, size.cy);
     lastCopied_ = picture.Svg();
-    if (auto* app = platform::Application::Current()) app->Backend().SetClipboardText(lastCopied_);
+    // The vector picture goes to the desktop clipboard as SVG (and as text).
+    common::SetClipboardTyped("image/svg+xml", lastCopied_);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "common/debug_output.h"
 #include "common/exception.h"
 #include "common/export_guard.h"
+#include "common/forms/qt_toolkit.h"
 #include "common/host_window.h"
+#include "common/process/endpoint_windows.h"
 #include "common/process/tekrin_tool.h"
 #include "common/tools.h"
 #include "platform/base/files.h"
@@ -96,6 +99,36 @@ fwutil::TPngCanvas& DrawingBitmap() {
     return *bitmap;
 }
 
+// The library's end: the forms, a main program started or found by the
+// library (it does not outlive it), the drawing, the wall data, the paths,
+// the openers and the cloud connection.
+void EndLibrary() {
+    try {
+        fwutil::ProgressSimpleStop();
+        fwutil::ReleaseUiApplication();
+        common::EndKeptTekrin();
+        fwutil::TheDrawingBitmap().reset();
+        fwutil::TheWallData().Disconnect();
+        PathList().Clear();
+        fwutil::ReapOpeners();
+        fwutil::FreeTalvikConnection();
+        common::SetHostWindowProvider(nullptr);
+    } catch (...) {
+    }
+}
+
+// The end runs once: at unload, or at the process's exit when the host ends
+// without unloading.  At exit it is an exit handler registered at the end of
+// the start, after everything it touches was made there, so it runs before
+// those are destroyed (the destructor function would come after them).
+bool g_stopped = false;
+
+void StopOnce() {
+    if (g_stopped) return;
+    g_stopped = true;
+    EndLibrary();
+}
+
 __attribute__((constructor)) void StartLibrary() {
     try {
         common::InitLibraryTrace("FW", "fw_utility");
@@ -103,31 +136,38 @@ __attribute__((constructor)) void StartLibrary() {
         Trace().SendFmtMsg("Instance: %s", {common::GetOwnModuleFileName()});
         const int32_t pid = static_cast<int32_t>(::getpid());
         Trace().SendFmtMsg("PID=%d", {pid});
+        // The host's windows are the endpoints of its process.
+        common::SetHostWindowProvider(common::MakeEndpointWindowProvider());
         const common::WindowHandle main = common::WindowFromProcessID(pid);
         Trace().SendFmtMsg("MainWindowHandle=%d %x", {main, main});
-        // The view window is a child of the main window; the window layer
-        // lists no children yet, so there is none.
+        common::SetFormsToolkit("fw_utility", common::QtFormsToolkit());
+        common::SetFormsHostWindow(main);
+        common::SetFormsCloser([] { fwutil::ProgressSimpleStop(); });
+        // The view window is a child of the main window, found through the
+        // window toolkit when the host runs it already (else 0 until
+        // SetFocusMainWindow looks again).
         fwutil::ViewWindowHandle() = 0;
+        if (main != 0 && common::ShowFormsWithHostToolkit())
+            fwutil::ViewWindowHandle() = common::FormsHostViewWindow(fwutil::kViewWindowClass);
         Trace().SendFmtMsg("ViewWindowHandle=%d %x",
                            {fwutil::ViewWindowHandle(), fwutil::ViewWindowHandle()});
         if (main) (void)common::GetWindowIcon(main);
+        // What the end touches is made now (see StopOnce).
+        common::FormsApplication();
+        common::PrepareTekrinControl();
+        fwutil::TheProgressSimple();
+        fwutil::TheDrawingBitmap();
+        fwutil::TheWallData();
+        PathList();
+        fwutil::ReapOpeners();
+        fwutil::FreeTalvikConnection();
     } catch (...) {  // the library loads even when its start-up is incomplete
     }
+    std::atexit(StopOnce);
 }
 
 __attribute__((destructor)) void StopLibrary() {
-    try {
-        // A main program started or found by the library does not outlive it.
-        common::EndKeptTekrin();
-        fwutil::ProgressSimpleStop();
-        fwutil::TheDrawingBitmap().reset();
-        fwutil::TheWallData().Disconnect();
-        PathList().Clear();
-        fwutil::ReapOpeners();
-        fwutil::FreeTalvikConnection();
-        fwutil::ReleaseUiApplication();
-    } catch (...) {
-    }
+    StopOnce();
 }
 
 }  // namespace

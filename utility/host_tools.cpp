@@ -14,6 +14,7 @@
 
 #include "common/debug_output.h"
 #include "common/exception.h"
+#include "common/forms/library_forms.h"
 #include "platform/ui/application.h"
 #include "utility/ui_host.h"
 
@@ -110,22 +111,25 @@ std::uint64_t& ViewWindowHandle() {
 }
 
 void SetFocusViewWindow() {
+    // The view is known once the toolkit shows the host's window.
+    if (common::ShowForms()) {
+        if (const std::uint64_t view = common::FormsHostViewWindow(kViewWindowClass))
+            ViewWindowHandle() = view;
+    }
     const std::uint64_t window = ViewWindowHandle();
     common::TheDebugOutput().SendFmtMsg("ViewWindowHandle: %d %x", {window, window});
-    if (window == 0) {
-        throw common::Exception("The host's view window is not known; the focus stays where it is");
-    }
-    // Window handles come from the window layer of the processes, which
-    // gives no focus yet.
-    throw common::Exception("The focus cannot be given to the host's view window");
+    // The host's window is activated (the window system's input focus) and
+    // its view takes the keyboard focus; without a display or a host window
+    // this fails.
+    common::ActivateFormsHostWindow(kViewWindowClass);
 }
 
 std::string GetClipboardText() {
-    return UiApplication().Backend().GetClipboardText().value_or("");
+    return common::ClipboardText();
 }
 
 void SetClipboardText(std::string_view text) {
-    UiApplication().Backend().SetClipboardText(text);
+    common::SetClipboardText(text);
 }
 
 }  // namespace fwutil

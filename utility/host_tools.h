@@ -27,7 +27,10 @@ void ShellExecuteSimple(const std::filesystem::path& file);
 // cannot be opened or is locked.
 bool FileExistsAndNotInUse(const std::filesystem::path& file);
 
-// The host's view window, found when the library was loaded (0: none).
+// The host's view window (0: none): the child of the host's main window
+// whose object name is the view class, else the main window's central
+// widget; looked for at load and again when the focus is given.
+inline constexpr const char* kViewWindowClass = "AfxFrameOrView140u";
 std::uint64_t& ViewWindowHandle();
 // Gives the keyboard focus to the view window; throws common::Exception
 // when there is none to give it to.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/exception.h"
+#include "common/forms/library_forms.h"
 #include "platform/base/numbers.h"
 #include "platform/ui/application.h"
 #include "utility/ui_host.h"
@@ -71,8 +72,9 @@ void ProgressSimpleStart(std::string_view caption, std::int32_t size, std::int32
         platform::Application& app = UiApplication();
         window = std::make_unique<TProgressSimpleDlg>();
         window->CreateIndirect(nullptr);
-        // Centred on the screen the host's windows are on.
-        const auto monitors = app.Backend().Monitors();
+        // Centred on the host's main window, else on the primary screen.
+        auto monitors = app.Backend().Monitors();
+        if (const auto host = common::FormsHostWindowRect()) monitors.insert(monitors.begin(), *host);
         if (!monitors.empty()) {
             const platform::Rect screen = monitors.front();
             const int left = screen.left + (screen.Width() - 449) / 2;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/exception.h"
+#include "common/forms/library_forms.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "utility/json_helper.h"
@@ -336,6 +337,8 @@ std::string OpenSystemAdmin(TPutDataFunction put, TGetDataFunction get, std::str
     dialog.SetPutDataFunction(put);
     dialog.SetGetDataFunction(get);
     dialog.SetValues(json);
+    // Without a display nobody could answer: a clear error, not "Abort".
+    common::RequireForms("OpenSystemAdmin");
     if (dialog.DoModal() != platform::IDOK) throw common::Exception("Abort");
     return dialog.Values();
 }

@@ -1,25 +1,13 @@
 #include "utility/ui_host.h"
 
-#include <memory>
-
+#include "common/forms/library_forms.h"
 #include "platform/ui/application.h"
 
 namespace fwutil {
 
-namespace {
-
-std::unique_ptr<platform::Application>& OwnApplication() {
-    static std::unique_ptr<platform::Application> application;
-    return application;
-}
-
-}  // namespace
-
 platform::Application& UiApplication() {
-    if (platform::Application* current = platform::Application::Current()) return *current;
-    auto& own = OwnApplication();
-    own = std::make_unique<platform::Application>("fw_utility");
-    return *own;
+    common::ShowForms();
+    return common::FormsApplication();
 }
 
 void PumpUi() {
@@ -27,7 +15,7 @@ void PumpUi() {
 }
 
 void ReleaseUiApplication() {
-    OwnApplication().reset();
+    common::ReleaseFormsApplication();
 }
 
 }  // namespace fwutil

@@ -1,9 +1,9 @@
-// The forms of the library (progress windows, the administration dialog)
-// run on the application object of the process: the host's, when one is
-// there, otherwise one this library makes on first need, on the thread the
-// host calls from.  Without a window toolkit installed that application
-// shows nothing (the headless backend): modal dialogs end as cancelled and
-// progress windows have no screen.
+// The forms of the library (progress windows, the download window, the
+// administration dialog) run on the library's application object
+// (common/forms/library_forms.h): on a display through the window toolkit,
+// in the host's QApplication when there is one, otherwise in one the library
+// makes on first need, on the thread the host calls from.  Without a display
+// nothing is shown.
 #pragma once
 
 namespace platform {
@@ -12,13 +12,16 @@ class Application;
 
 namespace fwutil {
 
+// The library's application object, with the window toolkit installed when a
+// display is reachable.
 platform::Application& UiApplication();
 
 // Runs what the application has queued (the "handle pending messages" of a
 // form that is updated during a long loop).
 void PumpUi();
 
-// Frees the application this library made, if any (library unload).
+// Ends the forms and frees the application this library made, if any
+// (library unload).
 void ReleaseUiApplication();
 
 }  // namespace fwutil

@@ -41,4 +41,8 @@ void EndKeptTekrin() {
     TheProcessTool().EndKept();
 }
 
+void PrepareTekrinControl() {
+    TheProcessTool();
+}
+
 }  // namespace common

@@ -22,5 +22,8 @@ std::string SetLanguage(std::string_view language);
 
 // At unload: a Tekrin the library started or found is ended.
 void EndKeptTekrin();
+// Makes what EndKeptTekrin works on (the library's start, so that the
+// process's exit handlers, newest first, keep it for the library's end).
+void PrepareTekrinControl();
 
 }  // namespace common

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -66,6 +67,9 @@ bool Eventually(Check check) {
 class KernelLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No display: the forms cannot be shown and say so (the windows are
+        // tested under a display in kernel_window_test).
+        ::unsetenv("DISPLAY");
         dir_ = fs::current_path() / "host";
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -110,7 +114,6 @@ TEST_F(KernelLibrary, StartProgressBoxesAndResources) {
     const std::string trace = Text("trace.log");
     ::setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
     Load();
-    ::unsetenv("CORVANE_TRACE_FILE");
     const std::string lines = Slurp(trace);
     EXPECT_THAT(lines, HasSubstr("OS ["));
     EXPECT_THAT(lines, HasSubstr("> DLL Initialization"));
@@ -119,8 +122,14 @@ TEST_F(KernelLibrary, StartProgressBoxesAndResources) {
     EXPECT_THAT(lines, HasSubstr("MainWindowHandle=" + std::to_string(host->Handle())));
     platform::Registry::DeleteValue("Software\\Fernwald\\DebugOutput", "IsSilent_OskelKernel");
 
-    EXPECT_EQ(Lib().Call("MyBox", {0, "Text", "Info", 0}), 1);  // nobody there: the default
-    EXPECT_EQ(Lib().Call("MyBox", {0, "Frage", "Info", 0x4 | 0x100}), 7);
+    // Nobody there: the boxes answer what decides nothing (OK when that is
+    // the only button), never the default "yes".
+    for (const auto& [type, answer] : std::vector<std::pair<int32_t, int32_t>>{
+             {0x0, 1}, {0x1, 2}, {0x2, 3}, {0x3, 2}, {0x4, 7}, {0x4 | 0x100, 7}, {0x5, 2}}) {
+        EXPECT_EQ(Lib().Call("MyBox", {0, "Überschreiben?", "Info", type}), answer) << type;
+    }
+    EXPECT_THAT(Slurp(trace), HasSubstr("no display, nobody was asked (answer 7): Überschreiben?"));
+    ::unsetenv("CORVANE_TRACE_FILE");
     const auto environment = nlohmann::json::parse(Call("GetEnvironment").text);
     EXPECT_TRUE(environment.contains("ComputerName"));
 
@@ -222,39 +231,41 @@ TEST_F(KernelLibrary, AnchorsAndDinAreas) {
               0u);
 }
 
-TEST_F(KernelLibrary, FormsWithoutAUser) {
+TEST_F(KernelLibrary, FormsWithoutADisplay) {
     Load();
-    EXPECT_EQ(Lib().Call("ModelessDialogHide"), -2);
-    EXPECT_EQ(Lib().Call("ModelessDialogShow", {"Fenster"}), 0);
-    EXPECT_EQ(Lib().Call("ModelessDialogHide"), 0);
-
-    EXPECT_EQ(Lib().Call("DPLShow", {0}), -2);
-    EXPECT_EQ(Lib().Call("PrintFormShow", {"Vorschau"}), 0);
-    EXPECT_EQ(Lib().Call("DPLOpen", {2}), 0);
-    EXPECT_EQ(Lib().Call("DPLAddLine", {0, 2, 0, 0, 1750, 2000}), 0);
-    EXPECT_EQ(Lib().Call("DPLAddCircle", {1, 11, 500, 500, 150}), 0);
-    EXPECT_EQ(Lib().Call("DPLAddLine", {9, 2, 0, 0, 1, 1}), 0);  // out of range: still 0
-    EXPECT_EQ(Lib().Call("DPLShow", {1}), 0);
-    EXPECT_EQ(TakeCommand(), "--- !ruby/object:Hallmoor::TMsg\nMsg: 1\nValue: 1\nParam: \n");
-    EXPECT_EQ(Lib().Call("MsgGetDataLen"), 0);
-    EXPECT_EQ(Lib().Call("DPLAddLine", {0, 40, 0, 0, 1, 1}), 0);
-    EXPECT_EQ(Lib().Call("DPLShow", {0}), -1);  // the unknown line type fails the drawing
-    EXPECT_EQ(Lib().Call("PrintFormHide"), 0);
-    EXPECT_EQ(Lib().Call("PrintFormHide"), -2);
-
-    // Nobody answers the dialogs: they close as cancelled.
-    EXPECT_EQ(Lib().Call("YamlDialogShow", {"T", "I", "--- !ruby/object:Foo\na: 1\n", 0}), 2);
+    // Every form export fails with the reason through GetError; none answers
+    // for a user who is not there.
+    const auto noDisplay = [](const std::string& what) {
+        return what + ": no display is reachable";
+    };
+    struct Case {
+        std::string name;
+        std::vector<testhost::Arg> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"ModelessDialogShow", {"Fenster"}, noDisplay("ModelessDialogShow")},
+        {"PrintFormShow", {"Vorschau"}, noDisplay("PrintFormShow")},
+        {"YamlDialogShow", {"T", "I", "--- !ruby/object:Foo\na: 1\n", 0}, noDisplay("YamlDialogShow")},
+        {"SystemDialogShow", {"T", "I", "---\nx\n- 1\n- X\n- 2\n- \n", 0},
+         noDisplay("SystemDialogShow")},
+        {"AufmassLoadFormText", {"---\n- a\n  :wnum: 1\n  :faceaddr: f\n"},
+         noDisplay("AufmassLoadForm")},
+        // Input is still checked first.
+        {"AufmassLoadFormText", {"---\n- a\n  :rebpara: 1\n"}, "'-' erwartet"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Call(c.name, c.args);
+        EXPECT_TRUE(result.IsError()) << c.name;
+        EXPECT_EQ(result.text, c.error) << c.name;
+    }
     EXPECT_EQ(Lib().Call("YamlDialogGetDataLen"), 0);
-    EXPECT_EQ(Lib().Call("SystemDialogShow", {"T", "I", "---\nx\n- 1\n- X\n- 2\n- \n", 0}), 2);
-
-    EXPECT_EQ(Call("AufmassLoadFormText", {"---\n- a\n  :wnum: 1\n  :faceaddr: f\n"}).text,
-              "ABORT");
-    const auto broken = Call("AufmassLoadFormText", {"---\n- a\n  :rebpara: 1\n"});
-    EXPECT_TRUE(broken.IsError());
-    EXPECT_EQ(broken.text, "'-' erwartet");
+    EXPECT_EQ(Lib().Call("ModelessDialogHide"), -2);
+    EXPECT_EQ(Lib().Call("PrintFormHide"), -2);
+    EXPECT_EQ(Lib().Call("DPLShow", {0}), -2);
     EXPECT_TRUE(Call("AufmassLoadFormFile", {Text("none.yaml")}).IsError());
     platform::WriteFileAtomic(dir_ / "a.yaml", "---\n- a\n  :wnum: 2\n  :faceaddr: f\n");
-    EXPECT_EQ(Call("AufmassLoadFormFile", {Text("a.yaml")}).text, "ABORT");
+    EXPECT_EQ(Call("AufmassLoadFormFile", {Text("a.yaml")}).text, noDisplay("AufmassLoadForm"));
 }
 
 TEST_F(KernelLibrary, MaterialCalculation) {
@@ -292,14 +303,14 @@ TEST_F(KernelLibrary, MaterialCalculation) {
         "ManufactNo,SystemNo,Indent,ArticelNo,Article,Count,PriceArticle,Weight,TimeHandling");
     EXPECT_THAT(text, HasSubstr("\"L.RST200073\",\"101001\",\"Stahlrahmen 2,00 x 0,73 m\",2,193"));
 
-    // The build-up dialog: shown (and cancelled: nobody is there) when the
-    // task has material, a failure without.
+    // The build-up dialog: computed, then not shown without a display (a
+    // clear error); a task without material fails before.
     const std::string db = DynamicCopy();
     ASSERT_EQ(Call("FieldFile2Database", {fields, db, "", "P-1", "T-1"}).text, "OK");
     ASSERT_EQ(Call("ScaffoldFile2Database", {xml, db, SystemDb().string(), "P-1", "S-1"}).text,
               "OK");
     EXPECT_EQ(Call("OpenMaterialCalculation", {db, SystemDb().string(), "P-1", "T-1", "S-1"}).text,
-              "OK");
+              "OpenMaterialCalculation: no display is reachable");
     const auto none =
         Call("OpenMaterialCalculation", {db, SystemDb().string(), "P-9", "T-1", "S-1"});
     EXPECT_TRUE(none.IsError());
@@ -629,6 +640,29 @@ TEST_F(KernelLibrary, StartsFindsAndEndsTheMainProgram) {
     ASSERT_EQ(OurTekrins(install).size(), 1u);
     library_.reset();
     EXPECT_TRUE(Eventually([&] { return OurTekrins(install).empty(); }));
+}
+
+TEST_F(KernelLibrary, AHostThatExitsWithoutUnloadingEndsCleanly) {
+    // The host ends with exit() while the library is loaded, after calls that
+    // made the library's state (progress counter, display lists, channel,
+    // main program): the library's end runs once from the exit handlers,
+    // the process ends with status 0 under the sanitizers and the main
+    // program goes with it.
+    const fs::path install = dir_ / "Tekrin";
+    fs::create_directories(install);
+    fs::copy_file(PeerProgram(), install / "tekrin");
+    platform::Registry::WriteString("Software\\Fernwald\\corvane\\Settings", "InstallPath2020",
+                                    install.string());
+    const std::string program = (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost_bare").string();
+    const std::string calls = " StartProgress --and CallProgress"
+                              " --and MsgGetDataLen --and AnkerLoad 'str:{\"name\": \"L.B30.S.020.100\"}'"
+                              " --and ExecuteTekrin str:/data/x.sqlite 1";
+    for (const std::string mode : {"--exit-loaded", ""}) {
+        const std::string command =
+            program + " --fetch none " + mode + " " + LibraryFile() + calls + " >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << mode;
+        EXPECT_TRUE(Eventually([&] { return OurTekrins(install).empty(); })) << mode;
+    }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ void Write(const fs::path& file, const std::string& text) {
 class UtilityLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No display: the forms and the clipboard say so (the windows are
+        // tested under a display in utility_window_test).
+        ::unsetenv("DISPLAY");
         dir_ = fs::current_path() / "scratch" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
@@ -455,12 +458,13 @@ std::int32_t IgnorePut(const std::uint8_t*, std::int64_t*) {
     return 0;
 }
 
-TEST_F(UtilityLibrary, AdministrationDialogWithoutAnyoneToAnswer) {
-    // The host process shows no window here: the dialog is closed unanswered.
+TEST_F(UtilityLibrary, AdministrationDialogWithoutADisplay) {
+    // No display: the dialog cannot be shown and says so (never "Abort", an
+    // answer nobody gave); the input is still checked first.
     const testhost::Pointer put{reinterpret_cast<const void*>(&IgnorePut)};
     EXPECT_EQ(Error("OpenSystemAdmin",
                     {put, testhost::Pointer{}, std::string(R"({"corvane_systems":["S1"]})")}),
-              "Abort");
+              "OpenSystemAdmin: no display is reachable");
     EXPECT_EQ(Error("OpenSystemAdmin", {put, testhost::Pointer{}, std::string("[]")}),
               "The input value is not a valid Object");
     EXPECT_THAT(Error("OpenSystemAdmin",
@@ -523,17 +527,17 @@ TEST_F(UtilityLibrary, FileTimesLocksAndOpeners) {
     EXPECT_THAT(Error("ShellExecuteSimple", {file.string()}), HasSubstr("xdg-open"));
     setenv("PATH", path.c_str(), 1);
 
-    EXPECT_THAT(Error("SetFocusMainWindow"), HasSubstr("view window"));
+    EXPECT_EQ(Error("SetFocusMainWindow"),
+              "SetFocusMainWindow: no display is reachable");
 }
 
-TEST_F(UtilityLibrary, ClipboardAndProgressWindow) {
-    EXPECT_EQ(Ok("GetTextFromClipBord"), "");
-    EXPECT_EQ(Ok("SetTextToClipBord", {std::string("Gr\xC3\xBC\xC3\x9F"
-                                                   "e")}),
-              "OK");
-    EXPECT_EQ(Ok("GetTextFromClipBord"),
-              "Gr\xC3\xBC\xC3\x9F"
-              "e");
+TEST_F(UtilityLibrary, ClipboardAndProgressWindowWithoutADisplay) {
+    // No desktop clipboard to use: a clear error, never a buffer of the
+    // library's own.
+    EXPECT_EQ(Error("GetTextFromClipBord"), "Clipboard: no display is reachable");
+    EXPECT_EQ(Error("SetTextToClipBord", {std::string("Text")}),
+              "Clipboard: no display is reachable");
+    // The progress window has no screen; the host's loop goes on.
 
     EXPECT_EQ(Ok("ProgressSimpleStart", {std::string("Rechne"), 200, 10}), "OK");
     EXPECT_EQ(Ok("ProgressSimpleStep", {3}), "OK");

@@ -81,6 +81,8 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
 class UtilityNet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The download window is not what these tests look at: no display.
+        ::unsetenv("DISPLAY");
         pki_ = testservers::MakeTestPki(fs::current_path() / "pki");
         setenv("CORVANE_CA_FILE", pki_.caFile.c_str(), 1);
     }

@@ -2,7 +2,8 @@
 // libraries.  Loads a library, calls one export with the arguments given and
 // prints what the exchange protocol hands back.
 //
-//   testhost [--buffer N] [--fetch COPY-EXPORT|none] LIBRARY EXPORT [ARG...]
+//   testhost [--buffer N] [--fetch COPY-EXPORT|none] [--exit-loaded] [--window TITLE]
+//            LIBRARY EXPORT [ARG...] [--and EXPORT [ARG...]]...
 //
 // ARG is "int:N", "str:TEXT", a bare decimal number (an integer) or any other
 // bare text.  Output: the export's return value on the first line, then the
@@ -10,35 +11,83 @@
 // negative one).  --buffer N fetches with a buffer of N bytes instead of the
 // announced length, printing the bytes copied and the length returned.
 // --fetch names the copy export of a result kept in a buffer of its own
-// (GetData otherwise), or "none" for an export whose value is the answer.
-// Exit status: 0 for a result, 3 for an error text, 2 when the library or
-// export cannot be used, 1 for a wrong command line.
+// (GetData otherwise), or "none" for an export whose value is the answer
+// (a negative value still fetches its error text when the library has
+// GetError).
+// "--and" starts the next call of the same library (the options hold for
+// every call).  --window TITLE shows a main window with that title first (on
+// the display, with the endpoint by which a library finds its host's
+// window), so the library's forms appear over it; without a display it is
+// an error (status 2).  testhost_bare is the same program without any window
+// toolkit linked and without --window.  --exit-loaded ends the program with exit() while the library
+// is still loaded, as many hosts do, instead of unloading it first.
+// Exit status: 0 when every call gave a result, 3 when one gave an error
+// text, 2 when the library or an export cannot be used, 1 for a wrong
+// command line.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/testhost/host_library.h"
+#if TESTHOST_WINDOW
+#include "tools/testhost/host_window.h"
+#endif
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: testhost [--buffer N] [--fetch COPY-EXPORT|none] LIBRARY EXPORT "
-                 "[int:N|str:TEXT|ARG...]\n";
+    std::cerr << "usage: testhost [--buffer N] [--fetch COPY-EXPORT|none] [--exit-loaded] "
+                 "[--window TITLE] LIBRARY EXPORT [int:N|str:TEXT|ARG...] [--and EXPORT "
+                 "[ARG...]]...\n";
     return 1;
 }
 
 }  // namespace
 
+// One call: prints its value and the fetched text; true for a result.
+bool RunCall(const testhost::HostLibrary& library, const std::string& name,
+             const std::vector<std::string>& words, long buffer, const std::string& copyExport) {
+    std::vector<testhost::Arg> args;
+    for (const std::string& word : words) args.push_back(testhost::ParseArg(word));
+    const int32_t code = library.Call(name, args);
+    std::cout << code << '\n';
+    // A library without GetError (the rigging kernel) answers with the value
+    // alone, negative values too.
+    const bool error = code < 0 && library.HasExport("GetError");
+    if (!error && copyExport == "none") return true;
+    const std::string copy = error ? "GetError" : copyExport;
+    if (buffer < 0) {
+        std::cout << (error ? library.Fetch(code) : library.FetchWith(copy, code)) << '\n';
+    } else if (code != 0) {
+        std::string text(static_cast<size_t>(buffer), '\0');
+        const auto size = static_cast<int32_t>(buffer);
+        const int32_t full = error ? library.GetError(text.data(), size)
+                                   : library.CopyWith(copy, text.data(), size);
+        text.resize(std::min<size_t>(text.size(), static_cast<size_t>(std::max(full, 0))));
+        std::cout << text << '\n' << full << '\n';
+    }
+    return !error;
+}
+
 int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + 1, argv + argc);
     long buffer = -1;
     std::string copyExport = "GetData";
+    bool exitLoaded = false;
+    [[maybe_unused]] std::string windowTitle;
     size_t next = 0;
     while (next < words.size() && words[next].starts_with("--")) {
+        if (words[next] == "--exit-loaded") {
+            exitLoaded = true;
+            ++next;
+            continue;
+        }
         if (next + 1 >= words.size()) return Usage();
         const std::string& value = words[next + 1];
         if (words[next] == "--buffer") {
@@ -47,34 +96,50 @@ int main(int argc, char** argv) {
             if (value.empty() || *end != '\0' || buffer < 0 || buffer > INT32_MAX) return Usage();
         } else if (words[next] == "--fetch") {
             copyExport = value;
+#if TESTHOST_WINDOW
+        } else if (words[next] == "--window") {
+            windowTitle = value;
+#endif
         } else {
             return Usage();
         }
         next += 2;
     }
     if (words.size() < next + 2) return Usage();
+    // The calls: EXPORT ARG... separated by "--and".
+    std::vector<std::vector<std::string>> calls(1);
+    for (size_t i = next + 1; i < words.size(); ++i) {
+        if (words[i] == "--and") {
+            calls.emplace_back();
+            continue;
+        }
+        calls.back().push_back(words[i]);
+    }
+    for (const auto& call : calls)
+        if (call.empty()) return Usage();
     try {
+#if TESTHOST_WINDOW
+        // The host's window outlives the library (declared first).
+        std::unique_ptr<testhost::HostWindow> window;
+        if (!windowTitle.empty()) {
+            window = testhost::HostWindow::Open(windowTitle);
+            if (!window) throw testhost::HostError("--window: no display can be reached");
+        }
+#endif
         const testhost::HostLibrary library(words[next]);
-        std::vector<testhost::Arg> args;
-        for (size_t i = next + 2; i < words.size(); ++i) {
-            args.push_back(testhost::ParseArg(words[i]));
+        bool allResults = true;
+        for (const auto& call : calls) {
+            const std::vector<std::string> args(call.begin() + 1, call.end());
+            allResults = RunCall(library, call.front(), args, buffer, copyExport) && allResults;
         }
-        const int32_t code = library.Call(words[next + 1], args);
-        std::cout << code << '\n';
-        const bool error = code < 0;
-        if (!error && copyExport == "none") return 0;
-        const std::string copy = error ? "GetError" : copyExport;
-        if (buffer < 0) {
-            std::cout << (error ? library.Fetch(code) : library.FetchWith(copy, code)) << '\n';
-        } else if (code != 0) {
-            std::string text(static_cast<size_t>(buffer), '\0');
-            const auto size = static_cast<int32_t>(buffer);
-            const int32_t full = error ? library.GetError(text.data(), size)
-                                       : library.CopyWith(copy, text.data(), size);
-            text.resize(std::min<size_t>(text.size(), static_cast<size_t>(std::max(full, 0))));
-            std::cout << text << '\n' << full << '\n';
+        const int status = allResults ? 0 : 3;
+        if (exitLoaded) {
+            std::cout.flush();
+            // exit() leaves the library loaded (the object on this frame is
+            // never destroyed): its end runs from the exit handlers.
+            std::exit(status);
         }
-        return error ? 3 : 0;
+        return status;
     } catch (const testhost::HostError& e) {
         std::cerr << "testhost: " << e.what() << '\n';
         return 2;

@@ -190,11 +190,15 @@ QWidget* QtBackend::WidgetOf(const Window* window) {
     return peer != nullptr ? peer->Widget() : nullptr;
 }
 
+// The host's window of a library's forms (qt_library_host.cpp).
+QWidget* LibraryHostWidget();
+
 QWidget* QtBackend::ParentFor(WindowHandle owner) {
     if (QWidget* active = QApplication::activeModalWidget()) return active;
     if (QWidget* widget = WidgetOf(Window::FromHandle(owner))) return widget->window();
     auto* app = Application::Current();
-    return app != nullptr ? WidgetOf(app->GetMainWnd()) : nullptr;
+    QWidget* main = app != nullptr ? WidgetOf(app->GetMainWnd()) : nullptr;
+    return main != nullptr ? main : LibraryHostWidget();
 }
 
 // ----------------------------------------------------------------- peers

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tools/testhost/host_library.h"
@@ -31,6 +32,7 @@ CommandRun Testhost(const std::string& words) {
 std::string ProbeLibrary() { return PROBE_LIBRARY; }
 
 TEST(TesthostProgram, PrintsReturnValueAndFetchedText) {
+    ::unsetenv("DISPLAY");
     struct Case {
         std::string words;
         int status;
@@ -56,6 +58,13 @@ TEST(TesthostProgram, PrintsReturnValueAndFetchedText) {
         {"--buffer -1 " + ProbeLibrary() + " ProbeData x", 1, ""},
         {ProbeLibrary() + " ProbeAdd int:x 1", 2, ""},
         {"--colour red " + ProbeLibrary() + " ProbeData x", 1, ""},
+        // Several calls of one library; one error text makes the status 3.
+        {ProbeLibrary() + " ProbeData a --and ProbeRepeat b 2", 0, "1\na\n2\nbb\n"},
+        {"--exit-loaded " + ProbeLibrary() + " ProbeData a --and ProbeThrow 1 x", 3,
+         "1\na\n-1\nx\n"},
+        {ProbeLibrary() + " ProbeData a --and", 1, ""},
+        // A host window needs a display (there is none here).
+        {"--window Host " + ProbeLibrary() + " ProbeData x", 2, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);

@@ -1,0 +1,215 @@
+// liboskelkernel.so in a host with a window, under a display: the library's
+// forms appear as real windows over the host's main window (owned by it,
+// centred on it), a user fills and confirms them through their widgets, and
+// each is kept as a screenshot (build/test-artifacts/kernel_*.png).  The
+// host is this test: its QApplication and main frame, and its main window's
+// endpoint (class "Afx:...") by which the library finds it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/ui/qt/qt_foreign_driver.h"
+#include "platform/ui/qt/qt_test_driver.h"
+#include "platform/ui/qt/qt_ui.h"
+#include "tests/platform/ui/gui_test_support.h"
+#include "tests/tools/testhost/gui_host.h"
+#include "tools/testhost/host_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace drv = platform::qt::testing;
+using ::testing::HasSubstr;
+using testhost::HostLibrary;
+
+constexpr const char* kHostTitle = "Planungsprogramm";
+
+std::string LibraryFile() {
+    return (fs::path(CORVANE_BINARY_DIR) / "lib" / "liboskelkernel.so").string();
+}
+fs::path DataDir() {
+    return fs::path(CORVANE_SOURCE_DIR) / "tests" / "kernel" / "data";
+}
+fs::path SystemDb() {
+    return fs::path(CORVANE_BINARY_DIR) / "data" / "system.db";
+}
+
+class KernelWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CORVANE_REQUIRE_DISPLAY();
+        host_ = std::make_unique<testhost::HostWindow>(kHostTitle);
+        lib_ = std::make_unique<HostLibrary>(LibraryFile());
+        dir_ = fs::current_path() / "windows";
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        lib_.reset();  // unloading closes the library's forms
+        host_.reset();
+    }
+    // What the user sees when the modal window is up: screenshot, owner
+    // and place checked; then `answer` acts.
+    void WhenUp(const std::string& shot, std::function<void()> answer) {
+        drv::WhenModal([this, shot, answer] {
+            drv::ProcessEvents();
+            const auto modal = drv::ReadActiveModal();
+            seen_ = modal.exists;
+            EXPECT_EQ(modal.ownerTitle, kHostTitle) << shot;
+            const platform::Rect host = drv::ReadTopLevel(kHostTitle).frame;
+            // A form larger than the host's window is kept on the screen.
+            if (modal.frame.Width() < host.Width() && modal.frame.Height() < host.Height()) {
+                EXPECT_TRUE(testhost::CentredOn(modal.frame, host))
+                    << shot << " at " << modal.frame.left << "," << modal.frame.top << " - "
+                    << modal.frame.right << "," << modal.frame.bottom << " over " << host.left
+                    << "," << host.top << " - " << host.right << "," << host.bottom;
+            }
+            platform::testing::KeepScreenshot(drv::GrabActiveModal(), shot);
+            answer();
+        });
+    }
+    testhost::CallResult Call(std::string_view name, const std::vector<testhost::Arg>& args) {
+        return lib_->CallAndFetch(name, args);
+    }
+
+    std::unique_ptr<testhost::HostWindow> host_;
+    std::unique_ptr<HostLibrary> lib_;
+    fs::path dir_;
+    bool seen_ = false;
+};
+
+TEST_F(KernelWindows, YamlDialogIsFilledAndConfirmedByTheUser) {
+    // The host's window has an icon: the library's forms show it too.
+    const platform::Image icon = platform::ImageFromRows(
+        {"rrrrgggg", "rrrrgggg", "bbbbyyyy", "bbbbyyyy"},
+        {{'r', 0xFFFF0000u}, {'g', 0xFF00FF00u}, {'b', 0xFF0000FFu}, {'y', 0xFFFFFF00u}});
+    ASSERT_TRUE(drv::SetTopLevelIcon(kHostTitle, icon));
+    const platform::Image hostIcon = drv::ReadTopLevel(kHostTitle).icon;
+    std::vector<std::string> shown;
+    platform::Image formIcon;
+    WhenUp("kernel_yaml_dialog.png", [&] {
+        formIcon = drv::ReadActiveModal().icon;
+        shown = drv::ModalEditTexts();
+        EXPECT_TRUE(drv::TypeIntoModalEdit(1, "3.75"));
+        EXPECT_TRUE(drv::ClickModalButton("OK"));
+    });
+    EXPECT_EQ(lib_->Call("YamlDialogShow", {"Geruest", "Bitte pruefen",
+                                            "--- !ruby/object:Foo\na: 1\nb: 2.5\n", 0}),
+              1);
+    EXPECT_TRUE(seen_);
+    EXPECT_EQ(shown.size(), 2u);
+    ASSERT_FALSE(hostIcon.IsEmpty());
+    EXPECT_EQ(formIcon.argb, hostIcon.argb);
+    const int32_t length = lib_->Call("YamlDialogGetDataLen");
+    EXPECT_EQ(lib_->FetchWith("YamlDialogGetData", length), "--- !ruby/object:Foo\na: 1\nb: 3.75\n");
+
+    // The system dialog, cancelled: the result is empty.
+    seen_ = false;
+    WhenUp("kernel_system_dialog.png", [] { EXPECT_TRUE(drv::ClickModalButton("Abbruch")); });
+    EXPECT_EQ(lib_->Call("SystemDialogShow",
+                         {"System", "Info", "---\nHoehe\n- 1\n- 'Höhe'\n- 2.5\n- \n", 0}),
+              2);
+    EXPECT_TRUE(seen_);
+    EXPECT_EQ(lib_->Call("YamlDialogGetDataLen"), 0);
+}
+
+TEST_F(KernelWindows, MyBoxAsksTheUser) {
+    std::vector<std::string> texts;
+    WhenUp("kernel_mybox.png", [&] {
+        texts = drv::ActiveModalTexts();
+        EXPECT_TRUE(drv::ClickModalButton("No"));
+    });
+    // MB_YESNO | MB_ICONQUESTION: the user's "no", not the default "yes".
+    EXPECT_EQ(lib_->Call("MyBox", {0, "Datei überschreiben?", "Frage", 0x4 | 0x20}), 7);
+    EXPECT_TRUE(seen_);
+    EXPECT_THAT(texts, ::testing::Contains("Datei überschreiben?"));
+}
+
+TEST_F(KernelWindows, MeasurementAndBuildUpDialogs) {
+    WhenUp("kernel_measurement_dialog.png", [] { EXPECT_TRUE(drv::ClickModalButton("OK")); });
+    EXPECT_EQ(Call("AufmassLoadFormText", {"---\n- a\n  :wnum: 1\n  :faceaddr: f\n"}).text, "OK");
+    EXPECT_TRUE(seen_);
+
+    // The build-up dialog over a task with material.
+    const fs::path db = dir_ / "dynamic.sqlite";
+    fs::copy_file(fs::path(CORVANE_BINARY_DIR) / "data" / "dynamic.db", db);
+    const std::string xml = (DataDir() / "Polling.xml").string();
+    const std::string fields = (DataDir() / "fields.json").string();
+    ASSERT_EQ(Call("FieldFile2Database", {fields, db.string(), "", "P-1", "T-1"}).text, "OK");
+    ASSERT_EQ(
+        Call("ScaffoldFile2Database", {xml, db.string(), SystemDb().string(), "P-1", "S-1"}).text,
+        "OK");
+    seen_ = false;
+    WhenUp("kernel_buildup_dialog.png", [] { EXPECT_TRUE(drv::CloseActiveModal()); });
+    EXPECT_EQ(
+        Call("OpenMaterialCalculation", {db.string(), SystemDb().string(), "P-1", "T-1", "S-1"})
+            .text,
+        "OK");
+    EXPECT_TRUE(seen_);
+}
+
+TEST_F(KernelWindows, PrintFormAndModelessDialogBelongToTheHostWindow) {
+    ASSERT_EQ(lib_->Call("PrintFormShow", {"Vorschau"}), 0);
+    EXPECT_EQ(lib_->Call("DPLOpen", {2}), 0);
+    EXPECT_EQ(lib_->Call("DPLAddLine", {0, 2, 0, 0, 1750, 2000}), 0);
+    EXPECT_EQ(lib_->Call("DPLAddCircle", {1, 11, 500, 500, 150}), 0);
+    EXPECT_EQ(lib_->Call("DPLAddLine", {9, 2, 0, 0, 1, 1}), 0);  // out of range: still 0
+    EXPECT_EQ(lib_->Call("DPLShow", {0}), 0);
+    drv::ProcessEvents(200);
+    const auto form = drv::ReadTopLevel("Vorschau");
+    ASSERT_TRUE(form.exists);
+    EXPECT_EQ(form.ownerTitle, kHostTitle);
+    const platform::Image picture = drv::GrabTopLevel("Vorschau");
+    EXPECT_GT(picture.width, 100);
+    platform::testing::KeepScreenshot(picture, "kernel_print_form.png");
+    EXPECT_EQ(lib_->Call("DPLAddLine", {0, 40, 0, 0, 1, 1}), 0);
+    EXPECT_EQ(lib_->Call("DPLShow", {0}), -1);  // the unknown line type fails the drawing
+    EXPECT_EQ(lib_->Call("PrintFormHide"), 0);
+    EXPECT_EQ(lib_->Call("PrintFormHide"), -2);
+    drv::ProcessEvents();
+    EXPECT_FALSE(drv::ReadTopLevel("Vorschau").exists);
+
+    ASSERT_EQ(lib_->Call("ModelessDialogShow", {"Fenster"}), 0);
+    const auto dialog = drv::ReadTopLevel("Fenster");
+    ASSERT_TRUE(dialog.exists);
+    EXPECT_EQ(dialog.ownerTitle, kHostTitle);
+    const platform::Rect host = drv::ReadTopLevel(kHostTitle).frame;
+    // Placed over the host window: centred on it, or at its corner when it
+    // is larger.
+    EXPECT_TRUE(testhost::CentredOn(dialog.frame, host) ||
+                (dialog.frame.Width() >= host.Width() && dialog.frame.left == host.left &&
+                 dialog.frame.top == host.top))
+        << dialog.frame.left << "," << dialog.frame.top << " - " << dialog.frame.right << ","
+        << dialog.frame.bottom << " over " << host.left << "," << host.top << " - " << host.right
+        << "," << host.bottom;
+    EXPECT_EQ(lib_->Call("ModelessDialogHide"), 0);
+}
+
+TEST(KernelHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
+    // A host without a QApplication (the library makes it for its print form
+    // and ends it again) and one with a main window (the library's forms
+    // live in the host's QApplication), each unloading the library or
+    // exiting with it loaded: status 0 under the sanitizers.
+    if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
+    const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
+    for (const std::string window : {"", "--window Planungsprogramm"}) {
+        // Without a window: a host that links no window toolkit at all.
+        const std::string program = (bin / (window.empty() ? "testhost_bare" : "testhost")).string();
+        for (const std::string mode : {"--exit-loaded", ""}) {
+            // The window system's libraries keep no frame pointers: what
+            // they keep at exit is named (and suppressed as theirs) only
+            // when leak stacks are unwound the slow way.
+            const std::string command =
+                "ASAN_OPTIONS=\"${ASAN_OPTIONS}:fast_unwind_on_malloc=0\" " + program +
+                " --fetch none " + window + " " + mode + " " + LibraryFile() +
+                " PrintFormShow str:Vorschau --and DPLOpen 1 --and DPLShow 0"
+                " --and ModelessDialogShow str:Fenster >/dev/null";
+            EXPECT_EQ(std::system(command.c_str()), 0) << window << " " << mode;
+        }
+    }
+}
+
+}  // namespace
