@@ -2,7 +2,8 @@
 // libraries.  Loads a library, calls one export with the arguments given and
 // prints what the exchange protocol hands back.
 //
-//   testhost [--buffer N] [--fetch COPY-EXPORT|none] LIBRARY EXPORT [ARG...]
+//   testhost [--buffer N] [--fetch COPY-EXPORT|none] [--wait FILE [--wait-seconds S]]
+//            LIBRARY EXPORT [ARG...]
 //
 // ARG is "int:N", "str:TEXT", a bare decimal number (an integer) or any other
 // bare text.  Output: the export's return value on the first line, then the
@@ -11,14 +12,25 @@
 // announced length, printing the bytes copied and the length returned.
 // --fetch names the copy export of a result kept in a buffer of its own
 // (GetData otherwise), or "none" for an export whose value is the answer.
+// --wait FILE keeps the library loaded after the call until FILE has been
+// written (exists with a modification time not before the call), at most S
+// seconds (default 120): a host that polls the exchange folder for the
+// completion of the command it sent, before it unloads the library (which
+// ends a main program the library found or started).
 // Exit status: 0 for a result, 3 for an error text, 2 when the library or
-// export cannot be used, 1 for a wrong command line.
+// export cannot be used, 1 for a wrong command line, 4 when FILE was not
+// written in time.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/testhost/host_library.h"
@@ -26,9 +38,34 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: testhost [--buffer N] [--fetch COPY-EXPORT|none] LIBRARY EXPORT "
-                 "[int:N|str:TEXT|ARG...]\n";
+    std::cerr << "usage: testhost [--buffer N] [--fetch COPY-EXPORT|none] [--wait FILE "
+                 "[--wait-seconds S]] LIBRARY EXPORT [int:N|str:TEXT|ARG...]\n";
     return 1;
+}
+
+// The file's modification time in nanoseconds since the epoch; -1 when it
+// does not exist.
+long long ModifiedNs(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Waits until file was written at or after `since` (ns); false after
+// `seconds`.
+bool WaitForWrite(const std::string& file, long long since, long seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (ModifiedNs(file) < since) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+long long NowNs() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
 }  // namespace
@@ -37,6 +74,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + 1, argv + argc);
     long buffer = -1;
     std::string copyExport = "GetData";
+    std::string waitFile;
+    long waitSeconds = 120;
     size_t next = 0;
     while (next < words.size() && words[next].starts_with("--")) {
         if (next + 1 >= words.size()) return Usage();
@@ -47,6 +86,12 @@ int main(int argc, char** argv) {
             if (value.empty() || *end != '\0' || buffer < 0 || buffer > INT32_MAX) return Usage();
         } else if (words[next] == "--fetch") {
             copyExport = value;
+        } else if (words[next] == "--wait") {
+            waitFile = value;
+        } else if (words[next] == "--wait-seconds") {
+            char* end = nullptr;
+            waitSeconds = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || waitSeconds < 0) return Usage();
         } else {
             return Usage();
         }
@@ -59,10 +104,19 @@ int main(int argc, char** argv) {
         for (size_t i = next + 2; i < words.size(); ++i) {
             args.push_back(testhost::ParseArg(words[i]));
         }
+        // File times have a coarse granularity: a write in the same tick
+        // as the call counts.
+        const long long called = NowNs() - 20000000LL;
         const int32_t code = library.Call(words[next + 1], args);
         std::cout << code << '\n';
+        const auto waited = [&] {
+            if (waitFile.empty() || WaitForWrite(waitFile, called, waitSeconds)) return true;
+            std::cerr << "testhost: " << waitFile << " not written within " << waitSeconds
+                      << " s\n";
+            return false;
+        };
         const bool error = code < 0;
-        if (!error && copyExport == "none") return 0;
+        if (!error && copyExport == "none") return waited() ? 0 : 4;
         const std::string copy = error ? "GetError" : copyExport;
         if (buffer < 0) {
             std::cout << (error ? library.Fetch(code) : library.FetchWith(copy, code)) << '\n';
@@ -74,7 +128,8 @@ int main(int argc, char** argv) {
             text.resize(std::min<size_t>(text.size(), static_cast<size_t>(std::max(full, 0))));
             std::cout << text << '\n' << full << '\n';
         }
-        return error ? 3 : 0;
+        if (error) return 3;
+        return waited() ? 0 : 4;
     } catch (const testhost::HostError& e) {
         std::cerr << "testhost: " << e.what() << '\n';
         return 2;
