@@ -2,9 +2,11 @@
 // writes: the two callbacks (kinds 6 and 7) through which the kernel reaches
 // the planner and learns which polling request is being served.
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/doc/log_file.h"
 #include "app/rigging/link/rigging_link.h"
@@ -13,6 +15,9 @@
 namespace {
 
 std::string g_ServedProject;  // UI thread only
+// The latest kernel messages, one line each (UI thread only).
+std::deque<std::string> g_KernelMessages;
+constexpr std::size_t kKeptMessages = 64;
 
 // The text on one line for the log: line ends folded into blanks.
 std::string OneLine(std::string_view text) {
@@ -35,9 +40,18 @@ uint8_t KernelMessage(const char* caption, const char* text) {
     const std::string_view t = text != nullptr ? text : "";
     // With windows the planner sees the box and the log keeps the line; in
     // an unattended run the box itself goes to the log and standard error.
-    if (!platform::MessageBoxService::Unattended()) LogPrintf("%s: %s", std::string(c), OneLine(t));
+    const std::string line = std::string(c) + ": " + OneLine(t);
+    if (g_KernelMessages.size() == kKeptMessages) g_KernelMessages.pop_front();
+    g_KernelMessages.push_back(line);
+    if (!platform::MessageBoxService::Unattended()) LogPrintf("%s", line);
     platform::MessageBoxService::Show(t, c, platform::MB_OK | platform::MB_ICONINFORMATION);
     return 1;
+}
+
+std::vector<std::string> TakeKernelMessages() {
+    std::vector<std::string> lines(g_KernelMessages.begin(), g_KernelMessages.end());
+    g_KernelMessages.clear();
+    return lines;
 }
 
 uint8_t ServedProjectName(char* name, int32_t size) {

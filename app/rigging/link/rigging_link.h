@@ -40,6 +40,9 @@ uint8_t AskForData(int32_t stripe, char kind, char subKind, uint8_t flag);
 // planner with windows (and logged), to the log and standard error in an
 // unattended run; always true.
 uint8_t KernelMessage(const char* caption, const char* text);
+// The kernel's messages since the last call, each as "caption: text" on
+// one line (the latest 64), and forgets them.
+std::vector<std::string> TakeKernelMessages();
 // The polled XML file name of the request being served, for the kernel's
 // field file; false outside a request (the kernel reads the polling file).
 uint8_t ServedProjectName(char* name, int32_t size);
