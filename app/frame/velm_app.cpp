@@ -140,10 +140,10 @@ void CVELMApp::StartKernel() {
         {2, g_FrameServices.putComp},
         {3, g_FrameServices.getStripe},
         {4, g_FrameServices.askForData},
-        {99, reinterpret_cast<void*>(&KernelNoOperation)},
-        {5, g_FrameServices.presettings},
         {6, g_FrameServices.kernelMessage},
         {7, g_FrameServices.projectName},
+        {99, reinterpret_cast<void*>(&KernelNoOperation)},
+        {5, g_FrameServices.presettings},
     };
     // A callback the rigging link does not provide is not registered: the
     // kernel keeps none rather than a null it would call.
