@@ -306,6 +306,7 @@ TEST_F(HiddenProgramTest, TheHostsPollingCommandServesTheProjectThePollingFileNa
     for (const char* file : {"Haus12.xml", "Haus12Calc.xml", "Haus12_FRS.csv"})
         EXPECT_TRUE(fs::exists(install / "Import" / file)) << file;
     EXPECT_FALSE(fs::exists(install / "Import/polling.xml"));
+    EXPECT_NE(Log().find("A System_ui ("), std::string::npos);
 }
 
 // Ten requests written within a second while the first is still being
