@@ -227,6 +227,8 @@ enum {
     BRAVIK_CALLBACK_GET_STRIPE = 3,    // TGetStripeProc
     BRAVIK_CALLBACK_ASK_FOR_DATA = 4,  // TAskForDataProc
     BRAVIK_CALLBACK_PRESETTINGS = 5,   // kept, never called
+    BRAVIK_CALLBACK_MESSAGE = 6,       // TMessageProc
+    BRAVIK_CALLBACK_PROJECT_NAME = 7,  // TProjectNameProc
     BRAVIK_CALLBACK_NO_OPERATION = 99  // kept, never called
 };
 
@@ -240,6 +242,17 @@ typedef uint8_t (*TGetStripeProc)(int32_t no, TStripeRec* rec);
 // A question for a list; the program answers by calling the put exports from
 // inside the callback (Kind 'S', 'R', 'A', 'L', 'E', 'F').
 typedef uint8_t (*TAskForDataProc)(int32_t stripe, char kind, char subKind, uint8_t flag);
+// The kernel's message box: caption "Fehler bei Rüstung" and the text
+// (UTF-8, zero-terminated, lines ended by "\r\n"), valid during the call.
+// Non-zero when the program showed or logged it; zero, or no callback, and
+// the kernel writes it to its trace and to standard error itself.
+typedef uint8_t (*TMessageProc)(const char* caption, const char* text);
+// The name of the project whose field file the kernel writes: the program
+// copies the XML file name of the polling request it serves (zero-terminated
+// UTF-8, at most size - 1 bytes) into name and answers non-zero.  Zero, or
+// no callback: the first line of Designer/Polling_export.txt names it.
+// Asked at the start of every Ruesten and EndRuesten.
+typedef uint8_t (*TProjectNameProc)(char* name, int32_t size);
 
 #define BRAVIK_EXPORT __attribute__((visibility("default")))
 

@@ -70,8 +70,15 @@ Kernel::Kernel()
     : store_(std::make_unique<NullResultStore>()),
       host_(model_, *store_),
       message_(DefaultMessageHook),
+      dispatch_([this](std::string_view caption, std::string_view text) {
+          if (!host_.ShowMessage(caption, text)) {
+              message_(caption, text);
+          } else {
+              TraceMessage(caption, text);
+          }
+      }),
       steps_(std::make_unique<PassSteps>()),
-      context_{model_, host_, run_, message_, &ownResultFiles_} {}
+      context_{model_, host_, run_, dispatch_, &ownResultFiles_} {}
 
 Kernel::~Kernel() = default;
 
@@ -108,6 +115,9 @@ void Kernel::Ruesten(int32_t mode) {
     Guarded(
         0,
         [&] {
+            // The field files of the run carry the name of the project the
+            // program serves, read once before the run.
+            store_->SetProjectName(host_.ProjectName());
             RiggingDriver driver(context_, *steps_);
             driver.Run(mode);
             return 0;
@@ -294,6 +304,7 @@ void Kernel::EndRuesten() {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     GuardedVoid([&] {
         COMMON_TRACE_METHOD("EndRuesten");
+        store_->SetProjectName(host_.ProjectName());
         store_->WriteBracketResults();
     });
 }

@@ -54,8 +54,9 @@ public:
     void EndRuesten();
 
     // ---- configuration ---------------------------------------------------
-    // The receiver of the kernel's message box; an empty hook restores the
-    // default (trace and stderr).
+    // The receiver of the kernel's message box when the program registered
+    // no message callback (kind 6) or did not take the message; an empty
+    // hook restores the default (trace and stderr).
     void SetMessageHook(MessageHook hook);
     // The steps the layout and the final pass bring; null restores the
     // default, the stripe layout with the final pass (PassSteps).
@@ -78,6 +79,8 @@ private:
     std::unique_ptr<ResultStore> store_;
     HostLink host_;
     MessageHook message_;
+    // The program's message callback first, then message_.
+    MessageHook dispatch_;
     std::unique_ptr<DriverSteps> steps_;
     bool ownResultFiles_ = true;
     RunContext context_;

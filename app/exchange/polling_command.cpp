@@ -76,21 +76,25 @@ std::map<fs::path, FileStamp> KernelFiles(const fs::path& install) {
     return files;
 }
 
-// Whether the end of the bracket wrote its files: the article list and at
-// least one field file are new.
+// Whether the end of the bracket wrote its files: the article list and the
+// served project's own field file are new.
 bool KernelWroteFiles(const std::map<fs::path, FileStamp>& before,
-                      const std::map<fs::path, FileStamp>& after, const fs::path& articles) {
+                      const std::map<fs::path, FileStamp>& after, const fs::path& fieldFile,
+                      const fs::path& articles) {
     const auto changed = [&](const fs::path& p) {
         const auto a = after.find(p);
         if (a == after.end()) return false;
         const auto b = before.find(p);
         return b == before.end() || !(b->second == a->second);
     };
-    bool fieldFile = false;
-    for (const auto& entry : after) {
-        if (entry.first != articles && changed(entry.first)) fieldFile = true;
-    }
-    return fieldFile && changed(articles);
+    return changed(fieldFile) && changed(articles);
+}
+
+// The field file the kernel writes for a polled name: its extension
+// replaced by "_FRS.csv".
+std::string FieldFileOf(const std::string& polledName) {
+    const std::size_t dot = polledName.rfind('.');
+    return (dot == std::string::npos ? polledName : polledName.substr(0, dot)) + "_FRS.csv";
 }
 
 std::string ProjectNameOf(const CVELMDoc& doc) {
@@ -145,6 +149,10 @@ std::string RigAndExportForHost(CVELMDoc& doc, const fs::path& install,
         LogPrintf("Polling: %s", text);
         if (problem.empty()) problem = text;
     };
+    // The kernel names the field file after this request and reads the
+    // article weights from its export, whatever the polling file says by
+    // now (the host may already have asked for the next project).
+    const ServedProjectScope served(polledName);
     BeginRuesten();
     if (!RunRigging(doc, 0)) note("rigging run refused");
 
@@ -178,13 +186,16 @@ std::string RigAndExportForHost(CVELMDoc& doc, const fs::path& install,
 
     const auto before = KernelFiles(install);
     EndRuesten();
-    if (!KernelWroteFiles(before, KernelFiles(install), install / "Export" / "Artcles.csv"))
-        note("the rigging kernel wrote no field file or article list (see its trace)");
+    const std::string fieldFile = FieldFileOf(polledName);
+    if (!KernelWroteFiles(before, KernelFiles(install), install / "Import" / fieldFile,
+                          install / "Export" / "Artcles.csv"))
+        note("the rigging kernel wrote no field file " + fieldFile +
+             " or no article list (see its trace)");
     doc.RebuildScaffoldLists();
     return problem;
 }
 
-PollingResult OnFileRampel(CVELMApp& app, const std::string& name) {
+PollingResult OnFileRampel(CVELMApp& app, const std::string& polledName) {
     LogPrintf("OnFileRampel");
     const UnattendedScope unattended;
     const fs::path install = platform::NormalizeSeparators(g_InstallPath);
@@ -195,12 +206,22 @@ PollingResult OnFileRampel(CVELMApp& app, const std::string& name) {
     fs::remove(completion, ec);
 
     PollingResult result;
+    std::string name = polledName;
     const auto fail = [&](const std::string& problem) {
         LogPrintf("Polling-Anfrage '%s' nicht erledigt: %s", name, problem);
         result.problem = problem;
         return result;
     };
     std::string reason;
+    if (name.empty()) {
+        // A command without a name (the host's library posts it): the
+        // polling file names the project, read as the watcher reads it.
+        const fs::path pollingFile = designer / "Polling_export.txt";
+        const std::optional<std::string> read = ReadPolledName(pollingFile, reason);
+        if (!read) return fail("polling file " + pollingFile.string() + ": " + reason);
+        name = *read;
+        LogPrintf("Polling-Anfrage ohne Namen: %s nennt '%s'", pollingFile.string(), name);
+    }
     const std::optional<fs::path> file = ResolvePolledFile(install / "Export", name, reason);
     if (!file) return fail(reason);
 

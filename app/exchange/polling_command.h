@@ -26,6 +26,10 @@ struct PollingResult {
 };
 
 // Serves the request for the polled name (a plain XML file name in Export).
+// An empty name (a command posted without one) is read from the first line
+// of Designer/Polling_export.txt with the watcher's checks.  While the
+// request is served, the kernel names its field file after it and reads the
+// article weights from its export (ServedProjectScope).
 PollingResult OnFileRampel(CVELMApp& app, const std::string& polledName);
 
 // Steps of a request on an opened project, between BeginRuesten and

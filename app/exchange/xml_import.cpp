@@ -27,13 +27,13 @@ std::string FetchUrl(const std::string& url, const XmlSourceLimits& limits) {
     return answer.body;
 }
 
-void LoadOptions(const XmlElement& element, CVELMDoc& doc) {
+void load_xml_OPTIONS(const XmlElement& element, CVELMDoc& doc) {
     for (const XmlElement& child : element.Children("S_OPTIMIZE")) {
         doc.ModularFrameOptimization = child.Text() == "true";
     }
 }
 
-void LoadCalculation(const XmlElement& element, CVELMDoc& doc) {
+void load_xml_CALCULATION(const XmlElement& element, CVELMDoc& doc) {
     for (const XmlElement& child : element.Children("LIFT_NO")) {
         if (const auto v = ScanInt(child.Text())) doc.m_nImportedLiftNo = *v;
     }
@@ -76,11 +76,11 @@ CImportXML::CImportXML(std::string fileName, std::optional<std::string_view> byt
 
 bool CImportXML::Import(CVELMDoc& doc) {
     if (!document_) return false;
-    ImportXmlRoot(document_->Root(), doc);
+    load_xml_Root(document_->Root(), doc);
     return true;
 }
 
-void ImportXmlRoot(const XmlElement& root, CVELMDoc& doc) {
+void load_xml_Root(const XmlElement& root, CVELMDoc& doc) {
     ImportState state(doc);
     if (root.Name() != "CORVANE") {
         LogPrintf("XML: Dokumentelement %s statt CORVANE, nichts eingelesen", root.Name());
@@ -89,13 +89,13 @@ void ImportXmlRoot(const XmlElement& root, CVELMDoc& doc) {
     for (const XmlElement& child : root.Children()) {
         const std::string tag = child.Name();
         if (tag == "WALL") {
-            LoadXmlWall(state, child);
+            load_xml_WALL(state, child);
         } else if (tag == "STRIPE") {
-            LoadXmlStripe(state, child);
+            load_xml_STRIPE(state, child);
         } else if (tag == "OPTIONS") {
-            LoadOptions(child, doc);
+            load_xml_OPTIONS(child, doc);
         } else if (tag == "CALCULATION") {
-            LoadCalculation(child, doc);
+            load_xml_CALCULATION(child, doc);
         }
     }
 }

@@ -55,7 +55,7 @@ private:
 // Reads a parsed document element into the document (the walk behind
 // Import): CORVANE's children WALL, STRIPE, OPTIONS and CALCULATION.  A
 // root of another name imports nothing (logged).
-void ImportXmlRoot(const platform::XmlElement& root, CVELMDoc& doc);
+void load_xml_Root(const platform::XmlElement& root, CVELMDoc& doc);
 
 // The document's XML hook: imports the file at path (its bytes read by the
 // document) into doc.  False, with the reason in error, when the project

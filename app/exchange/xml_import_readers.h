@@ -30,7 +30,7 @@ struct ImportState {
 };
 
 // Walls (flat and circular, openings).
-void LoadXmlWall(ImportState& state, const platform::XmlElement& wall);
+void load_xml_WALL(ImportState& state, const platform::XmlElement& wall);
 
 // The corners of a finished outline (indices into its points).
 struct OutlineCorners {
@@ -47,7 +47,7 @@ void ReduceOutlineRuns(std::vector<t_Point>& points, std::vector<RoofOutstanding
 OutlineCorners FindOutlineCorners(const std::vector<t_Point>& points);
 
 // Stripes and their field layouts.
-void LoadXmlStripe(ImportState& state, const platform::XmlElement& stripe);
+void load_xml_STRIPE(ImportState& state, const platform::XmlElement& stripe);
 
 // The settings tree.
 void LoadXmlDistances(const platform::XmlElement& item, TStripeSettings& settings);

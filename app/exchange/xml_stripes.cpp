@@ -112,7 +112,7 @@ void ReadSettingsTree(ImportState& state, TStripeSettings& settings, const XmlEl
 
 }  // namespace
 
-void LoadXmlStripe(ImportState& state, const XmlElement& element) {
+void load_xml_STRIPE(ImportState& state, const XmlElement& element) {
     CVELMDoc& doc = state.doc;
     if (element.Children().empty()) return;
     int32_t manufacturer = 0;

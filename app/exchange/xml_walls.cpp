@@ -313,7 +313,7 @@ void ReadWallElement(WallBuild& build, const XmlElement& element, CVELMDoc& doc,
 
 }  // namespace
 
-void LoadXmlWall(ImportState& state, const XmlElement& wall) {
+void load_xml_WALL(ImportState& state, const XmlElement& wall) {
     WallBuild build;
     ReadWallElement(build, wall, state.doc, Mode::kWall);
     // Walls the document did not take are freed here, with the chord wall.

@@ -28,13 +28,16 @@ KernelPort DefaultKernelPort();
 
 struct FrameServices {
     // Rigging link callbacks for the kernel, in the kernel's callback kinds
-    // 1 PutField, 2 PutComp, 3 GetStripe, 4 AskForData, 5 presettings.  A
-    // null callback is not registered (the kernel keeps its own default).
+    // 1 PutField, 2 PutComp, 3 GetStripe, 4 AskForData, 5 presettings, 6
+    // the kernel's message box, 7 the served project's name.  A null
+    // callback is not registered (the kernel keeps its own default).
     void* putField = nullptr;
     void* putComp = nullptr;
     void* getStripe = nullptr;
     void* askForData = nullptr;
     void* presettings = nullptr;
+    void* kernelMessage = nullptr;
+    void* projectName = nullptr;
     // The variable of the rigging link that the kernel keeps and does not use.
     int32_t kernelReserved = 0;
     // Marks the rigging link's text table of the presettings dialogs as not
@@ -51,7 +54,8 @@ struct FrameServices {
     // Stops that watching (waits for the watcher's thread); called at exit.
     std::function<void()> stopExchangeWatcher;
     // The polling import, command 32873, with the polled file name the
-    // command carries ("polling.xml" when it carries none).
+    // command carries (empty when it carries none: the polling file names
+    // the project).
     std::function<void(const std::string& polledName)> pollingImport;
 
     // Presettings dialogs of a stripe (0 = the project): kind 'S' scaffold

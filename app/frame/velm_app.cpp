@@ -37,11 +37,12 @@ CVELMApp::CVELMApp(StartOptions options) : Application(kAppTitle), options_(std:
         options_.kernel = DefaultKernelPort();
     MapCommand(platform::ID_APP_ABOUT, [this] { OnAppAbout(); });
     // The polled name travels with the command (the watcher's thread posts
-    // it); a command without one asks for the default name.
+    // it); a command without one (the host's library posts it) leaves the
+    // name to the polling file.
     MapCommand(kCmdPollingImport, [](const platform::Command& command) {
         if (!g_FrameServices.pollingImport) return;
         const auto* name = std::any_cast<std::string>(&command.data);
-        g_FrameServices.pollingImport(name ? *name : std::string("polling.xml"));
+        g_FrameServices.pollingImport(name ? *name : std::string());
     });
 }
 
@@ -139,6 +140,8 @@ void CVELMApp::StartKernel() {
         {2, g_FrameServices.putComp},
         {3, g_FrameServices.getStripe},
         {4, g_FrameServices.askForData},
+        {6, g_FrameServices.kernelMessage},
+        {7, g_FrameServices.projectName},
         {99, reinterpret_cast<void*>(&KernelNoOperation)},
         {5, g_FrameServices.presettings},
     };

@@ -155,58 +155,6 @@ void InstallBuiltDatabases(const fs::path& install, std::ostream& out) {
     }
 }
 
-// Standard error while the kernel runs: what was written is passed on when
-// the watch ends, and the kernel's message (caption "Fehler bei Rüstung")
-// is picked out of it.
-class KernelMessageWatch {
-public:
-    KernelMessageWatch() {
-        std::fflush(stderr);
-        file_ = std::tmpfile();
-        saved_ = file_ ? ::dup(STDERR_FILENO) : -1;
-        if (saved_ >= 0 && ::dup2(::fileno(file_), STDERR_FILENO) < 0) {
-            ::close(saved_);
-            saved_ = -1;
-        }
-    }
-    ~KernelMessageWatch() { Finish(); }
-    KernelMessageWatch(const KernelMessageWatch&) = delete;
-    KernelMessageWatch& operator=(const KernelMessageWatch&) = delete;
-
-    // Restores standard error, writes what was caught to it and returns the
-    // kernel's first message line, empty without one.
-    std::string Finish() {
-        if (!file_) return {};
-        std::string caught;
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-            saved_ = -1;
-            std::rewind(file_);
-            char buf[4096];
-            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;)
-                caught.append(buf, n);
-            std::fwrite(caught.data(), 1, caught.size(), stderr);
-            std::fflush(stderr);
-        }
-        std::fclose(file_);
-        file_ = nullptr;
-        constexpr std::string_view kCaption = "Fehler bei Rüstung";
-        for (std::size_t pos = 0; pos < caught.size();) {
-            const std::size_t end = std::min(caught.find('\n', pos), caught.size());
-            const std::string_view line(caught.data() + pos, end - pos);
-            if (line.starts_with(kCaption)) return std::string(line);
-            pos = end + 1;
-        }
-        return {};
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
 // What a rigging run left in the stripes' scaffold grids.
 struct GridCount {
     int bays = 0;
@@ -260,11 +208,12 @@ std::string KindsText(const std::map<char, int>& kinds) {
 // their kind and length, the levels and the components by kind.
 GridCount RigProject(CVELMDoc& doc, std::ostream& out, bool& failed) {
     GridCount total;
-    // The kernel has no window: a run it abandons shows its message on
-    // standard error, which is watched while it runs.
-    KernelMessageWatch watch;
+    // A run the kernel abandons shows its message (the program's box, which
+    // goes to standard error in the unattended demo); the first one counts.
+    TakeKernelMessages();
     const bool ran = RunRigging(doc, 0);
-    const std::string message = watch.Finish();
+    const std::vector<std::string> messages = TakeKernelMessages();
+    const std::string message = messages.empty() ? std::string() : messages.front();
     if (!ran) {
         out << "  rigging run: FAILED, refused\n";
         failed = true;

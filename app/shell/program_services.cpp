@@ -6,10 +6,12 @@
 #include "app/dialogs/costing/material_list_dialog.h"
 #include "app/dialogs/section_settings_dlg.h"
 #include "app/doc/document/document_services.h"
+#include "app/doc/log_file.h"
 #include "app/exchange/exchange_services.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/frame/velm_app.h"
+#include "app/model/scaffold/model_log.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/presettings/presettings_link.h"
 #include "app/shell/drawing_commands.h"
@@ -39,10 +41,18 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     g_FrameServices.runRigging = [](CVELMDoc& doc, int32_t selection) {
         return RunRigging(doc, selection);
     };
+    // The kernel's message box reaches the planner; its field files carry
+    // the name of the polling request being served.
+    g_FrameServices.kernelMessage = reinterpret_cast<void*>(&KernelMessage);
+    g_FrameServices.projectName = reinterpret_cast<void*>(&ServedProjectName);
     InstallRiggingLink();
     // The same catalogue file for the costing, the re-rigging answers and
     // the editors' catalogue tables.
     SetRiggingCatalogueFolder(catalogue);
+    // The model's trace lines (stripes, relations, settings) go to the log.
+    SetModelLogSink([](std::string_view line) {
+        if (g_Log.IsOpen()) g_Log.WriteLine(line);
+    });
 
     g_FrameServices.presettings = reinterpret_cast<void*>(&PresettingsCallback);
     g_FrameServices.resetPresettingsTexts = [] { ResetPresettingsTexts(); };

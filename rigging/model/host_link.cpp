@@ -52,6 +52,12 @@ bool HostLink::SetCallback(int32_t kind, void* proc) {
         case BRAVIK_CALLBACK_PRESETTINGS:
             presettings_ = proc;
             return true;
+        case BRAVIK_CALLBACK_MESSAGE:
+            message_ = reinterpret_cast<TMessageProc>(proc);
+            return true;
+        case BRAVIK_CALLBACK_PROJECT_NAME:
+            projectName_ = reinterpret_cast<TProjectNameProc>(proc);
+            return true;
         case BRAVIK_CALLBACK_NO_OPERATION:
             noOperation_ = proc;
             return true;
@@ -87,6 +93,24 @@ bool HostLink::PutComp(const TCompRec& rec) {
     } leave{trace};
     store_->AddComp(rec);
     return putComp_ != nullptr && putComp_(&rec) != 0;
+}
+
+bool HostLink::ShowMessage(std::string_view caption, std::string_view text) const {
+    if (message_ == nullptr) return false;
+    // Zero-terminated copies: the views may not end where the texts do.
+    const std::string c(caption);
+    const std::string t(text);
+    return message_(c.c_str(), t.c_str()) != 0;
+}
+
+std::string HostLink::ProjectName() const {
+    if (projectName_ == nullptr) return {};
+    // A name longer than the buffer is cut by the program; the longest
+    // plain file name fits.
+    char name[kProjectNameSize] = {};
+    if (projectName_(name, static_cast<int32_t>(sizeof name)) == 0) return {};
+    name[sizeof name - 1] = '\0';
+    return name;
 }
 
 bool HostLink::GetStripe(int32_t no, TStripeRec& rec) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rigging/bravik.h"
 #include "rigging/model/input_model.h"
@@ -20,7 +21,10 @@ public:
     HostLink(const HostLink&) = delete;
     HostLink& operator=(const HostLink&) = delete;
 
-    // Kinds 1 to 4, 5 and 99 are kept (a later call replaces); other kinds
+    // The buffer the program's project name is copied into.
+    static constexpr int32_t kProjectNameSize = 260;
+
+    // Kinds 1 to 7 and 99 are kept (a later call replaces); other kinds
     // are ignored.  False for an ignored kind.
     bool SetCallback(int32_t kind, void* proc);
     // Whether PutField, PutComp, GetStripe and AskForData are all set.
@@ -35,6 +39,12 @@ public:
     // Zero-fills rec before the program fills it.
     bool GetStripe(int32_t no, TStripeRec& rec);
     bool AskForData(int32_t stripe, char kind, char subKind, uint8_t flag);
+    // The program's message box (kind 6): false when there is none or the
+    // program did not take the message.
+    bool ShowMessage(std::string_view caption, std::string_view text) const;
+    // The name of the project the program serves (kind 7); empty when there
+    // is no callback or the program gave none.
+    std::string ProjectName() const;
 
     // The questions, each filling the list it names.
     void AskStripes();                   // "S": StripeList
@@ -60,6 +70,8 @@ private:
     TGetStripeProc getStripe_ = nullptr;
     TAskForDataProc askForData_ = nullptr;
     void* presettings_ = nullptr;
+    TMessageProc message_ = nullptr;
+    TProjectNameProc projectName_ = nullptr;
     void* noOperation_ = nullptr;
 };
 

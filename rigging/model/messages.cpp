@@ -31,9 +31,13 @@ std::string NotFoundMessage(std::string_view what) {
     return text;
 }
 
+void TraceMessage(std::string_view caption, std::string_view text) {
+    common::TheDebugOutput().SendError("%s", {std::string(caption) + ": " + OneLine(text)});
+}
+
 void DefaultMessageHook(std::string_view caption, std::string_view text) {
+    TraceMessage(caption, text);
     const std::string line = std::string(caption) + ": " + OneLine(text);
-    common::TheDebugOutput().SendError("%s", {line});
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }

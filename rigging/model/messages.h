@@ -1,8 +1,9 @@
 // The kernel's one kind of message: a German box captioned
-// "Fehler bei Rüstung".  The kernel has no window of its own, so the text
-// goes to a hook: by default one error line in the trace and one on stderr
-// (the program's log when it captures stderr); tests and a program with a
-// window install their own hook on the kernel.
+// "Fehler bei Rüstung".  The kernel has no window of its own: the program
+// that loaded it receives the message through its message callback (kind 6
+// of setRuestungCallback) and shows it.  Without one, or when the program
+// does not take it, the text goes to a hook: by default one error line in
+// the trace and one on stderr; tests install their own hook on the kernel.
 #pragma once
 
 #include <functional>
@@ -20,8 +21,10 @@ std::string NotFoundMessage(std::string_view what);
 
 using MessageHook = std::function<void(std::string_view caption, std::string_view text)>;
 
-// Traces the message as an error line and writes it to stderr, line ends
-// folded into blanks.
+// Traces the message as one error line, line ends folded into blanks.
+void TraceMessage(std::string_view caption, std::string_view text);
+
+// TraceMessage, and the same line on stderr.
 void DefaultMessageHook(std::string_view caption, std::string_view text);
 
 }  // namespace bravik

@@ -3,6 +3,9 @@
 // files plugs in here; until then the kernel keeps nothing (NullResultStore).
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "rigging/bravik.h"
 
 namespace bravik {
@@ -21,6 +24,16 @@ public:
     // The end of a run outside a bracket: writes the run's own result files.
     // Never throws: what cannot be written is traced and skipped.
     virtual void WriteRunResults() {}
+
+    // The file name of the project the program serves (the XML file of a
+    // polling request), which names the field files; empty: the first line
+    // of Designer/Polling_export.txt names them.  Set before every run and
+    // bracket end.
+    void SetProjectName(std::string name) { projectName_ = std::move(name); }
+    const std::string& ProjectName() const { return projectName_; }
+
+private:
+    std::string projectName_;
 };
 
 class NullResultStore final : public ResultStore {

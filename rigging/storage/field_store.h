@@ -141,8 +141,11 @@ public:
     // found, and then throws the error.  localTitle: the language of the
     // article texts (kDefaultLocalTitle when empty); isSchutz: the
     // protective service numbers as the registry holds them.
+    // hostExport: the export's file name in Import (the polled project's
+    // name when the program gave one).
     void UpdateWeightTimePrice(const std::filesystem::path& base, std::string localTitle,
-                               std::string_view isSchutz);
+                               std::string_view isSchutz,
+                               std::string_view hostExport = "Polling.xml");
     // Passes IsSchutz from depth-0 records to the stripe record before them.
     void UpdateIsSchutz();
 

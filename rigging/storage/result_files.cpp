@@ -1,6 +1,8 @@
 #include "rigging/storage/result_files.h"
 #include "rigging/model/kernel_numbers.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <utility>
 
@@ -99,6 +101,11 @@ std::string FieldFileNameFromPollingExport(std::string_view bytes, const std::st
     return name;
 }
 
+std::string FieldFileName(const fs::path& base, const std::string& projectName) {
+    if (projectName.empty()) return GetFileName(base);
+    return FieldFileNameFromPollingExport(projectName, "the program's project name");
+}
+
 std::vector<common::TFieldRecordSize> LoadFieldRecordSizes(const fs::path& fieldFile) {
     TFieldRecStorage store;
     store.LoadFromFile(fieldFile);
@@ -125,7 +132,12 @@ WallLookup WallsOf(const InputModel& model) {
 
 bool WriteRunResultFiles(TFieldRecStorage& store, const fs::path& base, const WallLookup& walls,
                          const std::function<bool(const fs::path&)>& mayReplace) {
-    const std::string name = GetFileName(base);
+    return WriteRunResultFiles(store, base, GetFileName(base), walls, mayReplace);
+}
+
+bool WriteRunResultFiles(TFieldRecStorage& store, const fs::path& base, const std::string& name,
+                         const WallLookup& walls,
+                         const std::function<bool(const fs::path&)>& mayReplace) {
     const fs::path import = base / "Import";
     store.SaveToFile(import / ChangeFileExt(name, "_Space.csv"), true);
     store.Analyse(walls);
@@ -150,11 +162,18 @@ BracketSettings ReadBracketSettings() {
 }
 
 void WriteBracketResultFiles(TFieldRecStorage& store, const BracketSettings& settings,
-                             const WallLookup& walls) {
+                             const WallLookup& walls, const std::string& projectName) {
     store.Analyse(walls);
-    store.UpdateWeightTimePrice(settings.Base, settings.LocalTitle, settings.IsSchutz);
+    // The field file's name is checked before anything is written.
+    const std::string name = FieldFileName(settings.Base, projectName);
+    if (projectName.empty()) {
+        store.UpdateWeightTimePrice(settings.Base, settings.LocalTitle, settings.IsSchutz);
+    } else {
+        store.UpdateWeightTimePrice(settings.Base, settings.LocalTitle, settings.IsSchutz,
+                                    projectName);
+    }
     store.UpdateIsSchutz();
-    store.SaveToFile(settings.Base / "Import" / GetFileName(settings.Base), false);
+    store.SaveToFile(settings.Base / "Import" / name, false);
 }
 
 // ---- KernelResultStore -------------------------------------------------------------
@@ -166,7 +185,7 @@ KernelResultStore::KernelResultStore(const InputModel& model, ResultStores& stor
       settings_(settings ? std::move(settings) : SettingsReader(ReadBracketSettings)) {}
 
 void KernelResultStore::WriteBracketResults() {
-    WriteBracketResultFiles(stores_.Fields, settings_(), WallsOf(model_));
+    WriteBracketResultFiles(stores_.Fields, settings_(), WallsOf(model_), ProjectName());
 }
 
 void KernelResultStore::WriteRunResults() {
@@ -174,18 +193,65 @@ void KernelResultStore::WriteRunResults() {
     try {
         const fs::path base = GetPollingBasePath();
         const fs::path designer = base / "Designer";
-        if (!platform::FindCaseInsensitive(designer, "Polling_export.txt")) {
+        if (ProjectName().empty() &&
+            !platform::FindCaseInsensitive(designer, "Polling_export.txt")) {
             Trace().SendFmtMsg("no %s: no field file written",
-                                     {(designer / "Polling_export.txt").string()});
+                               {(designer / "Polling_export.txt").string()});
             return;
         }
-        const auto own = [this](const fs::path& file) { return ownRunFiles_.contains(file); };
-        const fs::path plain = base / "Import" / GetFileName(base);
-        if (WriteRunResultFiles(stores_.Fields, base, WallsOf(model_), own)) {
+        const auto own = [this](const fs::path& file) {
+            return ownRunFiles_.contains(file) || RunFileLedger::WrittenByRun(file);
+        };
+        const std::string name = FieldFileName(base, ProjectName());
+        const fs::path plain = base / "Import" / name;
+        if (WriteRunResultFiles(stores_.Fields, base, name, WallsOf(model_), own)) {
             ownRunFiles_.insert(plain);
+            RunFileLedger::Record(plain);
         }
     } catch (const std::exception& e) {
         Trace().SendError("field files not written: %s", {e.what()});
+    }
+}
+
+// ---- RunFileLedger -----------------------------------------------------------------
+
+namespace {
+
+// inode, size and modification time in nanoseconds; empty when missing.
+std::string FileStamp(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+           std::to_string(int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+}
+
+std::string LedgerName(const fs::path& file) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(file, ec);
+    return (ec ? file : full).lexically_normal().string();
+}
+
+}  // namespace
+
+void RunFileLedger::Record(const fs::path& file) {
+    try {
+        const std::string stamp = FileStamp(file);
+        if (stamp.empty()) return;
+        platform::Registry::WriteString(kRunFileLedgerKey, LedgerName(file), stamp);
+    } catch (const std::exception& e) {
+        Trace().SendError("run field file not noted: %s", {e.what()});
+    }
+}
+
+bool RunFileLedger::WrittenByRun(const fs::path& file) {
+    try {
+        const std::string stamp = FileStamp(file);
+        return !stamp.empty() &&
+               platform::Registry::ReadString(platform::Hive::CurrentUser, kRunFileLedgerKey,
+                                              LedgerName(file)) == stamp;
+    } catch (const std::exception& e) {
+        Trace().SendError("run field files not read: %s", {e.what()});
+        return false;
     }
 }
 

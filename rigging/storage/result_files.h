@@ -61,6 +61,9 @@ std::string GetFileName(const std::filesystem::path& base);
 // The same from the bytes of Polling_export.txt; origin names the file in
 // the errors.
 std::string FieldFileNameFromPollingExport(std::string_view bytes, const std::string& origin);
+// The field-file name of projectName (the polled XML file name the program
+// gave, with the same checks), or GetFileName(base) when it is empty.
+std::string FieldFileName(const std::filesystem::path& base, const std::string& projectName);
 
 // The field records of a plain field file in file order (every depth),
 // read by TFieldRecStorage::LoadFromFile: the reader the material list
@@ -78,6 +81,10 @@ WallLookup WallsOf(const InputModel& model);
 bool WriteRunResultFiles(TFieldRecStorage& store, const std::filesystem::path& base,
                          const WallLookup& walls,
                          const std::function<bool(const std::filesystem::path&)>& mayReplace = {});
+// The same for the field-file name `name` (FieldFileName).
+bool WriteRunResultFiles(TFieldRecStorage& store, const std::filesystem::path& base,
+                         const std::string& name, const WallLookup& walls,
+                         const std::function<bool(const std::filesystem::path&)>& mayReplace);
 
 // What the end of a bracket reads besides the stores.
 struct BracketSettings {
@@ -91,8 +98,11 @@ BracketSettings ReadBracketSettings();
 // The end of a bracket: Analyse, weights, times and prices with the article
 // lists, protective stripes, then the plain field file.  The first failing
 // step ends the sequence and is thrown; the stores keep their content.
+// projectName: the polled project's XML file name the program gave; it
+// names the field file and the export the parts are read from.  Empty: the
+// polling file names the field file, the parts come from Polling.xml.
 void WriteBracketResultFiles(TFieldRecStorage& store, const BracketSettings& settings,
-                             const WallLookup& walls);
+                             const WallLookup& walls, const std::string& projectName = {});
 
 // The kernel's result store: what the PutField and PutComp wrappers report
 // goes into a pair of stores (the process's by default), and the ends of a
@@ -114,8 +124,9 @@ public:
     // install folder.  Never throws: without an install path, without
     // Designer/Polling_export.txt or when a file cannot be written the step
     // is skipped with a trace.  The plain field file is written when it does
-    // not exist or when this store wrote it (outside a bracket) before: a
-    // field file left by a polling run is never replaced.
+    // not exist or when a run outside a bracket wrote it, in this process or
+    // an earlier one of the same user (RunFileLedger): a field file left by a
+    // polling run, or by anyone else, is never replaced.
     void WriteRunResults() override;
 
     ResultStores& Stores() { return stores_; }
@@ -126,6 +137,22 @@ private:
     SettingsReader settings_;
     // The plain field files this store wrote after runs outside a bracket.
     std::set<std::filesystem::path> ownRunFiles_;
+};
+
+// The plain field files that runs outside a bracket wrote, kept in the
+// user's registry store (key kRunFileLedgerKey, one value per file: its
+// path, holding the file's inode, size and modification time as written),
+// so that a later process knows them.  A file counts as written by a run
+// only while it is exactly as the run left it: rewritten by the end of a
+// bracket or by anyone else, it is no longer ours.
+inline constexpr std::string_view kRunFileLedgerKey =
+    "Software\\Fernwald\\corvane\\Bravik\\RunFieldFiles";
+class RunFileLedger {
+public:
+    // Notes file as just written by a run.  Never throws (traced).
+    static void Record(const std::filesystem::path& file);
+    // Whether file is as a run of this user left it.
+    static bool WrittenByRun(const std::filesystem::path& file);
 };
 
 }  // namespace bravik

@@ -70,7 +70,8 @@ private:
 }  // namespace
 
 void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string localTitle,
-                                             std::string_view isSchutz) {
+                                             std::string_view isSchutz,
+                                             std::string_view hostExport) {
     isSchutz_.SetAsString(isSchutz);
     // Without a language setting the German article texts are used: an
     // empty title names no column, and every article lookup would fail.
@@ -87,7 +88,7 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
     Trace().SendFmtMsg("CorVaneData_system: \"%s\"", {systemDatabaseName_.string()});
     const fs::path importDir = base / "Import";
     const fs::path pollingFile =
-        platform::FindCaseInsensitive(importDir, "Polling.xml").value_or(importDir / "Polling.xml");
+        platform::FindCaseInsensitive(importDir, hostExport).value_or(importDir / hostExport);
     Trace().SendFmtMsg("PollingFileName: \"%s\"", {pollingFile.string()});
 
     std::exception_ptr failure;

@@ -377,6 +377,75 @@ TEST_F(KernelPass, OutsideABracketAPolledFieldFileIsKept) {
     EXPECT_EQ(platform::ReadFile(plain).value(), written);
 }
 
+// Each line of a field file that is a field record, as its keys and
+// measures rounded to millimetres: the plain and the padded layout of the
+// same records give the same rows.
+std::vector<std::string> FieldRows(const fs::path& file) {
+    std::vector<std::string> rows;
+    std::string text = platform::ReadFile(file).value_or("");
+    std::erase(text, ' ');
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find("\r\n", at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        if (!line.starts_with("F,")) continue;
+        std::vector<std::string> f;
+        std::size_t p = 2;
+        while (f.size() < 11) {
+            const std::size_t comma = line.find(',', p);
+            f.push_back(line.substr(p, comma - p));
+            if (comma == std::string::npos) break;
+            p = comma + 1;
+        }
+        std::string row = f[0] + "," + f[1] + "," + f[2] + "," + f[3];
+        for (std::size_t i = 4; i < f.size(); ++i)
+            row += "," + std::to_string(std::lround(std::stod(f[i]) * 1000));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The kernel library rigs a plain face in a process of its own (rig-fixture),
+// as the program does after every start.  A field file a run wrote stays the
+// runs' own across restarts: the next process replaces it, so the plain file
+// and its padded siblings agree; a file rewritten by anyone else is kept.
+TEST_F(InstallHome, AfterARestartTheRunReplacesTheFieldFileARunWrote) {
+    const std::string face = platform::ReadFile(rigtest::FixturePath("plain_face.txt")).value();
+    const auto rig = [&](int32_t length) {
+        std::string fixture = face;
+        for (const std::string from : {"end=5000,0", "5000,3000", "5000,0 0,0"}) {
+            std::string to = from;
+            to.replace(to.find("5000"), 4, std::to_string(length));
+            fixture.replace(fixture.find(from), from.size(), to);
+        }
+        const fs::path file = home_ / "face.txt";
+        platform::WriteFileAtomic(file, fixture);
+        const std::string command = std::string(RIG_FIXTURE) + " " + file.string() +
+                                    " --mode 0 --library " + BRAVIK_LIBRARY + " --catalogue " +
+                                    ShippedCatalogue() + " > /dev/null";
+        return std::system(command.c_str());
+    };
+    const fs::path plain = Import("Probe_FRS.csv");
+    const fs::path analysed = Import("Probe_FRS_Space_Analyse.csv");
+    ASSERT_EQ(rig(5000), 0);
+    const std::vector<std::string> first = FieldRows(plain);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(FieldRows(analysed), first);
+
+    ASSERT_EQ(rig(7000), 0);  // a new process: the first one's file is replaced
+    const std::vector<std::string> second = FieldRows(plain);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(FieldRows(analysed), second);
+
+    // Rewritten by another writer (a bracket's end, the host): kept.
+    const std::string foreign = platform::ReadFile(plain).value() + "F,9,0,1,0\r\n";
+    platform::WriteFileAtomic(plain, foreign);
+    ASSERT_EQ(rig(5000), 0);
+    EXPECT_EQ(platform::ReadFile(plain).value(), foreign);
+    EXPECT_EQ(FieldRows(analysed), first);
+}
+
 TEST_F(KernelPass, WithoutAPolledNameTheRunWritesNoFileAndGoesOn) {
     fs::remove(base_ / "Designer" / "Polling_export.txt");
     Open(KernelSession::FixtureFile("plain_face.txt"));

@@ -218,7 +218,7 @@ TEST_F(KernelRun, AMissingCallbackEndsTheRunAtOnce) {
     ASSERT_EQ(Host().Measurements(1).Stripe_No, 1);
     Host().ClearLog();
 
-    Host().Kernel().setRuestungCallback(7, nullptr);  // an unknown kind changes nothing
+    Host().Kernel().setRuestungCallback(8, nullptr);  // an unknown kind changes nothing
     Host().Kernel().setRuestungCallback(BRAVIK_CALLBACK_ASK_FOR_DATA, nullptr);
     TraceCapture trace;
     Host().Rig(-1);
@@ -249,6 +249,35 @@ TEST_F(KernelRun, AnExceptionFromTheProgramEndsTheRunWithTheMessage) {
     Host().onCallback = nullptr;
     Host().Rig(-1);
     EXPECT_EQ(Host().Measurements(4).WandLaenge, 8000);
+}
+
+// What the program's message callback received, and what it answers.
+std::vector<std::string> g_programBoxes;
+uint8_t g_programTakes = 1;
+uint8_t ProgramMessage(const char* caption, const char* text) {
+    g_programBoxes.push_back(std::string(caption) + "|" + text);
+    return g_programTakes;
+}
+
+TEST_F(KernelRun, TheProgramsMessageCallbackReceivesTheKernelsMessage) {
+    g_programBoxes.clear();
+    Host().Kernel().setRuestungCallback(BRAVIK_CALLBACK_MESSAGE,
+                                        reinterpret_cast<void*>(&ProgramMessage));
+    TraceCapture trace;
+    Host().Rig(9);  // no stripe 9: the run ends with the message
+    const std::string box =
+        "Fehler bei Rüstung|Rüstbahn 9 nicht gefunden.\r\n\nDie Rüstung wird abgebrochen. "
+        "(Bitte prüfen Sie die Einstellungen)";
+    EXPECT_THAT(g_programBoxes, ElementsAre(box));
+    EXPECT_THAT(session->Messages(), IsEmpty());  // taken by the program
+    EXPECT_THAT(trace.Lines(), Contains(HasSubstr("Rüstbahn 9 nicht gefunden. Die Rüstung")));
+
+    // A program that does not take it leaves it to the kernel's own hook.
+    g_programTakes = 0;
+    Host().Rig(9);
+    g_programTakes = 1;
+    EXPECT_EQ(g_programBoxes.size(), 2u);
+    EXPECT_THAT(session->Messages(), ElementsAre(box));
 }
 
 TEST_F(KernelRun, WallsFileMatchesTheGoldenFile) {

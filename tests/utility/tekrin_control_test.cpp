@@ -169,7 +169,8 @@ TEST_F(TekrinControl, FindsCommandsHidesEndsAndStartsTheMainProgram) {
     EXPECT_TRUE(LogHas("Hauptfenster bleibt verborgen (WM_SHOWWINDOW 0)")) << Log();
 
     // The polling command reaches the program's command routing with its
-    // value; nothing handles it in this program yet, and nothing breaks.
+    // value (the program then serves the project its polling file names, see
+    // the exchange tests; here there is none), and nothing breaks.
     EXPECT_EQ(Ok("SendTekrinCommand", {7}), "OK");
     EXPECT_TRUE(LogHas("Befehl 32873 (7) vom Hauptfenster-Endpunkt")) << Log();
     EXPECT_EQ(Ok("SendTekrinCommand", {8}), "OK");

@@ -3,6 +3,7 @@
 // prints what the exchange protocol hands back.
 //
 //   testhost [--buffer N] [--fetch COPY-EXPORT|none] [--exit-loaded] [--window TITLE]
+//            [--wait FILE [--wait-seconds S]]
 //            LIBRARY EXPORT [ARG...] [--and EXPORT [ARG...]]...
 //
 // ARG is "int:N", "str:TEXT", a bare decimal number (an integer) or any other
@@ -21,17 +22,27 @@
 // an error (status 2).  testhost_bare is the same program without any window
 // toolkit linked and without --window.  --exit-loaded ends the program with exit() while the library
 // is still loaded, as many hosts do, instead of unloading it first.
+// --wait FILE keeps the library loaded after the calls until FILE has been
+// written (exists with a modification time not before the first call), at
+// most S seconds (default 120): a host that polls the exchange folder for the
+// completion of the command it sent, before it unloads the library (which
+// ends a main program the library found or started).
 // Exit status: 0 when every call gave a result, 3 when one gave an error
 // text, 2 when the library or an export cannot be used, 1 for a wrong
-// command line.
+// command line, 4 when the --wait FILE was not written in time.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/testhost/host_library.h"
@@ -43,9 +54,34 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: testhost [--buffer N] [--fetch COPY-EXPORT|none] [--exit-loaded] "
-                 "[--window TITLE] LIBRARY EXPORT [int:N|str:TEXT|ARG...] [--and EXPORT "
-                 "[ARG...]]...\n";
+                 "[--window TITLE] [--wait FILE [--wait-seconds S]] LIBRARY EXPORT "
+                 "[int:N|str:TEXT|ARG...] [--and EXPORT [ARG...]]...\n";
     return 1;
+}
+
+// The file's modification time in nanoseconds since the epoch; -1 when it
+// does not exist.
+long long ModifiedNs(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Waits until file was written at or after `since` (ns); false after
+// `seconds`.
+bool WaitForWrite(const std::string& file, long long since, long seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (ModifiedNs(file) < since) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+long long NowNs() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
 }  // namespace
@@ -81,6 +117,8 @@ int main(int argc, char** argv) {
     std::string copyExport = "GetData";
     bool exitLoaded = false;
     [[maybe_unused]] std::string windowTitle;
+    std::string waitFile;
+    long waitSeconds = 120;
     size_t next = 0;
     while (next < words.size() && words[next].starts_with("--")) {
         if (words[next] == "--exit-loaded") {
@@ -100,6 +138,12 @@ int main(int argc, char** argv) {
         } else if (words[next] == "--window") {
             windowTitle = value;
 #endif
+        } else if (words[next] == "--wait") {
+            waitFile = value;
+        } else if (words[next] == "--wait-seconds") {
+            char* end = nullptr;
+            waitSeconds = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || waitSeconds < 0) return Usage();
         } else {
             return Usage();
         }
@@ -127,12 +171,20 @@ int main(int argc, char** argv) {
         }
 #endif
         const testhost::HostLibrary library(words[next]);
+        // File times have a coarse granularity: a write in the same tick
+        // as the call counts.
+        const long long called = NowNs() - 20000000LL;
         bool allResults = true;
         for (const auto& call : calls) {
             const std::vector<std::string> args(call.begin() + 1, call.end());
             allResults = RunCall(library, call.front(), args, buffer, copyExport) && allResults;
         }
-        const int status = allResults ? 0 : 3;
+        int status = allResults ? 0 : 3;
+        if (allResults && !waitFile.empty() && !WaitForWrite(waitFile, called, waitSeconds)) {
+            std::cerr << "testhost: " << waitFile << " not written within " << waitSeconds
+                      << " s\n";
+            status = 4;
+        }
         if (exitLoaded) {
             std::cout.flush();
             // exit() leaves the library loaded (the object on this frame is

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "rigging/bravik.h"
@@ -35,6 +36,30 @@ uint8_t PutComp(const TCompRec* rec);
 // Answers a question of the kernel through the put exports; always true.
 uint8_t AskForData(int32_t stripe, char kind, char subKind, uint8_t flag);
 
+// The kernel's message box (caption "Fehler bei Rüstung"): shown to the
+// planner with windows (and logged), to the log and standard error in an
+// unattended run; always true.
+uint8_t KernelMessage(const char* caption, const char* text);
+// The kernel's messages since the last call, each as "caption: text" on
+// one line (the latest 64), and forgets them.
+std::vector<std::string> TakeKernelMessages();
+// The polled XML file name of the request being served, for the kernel's
+// field file; false outside a request (the kernel reads the polling file).
+uint8_t ServedProjectName(char* name, int32_t size);
+
+// Names the polling request being served (its polled XML file name) for the
+// length of the scope: the kernel's field file and weights then belong to it.
+class ServedProjectScope {
+public:
+    explicit ServedProjectScope(std::string polledName);
+    ~ServedProjectScope();
+    ServedProjectScope(const ServedProjectScope&) = delete;
+    ServedProjectScope& operator=(const ServedProjectScope&) = delete;
+
+private:
+    std::string previous_;
+};
+
 // A bay prescribed to the kernel when one stripe is re-rigged: kind letter
 // (' ' starts a depth), length and end position in mm along the wall.
 struct PrescribedBay {
@@ -47,7 +72,7 @@ struct PrescribedBay {
 // empty without stripe or scaffold.
 std::vector<PrescribedBay> PrescribedBays(const CVELMDoc& doc, const TStripeSettings& settings);
 
-// Registers the four callbacks with the kernel (kinds 1 to 4).
+// Registers the callbacks with the kernel (kinds 1 to 4, 6 and 7).
 void RegisterRiggingCallbacks();
 // Fills the document's rigging hooks (release rectangles, measuring pass).
 void InstallRiggingLink();

@@ -276,6 +276,8 @@ void RegisterRiggingCallbacks() {
     setRuestungCallback(BRAVIK_CALLBACK_PUT_COMP, reinterpret_cast<void*>(&PutComp));
     setRuestungCallback(BRAVIK_CALLBACK_GET_STRIPE, reinterpret_cast<void*>(&GetStripe));
     setRuestungCallback(BRAVIK_CALLBACK_ASK_FOR_DATA, reinterpret_cast<void*>(&AskForData));
+    setRuestungCallback(BRAVIK_CALLBACK_MESSAGE, reinterpret_cast<void*>(&KernelMessage));
+    setRuestungCallback(BRAVIK_CALLBACK_PROJECT_NAME, reinterpret_cast<void*>(&ServedProjectName));
 }
 
 void InstallRiggingLink() {

@@ -62,7 +62,7 @@ protected:
     // Reads XML text into the document through the importer's walk.
     void Import(const std::string& xml) {
         const platform::XmlDocument parsed = platform::XmlDocument::Parse(xml, "test");
-        exchange::ImportXmlRoot(parsed.Root(), *doc);
+        exchange::load_xml_Root(parsed.Root(), *doc);
     }
     void ImportFixture(const std::string& name) { Import(ReadText(FixturePath(name))); }
 

@@ -11,13 +11,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "app/exchange/polling_command.h"
 #include "app/frame/velm_app.h"
 #include "app/shell/program_services.h"
+#include "platform/ipc/endpoint.h"
+#include "platform/ipc/process.h"
 #include "tests/app/exchange/exchange_fixture.h"
 #include "tests/app/exchange/install_tree.h"
+#include "tests/app/shell/unriggable_house.h"
 
 extern char** environ;
 
@@ -85,7 +89,10 @@ protected:
         }
     }
 
-    void Start() {
+    // The program (the built one, or a link to it), hidden with its log and
+    // the extra arguments.
+    void Start(const std::vector<std::string>& extra = {},
+               const fs::path& program = fs::path(TEKRIN_EXE)) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
             if (std::string_view(*e).substr(0, 13) != "CORVANE_HOME=") env.emplace_back(*e);
@@ -99,11 +106,12 @@ protected:
                                          0644);
         posix_spawn_file_actions_addopen(&files, 2, "program.err", O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        std::string exe = TEKRIN_EXE;
-        std::string hidden = "--hidden";
-        std::string log = "/D";
-        char* argv[] = {exe.data(), hidden.data(), log.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data()), 0);
+        std::vector<std::string> args = {program.string(), "--hidden", "/D"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid, args[0].c_str(), &files, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&files);
         // Ready once it watches the exchange folder.
         ASSERT_TRUE(WaitUntil([&] {
@@ -242,4 +250,101 @@ TEST_F(HiddenProgramTest, ServesTheExchangeFolderUntilSigterm) {
             EXPECT_EQ(polled > 0, project > 0) << i << end;
         }
     }
+}
+
+// A rigging run of the hidden program (the command reaches it through its
+// endpoint) on a project with a stripe the kernel cannot rig: the kernel's
+// message goes to the log and to standard error, and the log holds the
+// model's trace lines of the stripes and their relations.
+TEST_F(HiddenProgramTest, ARiggingRunLogsTheKernelsMessageAndTheModelLines) {
+    const fs::path project = WriteUnriggableHouse(fs::absolute("unriggable"));
+    Start({project.string()});
+    const std::string mine = std::getenv("CORVANE_HOME");
+    setenv("CORVANE_HOME", home.c_str(), 1);
+    const auto window = platform::WaitForEndpointOfProcess(pid, 30s);
+    bool sent = false;
+    if (window) {
+        platform::IpcMessage command;
+        command.name = "WM_COMMAND";
+        command.wParam = 32807;  // "&Rüstung\tF2"
+        sent = platform::PostIpcMessage(0, window->handle, command);
+    }
+    setenv("CORVANE_HOME", mine.c_str(), 1);
+    ASSERT_TRUE(sent);
+    const std::string box = "statt MessageBox: Rüstbahn 2: Lagenhöhe 0.";
+    ASSERT_TRUE(WaitUntil([&] { return Log().find(box) != std::string::npos; })) << Log();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Die Rüstbahn wird nicht gerüstet."), std::string::npos);
+    EXPECT_NE(ReadText("program.err").find("Rüstbahn 2: Lagenhöhe 0."), std::string::npos);
+    for (const char* line : {"TStripe::calcSnapPoints()", "TStripe::calc_Rectangle()",
+                             "   CornerAngleReal: ", "   snap1"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(Stop(), 0);
+}
+
+// The host's library posts the polling command without a name (testhost
+// calls SendTekrinCommand and waits for the completion file): the program
+// serves the project the polling file names, not a fixed one.
+TEST_F(HiddenProgramTest, TheHostsPollingCommandServesTheProjectThePollingFileNames) {
+    // The host placed the project and its name before the program started:
+    // the watcher sees no change, only the command asks for it.
+    WriteRenamedIn(install / "Export/Haus12.xml",
+                   ReadText(fs::path(CORVANE_SOURCE_DIR) / "data/samples/house.xml"));
+    WriteRenamedIn(install / "Designer/Polling_export.txt", "Haus12.xml\r\n");
+    // The program as the library finds it: <install>/tekrin.
+    fs::create_symlink(TEKRIN_EXE, install / "tekrin");
+    Start({}, install / "tekrin");
+    const std::string command =
+        "CORVANE_HOME=" + home.string() + " " + std::string(TESTHOST_PROGRAM) + " --wait " +
+        (install / "Designer/Polling_import.txt").string() + " " + std::string(FW_UTILITY_LIBRARY) +
+        " SendTekrinCommand 0 > testhost.out 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadText("testhost.out") << Log();
+    EXPECT_EQ(LinesOf(ReadText("testhost.out")), (std::vector<std::string>{"2", "OK"}));
+    EXPECT_TRUE(Completed("Haus12.xml")) << Log();
+    EXPECT_EQ(ReadText(install / "Designer/Polling_import.txt"),
+              (install / "Import/Haus12").string() + "\r\n");
+    for (const char* file : {"Haus12.xml", "Haus12Calc.xml", "Haus12_FRS.csv"})
+        EXPECT_TRUE(fs::exists(install / "Import" / file)) << file;
+    EXPECT_FALSE(fs::exists(install / "Import/polling.xml"));
+    EXPECT_NE(Log().find("A System_ui ("), std::string::npos);
+}
+
+// Ten requests written within a second while the first is still being
+// served: each is served on its own, and each result set is its project's
+// (the houses have four stripes, the L-shaped buildings six).
+TEST_F(HiddenProgramTest, ABurstOfRequestsGivesEachItsOwnResults) {
+    Start();
+    const fs::path samples = fs::path(CORVANE_SOURCE_DIR) / "data/samples";
+    const auto nameOf = [](int i) { return "Burst" + std::to_string(i) + ".xml"; };
+    for (int i = 0; i < 10; ++i)
+        WriteRenamedIn(install / "Export" / nameOf(i),
+                       ReadText(samples / (i % 2 == 0 ? "house.xml" : "l_building.xml")));
+    const auto changes = [&] {
+        std::size_t n = 0;
+        const std::string log = Log();
+        for (std::size_t at = log.find("Änderung an Datei"); at != std::string::npos;
+             at = log.find("Änderung an Datei", at + 1))
+            ++n;
+        return n;
+    };
+    // Each name is written whole and read by the watcher before the next.
+    for (int i = 0; i < 10; ++i) {
+        const std::size_t before = changes();
+        WriteRenamedIn(install / "Designer/Polling_export.txt", nameOf(i) + "\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return changes() > before; }, 5s)) << i;
+        std::this_thread::sleep_for(20ms);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = nameOf(i);
+        ASSERT_TRUE(Served(name)) << Log();
+        EXPECT_TRUE(Completed(name)) << name << "\n" << Log();
+        const std::string stem = name.substr(0, name.size() - 4);
+        const std::string fields = ReadText(install / "Import" / (stem + "_FRS.csv"));
+        std::set<std::string> stripes;
+        for (const std::string& line : LinesOf(fields))
+            if (line.starts_with("W,")) stripes.insert(CsvFields(line)[1]);
+        EXPECT_EQ(stripes.size(), i % 2 == 0 ? 4u : 6u) << name;
+        EXPECT_TRUE(fs::exists(install / "Import" / (stem + "Calc.xml"))) << name;
+    }
+    EXPECT_EQ(Stop(), 0);
 }

@@ -122,10 +122,18 @@ TEST_F(PollingRoundTest, RefusedAndDamagedRequestsLeaveNoCompletion) {
     EXPECT_TRUE(Documents().empty()) << "no empty project was opened";
     EXPECT_FALSE(fs::exists(install / "Designer/Polling_import.txt"));
 
-    // A command without a name asks for polling.xml.
+    // A command without a name (as the host's library posts it) serves the
+    // project the polling file names; without a readable name it fails.
     ASSERT_TRUE(app->PostCommand(kCmdPollingImport));
     ASSERT_TRUE(WaitForRequest());
-    EXPECT_NE(Log().find("Polling-Anfrage 'polling.xml' nicht erledigt"), std::string::npos);
+    EXPECT_EQ(results.back().problem, "the XML project could not be opened");
+    EXPECT_NE(Log().find("Polling-Anfrage 'broken.xml' nicht erledigt"), std::string::npos);
+    fs::remove(install / "Designer/Polling_export.txt");
+    ASSERT_TRUE(app->PostCommand(kCmdPollingImport));
+    ASSERT_TRUE(WaitForRequest());
+    EXPECT_TRUE(results.back().problem.ends_with("Polling_export.txt: cannot be read"))
+        << results.back().problem;
+    EXPECT_FALSE(fs::exists(install / "Designer/Polling_import.txt"));
 }
 
 TEST_F(PollingRoundTest, OlderCopiesAreClosedAndACostingOnlyRequestCostsThePreviousProject) {

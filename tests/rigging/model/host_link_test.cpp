@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(HostLinkTest, OnlyTheKnownCallbackKindsAreKept) {
-    EXPECT_FALSE(link.SetCallback(7, reinterpret_cast<void*>(&PutField)));
+    EXPECT_FALSE(link.SetCallback(8, reinterpret_cast<void*>(&PutField)));
     EXPECT_FALSE(link.SetCallback(0, reinterpret_cast<void*>(&PutField)));
     EXPECT_TRUE(link.SetCallback(5, reinterpret_cast<void*>(&PutField)));
     EXPECT_TRUE(link.SetCallback(99, reinterpret_cast<void*>(&PutField)));

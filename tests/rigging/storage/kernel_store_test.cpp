@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,46 @@ TEST_F(StorageKernel, EndRuestenWithoutALanguageWritesTheFieldFile) {
     EXPECT_NE(file.find(",22.600,108,61.50,0\r\n"), std::string::npos) << file;
     EXPECT_NE(storagetest::ReadText(Export("Artcles.csv")).find("Stahlboden 3,07 m"),
               std::string::npos);
+}
+
+// The project the program serves, as its callback gives it.
+std::string g_servedProject;
+uint8_t ServedProject(char* name, int32_t size) {
+    if (g_servedProject.empty() || g_servedProject.size() >= size_t(size)) return 0;
+    std::copy(g_servedProject.c_str(), g_servedProject.c_str() + g_servedProject.size() + 1, name);
+    return 1;
+}
+
+// The host has already asked for the next project when a request's bracket
+// ends: the field file and its weights belong to the request the program
+// serves, not to the name the polling file holds by now.
+TEST_F(StorageKernel, TheServedProjectNamesTheFieldFileAndItsWeights) {
+    kernel_.SetRuestungCallback(BRAVIK_CALLBACK_PROJECT_NAME,
+                                reinterpret_cast<void*>(&ServedProject));
+    storagetest::MakeSystemDb(
+        SystemDb(), {{"L.BST307", "BST307", "Stahlboden 3,07 m", 2, 1, 7, 22.6, 108, 61.5}});
+    storagetest::WriteText(Import("Haus12.xml"), storagetest::PollingXml({{1, 1, 0, "L.BST307"}}));
+    storagetest::WriteText(Import("Polling.xml"), storagetest::PollingXml({}));
+    PollProject("Haus13.xml");
+    g_servedProject = "Haus12.xml";
+    kernel_.BeginRuesten();
+    Report();
+    kernel_.EndRuesten();
+    const std::string file = storagetest::ReadText(Import("Haus12_FRS.csv"));
+    EXPECT_NE(file.find(",22.600,108,61.50,0\r\n"), std::string::npos) << file;
+    EXPECT_FALSE(fs::exists(Import("Haus13_FRS.csv")));
+
+    // Outside a request the program gives no name: the polling file's.
+    g_servedProject.clear();
+    kernel_.EndRuesten();
+    EXPECT_TRUE(fs::exists(Import("Haus13_FRS.csv")));
+    // A name that is no plain file name writes nothing.
+    g_servedProject = "../Haus14.xml";
+    fs::remove(Import("Haus13_FRS.csv"));
+    kernel_.EndRuesten();
+    g_servedProject.clear();
+    EXPECT_FALSE(fs::exists(base_ / "Haus14_FRS.csv"));
+    EXPECT_FALSE(fs::exists(Import("Haus13_FRS.csv")));
 }
 
 TEST_F(StorageKernel, EndRuestenWithoutAPolledNameTracesAndWritesNoFieldFile) {

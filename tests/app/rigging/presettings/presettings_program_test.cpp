@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(PresettingsProgramTest, StartUpRegistersThePresettingsCallbackLast) {
-    EXPECT_EQ(kinds_, (std::vector<int32_t>{1, 2, 3, 4, 99, 5}));
+    EXPECT_EQ(kinds_, (std::vector<int32_t>{1, 2, 3, 4, 6, 7, 99, 5}));
     EXPECT_EQ(procs_[5], reinterpret_cast<void*>(&PresettingsCallback));
     EXPECT_EQ(GetStripeListBlock().FieldWidth, -1);
     EXPECT_EQ(GetStripeListBlock().Text, nullptr);
