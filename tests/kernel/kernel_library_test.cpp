@@ -237,6 +237,20 @@ TEST_F(KernelLibrary, FormsWithoutAUser) {
     EXPECT_EQ(Lib().Call("DPLShow", {1}), 0);
     EXPECT_EQ(TakeCommand(), "--- !ruby/object:Hallmoor::TMsg\nMsg: 1\nValue: 1\nParam: \n");
     EXPECT_EQ(Lib().Call("MsgGetDataLen"), 0);
+    // A count a host cannot mean and a list that does not exist are refused
+    // with a reason; the lists stay as they were.
+    auto errorText = [&] {
+        std::string text(200, '\0');
+        text.resize(size_t(std::min<int32_t>(200, Lib().GetError(text.data(), 200))));
+        return text;
+    };
+    for (int32_t count : {10001, -1, 1000000}) {
+        EXPECT_EQ(Lib().Call("DPLOpen", {count}), -1) << count;
+        EXPECT_NE(errorText().find("outside 0..10000"), std::string::npos) << errorText();
+    }
+    EXPECT_EQ(Lib().Call("DPLShow", {2}), -1);
+    EXPECT_NE(errorText().find("display list 2 outside 0..1"), std::string::npos) << errorText();
+    EXPECT_EQ(Lib().Call("MsgGetDataLen"), 0);  // nothing shown, nothing queued
     EXPECT_EQ(Lib().Call("DPLAddLine", {0, 40, 0, 0, 1, 1}), 0);
     EXPECT_EQ(Lib().Call("DPLShow", {0}), -1);  // the unknown line type fails the drawing
     EXPECT_EQ(Lib().Call("PrintFormHide"), 0);
