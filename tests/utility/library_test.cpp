@@ -423,6 +423,10 @@ TEST_F(UtilityLibrary, UpdateCheckWritesItsReports) {
 // ---------------------------------------------------------------- load classes
 
 TEST_F(UtilityLibrary, LoadClassLookups) {
+    // The answer is empty; the classes found reach the trace.
+    const fs::path trace = dir_ / "trace.log";
+    setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
+    platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_fw_utility", 0);
     const fs::path db = dir_ / "Articles.sqlite";
     platform::Database::Open(db, platform::OpenMode::ReadWriteCreate)
         .ExecScript(
@@ -434,6 +438,20 @@ TEST_F(UtilityLibrary, LoadClassLookups) {
                              R"({"manufact_no":1,"system_no":2,"article_no":"B300"},)"
                              R"({"manufact_no":9,"system_no":9,"article_no":"none"}]})";
     EXPECT_EQ(Library().Call("GetLastKlasse", {db.string(), list}), 0);
+    unsetenv("CORVANE_TRACE_FILE");
+    platform::Registry::DeleteValue(common::kDebugOutputKey, "IsSilent_fw_utility");
+    const std::string log = ReadBytes(trace);
+    for (const char* found :
+         {"LastKlasse System 1|2 = 4", "LastKlasse System 9|9 = -1",
+          "LastKlasse Article 1|2|B300 = 6", "LastKlasse Article 9|9|none = -1"}) {
+        EXPECT_THAT(log, HasSubstr(found));
+    }
+    // The repeated item is looked up once.
+    size_t articles = 0;
+    for (size_t at = log.find("LastKlasse Article"); at != std::string::npos;
+         at = log.find("LastKlasse Article", at + 1))
+        ++articles;
+    EXPECT_EQ(articles, 2u);
     EXPECT_EQ(Error("GetLastKlasse", {db.string(), std::string("[]")}),
               "The input value is not a valid Object");
     EXPECT_THAT(Error("GetLastKlasse", {(dir_ / "none.sqlite").string(), list}),
