@@ -140,6 +140,10 @@ void TDisplayList::Paint() {
 }
 
 void TDisplayLists::SetCount(int32_t n) {
+    if (n < 0 || n > kMaxDisplayLists) {
+        throw std::out_of_range("number of display lists " + std::to_string(n) + " outside 0.." +
+                                std::to_string(kMaxDisplayLists));
+    }
     lists_.clear();
     for (int32_t i = 0; i < n; ++i) lists_.push_back(std::make_unique<TDisplayList>());
 }

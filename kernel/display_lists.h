@@ -94,9 +94,15 @@ private:
     std::vector<std::unique_ptr<TDisplayItem>> items_;
 };
 
+// The most lists the print form holds: a building has far fewer walls, and a
+// count from a faulty host must not exhaust the memory (each list carries its
+// own painter and pens).
+inline constexpr int32_t kMaxDisplayLists = 10000;
+
 class TDisplayLists {
 public:
-    // Frees all lists and makes n empty ones (n below 0 counts as 0).
+    // Frees all lists and makes n empty ones.  Throws std::out_of_range for n
+    // outside 0..kMaxDisplayLists, leaving the lists as they were.
     void SetCount(int32_t n);
     int32_t Count() const { return static_cast<int32_t>(lists_.size()); }
     // Throws std::out_of_range for an index outside the lists.

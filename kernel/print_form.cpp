@@ -6,6 +6,7 @@
 #include "common/forms/library_forms.h"
 #include "common/globals.h"
 #include "common/language.h"
+#include "common/result_exchange.h"
 #include "kernel/command_queue.h"
 #include "kernel/library.h"
 #include "platform/base/numbers.h"
@@ -125,17 +126,17 @@ void TPrintForm::WallNoChanged() {
     }
 }
 
-void TPrintForm::SetupSelector(bool enable) {
+void TPrintForm::SetupSelector(bool enable, int32_t select) {
     isUpdating_ = true;
     selectorEnabled_ = enable;
     const bool usable = enable && displayLists_.Count() > 0;
     if (platform::Control* spin = GetDlgItem(kIdWallSpin)) {
         spin->SetRange(1, std::max(1, displayLists_.Count()));
         spin->EnableWindow(usable);
-        spin->SetPos(1);
+        spin->SetPos(select + 1);
     }
     if (platform::Control* edit = GetDlgItem(kIdWallNo)) edit->EnableWindow(usable);
-    SetWallNo(0);
+    SetWallNo(select);
     isUpdating_ = false;
 }
 
@@ -263,7 +264,8 @@ bool TPrintForm::DPLOpen(int32_t count) {
         Redraw();
         return true;
     } catch (const std::exception& e) {
-        common::TheDebugOutput().SendError("DPLOpen: %s", {std::string(e.what())});
+        lastError_ = std::string("DPLOpen: ") + e.what();
+        common::TheDebugOutput().SendError("%s", {lastError_});
         return false;
     }
 }
@@ -274,7 +276,8 @@ bool TPrintForm::DPLAddLine(int32_t i, int32_t lineTypeNo, int32_t x0, int32_t y
         displayLists_.AddLine(i, lineTypeNo, x0, y0, x1, y1);
         return true;
     } catch (const std::exception& e) {
-        common::TheDebugOutput().SendError("DPLAddLine: %s", {std::string(e.what())});
+        lastError_ = std::string("DPLAddLine: ") + e.what();
+        common::TheDebugOutput().SendError("%s", {lastError_});
         return false;
     }
 }
@@ -284,13 +287,18 @@ bool TPrintForm::DPLAddCircle(int32_t i, int32_t lineTypeNo, int32_t x0, int32_t
         displayLists_.AddCircle(i, lineTypeNo, x0, y0, r);
         return true;
     } catch (const std::exception& e) {
-        common::TheDebugOutput().SendError("DPLAddCircle: %s", {std::string(e.what())});
+        lastError_ = std::string("DPLAddCircle: ") + e.what();
+        common::TheDebugOutput().SendError("%s", {lastError_});
         return false;
     }
 }
 
 bool TPrintForm::DPLShow(int32_t wallNo) {
     try {
+        // A number that names no list fails before anything changes, so the
+        // host never believes a list is shown that is not.  With no lists at
+        // all, 0 shows the empty picture.
+        if (wallNo != 0 || displayLists_.Count() > 0) displayLists_.Items(wallNo);
         const std::string text = std::to_string(int64_t(wallNo) + 1);
         if (text != wallNoText_) {
             wallNoText_ = text;
@@ -299,11 +307,12 @@ bool TPrintForm::DPLShow(int32_t wallNo) {
                 TheCommandQueue().AddCommand(1, WallNo(), "");
             }
         }
-        Redraw();  // a failure of the drawing fails the call
-        SetupSelector(true);
+        Redraw();                     // a failure of the drawing fails the call
+        SetupSelector(true, wallNo);  // the shown list stays selected
         return true;
     } catch (const std::exception& e) {
-        common::TheDebugOutput().SendError("DPLShow: %s", {std::string(e.what())});
+        lastError_ = std::string("DPLShow: ") + e.what();
+        common::TheDebugOutput().SendError("%s", {lastError_});
         return false;
     }
 }
@@ -369,7 +378,10 @@ int32_t PrintFormHide() {
 int32_t DPLOpen(int32_t count) {
     TPrintForm* form = ThePrintForm();
     if (!form) return -1;
-    form->DPLOpen(count);
+    if (!form->DPLOpen(count)) {
+        common::SetError(form->LastError());
+        return -1;
+    }
     return 0;
 }
 
@@ -390,7 +402,11 @@ int32_t DPLAddCircle(int32_t i, int32_t lineTypeNo, int32_t x, int32_t y, int32_
 int32_t DPLShow(int32_t i) {
     TPrintForm* form = ThePrintForm();
     if (!form) return -2;
-    return form->DPLShow(i) ? 0 : -1;
+    if (!form->DPLShow(i)) {
+        common::SetError(form->LastError());
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace oskel

@@ -53,7 +53,11 @@ public:
     bool DPLOpen(int32_t count);
     bool DPLAddLine(int32_t i, int32_t lineTypeNo, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     bool DPLAddCircle(int32_t i, int32_t lineTypeNo, int32_t x0, int32_t y0, int32_t r);
+    // Shows list wallNo and leaves it selected; false (LastError says why)
+    // for a number that names no list or a failing drawing.
     bool DPLShow(int32_t wallNo);
+    // The text of the last failing DPL method.
+    const std::string& LastError() const { return lastError_; }
 
     TDisplayLists& DisplayLists() { return displayLists_; }
     bool IsUpdating() const { return isUpdating_; }
@@ -75,7 +79,7 @@ public:
 
 private:
     static platform::DialogTemplate FormTemplate();
-    void SetupSelector(bool enable);
+    void SetupSelector(bool enable, int32_t select = 0);
     void WallNoChanged();
     // Redraws, as the form does on its events: a failure is traced, never
     // thrown into the backend.
@@ -92,14 +96,19 @@ private:
     bool loading_ = true;
     bool selectorEnabled_ = true;
     std::string lastCopied_;
+    std::string lastError_;
 };
 
 // The exports.
 int32_t PrintFormShow(std::string_view captionToken);
 int32_t PrintFormHide();
+// A count outside 0..kMaxDisplayLists is refused: -1, the text for
+// GetError, the lists unchanged.
 int32_t DPLOpen(int32_t count);
 int32_t DPLAddLine(int32_t i, int32_t lineTypeNo, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 int32_t DPLAddCircle(int32_t i, int32_t lineTypeNo, int32_t x, int32_t y, int32_t r);
+// -1 with the text for GetError when the list does not exist or its drawing
+// fails.
 int32_t DPLShow(int32_t i);
 TPrintForm* ThePrintForm();
 void ClosePrintForm();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "common/debug_output.h"
 #include "common/globals.h"
@@ -84,16 +86,46 @@ platform::Size FittedSize(int formWidth, int formHeight, int panelWidth, int pan
     return {formWidth + usedWidth - panelWidth, wanted};
 }
 
-// The input filters of a field's control after the user changed its text:
-// a text the filter refuses is replaced by the last accepted one.
+// The key of a change that is one key stroke at the caret: one byte typed
+// (the key and where) or one taken away (backspace); nothing for another
+// change (a paste, a replaced selection, a character of several bytes).
+struct KeyStroke {
+    char key = 0;
+    int caret = 0;
+};
+std::optional<KeyStroke> SingleKeyStroke(std::string_view before, std::string_view after) {
+    const size_t common =
+        std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
+        before.begin();
+    if (after.size() == before.size() + 1 && after.substr(common + 1) == before.substr(common) &&
+        static_cast<unsigned char>(after[common]) < 0x80) {
+        return KeyStroke{after[common], static_cast<int>(common)};
+    }
+    if (before.size() == after.size() + 1 && before.substr(common + 1) == after.substr(common)) {
+        return KeyStroke{'\b', static_cast<int>(common + 1)};
+    }
+    return std::nullopt;
+}
+
+// The input filters of a field's control after the user changed its text: a
+// single key stroke must pass the per-key filter of the field's kind, and
+// every change must leave an acceptable text (a separator typed into a long
+// number must not leave too many decimals); a refused change is replaced by
+// the last accepted text.
 void FilterFieldText(platform::Dialog& dialog, TEditField& field) {
     platform::Control* control = dialog.GetDlgItem(field.EditObject);
     if (!control || control->Kind() != platform::ControlKind::Edit) return;
     const std::string text = control->GetWindowText();
+    const std::optional<KeyStroke> stroke = SingleKeyStroke(field.Accepted, text);
+    const char separator = UserDecimalSeparator();
     bool ok = true;
-    if (field.ValueArt == common::TValueArt::vaInteger) ok = IntegerTextAcceptable(text);
+    if (field.ValueArt == common::TValueArt::vaInteger) {
+        ok = (!stroke || DigitFilterAccepts(stroke->key)) && IntegerTextAcceptable(text);
+    }
     if (field.ValueArt == common::TValueArt::vaFloat) {
-        ok = NumberTextAcceptable(text, UserDecimalSeparator(), field.Digits);
+        ok = (!stroke || NumberFilterAccepts(field.Accepted, stroke->caret, 0, stroke->key,
+                                             separator, field.Digits)) &&
+             NumberTextAcceptable(text, separator, field.Digits);
     }
     if (ok) {
         field.Accepted = text;

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "common/globals.h"
 #include "platform/base/numbers.h"
 
 namespace fwutil {
@@ -373,6 +374,11 @@ void TGPath::Clear() {
 }
 
 void TGPath::AddPoint(float x, float y, bool nextDominants) {
+    AppendPoint(x, y, nextDominants);
+    if (FPoints.size() > 1) CalcAreas();
+}
+
+void TGPath::AppendPoint(float x, float y, bool nextDominants) {
     FPoints.push_back({x, y});
     if (FPoints.size() == 1) return;
     auto area = std::make_unique<TArea>(this);
@@ -390,7 +396,6 @@ void TGPath::AddPoint(float x, float y, bool nextDominants) {
         FAreas.back()->NextArea = area.get();
     }
     FAreas.push_back(std::move(area));
-    CalcAreas();
 }
 
 void TGPath::LinkClosed() {
@@ -546,6 +551,70 @@ void TGPath::SetNextDominants(bool value) {
         area->NextDominants = value;
     }
     CalcAreas();
+}
+
+bool TGPath::IsClosed() const {
+    return FAreas.size() >= 2 && FAreas.front()->PrevArea == FAreas.back().get();
+}
+
+void TGPath::Draw() const {
+    if (OnDrawPath && FPoints.size() >= 2) OnDrawPath(FPoints);
+    auto corners = [](const TRectAngle& r) { return TPointList(r.begin(), r.end()); };
+    auto drawn = [&](const TArea& area) { return double(area.Len) > FMinLen; };
+    for (const auto& area : FAreas) {
+        if (!drawn(*area)) continue;
+        if (OnDrawFields) {
+            for (const auto& field : area->FFields) OnDrawFields(corners(field->FPoints));
+        }
+        if (OnDrawArea) OnDrawArea(corners(area->Points));
+    }
+    const auto number = [](const char* format, double value) {
+        const platform::FormatArg args[] = {value};
+        return platform::DelphiFormat(common::LocalFormatSettings(), format, args);
+    };
+    for (const auto& area : FAreas) {
+        if (!drawn(*area)) continue;
+        const double angle = area->TextAngle;
+        if (OnDescription) {
+            for (const auto& field : area->FFields) {
+                OnDescription(field->Center(), angle, number("%.0f", field->Len()), 0);
+            }
+            if (area->Gap > 1.0f) {
+                OnDescription(area->GapP, angle, number("%.0f", area->Gap), 1);
+            }
+            OnDescription(PtSub(PtMid(area->P1, area->P2), PtScale(area->DirN, 20.0f)), angle,
+                          number("%.1f", area->Dist), 2);
+        }
+        if (OnDrawHelp) {
+            if (area->PrevArea && area->PrevArea->Len > 1.0f) OnDrawHelp({area->P1, area->Q1});
+            if (area->NextArea && area->NextArea->Len > 1.0f) OnDrawHelp({area->P2, area->Q2});
+            if (area->DoHelp) OnDrawHelp({area->H1, area->H2});
+        }
+    }
+}
+
+const TArea& TGPath::AreaAt(int i) const {
+    if (i < 0 || i >= AreasCount()) {
+        throw std::out_of_range("area " + std::to_string(i) + " outside 0.." +
+                                std::to_string(AreasCount() - 1));
+    }
+    return *FAreas[static_cast<std::size_t>(i)];
+}
+
+double TGPath::GetAbsAngle(int i) const {
+    const TArea& area = AreaAt(i);
+    return GpDegrees(std::atan2(double(area.DirP.y), double(area.DirP.x)));
+}
+
+double TGPath::GetRelAngle(int i) const {
+    const TArea& area = AreaAt(i);
+    if (!area.NextArea) throw std::out_of_range("area " + std::to_string(i) + " has no next area");
+    return TurnAngle(area.DirP, area.NextArea->DirP);
+}
+
+double TGPath::GetDistance(int i) const {
+    const TArea& area = AreaAt(i);
+    return PtLength(PtSub(area.P2, area.P1));
 }
 
 // ------------------------------------------------------------------ texts

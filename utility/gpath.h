@@ -117,6 +117,13 @@ private:
     float FillFields();
 };
 
+// The drawing events of TGPath::Draw: a polyline or polygon of points, and a
+// text at a point, turned by an angle in degrees, of a kind (0 field length,
+// 1 gap, 2 distance from the wall).
+using TDrawPathProcedure = std::function<void(const TPointList& points)>;
+using TDescriptionProcedure =
+    std::function<void(TPointF at, double angle, const std::string& text, int kind)>;
+
 class TGPath {
 public:
     explicit TGPath(int selectSize);
@@ -149,10 +156,46 @@ public:
 
     double Dist() const { return FDist; }
     double Width() const { return FWidth; }
+    double Slit() const { return FSlit; }
+    double DistMin() const { return FDistMin; }
+    double DistMax() const { return FDistMax; }
+    bool NextDominants() const { return FNextDominants; }
     TFieldFillModeSet FieldFillMode() const { return FFieldFillMode; }
+    const TLengthList& LengthList() const { return FLengthList; }
+    // Whether closing linked the first and the last area.
+    bool IsClosed() const;
+
+    // Serves a drawing client through the assigned events: the path, then per
+    // area longer than FMinLen its fields and its outline, then per such area
+    // the texts (numbers in the user's locale) and the helper lines.
+    void Draw() const;
+
+    // The path's values as JSON laid out on lines: points, the areas (their
+    // corners and corner dominance, for a reader; recalculated on reading),
+    // the parameters, the fill modes by name and the allowed lengths.
+    std::string AsJson() const;
+    // Takes the values of a JSON text of AsJson over (through Assign); a text
+    // that is no such path throws and leaves the path as it was.
+    void SetAsJson(std::string_view json);
+    // Written atomically; reading takes the file's text over as SetAsJson.
+    void SaveToFile(const std::string& fileName) const;
+    void LoadFromFile(const std::string& fileName);
+    // Takes over the points, parameters, each corner's dominance and the
+    // closing link of value, then recalculates.
+    void Assign(const TGPath& value);
+
+    // The direction of area i in degrees; the turn angle from area i to its
+    // next area (TurnAngle); the length of area i's segment.  Throw
+    // std::out_of_range for an index outside the areas (and, for the turn,
+    // for an area without a next one).
+    double GetAbsAngle(int i) const;
+    double GetRelAngle(int i) const;
+    double GetDistance(int i) const;
 
     // Receives "Calc = <n>us" after every recalculation.
     std::function<void(const std::string&)> OnDebug;
+    TDrawPathProcedure OnDrawPath, OnDrawArea, OnDrawFields, OnDrawHelp;
+    TDescriptionProcedure OnDescription;
 
     double FMinLen = 10;
     int FSelectSize;
@@ -160,6 +203,9 @@ public:
 private:
     void Recalculate();
     void LinkClosed();
+    // AddPoint without the recalculation.
+    void AppendPoint(float x, float y, bool nextDominants);
+    const TArea& AreaAt(int i) const;
 
     TPointList FPoints;
     std::vector<std::unique_ptr<TArea>> FAreas;

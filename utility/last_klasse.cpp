@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/connection_helper.h"
+#include "common/debug_output.h"
 #include "common/exception.h"
 #include "platform/base/numbers.h"
 
@@ -96,6 +97,13 @@ TLastKlasseResult LookUpLastKlassen(const std::filesystem::path& database,
         ++result.articleQueries;
         article.LK = query.Step() ? LoadClassOf(query) : -1;
     }
+    // The answer stays empty (hosts expect nothing back); the classes found
+    // are traced, so a planner can see what the list was given.
+    common::TDebugOutput& trace = common::TheDebugOutput();
+    for (const auto& [key, system] : result.systems)
+        trace.SendFmtMsg("LastKlasse System %s = %d", {key, system.LK});
+    for (const auto& [key, article] : result.articles)
+        trace.SendFmtMsg("LastKlasse Article %s = %d", {key, article.LK});
     return result;
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/exception.h"
 #include "platform/base/files.h"
+#include "utility/image_turn.h"
 
 namespace fwutil {
 
@@ -270,50 +271,30 @@ std::unique_ptr<TPngCanvas>& TheDrawingBitmap() {
     return bitmap;
 }
 
-void RotatePngFile90(const fs::path& file) {
-    std::error_code ec;
-    const auto fileSize = fs::file_size(file, ec);
-    if (ec) throw common::Exception("Cannot open file \"" + file.string() + "\": " + ec.message());
-    if (fileSize > kMaxPngFileBytes) {
-        throw common::Exception(file.string() + ": the file is too large to turn");
-    }
-    const auto bytes = platform::ReadFile(file);
-    if (!bytes) throw common::Exception("Cannot open file \"" + file.string() + "\"");
-    const auto fail = [&](const png_image& image) {
-        throw common::Exception(file.string() + ": " + image.message);
-    };
+namespace {
 
+// The PNG in its own layout (grey or colour, with or without alpha, 8 or 16
+// bits; colour maps expanded), turned.
+std::string TurnPng90(const std::string& bytes, const std::string& name) {
+    const auto fail = [&](const png_image& image) {
+        throw common::Exception(name + ": " + image.message);
+    };
     png_image in{};
     in.version = PNG_IMAGE_VERSION;
     const PngImageFree inGuard{&in};
-    if (!png_image_begin_read_from_memory(&in, bytes->data(), bytes->size())) fail(in);
+    if (!png_image_begin_read_from_memory(&in, bytes.data(), bytes.size())) fail(in);
     // The size is known from the header; nothing is allocated for a picture
     // beyond the bounds.
     CheckImageSize(in.width, in.height);
-    // The file's own layout (grey or colour, with or without alpha, 8 or 16
-    // bits), with colour maps expanded.
     in.format &= ~png_uint_32(PNG_FORMAT_FLAG_COLORMAP);
     const std::size_t pixelSize = PNG_IMAGE_PIXEL_SIZE(in.format);
-    const std::size_t width = in.width;
-    const std::size_t height = in.height;
     std::vector<std::uint8_t> source(PNG_IMAGE_SIZE(in));
     if (!png_image_finish_read(&in, nullptr, source.data(), 0, nullptr)) fail(in);
-
-    // A quarter turn counter-clockwise: the former top-right corner comes to
-    // the top left.  New (x, y) is old (width - 1 - y, x).
-    std::vector<std::uint8_t> turned(source.size());
-    for (std::size_t ny = 0; ny < width; ++ny) {
-        for (std::size_t nx = 0; nx < height; ++nx) {
-            const std::size_t ox = width - 1 - ny;
-            const std::size_t oy = nx;
-            std::copy_n(&source[(oy * width + ox) * pixelSize], pixelSize,
-                        &turned[(ny * height + nx) * pixelSize]);
-        }
-    }
+    const std::vector<std::uint8_t> turned = TurnPixels90(source, in.width, in.height, pixelSize);
     png_image out{};
     out.version = PNG_IMAGE_VERSION;
-    out.width = static_cast<png_uint_32>(height);
-    out.height = static_cast<png_uint_32>(width);
+    out.width = in.height;
+    out.height = in.width;
     out.format = in.format;
     const PngImageFree outGuard{&out};
     png_alloc_size_t size = 0;
@@ -323,6 +304,36 @@ void RotatePngFile90(const fs::path& file) {
         fail(out);
     }
     encoded.resize(size);
+    return encoded;
+}
+
+}  // namespace
+
+void RotatePngFile90(const fs::path& file) {
+    std::error_code ec;
+    const auto fileSize = fs::file_size(file, ec);
+    if (ec) throw common::Exception("Cannot open file \"" + file.string() + "\": " + ec.message());
+    if (fileSize > kMaxPngFileBytes) {
+        throw common::Exception(file.string() + ": the file is too large to turn");
+    }
+    const auto bytes = platform::ReadFile(file);
+    if (!bytes) throw common::Exception("Cannot open file \"" + file.string() + "\"");
+    // The format is the file's own, whatever its name says, and stays.
+    std::string encoded;
+    switch (ImageFormatOf(*bytes)) {
+        case TImageFormat::Png:
+            encoded = TurnPng90(*bytes, file.string());
+            break;
+        case TImageFormat::Jpeg:
+            encoded = TurnJpeg90(*bytes, file.string());
+            break;
+        case TImageFormat::Bmp:
+            encoded = TurnBmp90(*bytes, file.string());
+            break;
+        case TImageFormat::Unknown:
+            throw common::Exception(file.string() +
+                                    ": not an image that can be turned (PNG, JPEG or BMP)");
+    }
     struct stat st {};
     const fs::perms mode = ::stat(file.c_str(), &st) == 0
                                ? static_cast<fs::perms>(st.st_mode & 0777)

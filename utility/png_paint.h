@@ -1,5 +1,5 @@
 // Simple raster drawing for the host (labelled rectangles saved as PNG) and
-// the quarter turn of PNG files.  Colours are Windows colour values
+// the quarter turn of image files.  Colours are Windows colour values
 // 0x00BBGGRR.  Sizes are bounded before anything is allocated.
 #pragma once
 
@@ -62,8 +62,9 @@ private:
 // The library's drawing bitmap, kept from PNGcreate to the next PNGcreate.
 std::unique_ptr<TPngCanvas>& TheDrawingBitmap();
 
-// Turns the PNG file a quarter turn counter-clockwise and writes it back in
-// place; the file is replaced only when the turned image is complete.
+// Turns the image file (PNG, JPEG or BMP, told by its content) a quarter
+// turn counter-clockwise and writes it back in place in its own format; the
+// file is replaced only when the turned image is complete.
 void RotatePngFile90(const std::filesystem::path& file);
 
 // The font file for a face name (CORVANE_FONT_DIR, then the user's and the

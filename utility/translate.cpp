@@ -8,6 +8,7 @@
 #include "common/exception.h"
 #include "platform/base/text.h"
 #include "platform/net/http_client.h"
+#include "utility/cloud/service_access.h"
 #include "utility/settings.h"
 
 namespace fwutil {
@@ -139,7 +140,11 @@ std::string TBabelGoogleRest::DoTranslate(std::string_view key, std::string_view
 
 std::string TBabelGoogleRest::Translate(std::string_view key, std::string_view text,
                                         std::string_view fromLang, std::string_view toLang) {
-    TBabelGoogleRest component(TranslationServiceUrl());
+    // The key travels in the query: never over plain http to another
+    // computer.
+    const std::string url = TranslationServiceUrl();
+    RequireSecretSafeUrl(url, "The translation service URL (TranslationServiceUrl)");
+    TBabelGoogleRest component(url);
     component.SetFromLang(fromLang);
     component.SetToLang(toLang);
     return component.DoTranslate(key, text);

@@ -315,7 +315,8 @@ TEST_F(BridgeNet, JobFolderBecomesProjectWithOrdersAndImages) {
               "descrip": "Südseite", "image": "fehlt.png", "cells": []},
         "3": {"jobname": "Ost", "date_start": 2459796, "date_end": 2459799,
               "descrip": "Ostseite", "image": )" +
-              json((dir_ / "photos" / "ost.png").string()).dump() + R"(, "cells": []}})");
+                                    json((dir_ / "photos" / "ost.png").string()).dump() +
+                                    R"(, "cells": []}})");
     Write(folder / "bild.png", "PNG");
     // An absolute image name may lie outside the job folder.
     Write(dir_ / "photos" / "ost.png", "OST");
@@ -344,7 +345,8 @@ TEST_F(BridgeNet, JobFolderBecomesProjectWithOrdersAndImages) {
     // A relative image name that climbs out of the job folder is refused
     // before anything is sent (an absolute name may lie anywhere).
     Write(dir_ / "secret.png", "x");
-    for (const std::string& image : {std::string("../secret.png"), std::string("a/../../secret.png")}) {
+    for (const std::string& image :
+         {std::string("../secret.png"), std::string("a/../../secret.png")}) {
         Write(folder / "jobs.json",
               "{\"1\": {\"jobname\": \"x\", \"descrip\": \"y\", "
               "\"date_start\": 2459786, \"date_end\": 2459790, "
@@ -364,6 +366,29 @@ TEST_F(BridgeNet, JobFolderBecomesProjectWithOrdersAndImages) {
     EXPECT_EQ(erp_->Projects().size(), 1u);
     EXPECT_EQ(Error("PutWorkingorderList", {std::string("P-202"), (dir_ / "none").string()}),
               Wrapped("File \\\"" + (dir_ / "none" / "jobs.json").string() + "\\\" not found!"));
+}
+
+// Compressed answers are inflated whichever form of deflate the service
+// chose; a body that does not match its encoding is an error, never text.
+TEST_F(BridgeNet, CompressedAnswersAreInflated) {
+    Connect();
+    erp_->SetAnswerEncoding(ErpService::AnswerEncoding::Gzip);
+    EXPECT_EQ(Ok("Authentication", LoginArgs()), "OK");
+    const std::pair<ErpService::AnswerEncoding, const char*> readable[] = {
+        {ErpService::AnswerEncoding::Gzip, "gzip"},
+        {ErpService::AnswerEncoding::Deflate, "zlib"},
+        {ErpService::AnswerEncoding::RawDeflate, "raw deflate"}};
+    for (const auto& [encoding, name] : readable) {
+        erp_->SetAnswerEncoding(encoding);
+        EXPECT_THAT(Ok("GetCustomers"), HasSubstr("\"name\": \"Gerüst \\\"Nord\\\" KG\"")) << name;
+        EXPECT_EQ(json::parse(Ok("GetCustomer", {std::string("2")}))["city"], "Kiel") << name;
+    }
+    EXPECT_EQ(erp_->EncodedAnswers(), 7);  // the login and two answers each
+
+    erp_->SetAnswerEncoding(ErpService::AnswerEncoding::BrokenGzip);
+    EXPECT_EQ(Error("GetCustomers"), "the answer's gzip data cannot be read");
+    erp_->SetAnswerEncoding(ErpService::AnswerEncoding::Unknown);
+    EXPECT_EQ(Error("GetCustomers"), "the answer is encoded as \"compress\"");
 }
 
 TEST_F(BridgeNet, EveryFailureReadsClearlyThroughGetError) {

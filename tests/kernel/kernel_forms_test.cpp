@@ -107,10 +107,25 @@ TEST_F(Forms, YamlDialogInACommaLocaleWithItsFilters) {
         b->UserType("3,789");  // a third decimal: refused
         EXPECT_EQ(b->GetWindowText(), "3,7");
         b->UserType("3,7,1");  // a second separator: refused
+        // Key by key: each stroke passes the field's key filter.
+        const std::pair<const char*, const char*> strokes[] = {
+            {"3,71", "3,71"},    // a second decimal
+            {"3,712", "3,71"},   // a third: refused
+            {"3-,71", "3,71"},   // a minus only in front
+            {"-3,71", "-3,71"},  // there it passes
+            {"-3,7", "-3,7"},    // backspace
+            {"-3,7a", "-3,7"},   // no letters
+        };
+        for (const auto& [typed, shown] : strokes) {
+            b->UserType(typed);
+            EXPECT_EQ(b->GetWindowText(), shown) << typed;
+        }
         platform::Control* c = d.GetDlgItem(kIdFirstFieldEdit + 2);
         c->UserType("12a");  // digits only
         EXPECT_EQ(c->GetWindowText(), "4");
         c->UserType("12");
+        c->UserType("1-2");  // the digit filter refuses the key
+        EXPECT_EQ(c->GetWindowText(), "12");
         // The choice box is shown but not written back.
         platform::Control* k = d.GetDlgItem(kIdFirstFieldEdit + 3);
         EXPECT_EQ(k->Kind(), platform::ControlKind::ComboBox);
@@ -120,7 +135,7 @@ TEST_F(Forms, YamlDialogInACommaLocaleWithItsFilters) {
     });
     EXPECT_EQ(YamlDialogShow("T", "I", "--- !ruby/object:Foo\na: x\nb: 2.5\nc: 4\nk: eins\n", 1),
               1);
-    EXPECT_EQ(DialogResult(), "--- !ruby/object:Foo\na: x\nb: 3.70\nc: 12\n");
+    EXPECT_EQ(DialogResult(), "--- !ruby/object:Foo\na: x\nb: -3.70\nc: 12\n");
 }
 
 TEST_F(Forms, YamlDialogFitsItsFields) {

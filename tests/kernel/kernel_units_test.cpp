@@ -479,12 +479,19 @@ TEST_F(HeadlessTest, PrintFormSelectorQueuesManualChanges) {
     EXPECT_EQ(DPLShow(2), 0);
     ASSERT_EQ(TheCommandQueue().Count(), 1u);
     EXPECT_EQ(TheCommandQueue().Take()->Value, 2);
-    EXPECT_EQ(edit->GetWindowText(), "1");  // the selector is set up anew
+    EXPECT_EQ(edit->GetWindowText(), "3");  // the shown list stays selected
+    EXPECT_EQ(form.WallNo(), 2);
+    EXPECT_EQ(form.GetDlgItem(kIdWallSpin)->GetPos(), 3);
     EXPECT_TRUE(edit->IsWindowEnabled());
     EXPECT_EQ(form.GetDlgItem(kIdWallSpin)->GetRangeMax(), 3);
+    EXPECT_EQ(DPLShow(3), -1);  // no such list: nothing changes
+    EXPECT_EQ(form.WallNo(), 2);
+    EXPECT_EQ(TheCommandQueue().Count(), 0u);
 
+    edit->UserType("1");
     edit->UserType("3");
-    ASSERT_EQ(TheCommandQueue().Count(), 1u);
+    ASSERT_EQ(TheCommandQueue().Count(), 2u);
+    TheCommandQueue().Take();
     const TCommand typed = *TheCommandQueue().Take();
     EXPECT_EQ(typed.Msg, 1);
     EXPECT_EQ(typed.Value, 2);

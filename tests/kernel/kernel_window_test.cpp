@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -165,6 +166,20 @@ TEST_F(KernelWindows, PrintFormAndModelessDialogBelongToTheHostWindow) {
     const platform::Image picture = drv::GrabTopLevel("Vorschau");
     EXPECT_GT(picture.width, 100);
     platform::testing::KeepScreenshot(picture, "kernel_print_form.png");
+    // A count a host cannot mean and a list that does not exist are refused
+    // with a reason; the lists stay as they were.
+    const auto errorText = [&] {
+        std::string text(200, '\0');
+        text.resize(size_t(std::min<int32_t>(200, lib_->GetError(text.data(), 200))));
+        return text;
+    };
+    for (int32_t count : {10001, -1, 1000000}) {
+        EXPECT_EQ(lib_->Call("DPLOpen", {count}), -1) << count;
+        EXPECT_NE(errorText().find("outside 0..10000"), std::string::npos) << errorText();
+    }
+    EXPECT_EQ(lib_->Call("DPLShow", {2}), -1);
+    EXPECT_NE(errorText().find("display list 2 outside 0..1"), std::string::npos) << errorText();
+    EXPECT_EQ(lib_->Call("DPLShow", {1}), 0);
     EXPECT_EQ(lib_->Call("DPLAddLine", {0, 40, 0, 0, 1, 1}), 0);
     EXPECT_EQ(lib_->Call("DPLShow", {0}), -1);  // the unknown line type fails the drawing
     EXPECT_EQ(lib_->Call("PrintFormHide"), 0);

@@ -1,8 +1,10 @@
 #include "tests/servers/erp_service.h"
 
+#include <zlib.h>
 #include <nlohmann/json.hpp>
 
 #include <mutex>
+#include <stdexcept>
 
 namespace testservers {
 
@@ -29,6 +31,45 @@ json Address(int id, const std::string& name, const std::string& city) {
             {"rating", 5}};
 }
 
+// The body deflated with that window (31 gzip, 15 zlib, -15 raw).
+std::string Compressed(const std::string& body, int windowBits) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string out(deflateBound(&stream, uLong(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    return out;
+}
+
+// A gzip or zlib body inflated (what the server's own compression made).
+std::string Inflated(const std::string& body) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) throw std::runtime_error("inflateInit2 failed");
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = uInt(body.size());
+    std::string out;
+    char buffer[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    if (rc != Z_STREAM_END) throw std::runtime_error("inflate failed");
+    return out;
+}
+
 }  // namespace
 
 struct ErpService::Data {
@@ -36,6 +77,8 @@ struct ErpService::Data {
     LoginAnswer loginAnswer = LoginAnswer::Full;
     std::string token;
     bool expired = false;
+    AnswerEncoding encoding = AnswerEncoding::None;
+    int encodedAnswers = 0;
     int logins = 0;
     int nextKtr = 25001;
     int nextOrder = 5001;
@@ -60,6 +103,45 @@ ErpService::ErpService(LocalServer& server) : ServiceStub(server), data_(std::ma
         }
         return true;
     };
+
+    // Runs after the server's own compression (gzip for a client that
+    // accepts it), just before the answer is written: that compression is
+    // undone first, and the length is set anew.
+    server.Routes().set_post_routing_handler(
+        [data](const httplib::Request&, httplib::Response& res) {
+            const std::lock_guard lock(data->mutex);
+            if (data->encoding == AnswerEncoding::None || res.body.empty()) return;
+            if (res.has_header("Content-Encoding")) {
+                res.body = Inflated(res.body);
+                res.headers.erase("Content-Encoding");
+            }
+            std::string encoding = "gzip";
+            switch (data->encoding) {
+                case AnswerEncoding::None:
+                    return;
+                case AnswerEncoding::Gzip:
+                    res.body = Compressed(res.body, 31);
+                    break;
+                case AnswerEncoding::Deflate:
+                    res.body = Compressed(res.body, 15);
+                    encoding = "deflate";
+                    break;
+                case AnswerEncoding::RawDeflate:
+                    res.body = Compressed(res.body, -15);
+                    encoding = "deflate";
+                    break;
+                case AnswerEncoding::BrokenGzip:
+                    res.body = "\x1f\x8b" + res.body;
+                    break;
+                case AnswerEncoding::Unknown:
+                    encoding = "compress";
+                    break;
+            }
+            res.set_header("Content-Encoding", encoding);
+            res.headers.erase("Content-Length");
+            res.set_header("Content-Length", std::to_string(res.body.size()));
+            ++data->encodedAnswers;
+        });
 
     Post("/oauth/login", [data](const httplib::Request& req, httplib::Response& res) {
         const std::string basic = req.get_header_value("Authorization");
@@ -219,6 +301,16 @@ void ErpService::SetLoginAnswer(LoginAnswer answer) {
 void ErpService::ExpireTokens() {
     const std::lock_guard lock(data_->mutex);
     data_->expired = true;
+}
+
+void ErpService::SetAnswerEncoding(AnswerEncoding encoding) {
+    const std::lock_guard lock(data_->mutex);
+    data_->encoding = encoding;
+}
+
+int ErpService::EncodedAnswers() const {
+    const std::lock_guard lock(data_->mutex);
+    return data_->encodedAnswers;
 }
 
 std::vector<ErpService::Project> ErpService::Projects() const {

@@ -12,7 +12,9 @@
 //   POST /api/v1/files                     an upload object with the file in Base64
 //
 // Calls after the login need the header principal of the login and its
-// bearer token; ExpireTokens makes every token answer 401.
+// bearer token; ExpireTokens makes every token answer 401.  SetAnswerEncoding
+// makes every later answer with a body compressed (gzip, zlib "deflate", raw
+// "deflate") or marked with an encoding the body does not have.
 #pragma once
 
 #include <map>
@@ -40,6 +42,18 @@ public:
     enum class LoginAnswer { Full, WithoutOauth, WithoutUserInfo };
     void SetLoginAnswer(LoginAnswer answer);
     void ExpireTokens();
+
+    enum class AnswerEncoding {
+        None,
+        Gzip,        // Content-Encoding: gzip
+        Deflate,     // Content-Encoding: deflate, a zlib stream
+        RawDeflate,  // Content-Encoding: deflate, without the zlib header
+        BrokenGzip,  // Content-Encoding: gzip over a body that is not
+        Unknown,     // Content-Encoding: compress, the body as it is
+    };
+    void SetAnswerEncoding(AnswerEncoding encoding);
+    // The answers sent with a Content-Encoding so far.
+    int EncodedAnswers() const;
 
     struct Upload {
         std::string relKey;

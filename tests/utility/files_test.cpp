@@ -287,10 +287,18 @@ TEST(PngRotation, AFileThatCannotBeTurnedStaysAsItWas) {
     const fs::path folder = fs::current_path() / "turn-fail";
     fs::create_directories(folder);
     std::ofstream(folder / "text.png") << "not a picture";
+    std::ofstream(folder / "short.bmp") << "BM and no more";
+    {
+        // A run-length coded bitmap: a header of 54 bytes, compression 1.
+        std::string rle(60, '\0');
+        rle[0] = 'B', rle[1] = 'M', rle[10] = 54, rle[14] = 40, rle[18] = 2, rle[22] = 2;
+        rle[26] = 1, rle[28] = 8, rle[30] = 1;
+        std::ofstream(folder / "rle.bmp", std::ios::binary) << rle;
+    }
     // A picture wider than any the library turns: refused from its header.
     std::vector<std::uint8_t> wide(20000 * 4, 255);
     WritePng(folder / "wide.png", 20000, 1, wide);
-    for (const char* name : {"text.png", "wide.png"}) {
+    for (const char* name : {"text.png", "wide.png", "short.bmp", "rle.bmp"}) {
         const std::string before = ReadAll(folder / name);
         EXPECT_THROW(fwutil::RotatePngFile90(folder / name), std::exception) << name;
         EXPECT_EQ(ReadAll(folder / name), before) << name;
@@ -300,7 +308,7 @@ TEST(PngRotation, AFileThatCannotBeTurnedStaysAsItWas) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_THAT(names, ElementsAre("text.png", "wide.png"));
+    EXPECT_THAT(names, ElementsAre("rle.bmp", "short.bmp", "text.png", "wide.png"));
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "utility/gpath.h"
@@ -265,3 +269,140 @@ TEST(PathAreas, FillModesAndSlit) {
 }
 
 }  // namespace
+
+namespace drawing {
+
+using fwutil::TPointList;
+
+std::string PointsText(const TPointList& points) {
+    std::string text;
+    for (const auto& p : points)
+        text += " " + std::to_string(int(std::lround(p.x))) + "," +
+                std::to_string(int(std::lround(p.y)));
+    return text;
+}
+
+// Every event of Draw as one line, in the order called.
+std::vector<std::string> DrawLog(TGPath& path) {
+    std::vector<std::string> log;
+    path.OnDrawPath = [&](const TPointList& p) { log.push_back("path" + PointsText(p)); };
+    path.OnDrawFields = [&](const TPointList& p) { log.push_back("field" + PointsText(p)); };
+    path.OnDrawArea = [&](const TPointList& p) { log.push_back("area" + PointsText(p)); };
+    path.OnDrawHelp = [&](const TPointList& p) { log.push_back("help" + PointsText(p)); };
+    path.OnDescription = [&](TPointF at, double angle, const std::string& text, int kind) {
+        log.push_back("text" + PointsText({at}) + " " + std::to_string(int(angle)) + " " + text +
+                      " " + std::to_string(kind));
+    };
+    path.Draw();
+    return log;
+}
+
+}  // namespace drawing
+
+TEST(PathDrawing, EventsInOrderAndOnlyForAreasLongerThanMinLen) {
+    TGPath path(1);
+    path.Draw();  // no event assigned: nothing to call
+    path.AddPoint(0, 0, false);
+    EXPECT_EQ(drawing::DrawLog(path), std::vector<std::string>{});  // one point: no path yet
+    path.AddPoint(500, 0, false);
+    EXPECT_THAT(drawing::DrawLog(path),
+                ::testing::ElementsAre("path 0,0 500,0", "field 0,26 300,26 300,99 0,99",
+                                       "field 300,26 500,26 500,99 300,99",
+                                       "area 0,26 500,26 500,99 0,99", "text 150,63 0 300 0",
+                                       "text 400,63 0 200 0", "text 250,-20 0 26.0 2"));
+
+    // An L: each drawn area gets the helper line towards each neighbour; a
+    // third segment not longer than MinLen is neither drawn nor described.
+    TGPath corner(1);
+    corner.AddPoint(0, 0, true);
+    corner.AddPoint(1000, 0, true);
+    corner.AddPoint(1000, 1000, true);
+    corner.AddPoint(1000, 1005, true);
+    const auto log = drawing::DrawLog(corner);
+    EXPECT_EQ(log.front(), "path 0,0 1000,0 1000,1000 1000,1005");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.starts_with("area"); }),
+              2);
+    EXPECT_THAT(log, ::testing::Contains(HasSubstr("text 1020,500 270 26.0 2")));
+    // Towards the second area; towards the first and the short third (longer
+    // than 1).
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.starts_with("help"); }),
+              3);
+}
+
+TEST(PathDrawing, DirectionTurnAndLengthOfAnArea) {
+    TGPath path(1);
+    path.AddPoint(0, 0, true);
+    path.AddPoint(1000, 0, true);
+    path.AddPoint(1000, 600, true);
+    EXPECT_DOUBLE_EQ(path.GetAbsAngle(0), 0);
+    EXPECT_DOUBLE_EQ(path.GetAbsAngle(1), 90);
+    EXPECT_DOUBLE_EQ(path.GetRelAngle(0), 270);  // a quarter turn counter-clockwise
+    EXPECT_DOUBLE_EQ(path.GetDistance(0), 1000);
+    EXPECT_DOUBLE_EQ(path.GetDistance(1), 600);
+    EXPECT_THROW(path.GetRelAngle(1), std::out_of_range);  // the last area has no next one
+    EXPECT_THROW(path.GetAbsAngle(2), std::out_of_range);
+    EXPECT_THROW(path.GetDistance(-1), std::out_of_range);
+}
+
+// A closed square with a switched corner and changed values comes back
+// from its JSON text and from a file with the same areas and fields.
+TEST(PathJson, RoundTripKeepsPointsValuesDominanceAndClosing) {
+    TGPath path(3);
+    for (auto [x, y] : {std::pair{0, 0}, {1000, 0}, {1000, 800}, {0, 800}, {0, 5}}) {
+        path.AddPoint(float(x), float(y), true);
+    }
+    ASSERT_FALSE(path.SetLastPoint(0.2f, 0.1f));  // closes
+    ASSERT_TRUE(path.SwitchCorner(1000, 800));
+    path.SetDist(30);
+    path.SetLengthList({250, 100});
+    path.SetFieldFillMode({TFieldFillMode::ffmLeft, TFieldFillMode::ffmSlit});
+    path.SetDistMax(40);
+    path.FMinLen = 20;
+
+    const std::string json = path.AsJson();
+    EXPECT_THAT(json, ::testing::StartsWith("{\r\n  \"points\":\r\n  [\r\n"));
+    EXPECT_THAT(json, HasSubstr("\"x\":0.2,\r\n"));
+    EXPECT_THAT(json, HasSubstr("\"dist\":30,"));
+    EXPECT_THAT(json, HasSubstr("\"ffmLeft\",\r\n    \"ffmSlit\""));
+
+    TGPath copy(1);
+    copy.SetAsJson(json);
+    EXPECT_TRUE(copy.IsClosed());
+    EXPECT_EQ(copy.FSelectSize, 3);
+    EXPECT_EQ(copy.AsJson(), json);
+    EXPECT_EQ(fwutil::AreasToString(copy), fwutil::AreasToString(path));
+    EXPECT_EQ(fwutil::FieldsToString(copy), fwutil::FieldsToString(path));
+    for (int i = 0; i < path.AreasCount(); ++i) {
+        EXPECT_EQ(copy.Areas()[i]->PrevDominants, path.Areas()[i]->PrevDominants) << i;
+        EXPECT_EQ(copy.Areas()[i]->NextDominants, path.Areas()[i]->NextDominants) << i;
+    }
+
+    const std::string file = ::testing::TempDir() + "path_" + std::to_string(::getpid()) + ".json";
+    path.SaveToFile(file);
+    TGPath loaded(1);
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.AsJson(), json);
+    std::remove(file.c_str());
+    EXPECT_THROW(loaded.LoadFromFile(file), std::exception);  // gone: an error, path kept
+    EXPECT_EQ(loaded.AsJson(), json);
+}
+
+TEST(PathJson, TextThatIsNoPathChangesNothing) {
+    TGPath path(1);
+    path.AddPoint(0, 0, false);
+    path.AddPoint(500, 0, false);
+    const std::string before = path.AsJson();
+    for (const char* text :
+         {"not json", "[1,2]", R"({"lengthList":[300,0]})", R"({"points":[{"x":"a","y":0}]})",
+          R"({"points":[{"x":1e300,"y":0}]})", R"({"fieldFillMode":["ffmSideways"]})",
+          R"({"dist":"far"})", R"({"selectSize":-2})", R"({"areas":[1]})"}) {
+        EXPECT_THROW(path.SetAsJson(text), std::invalid_argument) << text;
+        EXPECT_EQ(path.AsJson(), before) << text;
+    }
+    // Members left out keep their defaults; an empty object is an empty path.
+    path.SetAsJson("{}");
+    EXPECT_EQ(path.PointsCount(), 0);
+    EXPECT_DOUBLE_EQ(path.Dist(), 26);
+}

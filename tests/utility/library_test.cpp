@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
+// libjpeg's header needs FILE and size_t first.
+#include <jpeglib.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <cstdlib>
 #include <ctime>
@@ -270,6 +273,132 @@ Picture LoadPng(const fs::path& file) {
     return picture;
 }
 
+// A JPEG of RGB pixels (top row first) and back, through libjpeg.
+std::string EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(&rgb[info.next_scanline * width * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    // Whether the pixel is near the colour (JPEG is lossy).
+    bool Near(int x, int y, int r, int g, int b) const {
+        const std::uint8_t* p = &rgb[(y * width + x) * 3];
+        return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
+    }
+};
+
+RgbPicture DecodeJpeg(const std::string& bytes) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    RgbPicture picture{int(info.output_width), int(info.output_height), {}};
+    picture.rgb.resize(std::size_t(picture.width) * picture.height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &picture.rgb[info.output_scanline * picture.width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return picture;
+}
+
+// An uncompressed 24-bit BMP, bottom row first, of RGB pixels (top row first).
+std::string EncodeBmp(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    std::string b(54 + std::size_t(rowBytes) * height, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, std::uint32_t(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, std::uint32_t(width), 4);
+    put(22, std::uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, std::uint32_t(rowBytes * height), 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = &rgb[(y * width + x) * 3];
+            const std::size_t at = 54 + std::size_t(height - 1 - y) * rowBytes + x * 3;
+            b[at] = char(p[2]);
+            b[at + 1] = char(p[1]);
+            b[at + 2] = char(p[0]);
+        }
+    }
+    return b;
+}
+
+TEST_F(UtilityLibrary, PhotosAndBitmapsAreTurnedInTheirOwnFormat) {
+    // 32 x 16: white, the top-right 8 x 8 block red, the bottom-left one blue.
+    std::vector<std::uint8_t> rgb(32 * 16 * 3, 255);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 24; x < 32; ++x) {
+            std::uint8_t* p = &rgb[(y * 32 + x) * 3];
+            p[1] = p[2] = 0;
+            p = &rgb[((y + 8) * 32 + (x - 24)) * 3];
+            p[0] = p[1] = 0;
+        }
+    }
+    Write(dir_ / "photo.jpg", EncodeJpeg(32, 16, rgb));
+    EXPECT_EQ(Ok("RotatePNG90", {(dir_ / "photo.jpg").string()}), "OK");
+    const std::string jpeg = ReadBytes(dir_ / "photo.jpg");
+    ASSERT_TRUE(jpeg.starts_with("\xFF\xD8\xFF"));  // still a JPEG
+    const RgbPicture turned = DecodeJpeg(jpeg);
+    ASSERT_EQ(turned.width, 16);
+    ASSERT_EQ(turned.height, 32);
+    EXPECT_TRUE(turned.Near(3, 3, 255, 0, 0));    // the former top right
+    EXPECT_TRUE(turned.Near(12, 28, 0, 0, 255));  // the former bottom left
+    EXPECT_TRUE(turned.Near(12, 3, 255, 255, 255));
+
+    // A BMP is turned exactly and stays a BMP; its name does not matter.
+    Write(dir_ / "scan.png", EncodeBmp(32, 16, rgb));
+    EXPECT_EQ(Ok("RotatePNG90", {(dir_ / "scan.png").string()}), "OK");
+    std::vector<std::uint8_t> expected(rgb.size());
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            std::copy_n(&rgb[(x * 32 + (31 - y)) * 3], 3, &expected[(y * 16 + x) * 3]);
+        }
+    }
+    EXPECT_TRUE(ReadBytes(dir_ / "scan.png") == EncodeBmp(16, 32, expected));
+
+    // A damaged JPEG is an error and stays as it was.
+    const std::string cut = EncodeJpeg(32, 16, rgb).substr(0, 40);
+    Write(dir_ / "cut.jpg", cut);
+    EXPECT_THAT(Error("RotatePNG90", {(dir_ / "cut.jpg").string()}), HasSubstr("JPEG"));
+    EXPECT_EQ(ReadBytes(dir_ / "cut.jpg"), cut);
+}
+
 TEST_F(UtilityLibrary, PicturesAreDrawnSavedAndTurned) {
     EXPECT_THAT(Error("PNGrect", {0, 0, 10, 10, 0, 0}), HasSubstr("PNGcreate"));
     EXPECT_THAT(Error("PNGtext", {0, 0, std::string("x"), std::string("Arial"), 10, 0, 0}),
@@ -426,6 +555,10 @@ TEST_F(UtilityLibrary, UpdateCheckWritesItsReports) {
 // ---------------------------------------------------------------- load classes
 
 TEST_F(UtilityLibrary, LoadClassLookups) {
+    // The answer is empty; the classes found reach the trace.
+    const fs::path trace = dir_ / "trace.log";
+    setenv("CORVANE_TRACE_FILE", trace.c_str(), 1);
+    platform::Registry::WriteDword(common::kDebugOutputKey, "IsSilent_fw_utility", 0);
     const fs::path db = dir_ / "Articles.sqlite";
     platform::Database::Open(db, platform::OpenMode::ReadWriteCreate)
         .ExecScript(
@@ -437,6 +570,20 @@ TEST_F(UtilityLibrary, LoadClassLookups) {
                              R"({"manufact_no":1,"system_no":2,"article_no":"B300"},)"
                              R"({"manufact_no":9,"system_no":9,"article_no":"none"}]})";
     EXPECT_EQ(Library().Call("GetLastKlasse", {db.string(), list}), 0);
+    unsetenv("CORVANE_TRACE_FILE");
+    platform::Registry::DeleteValue(common::kDebugOutputKey, "IsSilent_fw_utility");
+    const std::string log = ReadBytes(trace);
+    for (const char* found :
+         {"LastKlasse System 1|2 = 4", "LastKlasse System 9|9 = -1",
+          "LastKlasse Article 1|2|B300 = 6", "LastKlasse Article 9|9|none = -1"}) {
+        EXPECT_THAT(log, HasSubstr(found));
+    }
+    // The repeated item is looked up once.
+    size_t articles = 0;
+    for (size_t at = log.find("LastKlasse Article"); at != std::string::npos;
+         at = log.find("LastKlasse Article", at + 1))
+        ++articles;
+    EXPECT_EQ(articles, 2u);
     EXPECT_EQ(Error("GetLastKlasse", {db.string(), std::string("[]")}),
               "The input value is not a valid Object");
     EXPECT_THAT(Error("GetLastKlasse", {(dir_ / "none.sqlite").string(), list}),

@@ -357,6 +357,29 @@ TEST_F(TranslationNet, TextsTravelWholeAndAnswersAreReadAsJson) {
     EXPECT_THAT(log, Not(HasSubstr("wrong-key-0815")));
 }
 
+// The key travels in the query, so the service URL must be https (plain
+// http only to this computer); a refused URL sends nothing.
+TEST_F(TranslationNet, ServiceUrlMustProtectTheKey) {
+    for (const std::string& url :
+         {std::string("http://translate.example.net"), std::string("HTTP://10.0.0.7:8080/"),
+          std::string("ftp://x/"), std::string("https://user:pw@translate.example.net"),
+          std::string("translation.googleapis.com")}) {
+        platform::Registry::WriteString(fwutil::kSettingsKey, "TranslationServiceUrl", url);
+        const CallResult r = Translate(kKey, "es geht", "de", "en");
+        EXPECT_LT(r.code, 0) << url;
+        EXPECT_THAT(r.text, HasSubstr("must be an https URL (plain http only to this computer)"))
+            << url;
+        EXPECT_THAT(r.text, Not(HasSubstr(kKey)));
+    }
+    EXPECT_TRUE(service_->Requests().empty());
+    // Plain http to this computer is allowed: it reaches the (TLS) server and
+    // fails there, not at the rule.
+    platform::Registry::WriteString(fwutil::kSettingsKey, "TranslationServiceUrl",
+                                    "http://127.0.0.1:" + std::to_string(service_server_->Port()));
+    const CallResult local = Translate(kKey, "es geht", "de", "en");
+    EXPECT_THAT(local.text, Not(HasSubstr("must be an https URL")));
+}
+
 TEST_F(TranslationNet, AnswersWithoutATranslationAreErrors) {
     testservers::LocalServer odd(pki_.server);
     odd.Routes().Get(
