@@ -1,7 +1,9 @@
 #include "app/exchange/host_export.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "app/doc/document/document.h"
@@ -83,11 +85,14 @@ std::string KindText(char c) {
 
 std::string CrLf(const std::string& text) {
     std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
+    out.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+    size_t from = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        out.append(text, from, at - from);
+        out += "\r\n";
+        from = at + 1;
     }
+    out.append(text, from);
     return out;
 }
 
@@ -170,6 +175,14 @@ private:
     }
 
     void Stripes() {
+        // Each stripe's successor and predecessor, the last relation that
+        // names it so, found in one pass over the relations.
+        for (int i = 0; i < doc_.m_Relations.GetSize(); ++i) {
+            const TRelation* r = doc_.m_Relations.GetAt(i);
+            if (!r) continue;
+            if (r->Prim_Connect_Kind == 'E') successor_[r->Prim_Stripe_No] = r;
+            if (r->Sec_Connect_Kind == 'B') predecessor_[r->Sec_Stripe_No] = r;
+        }
         mv_.LoadIdentity();
         for (int n = 0; n < doc_.m_StripeSettings.GetSize(); ++n) {
             const TStripeSettings* s = doc_.m_StripeSettings.GetAt(n);
@@ -221,14 +234,10 @@ private:
     void StripeYaml(const TStripeSettings& s, const TStripe& stripe, const TScaffold& scaffold) {
         std::string pred = "NULL";
         std::string succ = "NULL";
-        for (int i = 0; i < doc_.m_Relations.GetSize(); ++i) {
-            const TRelation* r = doc_.m_Relations.GetAt(i);
-            if (!r) continue;
-            if (r->Prim_Stripe_No == s.Stripe_No && r->Prim_Connect_Kind == 'E')
-                succ = CFormat("%c%i", stripe.RightOverstand < 0 ? '-' : '+', r->Sec_Stripe_No);
-            if (r->Sec_Stripe_No == s.Stripe_No && r->Sec_Connect_Kind == 'B')
-                pred = CFormat("%c%i", stripe.LeftOverstand < 0 ? '-' : '+', r->Prim_Stripe_No);
-        }
+        if (const auto r = successor_.find(s.Stripe_No); r != successor_.end())
+            succ = CFormat("%c%i", stripe.RightOverstand < 0 ? '-' : '+', r->second->Sec_Stripe_No);
+        if (const auto r = predecessor_.find(s.Stripe_No); r != predecessor_.end())
+            pred = CFormat("%c%i", stripe.LeftOverstand < 0 ? '-' : '+', r->second->Prim_Stripe_No);
         const TDepth* first = scaffold.Depths.GetAt(0);
         stripeYaml_ += CFormat(
             "  %i:\n    :wall: %i\n    :leftx: %.3f\n    :lefty: %.3f\n    :angle: %.3f\n"
@@ -562,6 +571,7 @@ private:
     int levEntries_ = 0;
     int pushes_ = 0;
     int pops_ = 0;
+    std::unordered_map<int32_t, const TRelation*> successor_, predecessor_;
 };
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/base/decimal.h"
@@ -28,6 +30,69 @@ bool IsDigit(char c) {
 locale_t CLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
+}
+
+// The common conversions of CFormat without the C library's stream
+// machinery: "%d", "%i", "%s", "%c", "%%", "%f" and "%.<n>f" without flags
+// or width.  std::to_chars writes a fixed-point value exactly as printf does
+// in the C locale (the exact binary value, ties to even), and much faster.
+// False for anything else (then nothing of `out` counts), including texts
+// printf writes specially: a null "%s", infinities and NaN.
+bool FormatCommon(const char* format, va_list args, std::string& out) {
+    for (const char* p = format; *p != '\0';) {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            out.append(p);
+            return true;
+        }
+        out.append(p, percent);
+        p = percent + 1;
+        char buf[128];
+        switch (*p) {
+            case '%':
+                out.push_back('%');
+                ++p;
+                continue;
+            case 'd':
+            case 'i': {
+                const auto r = std::to_chars(buf, buf + sizeof buf, va_arg(args, int));
+                out.append(buf, r.ptr);
+                ++p;
+                continue;
+            }
+            case 'c':
+                out.push_back(static_cast<char>(static_cast<unsigned char>(va_arg(args, int))));
+                ++p;
+                continue;
+            case 's': {
+                const char* text = va_arg(args, const char*);
+                if (text == nullptr) return false;
+                out.append(text);
+                ++p;
+                continue;
+            }
+            default:
+                break;
+        }
+        int precision = 6;
+        if (*p == '.') {
+            ++p;
+            precision = 0;
+            for (int digits = 0; IsDigit(*p); ++p, ++digits) {
+                if (digits == 2) return false;
+                precision = precision * 10 + (*p - '0');
+            }
+        }
+        if (*p != 'f') return false;
+        ++p;
+        const double value = va_arg(args, double);
+        if (!std::isfinite(value)) return false;
+        const auto r =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+        if (r.ec != std::errc()) return false;  // too long for the buffer
+        out.append(buf, r.ptr);
+    }
+    return true;
 }
 
 }  // namespace
@@ -83,6 +148,14 @@ std::optional<int64_t> ParseInt(std::string_view text) {
 }
 
 std::string CFormatV(const char* format, va_list args) {
+    {
+        std::string out;
+        va_list copy;
+        va_copy(copy, args);
+        const bool done = FormatCommon(format, copy, out);
+        va_end(copy);
+        if (done) return out;
+    }
     const locale_t previous = uselocale(CLocale());
     va_list copy;
     va_copy(copy, args);

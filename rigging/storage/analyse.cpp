@@ -6,7 +6,9 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "rigging/storage/field_store.h"
 
@@ -169,6 +171,15 @@ std::optional<WallOrigin> GetWallOrigin(const WallLookup& walls, int32_t stripeN
 }
 
 bool TFieldRecStorage::AnalyseStripe(int32_t stripeNo, const WallLookup& walls) {
+    std::vector<TFieldRecC*> own;
+    for (const auto& r : items_) {
+        if (r->StripeNo == stripeNo && r->DepthNo == 0) own.push_back(r.get());
+    }
+    return AnalyseStripe(stripeNo, walls, own);
+}
+
+bool TFieldRecStorage::AnalyseStripe(int32_t stripeNo, const WallLookup& walls,
+                                     const std::vector<TFieldRecC*>& own) {
     TFieldRecC* stripe = FindFieldRec(stripeNo, 1);
     if (stripe == nullptr) return false;
     const std::optional<WallOrigin> origin = GetWallOrigin(walls, stripeNo);
@@ -182,10 +193,6 @@ bool TFieldRecStorage::AnalyseStripe(int32_t stripeNo, const WallLookup& walls) 
     stripe->Y_Pos = 0;
     stripe->Y_Turn = origin->TurnDegrees;
 
-    std::vector<TFieldRecC*> own;
-    for (const auto& r : items_) {
-        if (r->StripeNo == stripeNo && r->DepthNo == 0) own.push_back(r.get());
-    }
     const StripeRecords recs(own);
     const int64_t n = recs.Columns(stripe->ColumnNo);
     const int64_t m = recs.Levels(stripe->LevelNo);
@@ -203,8 +210,18 @@ bool TFieldRecStorage::AnalyseStripe(int32_t stripeNo, const WallLookup& walls) 
 }
 
 void TFieldRecStorage::Analyse(const WallLookup& walls) {
+    // The depth-0 records of every stripe in store order, gathered in one
+    // pass: a walk of the whole store per stripe made the pass quadratic.
+    // Analysing changes positions only, never keys, so the groups hold.
+    std::unordered_map<int32_t, std::vector<TFieldRecC*>> byStripe;
+    for (const auto& r : items_) {
+        if (r->DepthNo == 0) byStripe[r->StripeNo].push_back(r.get());
+    }
+    const std::vector<TFieldRecC*> none;
     // Every analysed stripe has a stripe record, so this ends.
-    for (int32_t stripeNo = 1; AnalyseStripe(stripeNo, walls); ++stripeNo) {
+    for (int32_t stripeNo = 1;; ++stripeNo) {
+        const auto group = byStripe.find(stripeNo);
+        if (!AnalyseStripe(stripeNo, walls, group == byStripe.end() ? none : group->second)) break;
     }
 }
 

@@ -141,47 +141,57 @@ TFieldRecStorage::TFieldRecStorage()
 
 TFieldRecStorage::TFieldRecStorage(TCompRecStorage& comps) : comps_(&comps) {}
 
+void TFieldRecStorage::IndexRecord(size_t at) {
+    const TFieldRecC& r = *items_[at];
+    const auto [pair, fresh] = index_.try_emplace(PairKey(r.StripeNo, r.DepthNo));
+    if (fresh) pair->second.first = at;
+    if (!pair->second.cells.emplace(PairKey(r.ColumnNo, r.LevelNo), at).second) {
+        duplicateKeys_ = true;
+    }
+}
+
 void TFieldRecStorage::RebuildIndex() {
     index_.clear();
-    stripeDepthIndex_.clear();
     duplicateKeys_ = false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const TFieldRecC& r = *items_[i];
-        if (!index_.emplace(KeyOf(r), i).second) duplicateKeys_ = true;
-        stripeDepthIndex_.emplace(StripeDepthKey(r.StripeNo, r.DepthNo), i);
-    }
+    for (size_t i = 0; i < items_.size(); ++i) IndexRecord(i);
     indexValid_ = true;
 }
 
 int TFieldRecStorage::FindIndex(const Key& key) {
     if (!indexValid_) RebuildIndex();
-    const auto hit = index_.find(key);
-    return hit == index_.end() ? -1 : static_cast<int>(hit->second);
+    const auto pair = index_.find(PairKey(key.StripeNo, key.DepthNo));
+    if (pair == index_.end()) return -1;
+    const auto hit = pair->second.cells.find(PairKey(key.ColumnNo, key.LevelNo));
+    return hit == pair->second.cells.end() ? -1 : static_cast<int>(hit->second);
 }
 
 TFieldRecC& TFieldRecStorage::Append(std::unique_ptr<TFieldRecC> fr) {
     items_.push_back(std::move(fr));
-    if (indexValid_) {
-        const TFieldRecC& r = *items_.back();
-        const size_t at = items_.size() - 1;
-        if (!index_.emplace(KeyOf(r), at).second) duplicateKeys_ = true;
-        stripeDepthIndex_.emplace(StripeDepthKey(r.StripeNo, r.DepthNo), at);
-    }
+    if (indexValid_) IndexRecord(items_.size() - 1);
     return *items_.back();
 }
 
 void TFieldRecStorage::Rekey(const TFieldRecC& r, const Key& before) {
     const Key after = KeyOf(r);
     if (after == before || !indexValid_) return;
-    const auto old = index_.find(before);
-    if (duplicateKeys_ || old == index_.end() || items_[old->second].get() != &r ||
-        r.StripeNo != before.StripeNo || r.DepthNo != before.DepthNo) {
+    if (duplicateKeys_ || r.StripeNo != before.StripeNo || r.DepthNo != before.DepthNo) {
+        indexValid_ = false;
+        return;
+    }
+    const auto pair = index_.find(PairKey(before.StripeNo, before.DepthNo));
+    if (pair == index_.end()) {
+        indexValid_ = false;
+        return;
+    }
+    auto& cells = pair->second.cells;
+    const auto old = cells.find(PairKey(before.ColumnNo, before.LevelNo));
+    if (old == cells.end() || items_[old->second].get() != &r) {
         indexValid_ = false;
         return;
     }
     const size_t at = old->second;
-    index_.erase(old);
-    const auto [hit, inserted] = index_.emplace(after, at);
+    cells.erase(old);
+    const auto [hit, inserted] = cells.emplace(PairKey(after.ColumnNo, after.LevelNo), at);
     if (!inserted) {
         duplicateKeys_ = true;
         if (at < hit->second) hit->second = at;
@@ -226,8 +236,8 @@ void TFieldRecStorage::PutComp(const TCompRec& rec) {
 
 TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo) {
     if (!indexValid_) RebuildIndex();
-    const auto hit = stripeDepthIndex_.find(StripeDepthKey(stripeNo, depthNo));
-    return hit == stripeDepthIndex_.end() ? nullptr : items_[hit->second].get();
+    const auto hit = index_.find(PairKey(stripeNo, depthNo));
+    return hit == index_.end() ? nullptr : items_[hit->second.first].get();
 }
 
 TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo, int32_t columnNo,
@@ -283,7 +293,6 @@ void TFieldRecStorage::SetItems(size_t i, std::unique_ptr<TFieldRecC> value) {
 void TFieldRecStorage::Clear() {
     items_.clear();
     index_.clear();
-    stripeDepthIndex_.clear();
     indexValid_ = true;
     duplicateKeys_ = false;
 }

@@ -187,24 +187,36 @@ private:
         size_t operator()(const Key& k) const;
     };
     static Key KeyOf(const TFieldRecC& r) { return {r.StripeNo, r.DepthNo, r.ColumnNo, r.LevelNo}; }
+    static uint64_t PairKey(int32_t a, int32_t b) {
+        return (uint64_t{static_cast<uint32_t>(a)} << 32) | static_cast<uint32_t>(b);
+    }
+    // The records of one (stripe, depth) pair: the first of them, and the
+    // first of each (column, level).
+    struct PairIndex {
+        size_t first = 0;
+        std::unordered_map<uint64_t, size_t> cells;
+    };
 
     int FindIndex(const Key& key);
     void RebuildIndex();
+    // Indexes record `at` (keys first seen there are its).
+    void IndexRecord(size_t at);
     TFieldRecC& Append(std::unique_ptr<TFieldRecC> fr);
     // Moves record r, whose keys were `before`, to its new keys in the index.
     void Rekey(const TFieldRecC& r, const Key& before);
-    static uint64_t StripeDepthKey(int32_t stripeNo, int32_t depthNo) {
-        return (uint64_t{static_cast<uint32_t>(stripeNo)} << 32) | static_cast<uint32_t>(depthNo);
-    }
+    // AnalyseStripe on the stripe's depth-0 records (in store order).
+    bool AnalyseStripe(int32_t stripeNo, const WallLookup& walls,
+                       const std::vector<TFieldRecC*>& own);
 
     std::unique_ptr<TCompRecStorage> ownComps_;
     TCompRecStorage* comps_;
     std::vector<std::unique_ptr<TFieldRecC>> items_;
-    // First index of each four-part key and of each (stripe, depth) pair;
-    // rebuilt after removals.  A record enters the store with its keys, so
-    // adding never invalidates them.
-    std::unordered_map<Key, size_t, KeyHash> index_;
-    std::unordered_map<uint64_t, size_t> stripeDepthIndex_;
+    // The index of the store by (stripe, depth), then by (column, level):
+    // a run reports one stripe after the other, so the cells searched are
+    // few and near each other however large the store grows.  Rebuilt after
+    // removals.  A record enters the store with its keys, so adding never
+    // invalidates it.
+    std::unordered_map<uint64_t, PairIndex> index_;
     bool indexValid_ = true;
     // Whether two records share their four keys (possible through the
     // object Add and LoadFromFile); re-keying then rebuilds the index.

@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "common/debug_output.h"
@@ -119,14 +121,18 @@ std::vector<common::TFieldRecordSize> LoadFieldRecordSizes(const fs::path& field
 }
 
 WallLookup WallsOf(const InputModel& model) {
-    return [&model](int32_t wallNo) -> std::optional<WallLine> {
-        for (const auto& wall : model.WallList) {
-            if (wall->Wall_No != wallNo) continue;
-            return WallLine{{wall->Wall_Begin.X, wall->Wall_Begin.Y},
-                            {wall->Wall_End.X, wall->Wall_End.Y},
-                            {wall->Wall_Centre.X, wall->Wall_Centre.Y}};
-        }
-        return std::nullopt;
+    // The first wall of each number, taken once: Analyse asks for every
+    // stripe's wall.
+    auto first = std::make_shared<std::unordered_map<int32_t, WallLine>>();
+    for (const auto& wall : model.WallList) {
+        first->emplace(wall->Wall_No, WallLine{{wall->Wall_Begin.X, wall->Wall_Begin.Y},
+                                               {wall->Wall_End.X, wall->Wall_End.Y},
+                                               {wall->Wall_Centre.X, wall->Wall_Centre.Y}});
+    }
+    return [first](int32_t wallNo) -> std::optional<WallLine> {
+        const auto hit = first->find(wallNo);
+        if (hit == first->end()) return std::nullopt;
+        return hit->second;
     };
 }
 

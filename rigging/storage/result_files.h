@@ -71,7 +71,8 @@ std::string FieldFileName(const std::filesystem::path& base, const std::string& 
 // file cannot be read.
 std::vector<common::TFieldRecordSize> LoadFieldRecordSizes(const std::filesystem::path& fieldFile);
 
-// The walls of the kernel's input model (first wall of each number).
+// The walls of the kernel's input model as they are now (first wall of each
+// number), indexed by number.
 WallLookup WallsOf(const InputModel& model);
 
 // Outside a bracket, after the last stripe of a run: the padded file as

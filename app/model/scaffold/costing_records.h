@@ -11,6 +11,7 @@
 
 #include "app/model/scaffold/level_kind.h"
 #include "app/model/scaffold/owning_array.h"
+#include "app/model/scaffold/stripe_details.h"
 #include "platform/base/numbers.h"
 
 // The costing of one service in one stripe of one section.
@@ -36,15 +37,13 @@ public:
     virtual ~TCalcService() = default;
 
     // The first detail of the stripe, or a new one appended.
-    TCalc_Detail* FindOrAddDetail(int32_t stripeNo) {
-        for (const auto& detail : Details) {
-            if (detail && detail->Stripe_No == stripeNo) return detail.get();
-        }
-        return Details.Add(std::make_unique<TCalc_Detail>(stripeNo));
-    }
+    TCalc_Detail* FindOrAddDetail(int32_t stripeNo) { return index_.FindOrAdd(Details, stripeNo); }
 
     int32_t Service_No;
     OwningArray<TCalc_Detail> Details;
+
+private:
+    StripeDetailIndex<TCalc_Detail> index_;
 };
 
 // The costed result of one service in one section (or a summary of sections).

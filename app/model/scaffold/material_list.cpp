@@ -5,13 +5,6 @@
 #include "app/model/scaffold/article.h"
 #include "app/model/scaffold/level_kind.h"
 
-TArticle_Detail* TService::FindOrAddDetail(int32_t stripeNo) {
-    for (const auto& detail : Details) {
-        if (detail && detail->Stripe_No == stripeNo) return detail.get();
-    }
-    return Details.Add(std::make_unique<TArticle_Detail>(stripeNo));
-}
-
 TService* TMaterialListObject::FindOrAddService(int32_t serviceNo) {
     for (const auto& service : Services) {
         if (service && service->Service_No == serviceNo) return service.get();

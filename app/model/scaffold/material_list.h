@@ -11,6 +11,7 @@
 
 #include "app/model/scaffold/owning_array.h"
 #include "app/model/scaffold/string_list.h"
+#include "app/model/scaffold/stripe_details.h"
 
 class TArticle;
 
@@ -35,10 +36,16 @@ public:
     TService& operator=(const TService&) = delete;
     virtual ~TService() = default;
 
-    TArticle_Detail* FindOrAddDetail(int32_t stripeNo);
+    // The first detail of the stripe, or a new one appended.
+    TArticle_Detail* FindOrAddDetail(int32_t stripeNo) {
+        return index_.FindOrAdd(Details, stripeNo);
+    }
 
     int32_t Service_No;
     OwningArray<TArticle_Detail> Details;
+
+private:
+    StripeDetailIndex<TArticle_Detail> index_;
 };
 
 // One row: an article (not owned) with its pieces over all services and stripes.

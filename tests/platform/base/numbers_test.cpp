@@ -316,6 +316,35 @@ TEST(CFormat, FollowsCRulesWithTheCLocale) {
     EXPECT_EQ(CFormat("<%s>", longText.c_str()), "<" + longText + ">");
 }
 
+// The conversions the exports use most take a path of their own; it must
+// write exactly what the C library writes, for every value.
+TEST(CFormat, FastConversionsWriteWhatTheCLibraryWrites) {
+    const auto c = [](const char* format, double v) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, format, v);
+        return std::string(buf);
+    };
+    std::vector<double> values = {0.0,           -0.0,     0.0005, -0.0005,    0.0015, 0.0625,
+                                  -0.0625,       2.5,      0.125,  -0.0004,    1e-300, 1e15,
+                                  1.5e300,       -1.5e300, kInf,   -kInf,      kNaN,   -kNaN,
+                                  double(2.57f), 3336.6,   1e21,   123456.7895};
+    // Floats as the scaffold model holds them, positions of a large plan.
+    uint64_t state = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double v = double(int64_t(state >> 20) % 20000000) / 1000.0 - 5000.0;
+        values.push_back(i % 2 ? double(float(v)) : v + 0.0005);
+    }
+    for (const double v : values) {
+        for (const char* f : {"%.3f", "%.0f", "%.1f", "%f", "%.2f", "%.15f", "x=%.3f;"}) {
+            ASSERT_EQ(CFormat(f, v), c(f, v)) << f << " of " << v;
+        }
+    }
+    EXPECT_EQ(CFormat("%i%c%s%%%d", -2147483647 - 1, 0, "x", 7),
+              std::string("-2147483648\0x%7", 15));
+    EXPECT_EQ(CFormat("%.f|%5.1f|%+.1f|%ld", 2.5, 1.25, 1.25, 3L), "2|  1.2|+1.2|3");
+}
+
 // Numbers in files never depend on the process locale, which the GUI toolkit
 // sets from the user's settings.  A German locale is built on the fly when
 // the system has the locale sources.

@@ -228,3 +228,56 @@ TEST(StorageAnalyse, HugeCountsOnTheStripeRecordWalkOnlyTheRecordsPresent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Analyse gathers each stripe's records once for all stripes; the result is
+// the same as analysing the stripes one by one, each walking the whole
+// store: records of several stripes interleaved, a stripe reported again
+// with fewer columns, a second record with the same keys (the first
+// counts), an arc stripe, and depth-1 and depth-2 records that are no bays.
+void FillInterleaved(TFieldRecStorage& store) {
+    store.Add(Stripe(1, 4, 2, 1.0f, 2.0f, 0.5f));
+    store.Add(Stripe(2, 3, 2, 0.0f, 0.0f, 0.0f));
+    for (int32_t s : {1, 2}) store.Add(Column(s, -1, 0.2f, 0.1f, 3.0f, 0, 0));
+    for (int32_t c = 0; c < 4; ++c) {
+        for (int32_t s : {2, 1}) {
+            store.Add(Column(s, c, 0.5f * float(c), -0.25f, 10.0f * float(c), 0.3f * float(s),
+                             1.5f + float(c)));
+            for (int32_t l = 0; l < 2; ++l) {
+                store.Add(
+                    Bay(s, c, l, 2.0f, l == 1 && c == 2 ? 0.0f : 1.8f, 0.7f, 1.0f + float(l + c)));
+            }
+        }
+    }
+    store.Add(Stripe(2, 2, 2, 0.0f, 0.0f, 0.0f));  // again: loses column 2
+    auto twin = std::make_unique<TFieldRecC>();
+    twin->CopyFrom(Bay(1, 1, 1, 9.0f, 9.0f, 9.0f, 9.0f));
+    store.Add(std::move(twin));
+    store.Add(Field(1, 2, 0, 0));
+    store.Add(Stripe(3, 2, 1, 0.0f, 0.0f, 0.0f));
+    store.Add(Column(3, -1, 1.0f, 1.0f, 0, 0, 0));
+    store.Add(Column(3, 0, 1.0f, 0.5f, 15.0f, 0, 2.0f));
+    store.Add(Column(3, 1, 2.0f, 0.5f, 15.0f, 0, 2.0f));
+    store.Add(Bay(3, 0, 0, 2.0f, 2.0f));
+    store.Add(Bay(3, 1, 0, 2.0f, 2.0f));
+}
+
+TEST(StorageAnalyse, AllStripesAtOnceEqualOneByOne) {
+    Walls walls;
+    walls.Add(1, {1000, 2000}, {9000, 8000});
+    walls.Add(2, {0, 0}, {0, -5000});
+    walls.Add(3, {0, 0}, {10000, 0}, TRecPoint{5000, 0});
+    TFieldRecStorage all, one, raw;
+    FillInterleaved(all);
+    FillInterleaved(one);
+    FillInterleaved(raw);
+    all.Analyse(walls.Lookup());
+    int32_t analysed = 0;
+    while (one.AnalyseStripe(analysed + 1, walls.Lookup())) ++analysed;
+    EXPECT_EQ(analysed, 3);
+    EXPECT_EQ(all.FileText(true), one.FileText(true));
+    EXPECT_NE(all.FileText(true), raw.FileText(true));
+}
+
+}  // namespace

@@ -155,6 +155,47 @@ TEST(MaterialList, NegativeCountsTakePiecesAway) {
     EXPECT_EQ(list.GetObject(0)->Services[0]->Details[0]->Amount[0], 2);
 }
 
+// A service holds a detail per stripe; the lookup is indexed and must
+// answer as the plain search does: the first detail of the stripe, in the
+// order of first addition, also after the details were changed by other
+// means.
+TEST(MaterialList, ServiceDetailsOnePerStripeInTheOrderOfFirstAddition) {
+    TService service(201);
+    TCalcService calc(201);
+    for (int round = 0; round < 3; ++round) {
+        for (int32_t stripe = 40; stripe >= 1; stripe -= 3) {
+            service.FindOrAddDetail(stripe)->Amount[0] += 1;
+            calc.FindOrAddDetail(stripe)->Amount[0] += 1;
+        }
+    }
+    ASSERT_EQ(service.Details.GetSize(), 14);
+    ASSERT_EQ(calc.Details.GetSize(), 14);
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_EQ(service.Details[i]->Stripe_No, 40 - 3 * i);
+        EXPECT_EQ(service.Details[i]->Amount[0], 3);
+        EXPECT_EQ(calc.Details[i]->Stripe_No, 40 - 3 * i);
+    }
+    // Removed, appended and emptied elsewhere.
+    const auto lookup = [&](int32_t stripe) {
+        const TArticle_Detail* found = service.FindOrAddDetail(stripe);
+        for (int i = 0; i < service.Details.GetSize(); ++i) {
+            if (service.Details[i] == found) return i;
+        }
+        return -1;
+    };
+    service.Details.RemoveAt(0);
+    EXPECT_EQ(lookup(37), 0);
+    EXPECT_EQ(lookup(40), 13);  // appended anew
+    service.Details.Add(std::make_unique<TArticle_Detail>(99));
+    EXPECT_EQ(lookup(99), 14);
+    service.Details.Detach(1);  // stripe 34: an empty slot
+    EXPECT_EQ(lookup(34), 15);
+    EXPECT_EQ(lookup(31), 2);
+    service.Details.Clear();
+    EXPECT_EQ(lookup(37), 0);
+    EXPECT_EQ(service.Details.GetSize(), 1);
+}
+
 struct Tracked {
     explicit Tracked(int& alive) : alive(alive) { ++alive; }
     ~Tracked() { --alive; }
