@@ -381,8 +381,8 @@ private:
     }
 
     void Component(const TStripeSettings& s, const TScaffold& sc, const TColumn& column,
-                   TLevel& level, const TLevel* below, const TComponent& comp, int k, int c,
-                   int l, float x, float z, float h, float turn) {
+                   TLevel& level, const TLevel* below, const TComponent& comp, int k, int c, int l,
+                   float x, float z, float h, float turn) {
         const int index = doc_.m_Constructions.FindForComponent(column, level, comp);
         if (index < 0) return;
         const TConstruction* construction = doc_.m_Constructions.GetAt(index);

@@ -167,8 +167,7 @@ void KeepDepthSide() {
 // nothing for any other level.
 std::optional<double> PostFootDrop(const TLevel& level, const TLevel* below) {
     if (level.H_Kind == 'A') return double(level.Y_Rel);
-    if (below != nullptr && below->H_Kind == 'A')
-        return double(level.Y_Rel) + below->Y_Rel;
+    if (below != nullptr && below->H_Kind == 'A') return double(level.Y_Rel) + below->Y_Rel;
     return std::nullopt;
 }
 

@@ -208,7 +208,8 @@ TEST_F(Components, APostStandsOnItsPostLine) {
         TLevel& level = *bay.Levels[row.postLevel];
         level.Components.Add(std::make_unique<TComponent>('H', 'S', 'M', ' ', 101, 1, 0, false));
         TConstructionList list;
-        TConstruction* post = list.FindOrInsert(MakeConstructionKey(bay, level, *level.Components[0]));
+        TConstruction* post =
+            list.FindOrInsert(MakeConstructionKey(bay, level, *level.Components[0]));
         post->ArticlePosition = construction->ArticlePosition;
         post->DisplayList = scaffolddraw::CompileConstructionList(*post, articles);
         gltest::OrthoView(256, 256, -1, 7, -2, 2, -10, 10);

@@ -316,9 +316,9 @@ TEST_F(PlanFrameTest, TheFormRefusesNumbersItCannotStore) {
             sum += w.m_facadePoints[i].x + w.m_facadePoints[i].y;
         return sum;
     };
-    for (const int id : {c_CoordForm::kStartX, c_CoordForm::kStartY, c_CoordForm::kStartH,
-                         c_CoordForm::kStartH0, c_CoordForm::kEndX, c_CoordForm::kEndH,
-                         c_CoordForm::kEndH0}) {
+    for (const int id :
+         {c_CoordForm::kStartX, c_CoordForm::kStartY, c_CoordForm::kStartH, c_CoordForm::kStartH0,
+          c_CoordForm::kEndX, c_CoordForm::kEndH, c_CoordForm::kEndH0}) {
         ASSERT_FALSE(Field(id).IsReadOnly()) << id;
         for (const char* bad : {"1e999", "2147484", "-3000000"}) {
             const double before = shape();
