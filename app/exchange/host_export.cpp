@@ -301,9 +301,12 @@ private:
         ColumnYaml y;
         y.foot = sc.Y_Abs;
         float h = sc.Y_Abs;
+        const TLevel* below = nullptr;
         for (int l = 0; l < column.Levels.GetSize(); ++l) {
             const TLevel* level = column.Levels.GetAt(l);
             if (!level) continue;
+            const TLevel* under = below;
+            below = level;
             LevelYamlBefore(s, column, *level, l, c, h, y);
             h += level->Y_Rel;
             xml_ += CFormat(
@@ -319,8 +322,8 @@ private:
             for (int k = 0; k < level->Components.GetSize(); ++k) {
                 TComponent* comp = level->Components.GetAt(k);
                 if (!comp) continue;
-                Component(s, sc, column, *const_cast<TLevel*>(level), *comp, k, c, l, x, z, h,
-                          turn);
+                Component(s, sc, column, *const_cast<TLevel*>(level), under, *comp, k, c, l, x, z,
+                          h, turn);
                 if (!comps.empty()) comps += ",";
                 comps += YamlScalar(Char(comp->Field_Kind) + Char(comp->Ext_Kind));
                 if (!servs.empty()) servs += ",";
@@ -387,8 +390,8 @@ private:
     }
 
     void Component(const TStripeSettings& s, const TScaffold& sc, const TColumn& column,
-                   TLevel& level, const TComponent& comp, int k, int c, int l, float x, float z,
-                   float h, float turn) {
+                   TLevel& level, const TLevel* below, const TComponent& comp, int k, int c, int l,
+                   float x, float z, float h, float turn) {
         const int index = doc_.m_Constructions.FindForComponent(column, level, comp);
         if (index < 0) return;
         const TConstruction* construction = doc_.m_Constructions.GetAt(index);
@@ -432,9 +435,13 @@ private:
             case 'M':
             case 'l':
             case 'm':
-                // Posts stand on their post line, as they are drawn.
+                // Posts stand on their post line, as they are drawn: a
+                // base part (on an adjusting level or on the level right
+                // above one) at the adjusting level's foot.
                 if (level.H_Kind == 'A') {
                     mv_.Translate(bx, by - level.Y_Rel, bz + o);
+                } else if (below != nullptr && below->H_Kind == 'A') {
+                    mv_.Translate(bx, by - level.Y_Rel - below->Y_Rel, bz + o);
                 } else {
                     mv_.Translate(bx, by, bz);
                 }

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/doc/document/document.h"
@@ -159,11 +160,23 @@ void KeepDepthSide() {
     glScaled(1.0, 1.0, -1.0);
 }
 
+// The height below a level's position where a post part's foot stands:
+// on an adjusting level its base; on the level right above one (where the
+// rigging reports the base node of a post line) the adjusting level's
+// base too, so base jacks stand on their post line under the lowest frame;
+// nothing for any other level.
+std::optional<double> PostFootDrop(const TLevel& level, const TLevel* below) {
+    if (level.H_Kind == 'A') return double(level.Y_Rel);
+    if (below != nullptr && below->H_Kind == 'A') return double(level.Y_Rel) + below->Y_Rel;
+    return std::nullopt;
+}
+
 // Moves to a component's origin by its extension kind; (x, y, z) is the
 // level's position where it is kept as an offset (0 when the matrix is
-// already there).
-void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& level, double x,
-                    double y, double z, double d) {
+// already there).  `below` is the column's level under `level` (null for
+// the lowest).
+void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& level,
+                    const TLevel* below, double x, double y, double z, double d) {
     const double L = column.Length;
     const double H = level.Height;
     const bool mirror = c.LeftRightMirror;
@@ -204,11 +217,12 @@ void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& le
         case 'M':
         case 'l':
         case 'm':
-            // Posts stand on their post line: on any other level than 'A'
-            // the component stays at the level's position (where the
-            // matrix already is when the column turns).
-            if (level.H_Kind == 'A') {
-                glTranslated(x, y - level.Y_Rel, z + d);
+            // Posts stand on their post line: a base part at the foot of
+            // the adjusting level, any other (a guard-rail post) at the
+            // level's position (where the matrix already is when the
+            // column turns).
+            if (const auto drop = PostFootDrop(level, below)) {
+                glTranslated(x, y - *drop, z + d);
             } else {
                 glTranslated(x, y, z);
             }
@@ -308,9 +322,12 @@ void DrawScaffoldComponents(const TScaffold& scaffold, const TConstructionList& 
             if (!column) continue;
             at.AddColumn(*column);
             double y = scaffold.Y_Abs;
+            const TLevel* below = nullptr;
             for (const auto& level : column->Levels) {
                 if (!level) continue;
                 y += level->Y_Rel;
+                const TLevel* under = below;
+                below = level.get();
                 for (const auto& component : level->Components) {
                     if (!component) continue;
                     const int index = constructions.FindForComponent(*column, *level, *component);
@@ -325,7 +342,7 @@ void DrawScaffoldComponents(const TScaffold& scaffold, const TConstructionList& 
                         ox = oy = oz = 0.0;
                     }
                     const double d = ComponentDepth(*component, *depth, *level);
-                    PlaceComponent(*component, *column, *level, ox, oy, oz, d);
+                    PlaceComponent(*component, *column, *level, under, ox, oy, oz, d);
                     if (useLists) {
                         glCallList(construction->DisplayList);
                     } else {

@@ -489,8 +489,12 @@ void c_CoordForm::OnUpdate(platform::View* /*sender*/, long h, void* hintObject)
                 ShowWall(doc->GetCurrentStripe(), false);
             break;
         case 20:
-            if (doc->GetCurrentStripe() != 0) {
-                m_currentWall = doc->GetCurrentStripe();
+            // Undo and redo: the document's current stripe when it names
+            // one; a restored state recorded before the planner chose a wall
+            // names none, and the form then reloads its own wall, looked up
+            // again by number (emptied when the document no longer has it).
+            if (doc->GetCurrentStripe() != 0) m_currentWall = doc->GetCurrentStripe();
+            if (m_currentWall != 0) {
                 ShowWall(0, true);
             } else {
                 ShowWall(0, false);

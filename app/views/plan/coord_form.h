@@ -98,7 +98,7 @@ public:
 
 private:
     // The number in a field's text; nothing (after the message) when it is
-    // no finite number.
+    // no finite number or too large a length (`TypedNumber`).
     std::optional<double> FieldNumber(const std::string& text) const;
     // The point group's coordinates into an edge; false when refused.
     bool ReadGroup(bool start, int changedId, t_Point& bottom, t_Point& top);

@@ -154,12 +154,11 @@ void c_CoordForm::OnHeightEdit(bool start) {
     CVELMDoc* doc = GetDoc();
     const std::string& text = start ? m_startH : m_endH;
     if (doc == nullptr || text.empty()) return;
-    const double h = ParseDecimalComma(text);
-    if (!std::isfinite(h)) {
-        FieldNumber(text);
-        return;
-    }
-    if (!(h > 0.0)) return;
+    // Refused with the message when no finite number or too large; a
+    // height of 0 or below changes nothing.
+    const auto typed = FieldNumber(text);
+    if (!typed || !(*typed > 0.0)) return;
+    const double h = *typed;
     if (m_mode == kNewWall) {
         auto& rec = doc->m_NewWallPoints;
         const int b = start ? 0 : 2;

@@ -20,6 +20,7 @@
 #include "app/views/plan/plan_batches.h"
 #include "app/views/plan/plan_hooks.h"
 #include "app/views/plan/top_view.h"
+#include "app/views/scene/scene_renderer.h"
 #include "app/views/wall_drawing.h"
 #include "app/views/wall_drawing_detail.h"
 #include "platform/gl/gl_context.h"
@@ -165,9 +166,10 @@ void c_TopView::OnDraw() {
     glLoadIdentity();
     glOrtho(m_left, m_right, m_bottom, m_top, m_near, m_far);
     glMatrixMode(GL_MODELVIEW);
-    const auto bg = m_printing ? std::array<float, 4>{1, 1, 1, 1}
-                               : planbatch::Rgba(g_GLSettings.m_tv.background_color);
-    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    // Printing clears to white; the screen to the plan's background.
+    const uint32_t background = m_printing ? 0xFFFFFFFFu : g_GLSettings.m_tv.background_color;
+    SetClearColor(background);
+    const auto bg = planbatch::Rgba(background);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     PrepareGridImage(bg.data());

@@ -217,18 +217,25 @@ TEST_F(HostExportTest, GridPlacementsAndTheColLevEntries) {
     EXPECT_NE(yaml.find(":succ: -2\r\n"), std::string::npos) << yaml;
 }
 
-// A guard-rail post ('M') on a working level stands on the bay's post line
-// (x 1.0 + 2.5), where it is drawn, not at the scaffold's origin.
+// A post part ('M') on a working level stands on the bay's post line (x 1.0
+// + 2.5), where it is drawn, not at the scaffold's origin: a guard-rail post
+// at its level (2.0); a base part, on the level right above an adjusting
+// level, at the adjusting level's foot (2.0 - 1.0 - 0.5).
 TEST_F(HostExportTest, APostIsPlacedOnItsPostLine) {
     TComponent* post =
         work->Components.Add(std::make_unique<TComponent>('H', 'S', 'M', ' ', 101, 1, 33, false));
     doc->m_Constructions.FindOrInsert(MakeConstructionKey(*bay, *work, *post))
         ->ArticlePosition.Add(Position("1.GPF100", 0.0f, 0.0f, 0.7f));
-    ASSERT_TRUE(exchange::ExportForHost(*doc, "posts.xml").Complete());
-    const std::string xml = ReadText("posts.xml");
-    const std::size_t at = xml.find("Ext_Kind=\"M\"");
-    ASSERT_NE(at, std::string::npos) << xml;
-    EXPECT_EQ(Between(xml, "X=\"", "\"", xml.rfind("<Component", at)), "3.500") << xml;
+    for (const auto& [below, height] : {std::pair{'S', "2.000"}, std::pair{'A', "0.500"}}) {
+        bay->Levels[1]->H_Kind = below;
+        ASSERT_TRUE(exchange::ExportForHost(*doc, "posts.xml").Complete());
+        const std::string xml = ReadText("posts.xml");
+        const std::size_t at = xml.find("Ext_Kind=\"M\"");
+        ASSERT_NE(at, std::string::npos) << xml;
+        const std::size_t element = xml.rfind("<Component", at);
+        EXPECT_EQ(Between(xml, "X=\"", "\"", element), "3.500") << below;
+        EXPECT_EQ(Between(xml, " Z=\"", "\"", element), height) << below;
+    }
 }
 
 TEST_F(HostExportTest, ATurnedScaffoldTurnsItsComponents) {

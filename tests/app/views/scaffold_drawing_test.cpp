@@ -175,25 +175,55 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
     }
 }
 
-// A guard-rail post ('M') on a level other than 'A' stands on its column's
-// post line, at the end of the bay, not at the scaffold's origin.
+// A post part ('M') stands on its column's post line, at the end of the
+// bay, never at the scaffold's origin: a guard-rail post at its level's
+// position; a base part on an adjusting level, or on the level right above
+// one (where the rigging puts the base node), at the adjusting level's foot.
 TEST_F(Components, APostStandsOnItsPostLine) {
-    TLevel& level = *scaffold->Depths[0]->Columns[1]->Levels[0];
-    ASSERT_NE(level.H_Kind, 'A');
-    level.Components.RemoveAt(0);
-    level.Components.Add(std::make_unique<TComponent>('H', 'S', 'M', ' ', 101, 1, 0, false));
-    TConstruction* post =
-        constructions.FindOrInsert(MakeConstructionKey(*scaffold->Depths[0]->Columns[1], level,
-                                                       *level.Components[0]));
-    post->ArticlePosition = construction->ArticlePosition;
-    post->DisplayList = scaffolddraw::CompileConstructionList(*post, articles);
-    gltest::OrthoView(256, 256, -1, 7, -2, 2, -10, 10);
-    glRotated(90, 1, 0, 0);
+    struct Row {
+        const char* what;
+        int levels;
+        bool adjusting;  // level 0 an adjusting level 0.4 high
+        int postLevel;
+        double foot;
+    };
+    const Row rows[] = {
+        {"guard-rail post", 1, false, 0, 2.0},
+        {"above the adjusting level", 2, true, 1, 0.0},
+        {"on the adjusting level", 2, true, 0, 0.0},
+        {"above a standard level", 2, false, 1, 4.0},
+    };
     g_GLSettings.m_common.modeUseDrawLists = 1;
-    const auto drawn =
-        Feed([&] { scaffolddraw::DrawScaffoldComponents(*scaffold, constructions, articles); });
-    ASSERT_FALSE(drawn.empty());
-    EXPECT_NEAR(Extent(drawn).min[0], 3.07, 1e-4);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto grid = Grid({3.07f}, row.levels);
+        TColumn& bay = *grid->Depths[0]->Columns[1];
+        if (row.adjusting) {
+            TLevel& adjusting = *bay.Levels[0];
+            adjusting.H_Kind = 'A';
+            adjusting.Level_Kind = 'G';
+            adjusting.Y_Rel = 0.4f;
+            adjusting.Height = 0.0f;
+        }
+        TLevel& level = *bay.Levels[row.postLevel];
+        level.Components.Add(std::make_unique<TComponent>('H', 'S', 'M', ' ', 101, 1, 0, false));
+        TConstructionList list;
+        TConstruction* post =
+            list.FindOrInsert(MakeConstructionKey(bay, level, *level.Components[0]));
+        post->ArticlePosition = construction->ArticlePosition;
+        post->DisplayList = scaffolddraw::CompileConstructionList(*post, articles);
+        gltest::OrthoView(256, 256, -1, 7, -2, 2, -10, 10);
+        glRotated(90, 1, 0, 0);
+        const auto drawn =
+            Feed([&] { scaffolddraw::DrawScaffoldComponents(*grid, list, articles); });
+        ASSERT_EQ(drawn.size(), 1u);
+        const auto box = Extent(drawn);
+        EXPECT_NEAR(box.min[0], 3.07, 1e-4);
+        EXPECT_NEAR(box.max[0], 3.07, 1e-4);
+        EXPECT_NEAR(box.min[1], row.foot, 1e-4);
+        EXPECT_NEAR(box.max[1], row.foot + 0.3, 1e-4);
+        glDeleteLists(post->DisplayList, 1);
+    }
 }
 
 TEST_F(Components, DiagonalsBothWaysStayInTheScaffoldPlaneInTheTubeColour) {

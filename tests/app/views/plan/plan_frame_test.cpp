@@ -300,6 +300,42 @@ TEST_F(PlanFrameTest, EditModeMovesWallsAndRecordsOnlyRealChanges) {
     EXPECT_TRUE(Field(c_CoordForm::kNextButton).IsWindowEnabled());
 }
 
+// Every typed field of the form goes through one check: a text that is no
+// finite number, or a length too large for the model (its millimetres would
+// not fit an integer), is refused with one message and changes nothing.
+TEST_F(PlanFrameTest, TheFormRefusesNumbersItCannotStore) {
+    ASSERT_NE(Wall(2, 2, 12, 2), nullptr);
+    ASSERT_NE(Wall(12, 2, 12, 10), nullptr);
+    plan->SetCurrentWall(1, true);
+    plan->SetCurrentWall(2, true);
+    ASSERT_EQ(form->m_currentWall, 2);
+    const auto shape = [&] {
+        const c_Wall& w = *pdoc->GetWall(2);
+        double sum = w.m_planStart.x + w.m_planStart.y + w.m_planEnd.x + w.m_planEnd.y;
+        for (uint32_t i = 0; i < w.m_facadePoints.Count(); ++i)
+            sum += w.m_facadePoints[i].x + w.m_facadePoints[i].y;
+        return sum;
+    };
+    for (const int id :
+         {c_CoordForm::kStartX, c_CoordForm::kStartY, c_CoordForm::kStartH, c_CoordForm::kStartH0,
+          c_CoordForm::kEndX, c_CoordForm::kEndH, c_CoordForm::kEndH0}) {
+        ASSERT_FALSE(Field(id).IsReadOnly()) << id;
+        for (const char* bad : {"1e999", "2147484", "-3000000"}) {
+            const double before = shape();
+            const int undo = pdoc->GetUndoCount();
+            boxes->Clear();
+            Field(id).UserType(bad);
+            EXPECT_EQ(shape(), before) << id << " " << bad;
+            EXPECT_EQ(pdoc->GetUndoCount(), undo) << id << " " << bad;
+            EXPECT_EQ(boxes->Shown().size(), 1u) << id << " " << bad;
+        }
+    }
+    // A sound height is taken.
+    const int undo = pdoc->GetUndoCount();
+    Field(c_CoordForm::kEndH).UserType("7");
+    EXPECT_EQ(pdoc->GetUndoCount(), undo + 1);
+}
+
 TEST_F(PlanFrameTest, PolarDisplayAndTheFormsKeys) {
     ASSERT_NE(Wall(2, 2, 2, -3), nullptr);
     plan->SetCurrentWall(0, true);

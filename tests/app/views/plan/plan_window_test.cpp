@@ -368,6 +368,23 @@ TEST_F(RiggedPlanWindow, UndoBringsBackTheScaffoldAWallFlagDropped) {
     const auto back = bandColour();
     KeepScreenshot(drv::Grab(*frame), "plan-undo-scaffold-back.png");
     EXPECT_TRUE(back.r == rigged.r && back.g == rigged.g && back.b == rigged.b);
+    // The coordinates bar still shows the south wall (the restored state
+    // was recorded before F6 chose it): its heights, its start, the flag.
+    EXPECT_EQ(form->m_currentWall, 1);
+    const auto text = [&](int id) { return drv::ReadWidget(*form->GetDlgItem(id)).text; };
+    EXPECT_EQ(text(c_CoordForm::kStartH), FormatLocaleNumberUngrouped(6.0));
+    EXPECT_EQ(text(c_CoordForm::kEndH0), FormatLocaleNumberUngrouped(0.0));
+    const c_Wall& south = *Doc().GetWall(1);
+    EXPECT_EQ(text(c_CoordForm::kStartX), FormatLocaleNumberUngrouped(south.m_planStart.x));
+    EXPECT_EQ(text(c_CoordForm::kEndX),
+              FormatLocaleNumberUngrouped(south.m_planEnd.x - south.m_planStart.x));
+    EXPECT_EQ(drv::ReadWidget(*form->GetDlgItem(c_CoordForm::kScaffold)).check, 1);
+    // Redo takes the flag off again; the bar follows.
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_EDIT_REDO));
+    drv::ProcessEvents(100);
+    EXPECT_EQ(Doc().GetWall(1)->m_scaffold, 0);
+    EXPECT_EQ(text(c_CoordForm::kStartH), FormatLocaleNumberUngrouped(6.0));
+    EXPECT_EQ(drv::ReadWidget(*form->GetDlgItem(c_CoordForm::kScaffold)).check, 0);
 }
 
 // The costing of the rigged house in the program's own dialog.

@@ -483,6 +483,20 @@ TEST_F(PlanViewTest, TheDrawnPlanShowsTheWallsWhereTheModelHasThem) {
     EXPECT_LT(at(12, 6.25), 200);    // wall 2
     EXPECT_GT(at(7.25, 6.25), 200);  // inside the house, between grid points: background
     EXPECT_GT(v.Paints(), 0);
+    // The background is the plan's colour setting (0xAABBGGRR), as the
+    // renderer's clear colour reads it.
+    const uint32_t kept = g_GLSettings.m_tv.background_color;
+    g_GLSettings.m_tv.background_color = 0xFF306090u;
+    ASSERT_TRUE(v.MakeCurrent());
+    v.OnDraw();
+    const Point p = Px(7.25, 6.25);
+    unsigned char rgba[4] = {};
+    glReadPixels(p.x, kHeight - 1 - p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    ReleaseGLContext();
+    g_GLSettings.m_tv.background_color = kept;
+    EXPECT_EQ(rgba[0], 0x90);
+    EXPECT_EQ(rgba[1], 0x60);
+    EXPECT_EQ(rgba[2], 0x30);
 }
 
 // Straight walls are drawn in batches and a circular wall by itself in

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
@@ -83,6 +84,25 @@ TEST_F(SceneWindows, TheRiggedHouseInThreeD) {
                           << "," << low->y;
     EXPECT_GT(decks, 100);
     EXPECT_GT(sand, tubes) << "the wall still shows between the parts";
+    // Under the lowest deck (0.7 m) the base parts stand on the post lines
+    // at the outer standards (1.0 m in front of the wall), from the
+    // adjusting level's foot (0.3 m) up, one at each of the south face's
+    // post lines, in the fittings' colour.
+    const auto foot = scene->ToWindow(t_Point{-1, -1.0, 0.3});
+    const auto knee = scene->ToWindow(t_Point{11, -1.0, 0.6});
+    ASSERT_TRUE(foot && knee);
+    int fittings = 0;
+    std::vector<bool> columns(std::size_t(picture.width), false);
+    for (int y = knee->y; y <= foot->y; ++y)
+        for (int x = foot->x; x <= knee->x; ++x)
+            if (near(ColourAt(picture, x, y), scaffolddraw::kFittingColour)) {
+                ++fittings;
+                columns[std::size_t(x)] = true;
+            }
+    int posts = 0;
+    for (std::size_t x = 1; x < columns.size(); ++x) posts += columns[x] && !columns[x - 1];
+    EXPECT_GE(posts, 4) << fittings << " pixels between " << foot->x << "," << knee->y << " and "
+                        << knee->x << "," << foot->y;
 
     // A left drag in orbit mode (the start mode) turns the scene about its
     // vertical axis: 30 pixels give 9 degrees, 13.5 with the turning factor.
