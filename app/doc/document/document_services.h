@@ -90,10 +90,14 @@ struct DocumentServices {
     std::function<void(CVELMDoc& doc, bool show)> showWallPhotosInViews;
 
     // -------------------------------------------------------------- views
-    std::function<void(CVELMDoc& doc, int wall, bool activate, bool closeOnly)> openFacadeEditor;
+    // The document's facade-editor toggle (activate, retarget, close or
+    // open one for the wall); true when an editor that showed the wall was
+    // activated or closed.  Not installed: facade editors stay as they are.
+    std::function<bool(CVELMDoc& doc, int wall, bool activate, bool closeOnly)> openFacadeEditor;
     // The wall shown by the last facade editor of the document; -1 for none.
     std::function<int(const CVELMDoc& doc)> lastFacadeEditorWall;
-    // Wait cursor on and off around long work.
+    // The busy cursor: on shows it until the matching off, or, when no off
+    // follows, until the program's loop runs again.
     std::function<void(bool on)> waitCursor;
 };
 

@@ -429,9 +429,17 @@ bool CVELMDoc::DiscardScaffold() {
         m_bScaffoldKept = false;
         SetModifiedFlag(true);
     }
-    for (TStripe* stripe : m_Stripes.Elements()) stripe->Scaffold.reset();
+    DeleteScaffolds();
     m_bScaffoldExists = false;
     return true;
+}
+
+void CVELMDoc::DeleteScaffolds() {
+    // Only lists need a context: most calls find no scaffold at all.
+    const bool lists = m_Stripes.HasScaffoldLists();
+    const bool made = lists && MakeContextCurrent();
+    m_Stripes.DeleteScaffolds(g_DocumentServices.deleteDisplayList);
+    if (made) ReleaseContext();
 }
 
 void CVELMDoc::RebuildScaffoldLists() {
