@@ -635,6 +635,12 @@ struct PlanHandleBatch {
     std::vector<std::array<double, 4>> open, locked;
     std::vector<std::array<double, 2>> outlines;
 
+    // Room for the handles of `stripes` stripes, so a frame of many
+    // stripes does not grow the arrays step by step.
+    void Reserve(std::size_t stripes) {
+        open.reserve(8 * stripes);
+        outlines.reserve(16 * stripes);
+    }
     void Add(const PlanStripeHandles& h) {
         for (const PlanStripeHandle* e : {&h.start, &h.end}) {
             if (h.textured) {
@@ -665,10 +671,19 @@ struct PlanHandleBatch {
                 }
             quads->clear();
         }
-        glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+        if (open.empty() && locked.empty() && outlines.empty()) return;
+        // The state is put back by hand: saving whole attribute groups
+        // costs more than the handles themselves.
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         glEnableClientState(GL_VERTEX_ARRAY);
         if (!open.empty() || !locked.empty()) {
+            GLint bound = 0;
+            GLint envMode = GL_MODULATE;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+            const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
             glEnable(GL_TEXTURE_2D);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -682,7 +697,9 @@ struct PlanHandleBatch {
                 glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads->size()));
             }
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glDisable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+            if (!textured) glDisable(GL_TEXTURE_2D);
         }
         if (!outlines.empty()) {
             glColor3f(0.0f, 0.0f, 0.0f);
@@ -690,7 +707,7 @@ struct PlanHandleBatch {
             glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(outlines.size()));
         }
         glPopClientAttrib();
-        glPopAttrib();
+        glColor4fv(colour);
     }
 };
 
@@ -759,6 +776,7 @@ void c_TopView::DrawStripes(bool select) {
         PlanColor(tv.walls_color, 77);
     }
     PlanHandleBatch handles;
+    if (!select) handles.Reserve(static_cast<std::size_t>(doc->m_Walls.GetCount()));
     if (select) {
         for (int n = doc->m_Walls.GetSize() - 1; n >= 1; --n) {
             c_Wall* wall = doc->GetWall(n);

@@ -170,6 +170,18 @@ TEST_F(FacadeWindows, TheSingleFacadeEditorFollowsTheWallChosenAnywhere) {
     EXPECT_FALSE(Background(ColourAt(east, ridge.x, ridge.y))) << "the gable is drawn";
     const platform::Point besideGable = side->WorldToWindow({10.0, 1.0, 8.5});
     EXPECT_TRUE(Background(ColourAt(east, besideGable.x, besideGable.y)));
+    // The free-zoom button of the navigation bar arms the retargeted
+    // editor's zoom; a drag upwards in the view zooms in.
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kFreeZoom));
+    EXPECT_EQ(side->m_editMode, c_SideView::kZoomArmed);
+    const platform::Point from = side->WorldToWindow({10.0, 4.0, 3.0});
+    drv::Mouse(*side, drv::MouseAction::Press, from);
+    drv::Mouse(*side, drv::MouseAction::Move, {from.x, from.y - 40});
+    drv::Mouse(*side, drv::MouseAction::Release, {from.x, from.y - 40});
+    drv::ProcessEvents(100);
+    EXPECT_NEAR(side->m_sceneW, 8.0 * 1.6 * (1.0 - 40 / 200.0), 1e-6);
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kFreeZoom));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
 
     // A click on nothing in the plan leaves no stripe current; an undo step
     // taken then, the editor moved on to the north wall, and the undo.
