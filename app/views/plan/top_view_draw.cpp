@@ -536,8 +536,20 @@ static bool PlanStripeBand(c_Wall& wall, std::vector<t_Point>& nearSide,
         nearSide = band.near;
         farSide = band.far;
     } else {
-        nearSide = {stripe->InnerStart, stripe->InnerEnd};
-        farSide = {stripe->OuterStart, stripe->OuterEnd};
+        // Between the stripe's two end points (where the planner or the
+        // rigging put them), as wide as the stripe, outwards; nothing when
+        // the ends have crossed or lie on each other.
+        const t_Point L = stripe->LeftEndPoint.Metres();
+        const t_Point R = stripe->RightEndPoint.Metres();
+        const t_Point ML = stripe->LeftSnapMax.Metres();
+        const t_Point MR = stripe->RightSnapMax.Metres();
+        const auto d = [](const t_Point& a, const t_Point& b) {
+            return std::hypot(a.x - b.x, a.y - b.y);
+        };
+        if (!(d(L, ML) < d(R, ML) || d(R, MR) < d(L, MR))) return false;
+        const t_Point offset{stripe->OffsetVector.x, stripe->OffsetVector.y, 0.0};
+        nearSide = {L, R};
+        farSide = {L + offset, R + offset};
     }
     return nearSide.size() >= 2 && farSide.size() == nearSide.size();
 }

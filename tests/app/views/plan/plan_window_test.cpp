@@ -337,12 +337,15 @@ TEST_F(PlanWindow, TheStripeEndsShowWhetherTheyAreOpenOrLocked) {
     TStripe* stripe = StripeOfWall(*Doc().GetWall(1));
     ASSERT_NE(stripe, nullptr);
     ASSERT_FALSE(stripe->LeftLocked || stripe->RightLocked);
-    // The middle of each handle: half the width in from the end edge.
+    // The middle of each handle: half the width in from the end edge of
+    // the band that runs from end point to end point.
     const double w = stripe->Width / 1000.0;
-    const t_Point along = (stripe->InnerEnd - stripe->InnerStart) /
-                          (stripe->InnerEnd - stripe->InnerStart).Length();
-    const t_Point leftMid = (stripe->InnerStart + stripe->OuterStart) / 2.0 + along * (w / 2);
-    const t_Point rightMid = (stripe->InnerEnd + stripe->OuterEnd) / 2.0 - along * (w / 2);
+    const t_Point l = stripe->LeftEndPoint.Metres();
+    const t_Point rt = stripe->RightEndPoint.Metres();
+    const t_Point along = (rt - l) / (rt - l).Length();
+    const t_Point across = stripe->OffsetVector / 2.0;
+    const t_Point leftMid = l + across + along * (w / 2);
+    const t_Point rightMid = rt + across - along * (w / 2);
     const platform::Point left = plan->ModelToClient(leftMid.x, leftMid.y);
     const platform::Point right = plan->ModelToClient(rightMid.x, rightMid.y);
     const int r = std::max(2, static_cast<int>(w / 2 / plan->m_uppX * 0.8));
