@@ -130,8 +130,8 @@ public:
     // Deletes the rigged scaffold, asking first when it came from the file
     // and may hold manual changes; false when the planner declines.
     bool DiscardScaffold();
-    // Deletes every stripe's scaffold with its display list (in the first
-    // OpenGL view's context; without one only the scaffolds go).
+    // Deletes every stripe's scaffold with its display list (through the
+    // deleteDisplayList hook).
     void DeleteScaffolds();
     void RebuildScaffoldLists();
     // Gives each of the first `count` constructions that has article

@@ -41,10 +41,4 @@ public:
             stripe->Scaffold.reset();
         }
     }
-    // Whether any scaffold holds a display list.
-    bool HasScaffoldLists() const {
-        for (const TStripe* stripe : Elements())
-            if (stripe->Scaffold && stripe->Scaffold->DisplayList != 0) return true;
-        return false;
-    }
 };

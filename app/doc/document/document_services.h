@@ -82,7 +82,8 @@ struct DocumentServices {
     // Compiles the drawing of a stripe's scaffold (its components) into a
     // new display list and returns its name; 0 when none could be made.
     std::function<uint32_t(CVELMDoc& doc, const TScaffold& scaffold)> compileScaffoldList;
-    // Frees a display list that a compile hook made (a context is current).
+    // Frees a display list that a compile hook made (in the current
+    // context, else in one made current for the call).
     std::function<void(uint32_t list)> deleteDisplayList;
     // Loads the photographs of walls that have none loaded yet.
     std::function<void(CVELMDoc& doc)> loadWallPhotos;

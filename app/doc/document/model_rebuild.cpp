@@ -435,11 +435,8 @@ bool CVELMDoc::DiscardScaffold() {
 }
 
 void CVELMDoc::DeleteScaffolds() {
-    // Only lists need a context: most calls find no scaffold at all.
-    const bool lists = m_Stripes.HasScaffoldLists();
-    const bool made = lists && MakeContextCurrent();
+    // The deleter finds a context for the lists itself.
     m_Stripes.DeleteScaffolds(g_DocumentServices.deleteDisplayList);
-    if (made) ReleaseContext();
 }
 
 void CVELMDoc::RebuildScaffoldLists() {
