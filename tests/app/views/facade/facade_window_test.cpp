@@ -306,8 +306,8 @@ TEST_F(FacadeWindows, AfterARiggingRunTheViewsTakeTheNewSwitches) {
     platform::Image picture = drv::Grab(*plan);
     KeepScreenshot(picture, "plan-stripes-before-rigging.png");
     const auto before = ColourAt(picture, at.x, at.y);
-    ASSERT_TRUE(bandColour(before)) << before.r << "," << before.g << "," << before.b << " at "
-                                    << at.x << "," << at.y;
+    ASSERT_TRUE(bandColour(before))
+        << before.r << "," << before.g << "," << before.b << " at " << at.x << "," << at.y;
 
     SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
     setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
