@@ -163,7 +163,7 @@ bool CVELMCmdDoc::OpenFacadeEditor(int wall, bool activate, bool closeOnly) {
                 closed = true;
                 continue;
             }
-            pv->SetCurrentWall(wall);
+            pv->ShowWall(wall);
             return closed;
         }
         if (pv->CurrentWall() != wall) continue;
@@ -282,6 +282,11 @@ void CVELMCmdDoc::PushFlagsToViews() {
             pv->m_showWalls3D = m_bShow3DWalls;
         }
     }
+}
+
+void CVELMCmdDoc::PushSwitchesToViews() {
+    PushFlagsToViews();
+    UpdateAll();
 }
 
 void CVELMCmdDoc::ToggleStripes() {

@@ -72,6 +72,7 @@ public:
     void ToggleStripes();
     void ToggleWalls();
     void ToggleFacadeWalls();
+    void PushSwitchesToViews() override;
     void StepWall(int direction);
     // Step count of an animation from the frame time in ms of one redraw:
     // 50 below 5 ms, else 200 / ms, at least 1.

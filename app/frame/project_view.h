@@ -30,6 +30,10 @@ public:
     // editor: its wall).
     virtual int CurrentWall() const = 0;
     virtual void SetCurrentWall(int wall) = 0;
+    // Shows another wall in a view that is already up: the facade editor
+    // fits the wall, renews its title and clears its selection.  The
+    // default is the plain setter.
+    virtual void ShowWall(int wall) { SetCurrentWall(wall); }
     // The facade editor steps to its neighbouring wall.
     virtual void StepWall(int direction) = 0;
     // One idle pass of a turning view; true when it turned (and wants more

@@ -14,6 +14,7 @@
 #include "app/model/scaffold/model_log.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/rigging/presettings/presettings_link.h"
+#include "app/shell/document_view_hooks.h"
 #include "app/shell/drawing_commands.h"
 #include "app/shell/view_links.h"
 #include "app/views/drawing_services.h"
@@ -79,6 +80,7 @@ void InstallProgramServices(const std::filesystem::path& catalogue) {
     // pending and compiled when a view draws.
     InstallDrawingServices(g_DocumentServices);
     tekrin_shell::LinkProjectViews();
+    InstallDocumentViewHooks();
     // The plan view's scaffold and wall labels.
     InstallPlanDrawing();
     InstallDrawingCommands();

@@ -28,8 +28,13 @@ void InstallDrawingServices(DocumentServices& services) {
         if (!platform::GlContextCurrent()) return 0;
         return scaffolddraw::CompileConstructionList(construction, doc.m_Articles);
     };
+    // Any context that shares the lists will do: the current one, else the
+    // frame's root context for the call (so a scaffold dropped while no view
+    // is drawing still frees its list, and a caller's context stays current).
     services.deleteDisplayList = [](uint32_t list) {
-        if (list != 0 && platform::GlContextCurrent() && glIsList(list)) glDeleteLists(list, 1);
+        if (list == 0) return;
+        const platform::GlCurrentScope scope(GetOglEnvironment().sharedContext);
+        if (scope.Active() && glIsList(list)) glDeleteLists(list, 1);
     };
     services.loadWallPhotos = [](CVELMDoc& doc) { LoadWallPhotos(doc, LoadTextureFile); };
 }

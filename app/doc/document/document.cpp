@@ -54,6 +54,7 @@ void CVELMDoc::SetModifiedFlag(bool modified) {
 
 void CVELMDoc::DeleteContents() {
     m_Walls.DeleteAll();
+    DeleteScaffolds();
     m_Stripes.DeleteAll();
     m_StripeSettings.DeleteAll();
     // Imported stripes point at walls of the document; with the walls gone

@@ -130,6 +130,9 @@ public:
     // Deletes the rigged scaffold, asking first when it came from the file
     // and may hold manual changes; false when the planner declines.
     bool DiscardScaffold();
+    // Deletes every stripe's scaffold with its display list (through the
+    // deleteDisplayList hook).
+    void DeleteScaffolds();
     void RebuildScaffoldLists();
     // Gives each of the first `count` constructions that has article
     // positions but no display list one, through the compileConstructionList
@@ -152,6 +155,11 @@ public:
     // (nothing created) for a straight wall without height or length.
     bool NewWall(platform::View* sender);
     void OnShowWallPhotos();
+    // Gives every view of the document the display switches (stripes, wall
+    // photos, walls in 3-D and in the facade editor) and updates the views.
+    // The document with its commands does; the plain document has no
+    // views that keep switches of their own.
+    virtual void PushSwitchesToViews() {}
 
     // -------------------------------------------------------- members
     bool m_bScaffoldExists = false;

@@ -3,7 +3,12 @@
 // own their elements.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include "app/doc/document_lists.h"
+#include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
 #include "app/model/wall.h"
 
@@ -16,4 +21,24 @@ inline int IdNumberOf(const TStripe& stripe) {
 }
 
 using c_WallArray = t_IdArray<c_Wall>;
-using c_StripeArray = t_IdArray<TStripe>;
+// The stripes, with the scaffolds they own.  A scaffold's display list is
+// not freed with the scaffold (the model knows no GL): whoever drops
+// scaffolds goes through DeleteScaffolds with the list deleter.
+class c_StripeArray : public t_IdArray<TStripe> {
+public:
+    // Gives every stripe without a scaffold a new empty one.
+    void CreateScaffolds() {
+        for (TStripe* stripe : Elements())
+            if (!stripe->Scaffold) stripe->Scaffold = std::make_unique<TScaffold>();
+    }
+    // Frees each scaffold's display list (when it has one) through
+    // `deleteList`, then deletes the scaffold.
+    void DeleteScaffolds(const std::function<void(uint32_t list)>& deleteList) {
+        for (TStripe* stripe : Elements()) {
+            if (!stripe->Scaffold) continue;
+            if (stripe->Scaffold->DisplayList != 0 && deleteList)
+                deleteList(stripe->Scaffold->DisplayList);
+            stripe->Scaffold.reset();
+        }
+    }
+};

@@ -19,17 +19,13 @@
 
 namespace {
 
-// Shows the wait cursor for a scope (when the program installed one).
+// Shows the wait cursor (when the program installed one) and leaves it up
+// until the program's loop runs again: a save goes on with the host's
+// export, a load with the views' first drawing.
 class WaitCursor {
 public:
-    WaitCursor() { Set(true); }
-    ~WaitCursor() { Set(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    static void Set(bool on) {
-        if (g_DocumentServices.waitCursor) g_DocumentServices.waitCursor(on);
+    WaitCursor() {
+        if (g_DocumentServices.waitCursor) g_DocumentServices.waitCursor(true);
     }
 };
 

@@ -82,7 +82,8 @@ struct DocumentServices {
     // Compiles the drawing of a stripe's scaffold (its components) into a
     // new display list and returns its name; 0 when none could be made.
     std::function<uint32_t(CVELMDoc& doc, const TScaffold& scaffold)> compileScaffoldList;
-    // Frees a display list that a compile hook made (a context is current).
+    // Frees a display list that a compile hook made (in the current
+    // context, else in one made current for the call).
     std::function<void(uint32_t list)> deleteDisplayList;
     // Loads the photographs of walls that have none loaded yet.
     std::function<void(CVELMDoc& doc)> loadWallPhotos;
@@ -90,10 +91,14 @@ struct DocumentServices {
     std::function<void(CVELMDoc& doc, bool show)> showWallPhotosInViews;
 
     // -------------------------------------------------------------- views
-    std::function<void(CVELMDoc& doc, int wall, bool activate, bool closeOnly)> openFacadeEditor;
+    // The document's facade-editor toggle (activate, retarget, close or
+    // open one for the wall); true when an editor that showed the wall was
+    // activated or closed.  Not installed: facade editors stay as they are.
+    std::function<bool(CVELMDoc& doc, int wall, bool activate, bool closeOnly)> openFacadeEditor;
     // The wall shown by the last facade editor of the document; -1 for none.
     std::function<int(const CVELMDoc& doc)> lastFacadeEditorWall;
-    // Wait cursor on and off around long work.
+    // The busy cursor: on shows it until the matching off, or, when no off
+    // follows, until the program's loop runs again.
     std::function<void(bool on)> waitCursor;
 };
 

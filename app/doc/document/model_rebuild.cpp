@@ -429,9 +429,14 @@ bool CVELMDoc::DiscardScaffold() {
         m_bScaffoldKept = false;
         SetModifiedFlag(true);
     }
-    for (TStripe* stripe : m_Stripes.Elements()) stripe->Scaffold.reset();
+    DeleteScaffolds();
     m_bScaffoldExists = false;
     return true;
+}
+
+void CVELMDoc::DeleteScaffolds() {
+    // The deleter finds a context for the lists itself.
+    m_Stripes.DeleteScaffolds(g_DocumentServices.deleteDisplayList);
 }
 
 void CVELMDoc::RebuildScaffoldLists() {

@@ -229,8 +229,8 @@ bool RunRigging(CVELMDoc& doc, int32_t selection) {
         if (!doc.DiscardScaffold()) return false;
         rig = false;
     } else if (selection == 0) {
-        for (TStripe* stripe : doc.m_Stripes.Elements())
-            stripe->Scaffold = std::make_unique<TScaffold>();
+        doc.DeleteScaffolds();
+        doc.m_Stripes.CreateScaffolds();
     } else {
         EmptyScaffoldOf(doc.GetStripe(selection));
     }
@@ -244,8 +244,12 @@ bool RunRigging(CVELMDoc& doc, int32_t selection) {
         }
         doc.m_bScaffoldExists = true;
         if (selection == 0) doc.m_bScaffoldKept = false;
+        // The facade editors show their own wall with its scaffold, and
+        // the stripe bands give way to the scaffold, in every view at once
+        // (whichever window was active when the run started).
         doc.m_bShowFacadeWalls = true;
         doc.m_bShowStripes = false;
+        doc.PushSwitchesToViews();
     }
 
     const bool contextCurrent = services.makeContextCurrent && services.makeContextCurrent(doc);

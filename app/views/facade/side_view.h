@@ -100,6 +100,7 @@ public:
     ProjectViewKind ProjectKind() const override { return ProjectViewKind::Facade; }
     int CurrentWall() const override { return m_currentWall; }
     void SetCurrentWall(int wall) override;  // the frame's setter
+    void ShowWall(int wall) override { SetWall(wall); }
     void StepWall(int count) override;
     void EditGridSettings(platform::Point screen) override;
 

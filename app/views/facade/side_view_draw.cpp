@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/doc/document/document.h"
+#include "app/doc/messages.h"
 #include "app/model/circular_wall.h"
 #include "app/model/gl_settings.h"
 #include "app/model/scaffold/scaffold_grid.h"
@@ -77,6 +78,8 @@ void c_SideView::ApplyArcRotation() {
 }
 
 void c_SideView::OnPaint() {
+    // No drawing while a message box stands over a current context.
+    if (!g_b3DDrawingAllowed.load()) return;
     ++m_paints;
     CVELMDoc* doc = Doc();
     const bool made = !platform::GlContextCurrent() && m_hRC && MakeCurrent();
@@ -115,6 +118,9 @@ void c_SideView::OnPaint() {
         if (m_showScaffold && !m_sideScaffoldOff) DrawScaffold();
         glDisable(GL_LIGHTING);
         DrawStripes();
+        // The measurement display switched on since the last redraw now
+        // counts as shown, so the next switch turns it off.
+        if (doc->m_nMeasurement == 2) doc->UpdateWallHeights();
         if (m_lButtonDown || m_rButtonDown) DrawRubberBand();
         DrawGridAndAxes();
         DrawRulers();

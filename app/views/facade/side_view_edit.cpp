@@ -664,12 +664,11 @@ void c_SideView::OnLButtonDblClk(unsigned flags, platform::Point p) {
         if (doc && PickAt(p.x, p.y, false, false) && m_pickedWall &&
             m_pickedWall->m_number != m_currentWall) {
             const int wall = m_pickedWall->m_number;
-            bool shown = false;
-            if (g_DocumentServices.openFacadeEditor) {
-                const int before = doc->m_nFacadeEditors;
-                g_DocumentServices.openFacadeEditor(*doc, wall, true, true);
-                shown = before != doc->m_nFacadeEditors;
-            }
+            // An editor that shows the wall comes to the front (in single
+            // mode every editor is asked to close); only when none showed
+            // it does this editor take the wall.
+            const bool shown = g_DocumentServices.openFacadeEditor &&
+                               g_DocumentServices.openFacadeEditor(*doc, wall, true, true);
             if (!shown && !g_GLSettings.m_common.modeSingleSideView) SetWall(wall);
         }
     } else if (m_editMode == kManual) {

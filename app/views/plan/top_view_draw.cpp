@@ -226,8 +226,11 @@ void c_TopView::OnDraw() {
 bool c_TopView::InCullBox(const c_Wall& wall) const {
     if (!m_cull) return true;
     const auto& c = *m_cull;
-    return !(wall.m_boxMax.x < c[0] || wall.m_boxMin.x > c[1] || wall.m_boxMax.y < c[2] ||
-             wall.m_boxMin.y > c[3]);
+    // The box holds the wall's face; its thickness reaches past it (a press
+    // on the hatched top of a wall must find the wall).
+    const double t = std::max(0.0, static_cast<double>(wall.m_thickness));
+    return !(wall.m_boxMax.x + t < c[0] || wall.m_boxMin.x - t > c[1] ||
+             wall.m_boxMax.y + t < c[2] || wall.m_boxMin.y - t > c[3]);
 }
 
 void c_TopView::SetCullBox(double left, double right, double bottom, double top) {
@@ -535,8 +538,20 @@ static bool PlanStripeBand(c_Wall& wall, std::vector<t_Point>& nearSide,
         nearSide = band.near;
         farSide = band.far;
     } else {
-        nearSide = {stripe->InnerStart, stripe->InnerEnd};
-        farSide = {stripe->OuterStart, stripe->OuterEnd};
+        // Between the stripe's two end points (where the planner or the
+        // rigging put them), as wide as the stripe, outwards; nothing when
+        // the ends have crossed or lie on each other.
+        const t_Point L = stripe->LeftEndPoint.Metres();
+        const t_Point R = stripe->RightEndPoint.Metres();
+        const t_Point ML = stripe->LeftSnapMax.Metres();
+        const t_Point MR = stripe->RightSnapMax.Metres();
+        const auto d = [](const t_Point& a, const t_Point& b) {
+            return std::hypot(a.x - b.x, a.y - b.y);
+        };
+        if (!(d(L, ML) < d(R, ML) || d(R, MR) < d(L, MR))) return false;
+        const t_Point offset{stripe->OffsetVector.x, stripe->OffsetVector.y, 0.0};
+        nearSide = {L, R};
+        farSide = {L + offset, R + offset};
     }
     return nearSide.size() >= 2 && farSide.size() == nearSide.size();
 }
@@ -587,7 +602,142 @@ struct PlanStripeBatch {
     }
 };
 
-static void PlanDrawStripe(c_Wall& wall, bool select, bool ends, double handle) {
+// A stripe's end handles: at each end the quad from the end edge (S on the
+// near side, T on the far side) a handle length d into the band.  The
+// length is the band's width, or a sixth of the band when it is not longer
+// than twice its width (in picking: shorter than twice).
+struct PlanStripeHandle {
+    t_Point s, sd, td, t;
+    bool locked = false;
+};
+struct PlanStripeHandles {
+    PlanStripeHandle start, end;
+    bool textured = false;  // long enough for the handle images
+};
+
+static t_Point PlanUnit(const t_Point& v) {
+    const double n = std::hypot(v.x, v.y);
+    return n > 0.0 ? t_Point{v.x / n, v.y / n, 0.0} : t_Point{};
+}
+
+static bool PlanHandlesOf(const TStripe& stripe, const std::vector<t_Point>& nearSide,
+                          const std::vector<t_Point>& farSide, bool select,
+                          PlanStripeHandles& out) {
+    const std::size_t n = nearSide.size();
+    if (n < 2 || farSide.size() != n) return false;
+    double length = 0.0;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        length += std::hypot(nearSide[i + 1].x - nearSide[i].x, nearSide[i + 1].y - nearSide[i].y);
+    const double width = stripe.Width / 1000.0;
+    out.textured = length > 2.0 * width;
+    const bool full = select ? length >= 2.0 * width : out.textured;
+    const double size = full ? width : length / 6.0;
+    const auto at = [&](const t_Point& s, const t_Point& t, const t_Point& toward, bool locked) {
+        const t_Point d = PlanUnit(toward - s) * size;
+        return PlanStripeHandle{s, s + d, t + d, t, locked};
+    };
+    out.start = at(nearSide[0], farSide[0], nearSide[1], stripe.LeftLocked);
+    out.end = at(nearSide[n - 1], farSide[n - 1], nearSide[n - 2], stripe.RightLocked);
+    return true;
+}
+
+// The handles of many stripes in render mode: the images of open and of
+// locked ends as two textured quad arrays, the outlines of the handles of
+// short stripes as lines; three draws for the whole plan.
+struct PlanHandleBatch {
+    // x, y, s, t per vertex.
+    std::vector<std::array<double, 4>> open, locked;
+    std::vector<std::array<double, 2>> outlines;
+
+    // Room for the handles of `stripes` stripes, so a frame of many
+    // stripes does not grow the arrays step by step.
+    void Reserve(std::size_t stripes) {
+        open.reserve(8 * stripes);
+        outlines.reserve(16 * stripes);
+    }
+    void Add(const PlanStripeHandles& h) {
+        for (const PlanStripeHandle* e : {&h.start, &h.end}) {
+            if (h.textured) {
+                auto& quads = e->locked ? locked : open;
+                quads.push_back({e->s.x, e->s.y, 0.0, 1.0});
+                quads.push_back({e->sd.x, e->sd.y, 1.0, 1.0});
+                quads.push_back({e->td.x, e->td.y, 1.0, 0.0});
+                quads.push_back({e->t.x, e->t.y, 0.0, 0.0});
+            } else {
+                const t_Point corners[4] = {e->s, e->sd, e->td, e->t};
+                for (int i = 0; i < 4; ++i) {
+                    outlines.push_back({corners[i].x, corners[i].y});
+                    outlines.push_back({corners[(i + 1) % 4].x, corners[(i + 1) % 4].y});
+                }
+            }
+        }
+    }
+    // openTexture, lockedTexture: the images (0: that kind is outlined).
+    void Draw(uint32_t openTexture, uint32_t lockedTexture) {
+        for (auto [quads, texture] : {std::pair{&open, openTexture}, {&locked, lockedTexture}}) {
+            if (texture != 0 || quads->empty()) continue;
+            for (std::size_t q = 0; q + 3 < quads->size(); q += 4)
+                for (std::size_t i = 0; i < 4; ++i) {
+                    const auto& a = (*quads)[q + i];
+                    const auto& b = (*quads)[q + (i + 1) % 4];
+                    outlines.push_back({a[0], a[1]});
+                    outlines.push_back({b[0], b[1]});
+                }
+            quads->clear();
+        }
+        if (open.empty() && locked.empty() && outlines.empty()) return;
+        // The state is put back by hand: saving whole attribute groups
+        // costs more than the handles themselves.
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        if (!open.empty() || !locked.empty()) {
+            GLint bound = 0;
+            GLint envMode = GL_MODULATE;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+            const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+            glEnable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            for (auto [quads, texture] :
+                 {std::pair{&open, openTexture}, {&locked, lockedTexture}}) {
+                if (quads->empty()) continue;
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glVertexPointer(2, GL_DOUBLE, 4 * sizeof(double), quads->data()->data());
+                glTexCoordPointer(2, GL_DOUBLE, 4 * sizeof(double), quads->data()->data() + 2);
+                glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads->size()));
+            }
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+            if (!textured) glDisable(GL_TEXTURE_2D);
+        }
+        if (!outlines.empty()) {
+            glColor3f(0.0f, 0.0f, 0.0f);
+            glVertexPointer(2, GL_DOUBLE, 0, outlines.data());
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(outlines.size()));
+        }
+        glPopClientAttrib();
+        glColor4fv(colour);
+    }
+};
+
+// The frame's marker images (IFrameGl::Texture): the arrow of an open
+// stripe end and the lock of a locked one.
+constexpr int kFrameTextureOpenEnd = 3;
+constexpr int kFrameTextureLockedEnd = 4;
+
+// The open-end and locked-end images of the main frame (0 where missing).
+static std::array<uint32_t, 2> PlanHandleTextures() {
+    const IFrameGl* gl = g_MainFrame != nullptr ? g_MainFrame->Gl() : nullptr;
+    if (gl == nullptr) return {0u, 0u};
+    return {gl->Texture(kFrameTextureOpenEnd), gl->Texture(kFrameTextureLockedEnd)};
+}
+
+static void PlanDrawStripe(c_Wall& wall, bool select, double grip, PlanHandleBatch* handles) {
     std::vector<t_Point> nearSide;
     std::vector<t_Point> farSide;
     if (!PlanStripeBand(wall, nearSide, farSide)) return;
@@ -603,62 +753,78 @@ static void PlanDrawStripe(c_Wall& wall, bool select, bool ends, double handle) 
         for (auto it = farSide.rbegin(); it != farSide.rend(); ++it) glVertex2d(it->x, it->y);
         glEnd();
     }
-    if (!ends) return;
-    // The end grips: a band of `handle` model units across each end edge.
-    auto grip = [&](const t_Point& a, const t_Point& b, const t_Point& inward) {
-        const double len = std::hypot(inward.x, inward.y);
-        if (!(len > 0.0)) return;
-        const double ux = inward.x / len * handle;
-        const double uy = inward.y / len * handle;
+    const TStripe* stripe = StripeOfWall(wall);
+    PlanStripeHandles h;
+    if (stripe == nullptr || !PlanHandlesOf(*stripe, nearSide, farSide, select, h)) return;
+    if (!select) {
+        if (handles != nullptr) handles->Add(h);
+        return;
+    }
+    // Picking: the handle, reaching `grip` model units out past the end
+    // edge as well, so a press just outside the end still takes it.
+    auto pick = [&](const PlanStripeHandle& e) {
+        const t_Point out = PlanUnit(e.s - e.sd) * grip;
         glBegin(GL_QUADS);
-        glVertex2d(a.x - ux, a.y - uy);
-        glVertex2d(b.x - ux, b.y - uy);
-        glVertex2d(b.x + ux, b.y + uy);
-        glVertex2d(a.x + ux, a.y + uy);
+        glVertex2d(e.s.x + out.x, e.s.y + out.y);
+        glVertex2d(e.sd.x, e.sd.y);
+        glVertex2d(e.td.x, e.td.y);
+        glVertex2d(e.t.x + out.x, e.t.y + out.y);
         glEnd();
     };
-    const std::size_t last = nearSide.size() - 1;
-    glPushName(1);
-    grip(nearSide[last], farSide[last], nearSide[last] - nearSide[last - 1]);
+    glPushName(0);
     glLoadName(2);
-    grip(nearSide[0], farSide[0], nearSide[1] - nearSide[0]);
+    pick(h.start);
+    glLoadName(1);
+    pick(h.end);
     glPopName();
 }
 
 void c_TopView::DrawStripes(bool select) {
     CVELMDoc* doc = GetDoc();
     if (doc == nullptr) return;
-    const double handle = 4.0 * std::max(m_uppX, m_uppY);
+    const double grip = 4.0 * std::max(m_uppX, m_uppY);
     const auto& tv = g_GLSettings.m_tv;
     if (!select) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         PlanColor(tv.walls_color, 77);
     }
+    PlanHandleBatch handles;
+    if (!select) handles.Reserve(static_cast<std::size_t>(doc->m_Walls.GetCount()));
     if (select) {
         for (int n = doc->m_Walls.GetSize() - 1; n >= 1; --n) {
             c_Wall* wall = doc->GetWall(n);
             if (wall == nullptr || n == m_currentWall) continue;
             glLoadName(static_cast<GLuint>(n));
-            PlanDrawStripe(*wall, true, true, handle);
+            PlanDrawStripe(*wall, true, grip, nullptr);
         }
     } else {
         PlanStripeBatch batch;
         std::vector<t_Point> nearSide;
         std::vector<t_Point> farSide;
+        PlanStripeHandles h;
         for (int n = doc->m_Walls.GetSize() - 1; n >= 1; --n) {
             c_Wall* wall = doc->GetWall(n);
             if (wall == nullptr || n == m_currentWall) continue;
-            if (PlanStripeBand(*wall, nearSide, farSide)) batch.Add(nearSide, farSide);
+            if (!PlanStripeBand(*wall, nearSide, farSide)) continue;
+            batch.Add(nearSide, farSide);
+            if (const TStripe* stripe = StripeOfWall(*wall);
+                stripe != nullptr && PlanHandlesOf(*stripe, nearSide, farSide, false, h))
+                handles.Add(h);
         }
         batch.Draw();
     }
     if (c_Wall* wall = m_currentWall >= 1 ? doc->GetWall(m_currentWall) : nullptr) {
         if (select) glLoadName(static_cast<GLuint>(m_currentWall));
         if (!select) PlanColor(tv.selected_wall_color, 127);
-        PlanDrawStripe(*wall, select, select, handle);
+        PlanDrawStripe(*wall, select, grip, &handles);
     }
-    if (!select) glDisable(GL_BLEND);
+    if (!select) {
+        // The handles over every band: which ends are open, which locked.
+        const auto [open, locked] = PlanHandleTextures();
+        handles.Draw(open, locked);
+        glDisable(GL_BLEND);
+    }
 }
 
 std::array<double, 2> c_TopView::DrawnGridSpacing(double step) const {

@@ -490,4 +490,32 @@ TEST_F(RiggedHouse, ARebuiltScaffoldListReplacesTheOldOneAndMissingStripesAreSki
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// The display lists alive in the context (the names the house can reach).
+int LiveLists() {
+    int n = 0;
+    for (GLuint id = 1; id < 40000; ++id) n += glIsList(id) ? 1 : 0;
+    return n;
+}
+
+// Removing the scaffold (the second F2) frees each stripe's list with it,
+// and rigging again, all stripes or one, leaves as many lists as before.
+TEST_F(RiggedHouse, RemovingOrRiggingAgainLeavesNoScaffoldListBehind) {
+    const int rigged = LiveLists();
+    std::vector<uint32_t> lists;
+    for (const TStripe* stripe : house_->m_Stripes.Elements())
+        lists.push_back(stripe->Scaffold->DisplayList);
+    ASSERT_EQ(lists.size(), 4u);
+
+    ASSERT_TRUE(RunRigging(*house_, 0));
+    ASSERT_FALSE(house_->m_bScaffoldExists);
+    EXPECT_EQ(LiveLists(), rigged - 4);
+    for (uint32_t list : lists) EXPECT_FALSE(glIsList(list)) << list;
+
+    ASSERT_TRUE(RunRigging(*house_, 0));
+    ASSERT_TRUE(house_->m_bScaffoldExists);
+    EXPECT_EQ(LiveLists(), rigged);
+    ASSERT_TRUE(RunRigging(*house_, 2));
+    EXPECT_EQ(LiveLists(), rigged);
+}
+
 }  // namespace

@@ -133,6 +133,7 @@ TEST_F(Lifecycle, CurrentStripeTellsOpenDialogsAndTheSingleFacadeEditor) {
         EXPECT_TRUE(activate);
         EXPECT_FALSE(closeOnly);
         facade.push_back(wall);
+        return false;
     };
     g_CurrentDoc = nullptr;
     doc->SetCurrentStripe(2);

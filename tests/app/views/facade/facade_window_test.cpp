@@ -1,14 +1,19 @@
 // The facade editor in the program's windows: the sample house rigged, the
 // editor of its east gable opened from the menu, its tool bar and panels,
-// the scaffold drawn over the wall; screenshots kept in the test's output.
+// the scaffold drawn over the wall; the one editor of the single-editor mode
+// following the wall chosen in the menu, the plan and by the keys; a double
+// click that brings another editor to the front; the measurement switch;
+// the views after a rigging run.  Screenshots kept in the test's output.
 // Skipped without a display.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
+#include "app/doc/messages.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/frame/main_frame.h"
@@ -23,6 +28,7 @@
 #include "app/views/facade/sections_bar.h"
 #include "app/views/facade/side_frame.h"
 #include "app/views/facade/side_view.h"
+#include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
@@ -47,7 +53,41 @@ protected:
         catalogue_ = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
     }
     c_SideView* Facade() const { return FindView<c_SideView>(); }
+    c_TopView* Plan() const { return FindView<c_TopView>(); }
+    // The facade editors of the project in the order of its views.
+    std::vector<c_SideView*> Facades() const {
+        std::vector<c_SideView*> all;
+        for (platform::View* v : Doc().GetViews())
+            if (auto* side = dynamic_cast<c_SideView*>(v)) all.push_back(side);
+        return all;
+    }
+    // The rigging command as the menu gives it, on the shipped catalogue.
+    void Rig() {
+        SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
+        setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
+        ASSERT_TRUE(drv::ChooseMenuItem(cmd::kRigging));
+        ASSERT_TRUE(Doc().m_bScaffoldExists);
+    }
+    // Waits for a fresh paint of the view and grabs it.
+    platform::Image Painted(c_SideView& side) {
+        const int before = side.Paints();
+        side.Invalidate();
+        EXPECT_TRUE(drv::WaitUntil([&] { return side.Paints() > before; }));
+        drv::ProcessEvents(100);
+        return drv::Grab(side);
+    }
+    bool MenuChecked(unsigned id) {
+        for (int menu = 0; menu < 6; ++menu)
+            for (const auto& item : drv::OpenMenu({menu}))
+                if (item.id == id) return item.checked;
+        ADD_FAILURE() << "no menu item " << id;
+        return false;
+    }
 };
+
+bool Background(const platform::testing::Rgb8& c) {
+    return c.r > 250 && c.g > 250 && c.b > 250;
+}
 
 TEST_F(FacadeWindows, TheRiggedGableShowsInItsEditorWithTheBars) {
     CVELMDoc& doc = Doc();
@@ -224,6 +264,212 @@ TEST_F(FacadeWindows, TwoEditorsKeepNothingAnotherEditorOrThePlanDeleted) {
     drv::ProcessEvents(100);
     EXPECT_NE(doc.GetWall(1), nullptr);
     KeepScreenshot(drv::Grab(*g_MainFrame), "facade-two-editors.png");
+}
+
+// With "Nur 1 Fassaden-Editor" (the default) one editor shows the wall
+// chosen in the window menu, picked in the plan or stepped to with F6 in
+// the plan, each time fitted to that wall; an undo gives the editor back
+// the wall it showed when the step was taken.
+TEST_F(FacadeWindows, TheSingleFacadeEditorFollowsTheWallChosenAnywhere) {
+    ASSERT_NE(g_GLSettings.m_common.modeSingleSideView, 0);
+    CVELMDoc& doc = Doc();
+    Rig();
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    c_SideView* side = Facade();
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->CurrentWall(), 1);
+    platform::Image south = Painted(*side);
+    KeepScreenshot(south, "facade-single-south.png");
+    // The window of the south wall shows no wall behind it (the other walls
+    // are hidden once the house is rigged).
+    const platform::Point opening = side->WorldToWindow({5.0, 0.0, 1.9});
+    const auto inOpening = ColourAt(south, opening.x, opening.y);
+    EXPECT_FALSE(inOpening.r == 127 && inOpening.g == 127 && inOpening.b == 127);
+
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
+    ASSERT_EQ(Facades().size(), 1u);
+    EXPECT_EQ(side->CurrentWall(), 2);
+    EXPECT_NE(drv::ReadWidget(*side->m_frame).text.find("Ost"), std::string::npos);
+    // Fitted to the 8 m gable, 9 m high: 1.6 times its box.
+    EXPECT_NEAR(side->m_sceneW, 8.0 * 1.6, 1e-6);
+    EXPECT_NEAR(side->m_sceneH, 9.0 * 1.6, 1e-6);
+    platform::Image east = Painted(*side);
+    KeepScreenshot(east, "facade-single-east.png");
+    const platform::Point ridge = side->WorldToWindow({10.0, 4.0, 8.5});
+    EXPECT_FALSE(Background(ColourAt(east, ridge.x, ridge.y))) << "the gable is drawn";
+    const platform::Point besideGable = side->WorldToWindow({10.0, 1.0, 8.5});
+    EXPECT_TRUE(Background(ColourAt(east, besideGable.x, besideGable.y)));
+    // The free-zoom button of the navigation bar arms the retargeted
+    // editor's zoom; a drag upwards in the view zooms in.
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kFreeZoom));
+    EXPECT_EQ(side->m_editMode, c_SideView::kZoomArmed);
+    const platform::Point from = side->WorldToWindow({10.0, 4.0, 3.0});
+    drv::Mouse(*side, drv::MouseAction::Press, from);
+    drv::Mouse(*side, drv::MouseAction::Move, {from.x, from.y - 40});
+    drv::Mouse(*side, drv::MouseAction::Release, {from.x, from.y - 40});
+    drv::ProcessEvents(100);
+    EXPECT_NEAR(side->m_sceneW, 8.0 * 1.6 * (1.0 - 40 / 200.0), 1e-6);
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kFreeZoom));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+
+    // A click on nothing in the plan leaves no stripe current; an undo step
+    // taken then, the editor moved on to the north wall, and the undo.
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    plan->GetParentFrame()->ActivateFrame();
+    drv::ProcessEvents(100);
+    const platform::Point inside = plan->ModelToClient(5.0, 4.0);
+    drv::Mouse(*plan, drv::MouseAction::Press, inside);
+    drv::Mouse(*plan, drv::MouseAction::Release, inside);
+    drv::ProcessEvents(100);
+    ASSERT_EQ(doc.GetCurrentStripe(), 0);
+    ASSERT_EQ(side->CurrentWall(), 2);
+    doc.SaveUndoState("step");
+    doc.SaveUndoState("next step");
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 3));
+    ASSERT_EQ(side->CurrentWall(), 3);
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_EDIT_UNDO));
+    drv::ProcessEvents(100);
+    EXPECT_EQ(doc.GetCurrentStripe(), 2);
+    EXPECT_EQ(side->CurrentWall(), 2);
+
+    // The west wall picked in the plan, on its hatched top.
+    plan->GetParentFrame()->ActivateFrame();
+    drv::ProcessEvents(100);
+    const platform::Point west = plan->ModelToClient(0.18, 4.0);
+    drv::Mouse(*plan, drv::MouseAction::Press, west);
+    drv::Mouse(*plan, drv::MouseAction::Release, west);
+    drv::ProcessEvents(100);
+    ASSERT_EQ(plan->m_currentWall, 4);
+    EXPECT_EQ(side->CurrentWall(), 4);
+    EXPECT_NEAR(side->m_sceneW, 8.0 * 1.6, 1e-6);
+    // F6 in the plan steps past the last wall to the first.
+    drv::PressKey(*plan, platform::VK_F6);
+    drv::ProcessEvents(100);
+    ASSERT_EQ(plan->m_currentWall, 1);
+    EXPECT_EQ(side->CurrentWall(), 1);
+    EXPECT_NEAR(side->m_sceneW, 10.0 * 1.6, 1e-6);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "facade-single-after-f6.png");
+}
+
+// With one editor per wall, a double click on another wall in an editor
+// (here the north wall, seen through the south wall's window) brings the
+// editor of that wall to the front; the first editor keeps its wall.
+TEST_F(FacadeWindows, ADoubleClickOnAWallActivatesTheEditorThatShowsIt) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kSingleFacadeEditor));
+    ASSERT_EQ(g_GLSettings.m_common.modeSingleSideView, 0);
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 3));
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    const auto editors = Facades();
+    ASSERT_EQ(editors.size(), 2u);
+    c_SideView* north = editors[0]->CurrentWall() == 3 ? editors[0] : editors[1];
+    c_SideView* south = north == editors[0] ? editors[1] : editors[0];
+    ASSERT_EQ(south->CurrentWall(), 1);
+    ASSERT_EQ(ActiveProjectView(), south);
+    Painted(*south);
+    const platform::Point window = south->WorldToWindow({5.0, 0.0, 1.6});
+    drv::Mouse(*south, drv::MouseAction::DoubleClick, window);
+    drv::ProcessEvents(200);
+    EXPECT_EQ(south->CurrentWall(), 1);
+    EXPECT_EQ(north->CurrentWall(), 3);
+    EXPECT_EQ(ActiveProjectView(), north);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "facade-double-click-activates.png");
+}
+
+// "&Aufmaß": the first press shows the measurement (2), the editor's next
+// redraw marks it shown (1), so the next press hides it (-1) and the one
+// after shows it again (1).  No redraw happens while a message box stands
+// over the views, so the mark waits for the next real one.
+TEST_F(FacadeWindows, TheMeasurementSwitchRunsItsCycleWithTheEditorsRedraws) {
+    CVELMDoc& doc = Doc();
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
+    c_SideView* side = Facade();
+    ASSERT_NE(side, nullptr);
+    Painted(*side);
+    ASSERT_EQ(doc.m_nMeasurement, -2);
+    EXPECT_FALSE(MenuChecked(cmd::kMeasurement));
+
+    g_b3DDrawingAllowed = false;
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kMeasurement));
+    side->Invalidate();
+    drv::ProcessEvents(200);
+    EXPECT_EQ(doc.m_nMeasurement, 2);
+    g_b3DDrawingAllowed = true;
+    Painted(*side);
+    EXPECT_EQ(doc.m_nMeasurement, 1);
+    EXPECT_TRUE(MenuChecked(cmd::kMeasurement));
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kMeasurement));
+    Painted(*side);
+    EXPECT_EQ(doc.m_nMeasurement, -1);
+    EXPECT_FALSE(MenuChecked(cmd::kMeasurement));
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kMeasurement));
+    EXPECT_EQ(doc.m_nMeasurement, 1);
+}
+
+// F2 with the stripe bands shown: the plan drops the bands for the scaffold
+// at once and its "Rüst&bahnen" is off; an open facade editor hides the
+// other walls.  The busy cursor is up when the run returns and goes when
+// the program's loop runs again.
+TEST_F(FacadeWindows, AfterARiggingRunTheViewsTakeTheNewSwitches) {
+    CVELMDoc& doc = Doc();
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    c_SideView* side = Facade();
+    c_TopView* plan = Plan();
+    ASSERT_TRUE(side != nullptr && plan != nullptr);
+    plan->GetParentFrame()->ActivateFrame();
+    drv::ProcessEvents(100);
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kStripes));
+    ASSERT_TRUE(plan->IProjectView::m_showStripes);
+    ASSERT_FALSE(side->m_showWallsFacade);
+    plan->Invalidate();
+    drv::ProcessEvents(200);
+    const TStripe* stripe = doc.GetStripe(3);
+    ASSERT_NE(stripe, nullptr);
+    // A point of the band off its handles and off the ruler lines.
+    const t_Point mid = stripe->InnerStart + (stripe->OuterEnd - stripe->InnerStart) * 0.3;
+    const platform::Point at = plan->ModelToClient(mid.x, mid.y);
+    // The band's see-through blue, not the scaffold's own.
+    const auto bandColour = [](const platform::testing::Rgb8& c) {
+        return c.b > 240 && c.r > 120 && c.r < 220 && c.g > 120 && c.g < 220;
+    };
+    platform::Image picture = drv::Grab(*plan);
+    KeepScreenshot(picture, "plan-stripes-before-rigging.png");
+    const auto before = ColourAt(picture, at.x, at.y);
+    ASSERT_TRUE(bandColour(before))
+        << before.r << "," << before.g << "," << before.b << " at " << at.x << "," << at.y;
+
+    SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
+    setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
+    ASSERT_FALSE(app_->WaitCursorShown());
+    ASSERT_TRUE(app_->SendCommand(cmd::kRigging));
+    EXPECT_TRUE(app_->WaitCursorShown());
+    drv::ProcessEvents(100);
+    EXPECT_FALSE(app_->WaitCursorShown());
+    ASSERT_TRUE(doc.m_bScaffoldExists);
+
+    EXPECT_FALSE(plan->IProjectView::m_showStripes);
+    EXPECT_TRUE(side->m_showWallsFacade);
+    EXPECT_FALSE(MenuChecked(cmd::kStripes));
+    plan->Invalidate();
+    drv::ProcessEvents(200);
+    picture = drv::Grab(*plan);
+    KeepScreenshot(picture, "plan-scaffold-after-rigging.png");
+    EXPECT_FALSE(bandColour(ColourAt(picture, at.x, at.y)));
+}
+
+// Saving shows the busy cursor while the project and the host's export
+// are written.
+TEST_F(FacadeWindows, SavingShowsTheBusyCursor) {
+    bool shownWhileWriting = false;
+    const auto exportForHost = g_DocumentServices.exportForHost;
+    g_DocumentServices.exportForHost = [&](CVELMDoc& doc, const std::string& name) {
+        shownWhileWriting = app_->WaitCursorShown();
+        if (exportForHost) exportForHost(doc, name);
+    };
+    ASSERT_TRUE(Doc().OnSaveDocument((fs::current_path() / "saved.tkp").string()));
+    EXPECT_TRUE(shownWhileWriting);
+    drv::ProcessEvents(50);
+    EXPECT_FALSE(app_->WaitCursorShown());
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ using platform::testing::KeepScreenshot;
 
 class PlanWindow : public WindowProgramTest {
 protected:
+    void PrepareInstall() override {
+        // The images of open and locked stripe ends.
+        for (const char* f : {"piron1.bmp", "piron2.bmp"})
+            fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "data/install" / f, install_ / f,
+                          fs::copy_options::skip_existing);
+    }
     void PrepareStart(StartOptions& options) override { WithoutKernel(options); }
     c_TopView* Plan() const { return FindView<c_TopView>(); }
 };
@@ -300,6 +306,74 @@ TEST_F(PlanWindow, TheDockedToolBarShowsItsBorderAndDoubleGripper) {
     // The bottom border: one dark line, the face above it.
     EXPECT_EQ(colour(mid, picture.height - 1), dark);
     EXPECT_EQ(colour(1, picture.height - 3), face);
+}
+
+// Pixels of the open end's image (a green arrow) and of the locked end's
+// (a red lock) in a square of `r` pixels around a point.
+struct HandleColours {
+    int green = 0;
+    int red = 0;
+};
+HandleColours HandleColoursNear(const platform::Image& image, platform::Point p, int r) {
+    HandleColours n;
+    for (int y = std::max(0, p.y - r); y <= std::min(image.height - 1, p.y + r); ++y)
+        for (int x = std::max(0, p.x - r); x <= std::min(image.width - 1, p.x + r); ++x) {
+            const auto c = ColourAt(image, x, y);
+            n.green += c.g > 100 && c.r < 90 && c.b < 90 ? 1 : 0;
+            n.red += c.r > 150 && c.g < 90 && c.b < 90 ? 1 : 0;
+        }
+    return n;
+}
+
+// "Rüst&bahnen" shows every stripe with a handle at each end, a square of
+// the stripe's width: an arrow where the end is open, a lock where it is
+// locked.  A right press on a handle locks that end, and the plan shows it.
+TEST_F(PlanWindow, TheStripeEndsShowWhetherTheyAreOpenOrLocked) {
+    c_TopView* plan = Plan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(drv::WaitUntil([&] { return plan->Paints() > 0; }));
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kStripes));
+    ASSERT_TRUE(plan->IProjectView::m_showStripes);
+    TStripe* stripe = StripeOfWall(*Doc().GetWall(1));
+    ASSERT_NE(stripe, nullptr);
+    ASSERT_FALSE(stripe->LeftLocked || stripe->RightLocked);
+    // The middle of each handle: half the width in from the end edge of
+    // the band that runs from end point to end point.
+    const double w = stripe->Width / 1000.0;
+    const t_Point l = stripe->LeftEndPoint.Metres();
+    const t_Point rt = stripe->RightEndPoint.Metres();
+    const t_Point along = (rt - l) / (rt - l).Length();
+    const t_Point across = stripe->OffsetVector / 2.0;
+    const t_Point leftMid = l + across + along * (w / 2);
+    const t_Point rightMid = rt + across - along * (w / 2);
+    const platform::Point left = plan->ModelToClient(leftMid.x, leftMid.y);
+    const platform::Point right = plan->ModelToClient(rightMid.x, rightMid.y);
+    const int r = std::max(2, static_cast<int>(w / 2 / plan->m_uppX * 0.8));
+
+    plan->Invalidate(false);
+    drv::ProcessEvents(100);
+    platform::Image picture = drv::Grab(*plan);
+    KeepScreenshot(picture, "plan-stripe-ends-open.png");
+    for (const platform::Point p : {left, right}) {
+        const HandleColours c = HandleColoursNear(picture, p, r);
+        EXPECT_GT(c.green, 0) << "open end at " << p.x << ", " << p.y;
+        EXPECT_EQ(c.red, 0);
+    }
+
+    drv::Mouse(*plan, drv::MouseAction::Press, left, 2);
+    drv::Mouse(*plan, drv::MouseAction::Release, left, 2);
+    drv::ProcessEvents(100);
+    EXPECT_TRUE(stripe->LeftLocked);
+    EXPECT_FALSE(stripe->RightLocked);
+    plan->Invalidate(false);
+    drv::ProcessEvents(100);
+    picture = drv::Grab(*plan);
+    KeepScreenshot(picture, "plan-stripe-end-locked.png");
+    KeepScreenshot(drv::Grab(*g_MainFrame), "plan-editor-stripe-end-locked.png");
+    const HandleColours locked = HandleColoursNear(picture, left, r);
+    EXPECT_GT(locked.red, 0);
+    EXPECT_EQ(locked.green, 0);
+    EXPECT_GT(HandleColoursNear(picture, right, r).green, 0);
 }
 
 }  // namespace
