@@ -351,7 +351,7 @@ TEST_F(SceneProgram, TheIdleTurnRedrawsOnlyWhileSomethingMoves) {
     // view's invalidations (RunIdle stops a continuous run at 1000).
     const auto idleRedraws = [&] {
         const int before = view->InvalidateCount();
-        app_->RunIdle();
+        app_->RunUntilIdle();  // pending tasks first, as the loop runs them
         return view->InvalidateCount() - before;
     };
     struct Case {
