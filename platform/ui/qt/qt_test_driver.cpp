@@ -683,6 +683,21 @@ Rect AvailableScreen() {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+bool ShowsWholeText(const Window& control) {
+    QWidget* w = QtBackend::WidgetOf(&control);
+    if (w == nullptr) return false;
+    // The text's own size with a frame of two pixels around it.
+    const QFontMetrics fm = w->fontMetrics();
+    if (qobject_cast<QLineEdit*>(w) != nullptr) return w->height() >= fm.height() + 4;
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        int width = fm.horizontalAdvance(button->text()) + 4;
+        // A check box or radio button has its box before the text.
+        if (qobject_cast<QPushButton*>(w) == nullptr) width += fm.height() + 4;
+        return w->width() >= width && w->height() >= fm.height();
+    }
+    return true;
+}
+
 int ComboVisibleItems(const Window& control) {
     auto* combo = qobject_cast<QComboBox*>(QtBackend::WidgetOf(&control));
     return combo != nullptr ? combo->maxVisibleItems() : 0;

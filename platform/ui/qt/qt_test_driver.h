@@ -148,6 +148,10 @@ Image ScreenOf(const Window& window);
 Image ScreenOfActiveModal();
 // The screen's area less what the desktop keeps for itself, in pixels.
 Rect AvailableScreen();
+// Whether a control is large enough to show what it holds: edit lines as
+// tall as a line of text and its frame, buttons, check boxes and radio
+// buttons as wide and tall as their text (and box).
+bool ShowsWholeText(const Window& control);
 // The number of items the drop-down list of a combo box shows at once.
 int ComboVisibleItems(const Window& control);
 // Closes the active modal window as its close button does.

@@ -16,12 +16,16 @@
 #include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
 #include "app/rigging/link/rigging_link.h"
+#include "app/views/facade/coordinate_form.h"
+#include "app/views/facade/side_frame.h"
+#include "app/views/facade/side_view.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
 #include "app/views/scene/presentation_view.h"
 #include "platform/registry/profile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/qt/qt_test_driver.h"
+#include "platform/ui/qt/qt_ui.h"
 #include "tests/app/shell/window_program_fixture.h"
 #include "tests/platform/ui/gui_test_support.h"
 
@@ -71,6 +75,24 @@ TEST_F(FirstStart, TheMainWindowTakesTheScreenAndTheHouseFillsItsPlan) {
     const double down = std::abs(b.y - a.y) / double(view.Height());
     EXPECT_GT(std::max(across, down), 0.6) << across << " x " << down;
     EXPECT_GT(view.Height(), area.Height() / 2);
+
+    // The facade editor's coordinate bar (a template made for a smaller
+    // font): every edit line, button and check box shows its whole text.
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    c_SideView* side = FindView<c_SideView>();
+    ASSERT_TRUE(side && side->m_frame && side->m_frame->Coord());
+    drv::ProcessEvents(200);
+    KeepScreenshot(drv::ScreenOf(*side->m_frame), "facade-editor-bars.png");
+    int checked = 0;
+    for (platform::Control* c : side->m_frame->Coord()->GetForm().GetControls()) {
+        if (!c->IsShown()) continue;
+        EXPECT_TRUE(drv::ShowsWholeText(*c)) << c->GetDlgCtrlID() << " " << c->GetWindowText();
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    // Its tool bar shows images.
+    for (const auto& button : drv::ToolButtons(side->m_frame->m_wndToolBar))
+        EXPECT_TRUE(button.hasIcon) << button.id;
 }
 
 // The main window on the whole screen, as the first start leaves it.
@@ -140,6 +162,36 @@ TEST_F(WindowArrangement, TilingKeepsTheMinimumSizesAndTheWindowMenuSwitches) {
         if (item.id >= platform::ID_WINDOW_FIRST_CHILD && item.id <= platform::ID_WINDOW_LAST_CHILD)
             ++again;
     EXPECT_EQ(again, static_cast<int>(children.size()));
+}
+
+// The quit question and Qt's own dialogs speak the program's language.
+TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
+    // The toolkit's own boxes instead of the recording ones.
+    platform::qt::InstallQtBackend(*app_);
+    Doc().SetModifiedFlag(true);
+    std::vector<std::string> texts;
+    drv::WhenModal([&] {
+        texts = drv::ActiveModalTexts();
+        KeepScreenshot(drv::ScreenOfActiveModal(), "quit-question.png");
+        EXPECT_TRUE(drv::ClickModalButton("Abbrechen"));
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_APP_EXIT));
+    const auto has = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    EXPECT_TRUE(has("\xC3\x84nderungen speichern in house.tkp?")) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(has("&Ja") && has("&Nein")) << ::testing::PrintToString(texts);
+    EXPECT_FALSE(app_->QuitRequested());
+
+    // Qt's file dialog.
+    texts.clear();
+    drv::WhenModal([&] {
+        texts = drv::ActiveModalTexts();
+        KeepScreenshot(drv::ScreenOfActiveModal(), "open-file-dialog.png");
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_OPEN));
+    EXPECT_TRUE(has("Datei&name:") || has("Dateiname:")) << ::testing::PrintToString(texts);
 }
 
 // The costing dialogs on the rigged house.
