@@ -24,6 +24,7 @@
 #include "app/views/scene/presentation_view.h"
 #include "platform/registry/profile.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "tests/app/shell/window_program_fixture.h"
@@ -192,6 +193,31 @@ TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
     });
     ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_OPEN));
     EXPECT_TRUE(has("Datei&name:") || has("Dateiname:")) << ::testing::PrintToString(texts);
+}
+
+// The 3-D settings sheet has its size from the start: opening its tabs one
+// after the other does not make it grow.
+TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
+    std::vector<Rect> sizes;
+    drv::WhenModal(
+        [&] {
+            auto* sheet = dynamic_cast<platform::PropertySheet*>(drv::ActiveModalWindow());
+            ASSERT_NE(sheet, nullptr);
+            for (int i = 0; i < sheet->GetPageCount(); ++i) {
+                sheet->SetActivePage(i);
+                drv::ProcessEvents(50);
+                sizes.push_back(drv::ReadWidget(*sheet).geometry);
+            }
+            KeepScreenshot(drv::ScreenOfActiveModal(), "scene-settings-last-tab.png");
+            drv::CloseActiveModal();
+        },
+        60000);
+    ASSERT_TRUE(app_->SendCommand(32804));  // the 3-D view's settings
+    ASSERT_GT(sizes.size(), 1u);
+    for (const Rect& r : sizes) {
+        EXPECT_EQ(r.Width(), sizes.front().Width());
+        EXPECT_EQ(r.Height(), sizes.front().Height());
+    }
 }
 
 // The costing dialogs on the rigged house.
