@@ -269,7 +269,7 @@ void CVELMCmdDoc::MapRiggingCommands() {
                                     0x4 /*PD_NOSELECTION*/ | 0x40 /*PD_PRINTSETUP*/;
         if (auto* app = platform::Application::Current()) app->DoPrintDialog(kFlags);
     });
-    MapCommand(cmd::kStripeBeep, [] {});  // the beep has no sound here
+    MapCommand(cmd::kStripeBeep, [] { platform::MessageBeep(); });
     MapUpdateUI(cmd::kStripeBeep, [this](CmdUI& ui) { ui.Enable(HasCurrentStripe()); });
 }
 

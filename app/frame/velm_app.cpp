@@ -4,6 +4,7 @@
 
 #include "app/doc/calc_defaults.h"
 #include "app/doc/document/document_services.h"
+#include "app/doc/messages.h"
 #include "app/frame/about_dlg.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
@@ -11,6 +12,7 @@
 #include "app/model/gl_settings.h"
 #include "platform/base/files.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/document.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/message_box.h"
 
@@ -199,6 +201,16 @@ void CVELMApp::StartPolling() {
         LogPrintf("Kein Beobachter des Austauschordners angebunden");
 }
 
+// The framework's own boxes speak the program's language, from its string
+// table like every other text.
+static void TranslateFrameworkTexts() {
+    platform::DocumentTexts& doc = platform::GetDocumentTexts();
+    doc.failedToOpen = TranslatedFormat(61700, "Failed to open document.");
+    doc.failedToSave = TranslatedFormat(61701, "Failed to save document.");
+    doc.askToSave = TranslatedFormat(61702, "Save changes to %1?");
+    doc.untitled = TranslatedFormat(61703, "Untitled");
+}
+
 bool CVELMApp::InitInstance() {
     if (options_.hidden) platform::MessageBoxService::SetUnattended(true);
     SetRegistryKey(kProfileCompany);
@@ -212,6 +224,7 @@ bool CVELMApp::InitInstance() {
     // step reports is not lost.
     if (m_LogSwitch) g_Log.Open((m_ProgramFolder / "VelmLog.txt").string(), "a+");
 
+    TranslateFrameworkTexts();
     ReadSettingsKey();
     BuildPaths();
     g_GLSettings.Exchange(GetProfile(), GL_Settings::kLoad);
@@ -232,16 +245,19 @@ bool CVELMApp::InitInstance() {
         return false;
     }
 
-    const platform::CommandLineInfo info = ParseShellCommand(args);
-    if (!ProcessShellCommand(info)) {
-        Quit(1);
-        return false;
-    }
-
+    // The main frame is shown and laid out before the project opens: the
+    // first editors take their sizes from the area they share.
     if (!options_.hidden) {
         if (GetProfileInt("", "maximized", 1) != 0)
             frame->SetShowState(platform::Window::ShowState::Maximized);
         frame->ShowWindow(true);
+        frame->UpdateWindow();
+    }
+
+    const platform::CommandLineInfo info = ParseShellCommand(args);
+    if (!ProcessShellCommand(info)) {
+        Quit(1);
+        return false;
     }
     StartPolling();
     if (options_.started) options_.started(*this);

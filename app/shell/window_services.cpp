@@ -48,6 +48,8 @@ void InstallWindowServices() {
         return MakeSceneFrame();
     };
     InstallSceneServices();
+    // Qt's own dialogs and buttons in the program's language.
+    platform::qt::SetToolkitLanguage("de");
 }
 
 void RemoveWindowServices() {

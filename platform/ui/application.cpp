@@ -377,6 +377,10 @@ void SetCursorPos(Point screen) {
     if (auto* app = Application::Current()) app->Backend().SetCursorPos(screen);
 }
 
+void MessageBeep(unsigned /*type*/) {
+    if (auto* app = Application::Current()) app->Backend().Beep();
+}
+
 void Application::BeginWaitCursor() {
     if (waitCursor_++ == 0) backend_->ShowWaitCursor(true);
 }

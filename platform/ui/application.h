@@ -204,5 +204,9 @@ bool IsKeyDown(unsigned virtualKey);
 // keeps the position it is given.
 Point GetCursorPos();
 void SetCursorPos(Point screen);
+// The warning sound through the backend (the type, MB_OK or an MB_ICON*
+// value, is kept for the callers' sake: every type sounds alike); nothing
+// without an application.
+void MessageBeep(unsigned type = 0);
 
 }  // namespace platform

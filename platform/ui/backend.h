@@ -49,6 +49,9 @@ public:
     // The window's scroll bar values changed (the peer applies them at
     // once, so a bar the user is working sees the window's answer).
     virtual void ScrollInfoChanged() { StateChanged(); }
+    // The smallest size the toolkit shows the window at (what its bars and
+    // forms need), {0, 0} when it sets no limit of its own.
+    virtual Point MinimumSize() const { return {0, 0}; }
 };
 
 class UiBackend {
@@ -88,6 +91,8 @@ public:
     virtual void SetCursorPos(Point /*screen*/) {}
     // The wait cursor comes (true) or goes (false) over the whole program.
     virtual void ShowWaitCursor(bool /*shown*/) {}
+    // The warning sound (MessageBeep).
+    virtual void Beep() {}
     // A rectangle of a dialog's template (dialog units) in pixels.  The
     // default takes the usual base units of a dialog font, 6 by 13 pixels.
     virtual Rect MapDialogRect(const Dialog& dialog, const Rect& units) const;

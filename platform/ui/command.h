@@ -50,6 +50,10 @@ inline constexpr CommandId ID_WINDOW_ARRANGE = 0xE131;
 inline constexpr CommandId ID_WINDOW_CASCADE = 0xE132;
 inline constexpr CommandId ID_WINDOW_TILE_HORZ = 0xE133;
 inline constexpr CommandId ID_WINDOW_TILE_VERT = 0xE134;
+// The window menu lists the open child frames as these commands, the
+// first child as ID_WINDOW_FIRST_CHILD (nine at most).
+inline constexpr CommandId ID_WINDOW_FIRST_CHILD = 0xFF00;
+inline constexpr CommandId ID_WINDOW_LAST_CHILD = 0xFF08;
 inline constexpr CommandId ID_APP_ABOUT = 0xE140;
 inline constexpr CommandId ID_APP_EXIT = 0xE141;
 inline constexpr CommandId ID_HELP = 0xE146;

@@ -475,6 +475,19 @@ MainFrame::MainFrame() {
     MapCommand(ID_WINDOW_TILE_VERT, [this] { MDITile(true); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(false); });
     MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
+    MapCommandRange(ID_WINDOW_FIRST_CHILD, ID_WINDOW_LAST_CHILD, [this](const Command& c) {
+        const std::vector<Frame*> listed = ListedChildren();
+        const std::size_t i = c.id - ID_WINDOW_FIRST_CHILD;
+        if (i >= listed.size()) return;
+        if (listed[i]->IsIconic()) listed[i]->SetShowState(ShowState::Normal);
+        MDIActivate(listed[i]);
+    });
+    MapUpdateUIRange(ID_WINDOW_FIRST_CHILD, ID_WINDOW_LAST_CHILD, [this](CmdUI& ui) {
+        const std::vector<Frame*> listed = ListedChildren();
+        const std::size_t i = ui.Id() - ID_WINDOW_FIRST_CHILD;
+        ui.Enable(i < listed.size());
+        ui.SetCheck(i < listed.size() && listed[i] == active_ ? 1 : 0);
+    });
 }
 
 MainFrame::~MainFrame() {
@@ -554,15 +567,63 @@ void MainFrame::MDITile(bool vertical) {
     }
     if (frames.empty()) return;
     const Rect area = GetMdiClientRect();
+    const int width = area.Width();
+    const int height = area.Height();
     const int n = static_cast<int>(frames.size());
+    Point need{0, 0};
+    for (Frame* f : frames) {
+        const Point m = f->GetMinTrackSize();
+        need.x = std::max(need.x, m.x);
+        need.y = std::max(need.y, m.y);
+    }
+    // Side by side: as many columns as fit, the rest in rows below (one
+    // above the other: rows and columns swapped).  The grid with the most
+    // lanes along the chosen direction that still fits wins.
+    int across = 1;
+    int down = n;
+    bool fits = false;
+    for (int lanes = n; lanes >= 1 && !fits; --lanes) {
+        const int others = (n + lanes - 1) / lanes;
+        const int cols = vertical ? lanes : others;
+        const int rows = vertical ? others : lanes;
+        if (width / cols >= need.x && height / rows >= need.y) {
+            across = cols;
+            down = rows;
+            fits = true;
+        }
+    }
+    if (!fits) {
+        // Not even one lane fits: each frame keeps its minimum size,
+        // stepped across the area so every title stays in reach.
+        const int w = std::max(need.x, std::min(width, need.x));
+        const int h = std::max(need.y, std::min(height, need.y));
+        const int spanX = std::max(0, width - w);
+        const int spanY = std::max(0, height - h);
+        for (int i = 0; i < n; ++i) {
+            const int x = n > 1 ? spanX * i / (n - 1) : 0;
+            const int y = n > 1 ? spanY * i / (n - 1) : 0;
+            frames[i]->MoveWindow(Rect{x, y, x + w, y + h});
+        }
+        return;
+    }
+    // Frames fill the grid row by row (column by column one above the
+    // other); the last row (column) shares its width among fewer frames.
     for (int i = 0; i < n; ++i) {
-        Rect r = area.Offset(-area.left, -area.top);
+        const int lane = vertical ? i / across : i / down;
+        const int at = vertical ? i % across : i % down;
+        const int inLane = vertical ? std::min(across, n - lane * across)
+                                    : std::min(down, n - lane * down);
+        Rect r;
         if (vertical) {
-            r.left = area.Width() * i / n;
-            r.right = area.Width() * (i + 1) / n;
+            r.top = height * lane / down;
+            r.bottom = height * (lane + 1) / down;
+            r.left = width * at / inLane;
+            r.right = width * (at + 1) / inLane;
         } else {
-            r.top = area.Height() * i / n;
-            r.bottom = area.Height() * (i + 1) / n;
+            r.left = width * lane / across;
+            r.right = width * (lane + 1) / across;
+            r.top = height * at / inLane;
+            r.bottom = height * (at + 1) / inLane;
         }
         frames[i]->MoveWindow(r);
     }
@@ -623,10 +684,47 @@ Menu* MainFrame::OpenMenuBar() {
     return menu;
 }
 
+std::vector<Frame*> MainFrame::ListedChildren() const {
+    std::vector<Frame*> listed;
+    for (const auto& c : children_) {
+        if (c->IsCreated() && listed.size() <= ID_WINDOW_LAST_CHILD - ID_WINDOW_FIRST_CHILD)
+            listed.push_back(c.get());
+    }
+    return listed;
+}
+
+void MainFrame::ListChildWindows(Menu& popup) {
+    if (!popup.FindItem(ID_WINDOW_TILE_VERT) && !popup.FindItem(ID_WINDOW_TILE_HORZ) &&
+        !popup.FindItem(ID_WINDOW_CASCADE))
+        return;
+    // The list of the last opening goes, with the separator before it
+    // (the list is always the end of the menu).
+    bool hadList = false;
+    for (int pos = popup.GetMenuItemCount() - 1; pos >= 0; --pos) {
+        const CommandId id = popup.GetMenuItemID(pos);
+        if (id >= ID_WINDOW_FIRST_CHILD && id <= ID_WINDOW_LAST_CHILD) {
+            popup.RemoveMenu(static_cast<unsigned>(pos), MF_BYPOSITION);
+            hadList = true;
+        }
+    }
+    const int last = popup.GetMenuItemCount() - 1;
+    if (hadList && last >= 0 && popup.ItemAt(last)->separator)
+        popup.RemoveMenu(static_cast<unsigned>(last), MF_BYPOSITION);
+    const std::vector<Frame*> listed = ListedChildren();
+    if (listed.empty()) return;
+    popup.AddSeparator();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const CommandId id = ID_WINDOW_FIRST_CHILD + static_cast<CommandId>(i);
+        popup.Add(id, "&" + std::to_string(i + 1) + " " + listed[i]->GetWindowText());
+        if (listed[i] == active_) popup.CheckMenuItem(id, MF_BYCOMMAND | MF_CHECKED);
+    }
+}
+
 Menu* MainFrame::OpenPopup(int position) {
     Menu* bar = GetCurrentMenu();
     Menu* popup = bar ? bar->GetSubMenu(position) : nullptr;
     if (!popup) return nullptr;
+    ListChildWindows(*popup);
     const Menu::Item* item = bar->ItemAt(position);
     OnInitMenuPopup(*popup, position, item && (item->state & MF_SYSMENU));
     return popup;

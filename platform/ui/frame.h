@@ -182,8 +182,12 @@ public:
     void MDIRestore(Frame* child);
     // Arranges the child frames that are not minimised: side by side in
     // columns (vertical), one above the other (horizontal), or cascaded.
-    // Maximised children are restored first.  Commands ID_WINDOW_TILE_VERT,
-    // ID_WINDOW_TILE_HORZ and ID_WINDOW_CASCADE.
+    // Tiling never makes a frame smaller than its minimum tracking size:
+    // when n columns (rows) do not fit, the frames go into a grid of fewer
+    // columns (rows); when not even one does, they keep their minimum and
+    // are stepped within the area.  Maximised children are restored first.
+    // Commands ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ and
+    // ID_WINDOW_CASCADE.
     void MDITile(bool vertical);
     void MDICascade();
     bool IsChildMaximized(const Frame& child) const { return maximized_ == &child; }
@@ -208,7 +212,11 @@ public:
     // sit one position further right, as the program expects.
     Menu* OpenMenuBar();
     // A popup of the menu bar opens: OnInitMenuPopup, whose default runs
-    // update-UI for its items.  Null for a position without popup.
+    // update-UI for its items.  Null for a position without popup.  The
+    // window menu (the popup holding ID_WINDOW_TILE_* or
+    // ID_WINDOW_CASCADE) first gets the list of the open child frames
+    // ("&1 title", ..., the active one checked; commands
+    // ID_WINDOW_FIRST_CHILD + i activate them).
     Menu* OpenPopup(int position);
     // The user chooses a menu item.
     bool ChooseMenuItem(CommandId id) { return SendCommand(Command{id, {}, CommandSource::Menu}); }
@@ -220,6 +228,9 @@ private:
     void ReleaseChild(Frame& child);
     // Keeps the system-menu placeholder where it belongs.
     void SyncMdiSystemItem();
+    // The child frames the window menu lists, in the order they were made.
+    std::vector<Frame*> ListedChildren() const;
+    void ListChildWindows(Menu& popup);
 
     std::vector<std::unique_ptr<Frame>> children_;
     Frame* active_ = nullptr;

@@ -48,6 +48,9 @@ public:
 
     void SetKeyDown(unsigned virtualKey, bool down);
     void SetCursorPos(Point p) override { cursor_ = p; }
+    // Beeps are counted.
+    void Beep() override { ++beeps_; }
+    int Beeps() const { return beeps_; }
 
     // What was shown: dialog and sheet captions (or "#id" for a dialog
     // without caption), file dialog requests, colour dialog requests.
@@ -94,6 +97,7 @@ private:
     mutable std::mutex clipboardMutex_;
     std::map<unsigned, bool> keys_;
     Point cursor_;
+    int beeps_ = 0;
     std::vector<std::string> shownDialogs_;
     std::vector<FileDialogRequest> shownFiles_;
     std::vector<ColorDialogRequest> shownColors_;

@@ -217,6 +217,18 @@ void Window::OnSetText(std::string_view text) {
     if (peer_) peer_->StateChanged();
 }
 
+Point Window::GetMinTrackSize() {
+    MinMaxInfo info;
+    OnGetMinMaxInfo(info);
+    Point size = info.minTrackSize;
+    if (peer_) {
+        const Point needed = peer_->MinimumSize();
+        size.x = std::max(size.x, needed.x);
+        size.y = std::max(size.y, needed.y);
+    }
+    return size;
+}
+
 void Window::MoveWindow(const Rect& rect, bool repaint) {
     const bool resized = rect.GetSize() != rect_.GetSize();
     rect_ = rect;

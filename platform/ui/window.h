@@ -183,6 +183,10 @@ public:
     Point ClientToScreen(Point p) const;
     Point ScreenToClient(Point p) const;
 
+    // The smallest size the window may be given: its OnGetMinMaxInfo,
+    // raised to what its peer needs to show it.
+    Point GetMinTrackSize();
+
     void ShowWindow(bool show);
     enum class ShowState { Normal, Minimized, Maximized };
     void SetShowState(ShowState state);

@@ -10,6 +10,7 @@
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
 #include "app/rigging/link/rigging_link.h"
+#include "platform/ui/application.h"
 
 namespace facade_edits {
 
@@ -105,6 +106,7 @@ int g_beeps = 0;
 }
 void Beep() {
     ++g_beeps;
+    platform::MessageBeep();
 }
 int BeepCount() {
     return g_beeps;

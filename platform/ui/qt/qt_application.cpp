@@ -2,6 +2,9 @@
 // the guard around model code.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPixmap>
 #include <QSurfaceFormat>
 
@@ -66,6 +69,30 @@ int g_modelCallDepth = 0;
 bool g_outerCallRestartsIdle = true;
 thread_local bool t_reporting = false;
 
+// The toolkit's language and its loaded translation (owned by the
+// QApplication's lifetime: removed and deleted with it).
+std::string g_language;
+QTranslator* g_translator = nullptr;
+
+bool LoadTranslation() {
+    if (g_translator != nullptr) {
+        QCoreApplication::removeTranslator(g_translator);
+        delete g_translator;
+        g_translator = nullptr;
+    }
+    if (g_language.empty() || QCoreApplication::instance() == nullptr) return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QString::fromStdString(g_language)), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        TraceWrite("no Qt translation for language " + g_language);
+        return false;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    g_translator = translator.release();
+    return true;
+}
+
 QtGlBackendImpl& GlBackendInstance() {
     static QtGlBackendImpl backend;
     return backend;
@@ -112,12 +139,30 @@ bool EnsureQtApplication() {
     // widgets take the user's locale from QLocale, not from this.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    qtapp_detail::LoadTranslation();
     return true;
+}
+
+bool SetToolkitLanguage(const std::string& language) {
+    qtapp_detail::g_language = language;
+    if (QCoreApplication::instance() == nullptr) {
+        // Checked now, loaded with the QApplication.
+        if (language.empty()) return false;
+        QTranslator probe;
+        return probe.load(QLocale(QString::fromStdString(language)), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
+    return qtapp_detail::LoadTranslation();
 }
 
 void ShutdownQtApplication() {
     if (!qtapp_detail::g_app) return;
     qtapp_detail::CursorCache().clear();
+    if (qtapp_detail::g_translator != nullptr) {
+        QCoreApplication::removeTranslator(qtapp_detail::g_translator);
+        delete qtapp_detail::g_translator;
+        qtapp_detail::g_translator = nullptr;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -344,6 +344,10 @@ void QtBackend::IdlePass() {
 
 // ------------------------------------------------------------ modal work
 
+void QtBackend::Beep() {
+    QApplication::beep();
+}
+
 int QtBackend::RunModalDialog(Dialog& dialog) {
     bool created = false;
     creatingModal_ = &dialog;

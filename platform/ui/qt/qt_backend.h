@@ -48,6 +48,7 @@ public:
     Point CursorPos() const override;
     void SetCursorPos(Point screen) override;
     void ShowWaitCursor(bool shown) override;
+    void Beep() override;
     Rect MapDialogRect(const Dialog& dialog, const Rect& units) const override;
     int RunLoop(Application& app) override;
     void WakeUp() override;

@@ -129,6 +129,21 @@ private:
     QPointer<QObject> alive_;
 };
 
+// A control at its template place.  A combo box's template height is the
+// height of its dropped-down list: closed it keeps its own height, and the
+// list shows as many items as the template's height holds.
+void PlaceControl(QWidget& widget, QRect r) {
+    if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        const int closed = combo->sizeHint().height();
+        if (r.height() > closed) {
+            const int row = std::max(1, combo->fontMetrics().height() + 2);
+            combo->setMaxVisibleItems(std::max(5, (r.height() - closed) / row));
+            r.setHeight(closed);
+        }
+    }
+    widget.setGeometry(r);
+}
+
 QDateTime ToDateTime(std::int64_t seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds);
 }
@@ -172,6 +187,9 @@ QtDialogPeer::QtDialogPeer(QtBackend& backend, Dialog& dialog)
         autoLayout_ = layout;
     }
     SetWidget(widget, false);
+    const TemplateStretch stretch = StretchFor(dialog.GetTemplate(), widget->font());
+    stretchX_ = stretch.x;
+    stretchY_ = stretch.y;
     if (mode_ == Mode::Page) {
         if (auto* sheet = dynamic_cast<QtSheetPeer*>(QtBackend::PeerOf(parent)))
             sheet->AdoptPage(dialog, widget);
@@ -190,18 +208,74 @@ QtDialogPeer::QtDialogPeer(QtBackend& backend, Dialog& dialog)
 
 QtDialogPeer::~QtDialogPeer() = default;
 
-QRect QtDialogPeer::ToPixels(const Rect& units) const {
+QRect DialogUnitsToPixels(const Rect& units, const QFont& font, TemplateStretch stretch) {
     // Dialog units: a quarter of the average character width across, an
     // eighth of the character height down.
-    const QFontMetrics fm(widget_ ? widget_->font() : QApplication::font());
+    const QFontMetrics fm(font);
     const double baseX = fm.horizontalAdvance(QStringLiteral(
                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                         52.0;
-    const double baseY = fm.height();
+                         52.0 * stretch.x;
+    const double baseY = fm.height() * stretch.y;
     const auto x = [&](int v) { return static_cast<int>(std::lround(v * baseX / 4.0)); };
     const auto y = [&](int v) { return static_cast<int>(std::lround(v * baseY / 8.0)); };
     return QRect(x(units.left), y(units.top), x(units.right) - x(units.left),
                  y(units.bottom) - y(units.top));
+}
+
+TemplateStretch StretchFor(const DialogTemplate& dialogTemplate, const QFont& font) {
+    constexpr double kMost = 1.6;
+    TemplateStretch stretch;
+    const QFontMetrics fm(font);
+    // What the controls need, measured on stand-ins in the same font.
+    QLineEdit edit;
+    edit.setFont(font);
+    QComboBox combo;
+    combo.setFont(font);
+    const int editHeight = edit.minimumSizeHint().height();
+    const int comboHeight = combo.sizeHint().height();
+    for (const ControlSpec& spec : dialogTemplate.controls) {
+        if (spec.rect.IsEmpty() || !(spec.style & WS_VISIBLE)) continue;
+        const QRect r = DialogUnitsToPixels(spec.rect, font);
+        if (r.width() <= 0 || r.height() <= 0) continue;
+        int needX = 0;
+        int needY = 0;
+        const QString text = qtdialogs_detail::WithoutMnemonic(spec.text);
+        switch (spec.kind) {
+            case ControlKind::Edit:
+                if (!(spec.style & ES_MULTILINE)) needY = editHeight;
+                break;
+            case ControlKind::PushButton:
+            case ControlKind::DefPushButton:
+                needX = fm.horizontalAdvance(text) + 8;
+                needY = fm.height() + 4;
+                break;
+            case ControlKind::CheckBox:
+            case ControlKind::RadioButton:
+                // Box or circle, a gap, the text.
+                needX = fm.height() + 6 + fm.horizontalAdvance(text);
+                needY = fm.height();
+                break;
+            case ControlKind::ComboBox:
+            case ControlKind::DropDownList:
+                // The template's height is the dropped-down list's; closed
+                // the combo takes its own (PlaceControl), unless the
+                // template is lower still.
+                if (r.height() < comboHeight) needY = comboHeight;
+                break;
+            default:
+                break;
+        }
+        if (needX > 0) stretch.x = std::max(stretch.x, double(needX) / r.width());
+        if (needY > 0) stretch.y = std::max(stretch.y, double(needY) / r.height());
+    }
+    stretch.x = std::min(stretch.x, kMost);
+    stretch.y = std::min(stretch.y, kMost);
+    return stretch;
+}
+
+QRect QtDialogPeer::ToPixels(const Rect& units) const {
+    return DialogUnitsToPixels(units, widget_ ? widget_->font() : QApplication::font(),
+                               {stretchX_, stretchY_});
 }
 
 void QtDialogPeer::AdoptChild(QWidget* child) {
@@ -358,7 +432,7 @@ void QtControlPeer::Build() {
     if (dialogPeer != nullptr) {
         const Rect r = control_.GetWindowRect();
         if (!r.IsEmpty()) {
-            widget->setGeometry(dialogPeer->ToPixels(r));
+            qtdialogs_detail::PlaceControl(*widget, dialogPeer->ToPixels(r));
             if (control_.Kind() == ControlKind::GroupBox) widget->lower();
         } else {
             dialogPeer->AdoptChild(widget);
@@ -626,7 +700,7 @@ void QtControlPeer::Sync() {
     if (c.GetWindowRect() != told_) {
         told_ = c.GetWindowRect();
         if (auto* dialogPeer = dynamic_cast<QtDialogPeer*>(QtBackend::PeerOf(&c.GetDialog())))
-            w->setGeometry(dialogPeer->ToPixels(told_));
+            qtdialogs_detail::PlaceControl(*w, dialogPeer->ToPixels(told_));
     }
     syncing_ = false;
 }
@@ -698,11 +772,26 @@ void QtSheetPeer::AdoptPage(Dialog& page, QWidget* widget) {
 void QtSheetPeer::Sync() {
     if (!widget_ || !tabs_ || !sheet_.IsCreated()) return;
     syncing_ = true;
-    // One tab per page; pages not made yet hold a placeholder.
+    // One tab per page; pages not made yet hold a placeholder as large as
+    // the largest page, so the sheet has its final size from the start and
+    // does not grow as pages are made.
+    QSize largest(0, 0);
+    for (int i = 0; i < sheet_.GetPageCount(); ++i) {
+        const DialogTemplate& t = sheet_.GetPage(i)->GetTemplate();
+        if (t.rect.IsEmpty()) continue;
+        const QFont font = QApplication::font();
+        largest = largest.expandedTo(DialogUnitsToPixels(t.rect, font, StretchFor(t, font)).size());
+    }
     while (tabs_->count() < sheet_.GetPageCount()) {
         auto* placeholder = new QWidget;
         placeholder->setProperty("placeholder", true);
         tabs_->addTab(placeholder, QString());
+    }
+    for (int i = 0; i < tabs_->count(); ++i) {
+        QWidget* page = tabs_->widget(i);
+        if (page != nullptr && page->property("placeholder").toBool() &&
+            page->minimumSize() != largest)
+            page->setMinimumSize(largest);
     }
     while (tabs_->count() > sheet_.GetPageCount()) {
         QWidget* last = tabs_->widget(tabs_->count() - 1);

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStatusBar>
@@ -152,6 +153,9 @@ QtPeer::~QtPeer() {
 void QtPeer::SetWidget(QWidget* widget, bool forwardInput) {
     widget_ = widget;
     forwardInput_ = forwardInput;
+    // The widget names its peer (the test driver finds a modal window's
+    // model through it).
+    widget->setProperty("corvanePeer", QVariant::fromValue(static_cast<void*>(this)));
     filter_ = std::make_unique<Filter>(*this);
     widget->installEventFilter(filter_.get());
     if (forwardInput) {
@@ -170,7 +174,14 @@ void QtPeer::Invalidate(bool /*erase*/) {
 }
 
 void QtPeer::UpdateNow() {
-    if (widget_) widget_->repaint();
+    // What the model changed shows first (a frame shown and updated at
+    // once is laid out when this returns).
+    backend_.Flush();
+    if (!widget_) return;
+    // The layout is settled now, not on a later pass of the loop (a menu
+    // bar filled meanwhile takes its height from the area below it).
+    if (QLayout* layout = widget_->layout()) layout->activate();
+    widget_->repaint();
 }
 
 std::optional<Point> QtPeer::ClientToScreen(Point p) const {
@@ -459,6 +470,9 @@ QtMainFramePeer::QtMainFramePeer(QtBackend& backend, MainFrame& frame)
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     main->setCentralWidget(mdi_);
     central_ = mdi_;
+    // The menu bar exists before the window is first shown, so the first
+    // layout already leaves its room.
+    main->menuBar();
     const Rect r = frame.GetWindowRect();
     main->resize(std::max(r.Width(), 200), std::max(r.Height(), 150));
     SetWidget(main, false);
@@ -501,11 +515,22 @@ void QtMainFramePeer::Sync() {
     if (!main_) return;
     auto* main = static_cast<MainWidget*>(main_.data());
     main->syncing = true;
+    SyncMenuBar();
     QtFramePeer::Sync();
     if (window_.IsShown()) {
         switch (frame_.GetShowState()) {
             case Window::ShowState::Maximized:
-                if (!main_->isMaximized()) main_->showMaximized();
+                if (!main_->isMaximized()) {
+                    // Without a window manager nobody maximises: the first
+                    // time the window takes the screen's available area
+                    // itself.
+                    if (!placedOnScreen_) {
+                        placedOnScreen_ = true;
+                        if (QScreen* screen = main_->screen())
+                            main_->setGeometry(screen->availableGeometry());
+                    }
+                    main_->showMaximized();
+                }
                 break;
             case Window::ShowState::Minimized:
                 if (!main_->isMinimized()) main_->showMinimized();
@@ -516,7 +541,6 @@ void QtMainFramePeer::Sync() {
         }
     }
     main->syncing = false;
-    SyncMenuBar();
     // The active child and its maximised state, as the model has them.
     bool maximized = false;
     Frame* active = frame_.MDIGetActive(&maximized);
@@ -739,6 +763,12 @@ QtChildFramePeer::~QtChildFramePeer() = default;
 
 QMdiSubWindow* QtChildFramePeer::SubWindow() const {
     return qobject_cast<QMdiSubWindow*>(widget_.data());
+}
+
+Point QtChildFramePeer::MinimumSize() const {
+    if (!widget_) return {0, 0};
+    const QSize needed = widget_->minimumSizeHint().expandedTo(widget_->minimumSize());
+    return {needed.width(), needed.height()};
 }
 
 Rect QtChildFramePeer::QtGeometry() const {

@@ -166,6 +166,7 @@ private:
     std::map<QMenu*, Menu*> menus_;
     bool menuBarActive_ = false;
     bool menuRebuildDue_ = false;
+    bool placedOnScreen_ = false;
     int openMenus_ = 0;
 };
 
@@ -176,6 +177,8 @@ public:
     QMainWindow* BarHost() const override { return inner_; }
     void Sync() override;
     QMdiSubWindow* SubWindow() const;
+    // What the sub-window's bars and forms need, with its frame.
+    Point MinimumSize() const override;
 
 protected:
     bool PushesGeometry() const override { return true; }
@@ -280,7 +283,9 @@ public:
     void Sync() override;
     Mode GetMode() const { return mode_; }
     Dialog& Model() const { return dialog_; }
-    // Dialog units of the template to pixels.
+    // Dialog units of the template to pixels: the units of the dialog's
+    // font, stretched where the template's controls would not show their
+    // texts at that size (see TemplateStretch).
     QRect ToPixels(const Rect& units) const;
     void AdoptChild(QWidget* child) override;
     // Enter and Escape as the old dialogs treat them.
@@ -293,7 +298,21 @@ private:
     Mode mode_;
     QLayout* autoLayout_ = nullptr;
     bool sized_ = false;
+    double stretchX_ = 1.0;
+    double stretchY_ = 1.0;
 };
+
+// How much a template must be stretched across and down (each at least 1,
+// at most 1.6) so that its edit lines, buttons, check boxes and closed
+// combo boxes get the size the toolkit needs to show their texts: templates
+// made for a smaller system font hold controls a few pixels too small.
+struct TemplateStretch {
+    double x = 1.0;
+    double y = 1.0;
+};
+TemplateStretch StretchFor(const DialogTemplate& dialogTemplate, const QFont& font);
+// Dialog units of a template in `font` to pixels, stretched.
+QRect DialogUnitsToPixels(const Rect& units, const QFont& font, TemplateStretch stretch = {});
 
 class QtControlPeer final : public QtPeer {
 public:

@@ -21,8 +21,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -99,6 +101,9 @@ struct Pending {
     std::function<void()> action;
     QElapsedTimer since;
     int timeoutMs;
+    // The modal window up when the action was queued: the action waits
+    // for another one (a dialog opened from a dialog).
+    QPointer<QWidget> before;
 };
 
 std::deque<Pending>& Modals() {
@@ -529,16 +534,19 @@ std::vector<std::string> StatusPaneTexts(const StatusBar& bar) {
     return texts;
 }
 
-void WhenModal(std::function<void()> action, int timeoutMs) {
-    qtdriver_detail::Pending pending{std::move(action), {}, timeoutMs};
-    pending.since.start();
-    qtdriver_detail::Modals().push_back(std::move(pending));
-    QTimer*& timer = qtdriver_detail::ModalTimer();
+namespace qtdriver_detail {
+// Checks every 20 ms whether the first queued action may run.  The timer
+// that runs an action is replaced before the action runs: a timer does not
+// fire again while its slot runs, and the action may open a modal window
+// that another queued action waits for.
+void StartModalTimer() {
+    QTimer*& timer = ModalTimer();
     if (timer != nullptr) return;
     timer = new QTimer(qApp);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        auto& queue = qtdriver_detail::Modals();
+    QTimer* self = timer;
+    QObject::connect(timer, &QTimer::timeout, [self] {
+        auto& queue = Modals();
         if (queue.empty()) return;
         if (queue.front().since.elapsed() > queue.front().timeoutMs) {
             queue.pop_front();
@@ -547,12 +555,26 @@ void WhenModal(std::function<void()> action, int timeoutMs) {
         QWidget* modal = QApplication::activePopupWidget();
         if (modal == nullptr) modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) return;
+        if (modal == queue.front().before) return;
         auto action = std::move(queue.front().action);
         queue.pop_front();
+        self->stop();
+        self->deleteLater();
+        ModalTimer() = nullptr;
+        StartModalTimer();
         Flush();
         action();
     });
     timer->start();
+}
+}  // namespace qtdriver_detail
+
+void WhenModal(std::function<void()> action, int timeoutMs) {
+    qtdriver_detail::Pending pending{std::move(action), {}, timeoutMs,
+                                     QApplication::activeModalWidget()};
+    pending.since.start();
+    qtdriver_detail::Modals().push_back(std::move(pending));
+    qtdriver_detail::StartModalTimer();
 }
 
 std::string ActiveModalTitle() {
@@ -627,6 +649,58 @@ bool ChooseInContextMenu(unsigned id) {
 Image GrabActiveModal() {
     QWidget* modal = QApplication::activeModalWidget();
     return modal != nullptr ? FromQImage(modal->grab().toImage()) : Image{};
+}
+
+namespace {
+Image ScreenArea(QWidget* w) {
+    if (w == nullptr || w->screen() == nullptr) return {};
+    ProcessEvents(50);
+    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return FromQImage(w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage());
+}
+}  // namespace
+
+Window* ActiveModalWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return nullptr;
+    auto* peer = static_cast<QtPeer*>(modal->property("corvanePeer").value<void*>());
+    return peer != nullptr ? &peer->ModelWindow() : nullptr;
+}
+
+Image ScreenOf(const Window& window) {
+    ProcessEvents();
+    return ScreenArea(QtBackend::WidgetOf(&window));
+}
+
+Image ScreenOfActiveModal() {
+    return ScreenArea(QApplication::activeModalWidget());
+}
+
+Rect AvailableScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    const QRect r = screen->availableGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool ShowsWholeText(const Window& control) {
+    QWidget* w = QtBackend::WidgetOf(&control);
+    if (w == nullptr) return false;
+    // The text's own size with a frame of two pixels around it.
+    const QFontMetrics fm = w->fontMetrics();
+    if (qobject_cast<QLineEdit*>(w) != nullptr) return w->height() >= fm.height() + 4;
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        int width = fm.horizontalAdvance(button->text()) + 4;
+        // A check box or radio button has its box before the text.
+        if (qobject_cast<QPushButton*>(w) == nullptr) width += fm.height() + 4;
+        return w->width() >= width && w->height() >= fm.height();
+    }
+    return true;
+}
+
+int ComboVisibleItems(const Window& control) {
+    auto* combo = qobject_cast<QComboBox*>(QtBackend::WidgetOf(&control));
+    return combo != nullptr ? combo->maxVisibleItems() : 0;
 }
 
 bool CloseActiveModal() {

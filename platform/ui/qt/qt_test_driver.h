@@ -119,7 +119,8 @@ std::vector<std::vector<std::string>> ToolBarLines(const Frame& frame);
 std::vector<std::string> StatusPaneTexts(const StatusBar& bar);
 
 // Runs `action` once a modal window or a context menu is up (from inside
-// its loop).
+// its loop); queued while a modal window is up, once another one is up
+// over it.
 void WhenModal(std::function<void()> action, int timeoutMs = 10000);
 // Answers what is up: the file dialog with a path, the colour dialog with a
 // colour (0x00BBGGRR), the context menu with the item of a command.  False
@@ -128,6 +129,9 @@ bool AnswerFileDialog(const std::string& path);
 bool AnswerColorDialog(unsigned colour);
 bool ChooseInContextMenu(unsigned id);
 std::string ActiveModalTitle();
+// The model window (dialog, sheet) of the active modal window; null when
+// none is up or it is one of the toolkit's own.
+Window* ActiveModalWindow();
 // The texts of the active modal window's labels and buttons.
 std::vector<std::string> ActiveModalTexts();
 // Clicks a push button of the active modal window by its text ('&' marks
@@ -137,6 +141,19 @@ bool ClickModalButton(std::string_view text);
 // The window as it is on the screen, GL surfaces included.
 Image Grab(const Window& window);
 Image GrabActiveModal();
+// What the display shows where the window (the active modal window) is:
+// read back from the screen, so a window that never painted shows as it
+// is, not as it would paint.
+Image ScreenOf(const Window& window);
+Image ScreenOfActiveModal();
+// The screen's area less what the desktop keeps for itself, in pixels.
+Rect AvailableScreen();
+// Whether a control is large enough to show what it holds: edit lines as
+// tall as a line of text and its frame, buttons, check boxes and radio
+// buttons as wide and tall as their text (and box).
+bool ShowsWholeText(const Window& control);
+// The number of items the drop-down list of a combo box shows at once.
+int ComboVisibleItems(const Window& control);
 // Closes the active modal window as its close button does.
 bool CloseActiveModal();
 bool SaveImage(const Image& image, const std::string& path);

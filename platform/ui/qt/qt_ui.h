@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace platform {
 class Application;
@@ -27,6 +28,13 @@ bool DisplayReachable();
 // widgets and the C conventions for the process's own formatting.  Later
 // calls return at once.  False when no display can be reached.
 bool EnsureQtApplication();
+
+// The language of Qt's own texts (the buttons of message boxes, the file,
+// colour and printer dialogs, the context menus of edits): Qt's
+// translations for `language` ("de") are loaded into the QApplication now
+// or when it is made.  False when Qt has no translation for it (its texts
+// then stay English); an empty language unloads them.
+bool SetToolkitLanguage(const std::string& language);
 
 // Installs the Qt backends on the application: the window backend and the
 // message boxes.  Makes the QApplication when there is none yet; false

@@ -236,6 +236,18 @@ TEST_F(Startup, NewUndoRedoAndRiggingAreRoutedToTheDocument) {
     EXPECT_FALSE(doc->CanRedo());
 }
 
+TEST_F(Startup, TheStripeBeepSoundsThroughTheBackend) {
+    CVELMApp& app = Start({});
+    CVELMCmdDoc* doc = OpenSample("house.tkp");
+    ASSERT_NE(doc, nullptr);
+    const int before = platform::Headless().Beeps();
+    doc->m_nCurrentStripe = 0;
+    EXPECT_FALSE(app.SendCommand(cmd::kStripeBeep));  // no stripe: disabled
+    doc->m_nCurrentStripe = 2;
+    EXPECT_TRUE(app.SendCommand(cmd::kStripeBeep));
+    EXPECT_EQ(platform::Headless().Beeps(), before + 1);
+}
+
 TEST_F(Startup, DisplaySwitchesFollowTheirRules) {
     CVELMApp& app = Start({});
     CVELMCmdDoc* doc = OpenSample("house.tkp");

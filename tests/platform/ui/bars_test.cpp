@@ -408,5 +408,111 @@ TEST(ColorDialogs, AnswerOrCancel) {
     EXPECT_EQ(dlg.GetColor(), Rgb(0, 128, 128));
 }
 
+// Frames with a minimum size, as the program's editors have.
+class LimitedFrame : public Frame {
+public:
+    Point minimum{200, 150};
+    void OnGetMinMaxInfo(MinMaxInfo& info) override { info.minTrackSize = minimum; }
+};
+
+class MdiArrangement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMenuResource(kTemplateId + 1, WindowMenu());
+        limited = &app.AddDocTemplate(std::make_unique<DocTemplate>(
+            kTemplateId + 1, kDocString, [] { return std::make_unique<TextDoc>(); },
+            [] { return std::make_unique<LimitedFrame>(); },
+            [] { return std::make_unique<RecordingView>(); }));
+        app.mainFrame->SetMdiClientRect({0, 30, 1000, 630});
+    }
+    static Menu WindowMenu() {
+        Menu menu;
+        menu.AddPopup("&Datei").Add(ID_FILE_NEW, "&Neu");
+        Menu& window = menu.AddPopup("&Fenster");
+        window.Add(ID_WINDOW_TILE_VERT, "&Nebeneinander").Add(ID_WINDOW_CASCADE, "Ü&berlappend");
+        return menu;
+    }
+    std::vector<Frame*> Open(int n, Point minimum) {
+        std::vector<Frame*> frames;
+        for (int i = 0; i < n; ++i) {
+            Document* doc = limited->OpenDocumentFile(nullptr, true);
+            auto* frame = static_cast<LimitedFrame*>(doc->GetViews().front()->GetParentFrame());
+            frame->minimum = minimum;
+            frames.push_back(frame);
+        }
+        return frames;
+    }
+    TestApp app;
+    DocTemplate* limited = nullptr;
+};
+
+TEST_F(MdiArrangement, TilingFallsBackToAGridInsteadOfCuttingBelowTheMinimum) {
+    struct Case {
+        int frames;
+        bool vertical;
+        Point minimum;
+        std::vector<Rect> expected;
+    };
+    const std::vector<Case> cases = {
+        // Three columns fit side by side.
+        {3, true, {200, 150}, {{0, 0, 333, 600}, {333, 0, 666, 600}, {666, 0, 1000, 600}}},
+        // Six columns of 166 do not: five columns, the sixth frame below.
+        {6, true, {200, 150},
+         {{0, 0, 200, 300}, {200, 0, 400, 300}, {400, 0, 600, 300}, {600, 0, 800, 300},
+          {800, 0, 1000, 300}, {0, 300, 1000, 600}}},
+        // One above the other: five rows of 120 do not fit, two columns of
+        // four rows do.
+        {5, false, {200, 150},
+         {{0, 0, 500, 150}, {0, 150, 500, 300}, {0, 300, 500, 450}, {0, 450, 500, 600},
+          {500, 0, 1000, 600}}},
+        // Not even one frame fits: each keeps its minimum.
+        {2, true, {1200, 700}, {{0, 0, 1200, 700}, {0, 0, 1200, 700}}},
+    };
+    for (const Case& c : cases) {
+        for (Frame* f : app.mainFrame->GetChildren()) f->GetActiveDocument()->OnCloseDocument();
+        app.RunUntilIdle();
+        const std::vector<Frame*> frames = Open(c.frames, c.minimum);
+        app.mainFrame->MDITile(c.vertical);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i]->GetWindowRect(), c.expected[i])
+                << c.frames << (c.vertical ? " side by side, frame " : " one above, frame ") << i;
+    }
+}
+
+TEST_F(MdiArrangement, TheWindowMenuListsTheChildFramesAndActivatesThem) {
+    const std::vector<Frame*> frames = Open(3, {10, 10});
+    frames[1]->SetWindowText("Nord");
+    Menu* window = nullptr;
+    const auto open = [&] {
+        // (Behind the system menu of a maximised child, one further right.)
+        Menu* bar = app.mainFrame->OpenMenuBar();
+        for (int i = 0; i < bar->GetMenuItemCount(); ++i)
+            if (bar->GetMenuString(i, MF_BYPOSITION) == "&Fenster")
+                window = app.mainFrame->OpenPopup(i);
+        ASSERT_NE(window, nullptr);
+    };
+    open();
+    // Tile, cascade, separator, three windows; the active (last made) checked.
+    ASSERT_EQ(window->GetMenuItemCount(), 6);
+    EXPECT_EQ(window->GetMenuState(2, MF_BYPOSITION), MF_SEPARATOR);
+    EXPECT_EQ(window->GetMenuString(ID_WINDOW_FIRST_CHILD + 1, MF_BYCOMMAND), "&2 Nord");
+    EXPECT_EQ(window->GetMenuState(ID_WINDOW_FIRST_CHILD + 2, MF_BYCOMMAND), MF_CHECKED);
+    EXPECT_EQ(window->GetMenuState(ID_WINDOW_FIRST_CHILD, MF_BYCOMMAND), 0u);
+
+    // Chosen while another child is maximised: it comes to the front.
+    app.mainFrame->MDIMaximize(frames[2]);
+    EXPECT_TRUE(app.mainFrame->ChooseMenuItem(ID_WINDOW_FIRST_CHILD + 1));
+    EXPECT_EQ(app.mainFrame->MDIGetActive(), frames[1]);
+
+    // A closed window leaves the list; opening again does not double it.
+    frames[0]->GetActiveDocument()->OnCloseDocument();
+    app.RunUntilIdle();
+    open();
+    open();
+    ASSERT_EQ(window->GetMenuItemCount(), 5);
+    EXPECT_EQ(window->GetMenuString(ID_WINDOW_FIRST_CHILD, MF_BYCOMMAND), "&1 Nord");
+    EXPECT_EQ(window->GetMenuState(ID_WINDOW_FIRST_CHILD, MF_BYCOMMAND), MF_CHECKED);
+}
+
 }  // namespace
 }  // namespace platform::testing

@@ -1,0 +1,314 @@
+// How the program's windows are laid out for a user, under a display
+// without a window manager: the first start fills the screen and the plan
+// of the house fills its editor; tiling keeps every editor at its minimum
+// size and the window menu lists the editors; the costing dialogs show
+// their combo boxes closed at their own height, and a dialog opened from a
+// dialog paints.  Screenshots are read back from the display and kept in
+// the test's output.  Skipped without a display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/dialogs/costing/costing_dialog.h"
+#include "app/dialogs/costing/material_list_dialog.h"
+#include "app/doc/document/document.h"
+#include "app/frame/doc_commands.h"
+#include "app/frame/main_frame.h"
+#include "app/rigging/link/rigging_link.h"
+#include "app/views/facade/coordinate_form.h"
+#include "app/views/facade/side_frame.h"
+#include "app/views/facade/side_view.h"
+#include "app/views/plan/top_frame.h"
+#include "app/views/plan/top_view.h"
+#include "app/views/scene/presentation_view.h"
+#include "platform/registry/profile.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/qt/qt_test_driver.h"
+#include "platform/ui/qt/qt_ui.h"
+#include "tests/app/shell/window_program_fixture.h"
+#include "tests/platform/ui/gui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace drv = platform::qt::testing;
+using platform::Rect;
+using platform::testing::ColourAt;
+using platform::testing::KeepScreenshot;
+
+// The first start as a new user has it: the profile asks for a maximised
+// window (nobody has stored anything else).
+class FirstStart : public WindowProgramTest {
+protected:
+    void PrepareStart(StartOptions& options) override {
+        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 1);
+        WithoutKernel(options);
+    }
+};
+
+TEST_F(FirstStart, TheMainWindowTakesTheScreenAndTheHouseFillsItsPlan) {
+    CMainFrame& frame = *g_MainFrame;
+    const Rect screen = drv::AvailableScreen();
+    const Rect main = drv::ReadWidget(frame).geometry;
+    EXPECT_EQ(main.Width(), screen.Width());
+    EXPECT_EQ(main.Height(), screen.Height());
+
+    c_TopView* plan = FindView<c_TopView>();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(drv::WaitUntil([&] { return plan->Paints() > 0; }));
+    drv::ProcessEvents(200);
+    // The first plan editor: the left half of the editors' area (or what
+    // its bars need), its whole height.
+    const Rect area = frame.GetMdiClientRect();
+    const Rect editor = drv::ReadWidget(*plan->GetParentFrame()).geometry;
+    const platform::Point minimum = plan->GetParentFrame()->GetMinTrackSize();
+    EXPECT_NEAR(editor.Width(), std::max(area.Width() / 2, minimum.x), 2);
+    EXPECT_NEAR(editor.Height(), area.Height(), 2);
+
+    KeepScreenshot(drv::ScreenOf(frame), "first-start.png");
+    // The house (10 m by 8 m) takes most of the view in one direction.
+    const Rect view = plan->GetClientRect();
+    const auto a = plan->ModelToClient(0, 0);
+    const auto b = plan->ModelToClient(10, 8);
+    const double across = std::abs(b.x - a.x) / double(view.Width());
+    const double down = std::abs(b.y - a.y) / double(view.Height());
+    EXPECT_GT(std::max(across, down), 0.6) << across << " x " << down;
+    EXPECT_GT(view.Height(), area.Height() / 2);
+
+    // The facade editor's coordinate bar (a template made for a smaller
+    // font): every edit line, button and check box shows its whole text.
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    c_SideView* side = FindView<c_SideView>();
+    ASSERT_TRUE(side && side->m_frame && side->m_frame->Coord());
+    drv::ProcessEvents(200);
+    KeepScreenshot(drv::ScreenOf(*side->m_frame), "facade-editor-bars.png");
+    int checked = 0;
+    for (platform::Control* c : side->m_frame->Coord()->GetForm().GetControls()) {
+        if (!c->IsShown()) continue;
+        EXPECT_TRUE(drv::ShowsWholeText(*c)) << c->GetDlgCtrlID() << " " << c->GetWindowText();
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    // Its tool bar shows images.
+    for (const auto& button : drv::ToolButtons(side->m_frame->m_wndToolBar))
+        EXPECT_TRUE(button.hasIcon) << button.id;
+}
+
+// The main window on the whole screen, as the first start leaves it.
+class WindowArrangement : public FirstStart {};
+
+TEST_F(WindowArrangement, TilingKeepsTheMinimumSizesAndTheWindowMenuSwitches) {
+    CMainFrame& frame = *g_MainFrame;
+    // Three editors side by side: the plan and two 3-D views.  Three
+    // columns would cut the plan editor below what its coordinate bar
+    // needs, so they are tiled in fewer columns.
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kNew3DView));
+    drv::ProcessEvents(200);
+    const std::vector<platform::Frame*> children = frame.GetChildren();
+    ASSERT_EQ(children.size(), 3u);
+    ASSERT_GT(children[0]->GetMinTrackSize().x, frame.GetMdiClientRect().Width() / 3);
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_WINDOW_TILE_VERT));
+    drv::ProcessEvents(200);
+    KeepScreenshot(drv::ScreenOf(frame), "tiled-editors.png");
+    const Rect area = frame.GetMdiClientRect();
+    for (platform::Frame* child : children) {
+        const Rect r = drv::ReadWidget(*child).geometry;
+        const platform::Point minimum = child->GetMinTrackSize();
+        EXPECT_GE(r.Width(), minimum.x) << child->GetWindowText();
+        EXPECT_GE(r.Height(), minimum.y) << child->GetWindowText();
+        EXPECT_LE(r.right, area.Width() + 1) << child->GetWindowText();
+        EXPECT_LE(r.bottom, area.Height() + 1) << child->GetWindowText();
+        // Tiled editors do not overlap while they fit.
+        for (platform::Frame* other : children) {
+            if (other == child) continue;
+            const Rect o = drv::ReadWidget(*other).geometry;
+            const bool overlap = r.left < o.right && o.left < r.right && r.top < o.bottom &&
+                                 o.top < r.bottom;
+            EXPECT_FALSE(overlap) << child->GetWindowText() << " / " << other->GetWindowText();
+        }
+    }
+
+    // The window menu lists the editors, the active one checked; choosing
+    // one brings it to the front, also while the editors are maximised.
+    const auto windowMenu = [] {
+        const auto titles = drv::MenuBarTitles();
+        const auto at = std::find(titles.begin(), titles.end(), "&Fenster");
+        return drv::OpenMenu({static_cast<int>(at - titles.begin())});
+    };
+    std::vector<drv::MenuItemState> listed;
+    for (const auto& item : windowMenu())
+        if (item.id >= platform::ID_WINDOW_FIRST_CHILD && item.id <= platform::ID_WINDOW_LAST_CHILD)
+            listed.push_back(item);
+    ASSERT_EQ(listed.size(), children.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        // (A 3-D view's title ends in its changing frame rate.)
+        const std::string title = children[i]->GetWindowText();
+        const std::string stem = "&" + std::to_string(i + 1) + " " + title.substr(0, title.find('['));
+        EXPECT_EQ(listed[i].text.substr(0, stem.size()), stem);
+        EXPECT_EQ(listed[i].checked, children[i] == frame.MDIGetActive());
+    }
+    frame.MDIMaximize(frame.MDIGetActive());
+    drv::ProcessEvents(100);
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_WINDOW_FIRST_CHILD));
+    drv::ProcessEvents(100);
+    bool maximized = false;
+    EXPECT_EQ(frame.MDIGetActive(&maximized), children[0]);
+    EXPECT_TRUE(maximized);
+    // Opened again, the list is the same, not doubled.
+    int again = 0;
+    for (const auto& item : windowMenu())
+        if (item.id >= platform::ID_WINDOW_FIRST_CHILD && item.id <= platform::ID_WINDOW_LAST_CHILD)
+            ++again;
+    EXPECT_EQ(again, static_cast<int>(children.size()));
+}
+
+// The quit question and Qt's own dialogs speak the program's language.
+TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
+    // The toolkit's own boxes instead of the recording ones.
+    platform::qt::InstallQtBackend(*app_);
+    Doc().SetModifiedFlag(true);
+    std::vector<std::string> texts;
+    drv::WhenModal([&] {
+        texts = drv::ActiveModalTexts();
+        KeepScreenshot(drv::ScreenOfActiveModal(), "quit-question.png");
+        EXPECT_TRUE(drv::ClickModalButton("Abbrechen"));
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_APP_EXIT));
+    const auto has = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    EXPECT_TRUE(has("\xC3\x84nderungen speichern in house.tkp?")) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(has("&Ja") && has("&Nein")) << ::testing::PrintToString(texts);
+    EXPECT_FALSE(app_->QuitRequested());
+
+    // Qt's file dialog.
+    texts.clear();
+    drv::WhenModal([&] {
+        texts = drv::ActiveModalTexts();
+        KeepScreenshot(drv::ScreenOfActiveModal(), "open-file-dialog.png");
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_OPEN));
+    EXPECT_TRUE(has("Datei&name:") || has("Dateiname:")) << ::testing::PrintToString(texts);
+}
+
+// The 3-D settings sheet has its size from the start: opening its tabs one
+// after the other does not make it grow.
+TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
+    std::vector<Rect> sizes;
+    drv::WhenModal(
+        [&] {
+            auto* sheet = dynamic_cast<platform::PropertySheet*>(drv::ActiveModalWindow());
+            ASSERT_NE(sheet, nullptr);
+            for (int i = 0; i < sheet->GetPageCount(); ++i) {
+                sheet->SetActivePage(i);
+                drv::ProcessEvents(50);
+                sizes.push_back(drv::ReadWidget(*sheet).geometry);
+            }
+            KeepScreenshot(drv::ScreenOfActiveModal(), "scene-settings-last-tab.png");
+            drv::CloseActiveModal();
+        },
+        60000);
+    ASSERT_TRUE(app_->SendCommand(32804));  // the 3-D view's settings
+    ASSERT_GT(sizes.size(), 1u);
+    for (const Rect& r : sizes) {
+        EXPECT_EQ(r.Width(), sizes.front().Width());
+        EXPECT_EQ(r.Height(), sizes.front().Height());
+    }
+}
+
+// The costing dialogs on the rigged house.
+class CostingWindows : public WindowProgramTest {
+protected:
+    void PrepareInstall() override {
+        for (const char* dir : {"Designer", "Import", "Export"})
+            fs::create_directories(install_ / dir);
+        catalogue_ = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
+    }
+    void Rig() {
+        CVELMDoc& doc = Doc();
+        g_CurrentDoc = &doc;
+        SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
+        setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
+        ASSERT_TRUE(RunRigging(doc, 0));
+        ASSERT_TRUE(doc.m_bScaffoldExists);
+    }
+    // A closed combo box is about as tall as an edit line, whatever the
+    // height of its dropped-down list in the template.
+    static void ExpectClosed(const platform::Control& combo, const char* what) {
+        const Rect r = drv::ReadWidget(combo).geometry;
+        EXPECT_GT(r.Height(), 12) << what;
+        EXPECT_LT(r.Height(), 40) << what;
+        EXPECT_GE(drv::ComboVisibleItems(combo), 5) << what;
+    }
+};
+
+TEST_F(CostingWindows, CombosAreClosedAndTheNestedSettingsDialogPaints) {
+    Rig();
+    if (HasFatalFailure()) return;
+    // The 3-D view turns on idle behind the dialogs.
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    // The material list: the services' combo leaves the list below it free.
+    bool listSeen = false;
+    drv::WhenModal([&] {
+        auto* d = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow());
+        ASSERT_NE(d, nullptr);
+        listSeen = true;
+        KeepScreenshot(drv::ScreenOfActiveModal(), "material-list.png");
+        const platform::Control* services = d->GetDlgItem(material_ids::kServices);
+        const platform::Control* list = d->GetDlgItem(material_ids::kList);
+        ASSERT_TRUE(services && list);
+        ExpectClosed(*services, "services");
+        EXPECT_LE(drv::ReadWidget(*services).geometry.bottom, drv::ReadWidget(*list).geometry.top);
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kMaterialList));
+    EXPECT_TRUE(listSeen);
+
+    // The costing dialog: its section combo is closed; "Vorgaben ..." of a
+    // section opens the section's settings over it, painted.
+    bool nestedSeen = false;
+    platform::Image nested;
+    drv::WhenModal([&] {
+        auto* d = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow());
+        ASSERT_NE(d, nullptr);
+        platform::Control* selector = d->GetDlgItem(costing_ids::kSelector);
+        ASSERT_NE(selector, nullptr);
+        ExpectClosed(*selector, "sections");
+        drv::ChooseIndex(*selector, 1);
+        drv::ProcessEvents(100);
+        KeepScreenshot(drv::ScreenOfActiveModal(), "costing-dialog.png");
+        platform::Control* settings = d->GetDlgItem(costing_ids::kSettings);
+        ASSERT_TRUE(settings && settings->IsWindowEnabled());
+        drv::WhenModal([&] {
+            nestedSeen = true;
+            drv::ProcessEvents(300);
+            nested = drv::ScreenOfActiveModal();
+            drv::CloseActiveModal();
+        });
+        // Pressed and released with the mouse, as a user does.
+        const Rect button = drv::ReadWidget(*settings).geometry;
+        const platform::Point middle{button.Width() / 2, button.Height() / 2};
+        drv::Mouse(*settings, drv::MouseAction::Press, middle);
+        drv::Mouse(*settings, drv::MouseAction::Release, middle);
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kCosting));
+    ASSERT_TRUE(nestedSeen);
+    KeepScreenshot(nested, "costing-section-settings.png");
+    ASSERT_FALSE(nested.IsEmpty());
+    // Painted: most of the dialog is its light background, not black.
+    int light = 0;
+    int dark = 0;
+    for (int y = 0; y < nested.height; y += 4)
+        for (int x = 0; x < nested.width; x += 4) {
+            const auto c = ColourAt(nested, x, y);
+            ((c.r + c.g + c.b) / 3 > 150 ? light : dark) += 1;
+        }
+    EXPECT_GT(light, 3 * dark) << light << " light, " << dark << " dark samples";
+}
+
+}  // namespace
