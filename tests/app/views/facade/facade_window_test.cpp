@@ -297,7 +297,8 @@ TEST_F(FacadeWindows, TheSingleFacadeEditorFollowsTheWallChosenAnywhere) {
     KeepScreenshot(east, "facade-single-east.png");
     const platform::Point ridge = side->WorldToWindow({10.0, 4.0, 8.5});
     EXPECT_FALSE(Background(ColourAt(east, ridge.x, ridge.y))) << "the gable is drawn";
-    const platform::Point besideGable = side->WorldToWindow({10.0, 1.0, 8.5});
+    // Above the roof's slope, off the grid's points and the scaffold's rails.
+    const platform::Point besideGable = side->WorldToWindow({10.0, 1.23, 8.57});
     EXPECT_TRUE(Background(ColourAt(east, besideGable.x, besideGable.y)));
     // The free-zoom button of the navigation bar arms the retargeted
     // editor's zoom; a drag upwards in the view zooms in.
