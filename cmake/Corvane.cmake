@@ -50,16 +50,21 @@ function(corvane_test_build_path target macro path)
     "${macro}=(std::string(std::getenv(\"CORVANE_BINARY_DIR\")) + \"/${rel}\").c_str()")
 endfunction()
 
-# corvane_bench(<name> SOURCES <files...> LIBS <targets...>)
+# corvane_bench(<name> SOURCES <files...> LIBS <targets...> [SMOKE_FILTER <regex>])
 # A Google Benchmark program, plus a CTest smoke run (label bench) that runs
-# each benchmark once so that none of them rots.
+# each benchmark once so that none of them rots (SMOKE_FILTER leaves out
+# large sizes whose code a smaller size already runs).
 function(corvane_bench name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "SMOKE_FILTER" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+  set(filter)
+  if(B_SMOKE_FILTER)
+    set(filter "--benchmark_filter=${B_SMOKE_FILTER}")
+  endif()
+  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001 ${filter})
   set_tests_properties(${name}.smoke PROPERTIES LABELS bench)
 endfunction()
 
