@@ -12,13 +12,14 @@ function(corvane_test_main_library)
     CORVANE_BINARY_DIR_PATH="${CMAKE_BINARY_DIR}")
 endfunction()
 
-# corvane_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
+# corvane_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>
+#              [PROPERTIES <CTest test properties...>])
 # Builds one GoogleTest program and registers each of its tests with CTest,
 # labelled (unit, integration, gl, gui, net, db).  Every test process runs in
 # a scratch folder of its own with CORVANE_HOME inside it (cmake/test_main.cpp),
 # so tests never write into the source tree nor meet each other's files.
 function(corvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -36,7 +37,7 @@ function(corvane_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${work}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}")
+    PROPERTIES LABELS "${T_LABELS}" ${T_PROPERTIES})
 endfunction()
 
 # corvane_test_build_path(<target> <macro> <path in the build folder>)

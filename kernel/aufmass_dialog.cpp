@@ -109,7 +109,14 @@ void TDlgAufmass::FillTree() {
         tree->InsertItem(row, CellText(row, 0));
         for (int c = 1; c < 7; ++c) tree->SetItemText(row, c, CellText(row, c));
         tree->SetRowData(row, row + 1);  // the 1-based row number
+        if (const auto color = RowColor(row)) tree->SetRowColors(row, {std::nullopt, *color});
     }
+}
+
+void TDlgAufmass::OnDrawControl(platform::Control& control, platform::ControlPaint& paint) {
+    if (control.GetDlgCtrlID() != kIdAufmassPaintBox) return;
+    paint.FillRect(control.GetClientRect(), clWhite);
+    paint.Picture({0, 0}, bitmap_->ToImage());
 }
 
 bool TDlgAufmass::OnInitDialog() {

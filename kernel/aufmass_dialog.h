@@ -46,6 +46,8 @@ public:
 
     bool OnInitDialog() override;
     void OnControlNotify(int id, unsigned code) override;
+    // The paint box shows the picture of the clicked row.
+    void OnDrawControl(platform::Control& control, platform::ControlPaint& paint) override;
     // The row the planner clicked (the focused row).
     void ClickRow(int row);
 

@@ -150,6 +150,18 @@ TColor TRasterCanvas::Pixel(int x, int y) const {
     return pixels_[static_cast<size_t>(y) * width_ + x];
 }
 
+platform::Image TRasterCanvas::ToImage() const {
+    platform::Image image;
+    image.width = width_;
+    image.height = height_;
+    image.argb.reserve(pixels_.size());
+    for (const TColor c : pixels_) {
+        image.argb.push_back(0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) |
+                             ((c >> 16) & 0xFFu));
+    }
+    return image;
+}
+
 void TRasterCanvas::Plot(int x, int y, TColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<size_t>(y) * width_ + x] = color;

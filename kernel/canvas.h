@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/image.h"
+
 namespace oskel {
 
 using TColor = uint32_t;
@@ -129,6 +131,8 @@ public:
     void TextOut(int x, int y, std::string_view text) override;
     // The picture as a PNG file's bytes (RGB, 8 bits per channel).
     std::string EncodePng() const;
+    // The picture as an opaque image for a window to show.
+    platform::Image ToImage() const;
 
 protected:
     void DrawLine(int x0, int y0, int x1, int y1) override;

@@ -94,8 +94,19 @@ platform::DialogTemplate TCustomModalDialog::BaseTemplate(std::string caption, i
     return t;
 }
 
+namespace {
+
+// The library's forms are designed in pixels, the size the host expects
+// them at (their placement and stored sizes are pixels too).
+platform::DialogTemplate InPixels(platform::DialogTemplate dialogTemplate) {
+    dialogTemplate.inPixels = true;
+    return dialogTemplate;
+}
+
+}  // namespace
+
 TCustomModalDialog::TCustomModalDialog(platform::DialogTemplate dialogTemplate)
-    : platform::Dialog(std::move(dialogTemplate)) {}
+    : platform::Dialog(InPixels(std::move(dialogTemplate))) {}
 
 std::string TCustomModalDialog::Info() const {
     if (const platform::Control* c = GetDlgItem(kIdInfo)) return c->GetWindowText();
@@ -130,7 +141,7 @@ platform::DialogTemplate TCustomModelessDialog::BaseTemplate() {
 }
 
 TCustomModelessDialog::TCustomModelessDialog(platform::DialogTemplate dialogTemplate)
-    : platform::Dialog(std::move(dialogTemplate)) {}
+    : platform::Dialog(InPixels(std::move(dialogTemplate))) {}
 
 TCustomModelessDialog::~TCustomModelessDialog() {
     try {

@@ -541,6 +541,14 @@ void TDlgAAMaterial::SelectCell(TMaterialGrid grid, int col, int row) {
     editCol_ = col;
     editRow_ = row;
     if (platform::Control* editor = GetDlgItem(kIdSpinEdit)) {
+        // Over the cell, grown by a pixel on every side.
+        if (const platform::Control* box = GetDlgItem(kIdFirstGrid + GridIndex(grid))) {
+            const common::GridRect cell = CellRect(grid, col, row);
+            const platform::Rect at = box->GetWindowRect();
+            editor->MoveWindow({at.left + cell.left - 1, at.top + cell.top - 1,
+                                at.left + cell.right + 1, at.top + cell.bottom + 1},
+                               true);
+        }
         editor->SetWindowText(g.Cell(col, row));
         editor->ShowWindow(true);
         GotoDlgCtrl(editor);
@@ -597,6 +605,94 @@ common::GridAlignment TDlgAAMaterial::CellAlignment(TMaterialGrid grid, int col,
     return common::GridAlignment::Left;
 }
 
+namespace {
+
+constexpr int kGridRowHeight = 18;
+constexpr TColor kWindowColor = clWhite;
+constexpr TColor kGridLineColor = Rgb(192, 192, 192);
+
+// Grid cells drawn into a control's paint description.
+class ControlGridCanvas final : public common::GridCanvas {
+public:
+    explicit ControlGridCanvas(platform::ControlPaint& paint) : paint_(paint) {}
+    TColor brush = kWindowColor;
+    void FillVerticalGradient(common::GridRect r, uint32_t top, uint32_t bottom) override {
+        paint_.FillGradient(ToRect(r), top, bottom);
+    }
+    void FillRect(common::GridRect r) override { paint_.FillRect(ToRect(r), brush); }
+    void DrawText(common::GridRect r, std::string_view text, common::GridAlignment alignment,
+                  bool wordBreak) override {
+        const platform::PaintAlign align =
+            alignment == common::GridAlignment::Right    ? platform::PaintAlign::Right
+            : alignment == common::GridAlignment::Center ? platform::PaintAlign::Center
+                                                         : platform::PaintAlign::Left;
+        paint_.Text(ToRect(r), text, clBlack, align, wordBreak);
+    }
+
+private:
+    static platform::Rect ToRect(common::GridRect r) { return {r.left, r.top, r.right, r.bottom}; }
+    platform::ControlPaint& paint_;
+};
+
+std::optional<TMaterialGrid> GridOfControl(int id) {
+    const int index = id - kIdFirstGrid;
+    if (index < 0 || index > GridIndex(TMaterialGrid::Material)) return std::nullopt;
+    return static_cast<TMaterialGrid>(index);
+}
+
+}  // namespace
+
+common::GridRect TDlgAAMaterial::CellRect(TMaterialGrid grid, int col, int row) const {
+    const common::TStringGrid& g = grids_[GridIndex(grid)];
+    int left = 0;
+    for (int c = 0; c < col && c < g.ColCount(); ++c) left += g.ColWidth(c);
+    const int width = col >= 0 && col < g.ColCount() ? g.ColWidth(col) : 0;
+    return {left, row * kGridRowHeight, left + width, (row + 1) * kGridRowHeight};
+}
+
+std::optional<std::pair<int, int>> TDlgAAMaterial::CellAt(TMaterialGrid grid,
+                                                          platform::Point p) const {
+    const common::TStringGrid& g = grids_[GridIndex(grid)];
+    if (p.x < 0 || p.y < 0) return std::nullopt;
+    const int row = p.y / kGridRowHeight;
+    if (row >= g.RowCount()) return std::nullopt;
+    for (int col = 0, left = 0; col < g.ColCount(); left += g.ColWidth(col), ++col) {
+        if (p.x < left + g.ColWidth(col)) return std::pair{col, row};
+    }
+    return std::nullopt;
+}
+
+void TDlgAAMaterial::OnDrawControl(platform::Control& control, platform::ControlPaint& paint) {
+    const auto grid = GridOfControl(control.GetDlgCtrlID());
+    if (!grid) return;
+    const common::TStringGrid& g = grids_[GridIndex(*grid)];
+    const platform::Rect client = control.GetClientRect();
+    paint.FillRect(client, kWindowColor);
+    ControlGridCanvas canvas(paint);
+    // From the bottom up: a text's descenders reach into the row below,
+    // which is then painted already.
+    const int shown = std::min(g.RowCount(), client.bottom / kGridRowHeight + 1);
+    for (int row = shown - 1; row >= 0; --row) {
+        for (int col = 0; col < g.ColCount(); ++col) {
+            const common::GridRect cell = CellRect(*grid, col, row);
+            if (cell.left >= client.right) break;
+            // One pixel of grid line on the right and at the bottom.
+            paint.FillRect({cell.left, cell.top, cell.right, cell.bottom}, kGridLineColor);
+            canvas.brush = CellColor(*grid, col, row).value_or(kWindowColor);
+            common::DrawGridCell(g, canvas, {cell.left, cell.top, cell.right - 1, cell.bottom - 1},
+                                 col, row, CellAlignment(*grid, col, row), false,
+                                 row == 0 || col == 0);
+        }
+    }
+}
+
+void TDlgAAMaterial::RepaintGrids() {
+    for (int index = 0; index <= GridIndex(TMaterialGrid::Material); ++index) {
+        if (platform::Control* control = GetDlgItem(kIdFirstGrid + index))
+            control->Invalidate(false);
+    }
+}
+
 void TDlgAAMaterial::OnOK() {
     ReadGrids();
     EndDialog(platform::IDOK);
@@ -634,7 +730,14 @@ void TDlgAAMaterial::OnControlNotify(int id, unsigned code) {
             return;
         }
         if (id >= kIdFirstGroupButton && id < kIdFirstGroupButton + 15) return;  // no action
+        if (const auto grid = GridOfControl(id); grid && code == platform::NM_CLICK) {
+            if (const auto cell = CellAt(*grid, GetDlgItem(id)->ClickPoint()))
+                SelectCell(*grid, cell->first, cell->second);
+            RepaintGrids();
+            return;
+        }
         TCustomModelessDialog::OnControlNotify(id, code);
+        RepaintGrids();
     } catch (const std::exception& e) {  // nothing escapes into the window backend
         common::TheDebugOutput().SendError("DlgAAMaterial: %s", {std::string(e.what())});
     }

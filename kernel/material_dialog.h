@@ -89,6 +89,10 @@ public:
     // Lime for highlighted cells, nullopt for the window's colour.
     std::optional<TColor> CellColor(TMaterialGrid grid, int col, int row) const;
     common::GridAlignment CellAlignment(TMaterialGrid grid, int col, int row) const;
+    // Where a cell lies in its grid control (rows 18 high, the grid's
+    // column widths), and the cell at a point; nullopt outside the cells.
+    common::GridRect CellRect(TMaterialGrid grid, int col, int row) const;
+    std::optional<std::pair<int, int>> CellAt(TMaterialGrid grid, platform::Point p) const;
     // The row whose caption (column 0) is text; -1 when none.
     static int RowOf(const common::TStringGrid& grid, std::string_view caption);
 
@@ -103,8 +107,13 @@ public:
     bool OnInitDialog() override;
     void OnControlNotify(int id, unsigned code) override;
     void OnOK() override;
+    // The grids are drawn cell by cell with DrawGridCell: fixed cells (the
+    // header row and the caption column) with the gradient, the others in
+    // CellColor or the window colour, the text as CellAlignment says.
+    void OnDrawControl(platform::Control& control, platform::ControlPaint& paint) override;
 
 private:
+    void RepaintGrids();
     static platform::DialogTemplate FormTemplate();
     void Calculate();
     void FillTask();

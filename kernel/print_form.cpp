@@ -154,7 +154,11 @@ void TPrintForm::OnControlNotify(int id, unsigned code) {
             return;
         }
         if (id == kIdPaintBox && code == kNotifyRightClick) {
-            platform::TrackPopupMenu(popup_, platform::Point{0, 0}, *this);
+            // The menu opens where the planner clicked.
+            const platform::Control* box = GetDlgItem(kIdPaintBox);
+            const platform::Point at =
+                box ? box->ClientToScreen(box->ClickPoint()) : platform::Point{0, 0};
+            platform::TrackPopupMenu(popup_, at, *this);
             return;
         }
         TCustomModelessDialog::OnControlNotify(id, code);
@@ -173,6 +177,19 @@ void TPrintForm::OnSize(unsigned type, int cx, int cy) {
         box->MoveWindow({0, kPrintPanelHeight, cx, std::max(cy, kPrintPanelHeight)}, false);
     }
     RedrawQuietly();
+}
+
+void TPrintForm::OnDrawControl(platform::Control& control, platform::ControlPaint& paint) {
+    if (control.GetDlgCtrlID() != kIdPaintBox) return;
+    const platform::Size size = control.GetClientRect().GetSize();
+    if (bitmap_->Width() != size.cx || bitmap_->Height() != size.cy) {
+        try {
+            PrepareBitmap(size.cx, size.cy);
+        } catch (const std::exception& e) {  // the picture as far as it was drawn
+            common::TheDebugOutput().SendError("PrintForm: %s", {std::string(e.what())});
+        }
+    }
+    paint.Picture({0, 0}, bitmap_->ToImage());
 }
 
 void TPrintForm::Redraw() {

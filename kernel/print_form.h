@@ -29,7 +29,7 @@ inline constexpr int kIdPaintBox = 104;
 inline constexpr int kCmdCopyBitmap = 201;
 inline constexpr int kCmdCopyMetafile = 202;
 // A right click on a control (the paint box opens its pop-up menu).
-inline constexpr unsigned kNotifyRightClick = 0xFFFFFFFBu;
+inline constexpr unsigned kNotifyRightClick = platform::NM_RCLICK;
 
 class TPrintForm : public TCustomModelessDialog {
 public:
@@ -73,6 +73,9 @@ public:
     void OnControlNotify(int id, unsigned code) override;
     void OnScroll(platform::Control& control) override;
     void OnSize(unsigned type, int cx, int cy) override;
+    // The paint box shows the off-screen picture (drawn anew when the box
+    // has another size than the picture).
+    void OnDrawControl(platform::Control& control, platform::ControlPaint& paint) override;
 
     // The size of the paint box.
     platform::Size PaintBoxSize() const;

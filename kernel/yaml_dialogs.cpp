@@ -334,6 +334,7 @@ TFormYAMLDialog::Layout TFormYAMLDialog::MakeLayout(std::string_view yaml, bool 
     platform::DialogTemplate& t = layout.dialogTemplate;
     t.caption = "FormYAMLDialog";
     t.rect = {0, 0, size.cx, size.cy};
+    t.inPixels = true;  // laid out in pixels, as the placement
     AddModalControls(t, size.cx, size.cy);
     if (isDebug) {
         t.controls.push_back({platform::ControlKind::Static,
@@ -443,6 +444,7 @@ TSystemDialog::Layout TSystemDialog::MakeLayout(std::string_view yaml) {
     platform::DialogTemplate& t = layout.dialogTemplate;
     t.caption = "SystemDialog";
     t.rect = {0, 0, size.cx, size.cy};
+    t.inPixels = true;  // laid out in pixels, as the placement
     AddModalControls(t, size.cx, size.cy);
     t.controls.insert(t.controls.end(), fieldControls.begin(), fieldControls.end());
     layout.placement = CentredOver(HostWindowRect(), size.cx, size.cy);

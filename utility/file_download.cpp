@@ -22,6 +22,7 @@ platform::DialogTemplate ProgressTemplate() {
     using platform::ControlKind;
     platform::DialogTemplate t;
     t.rect = {0, 0, kDialogWidth, kDialogHeight};
+    t.inPixels = true;  // designed in pixels
     t.controls = {
         {ControlKind::Static, TProgressDlg::IDC_LABEL1, "", {8, 8, 441, 24}},
         {ControlKind::Slider, TProgressDlg::IDC_PROGRESSBAR1, "", {8, 28, 441, 48}},

@@ -16,6 +16,7 @@ namespace {
 platform::DialogTemplate ProgressSimpleTemplate() {
     platform::DialogTemplate t;
     t.rect = {0, 0, 449, 40};
+    t.inPixels = true;  // designed in pixels
     t.controls = {{platform::ControlKind::Slider,
                    TProgressSimpleDlg::IDC_PROGRESSBAR1,
                    "",

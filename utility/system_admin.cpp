@@ -110,6 +110,7 @@ platform::DialogTemplate AdminTemplate() {
     platform::DialogTemplate t;
     t.caption = "System Administration";
     t.rect = {0, 0, 251, 551};
+    t.inPixels = true;  // designed in pixels
     for (const AdminControl& control : AdminControls()) t.controls.push_back(control.spec);
     return t;
 }

@@ -262,14 +262,17 @@ void Control::SortItems(const std::function<bool(std::intptr_t, std::intptr_t)>&
                      [&](std::size_t a, std::size_t b) { return less(rowData_[a], rowData_[b]); });
     std::vector<std::vector<std::string>> rows;
     std::vector<std::intptr_t> data;
+    std::vector<ControlColors> colors;
     int selected = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {
         rows.push_back(std::move(rows_[order[i]]));
         data.push_back(rowData_[order[i]]);
+        colors.push_back(rowColors_[order[i]]);
         if (static_cast<int>(order[i]) == curSel_) selected = static_cast<int>(i);
     }
     rows_ = std::move(rows);
     rowData_ = std::move(data);
+    rowColors_ = std::move(colors);
     curSel_ = selected;
     ContentChanged();
 }
@@ -358,6 +361,7 @@ int Control::InsertItem(int row, std::string_view text) {
     cells[0] = std::string(text);
     rows_.insert(rows_.begin() + row, std::move(cells));
     rowData_.insert(rowData_.begin() + row, 0);
+    rowColors_.insert(rowColors_.begin() + row, ControlColors{});
     if (curSel_ >= row) ++curSel_;
     ContentChanged();
     return row;
@@ -385,6 +389,7 @@ bool Control::DeleteItem(int row) {
     if (row < 0 || row >= GetItemCount()) return false;
     rows_.erase(rows_.begin() + row);
     rowData_.erase(rowData_.begin() + row);
+    rowColors_.erase(rowColors_.begin() + row);
     if (curSel_ == row)
         curSel_ = -1;
     else if (curSel_ > row)
@@ -399,6 +404,16 @@ void Control::SetRowData(int row, std::intptr_t data) {
 
 std::intptr_t Control::GetRowData(int row) const {
     return row >= 0 && row < GetItemCount() ? rowData_[row] : 0;
+}
+
+void Control::SetRowColors(int row, const ControlColors& colors) {
+    if (row < 0 || row >= GetItemCount() || rowColors_[row] == colors) return;
+    rowColors_[row] = colors;
+    ContentChanged();
+}
+
+ControlColors Control::GetRowColors(int row) const {
+    return row >= 0 && row < GetItemCount() ? rowColors_[row] : ControlColors{};
 }
 
 void Control::UserType(std::string_view text) {
@@ -491,6 +506,20 @@ void Control::UserDoubleClick() {
         default:
             break;
     }
+}
+
+void Control::UserClickAt(Point client, bool right) {
+    if (!Usable() || kind_ != ControlKind::Custom) return;
+    clickPoint_ = client;
+    dialog_.OnControlNotify(GetDlgCtrlID(), right ? NM_RCLICK : NM_CLICK);
+}
+
+void Control::OnLButtonDown(unsigned /*flags*/, Point p) {
+    UserClickAt(p, false);
+}
+
+void Control::OnRButtonUp(unsigned /*flags*/, Point p) {
+    UserClickAt(p, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -917,6 +946,7 @@ Rect UiBackend::MapDialogRect(const Dialog& /*dialog*/, const Rect& units) const
 }
 
 void Dialog::MapDialogRect(Rect& rect) const {
+    if (template_.inPixels) return;
     if (Application* app = Application::Current()) rect = app->Backend().MapDialogRect(*this, rect);
 }
 

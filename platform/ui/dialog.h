@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/control_paint.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
@@ -78,6 +79,7 @@ enum ControlNotify : unsigned {
     LBN_DBLCLK = 2,
     NM_CLICK = 0xFFFFFFFEu,
     NM_DBLCLK = 0xFFFFFFFDu,
+    NM_RCLICK = 0xFFFFFFFBu,  // a right click (its context menu)
     LVN_ITEMCHANGED = 0xFFFFFF9Bu,
     LVN_ENDLABELEDIT = 0xFFFFFF96u,
     LVN_COLUMNCLICK = 0xFFFFFF92u,
@@ -112,6 +114,9 @@ struct DialogTemplate {
     std::string caption;
     Rect rect;  // size of the dialog's client area
     std::vector<ControlSpec> controls;
+    // The rectangles are in dialog units (scaled by the dialog font), or in
+    // pixels for forms designed at a fixed pixel size.
+    bool inPixels = false;
 };
 
 // The process's dialog templates, by id (UI thread).
@@ -208,11 +213,15 @@ public:
     void DeleteAllItems() {
         rows_.clear();
         rowData_.clear();
+        rowColors_.clear();
         curSel_ = -1;
         NotifyPeer();
     }
     void SetRowData(int row, std::intptr_t data);
     std::intptr_t GetRowData(int row) const;
+    // Colours of a whole row (ignored out of range); they move with the row.
+    void SetRowColors(int row, const ControlColors& colors);
+    ControlColors GetRowColors(int row) const;
 
     // --- tree view -------------------------------------------------------------
     // Appends below `parent`; returns the new item's handle.
@@ -254,6 +263,14 @@ public:
     void UserSetTime(std::int64_t time);     // date picker (DTN_DATETIMECHANGE)
     void UserSetPos(int pos);                // slider, spin
     void UserDoubleClick();
+    // A control drawn by the program: a click (NM_CLICK) or right click
+    // (NM_RCLICK) at a point of its client area, kept as ClickPoint.
+    void UserClickAt(Point client, bool right);
+    Point ClickPoint() const { return clickPoint_; }
+
+    // The toolkit's mouse on a control drawn by the program.
+    void OnLButtonDown(unsigned flags, Point p) override;
+    void OnRButtonUp(unsigned flags, Point p) override;
 
 private:
     struct Column {
@@ -285,12 +302,14 @@ private:
     std::vector<Column> columns_;
     std::vector<std::vector<std::string>> rows_;
     std::vector<std::intptr_t> rowData_;
+    std::vector<ControlColors> rowColors_;  // parallel to rows_
     int clickedColumn_ = -1;
     std::vector<TreeNode> tree_;  // handle = index + 1
     TreeItem selectedTreeItem_ = 0;
     std::int64_t time_ = 0;
     std::string format_;
     unsigned contentVersion_ = 0;
+    Point clickPoint_;
     // The content changed (version and peer).
     void ContentChanged();
 };
@@ -423,6 +442,10 @@ public:
     virtual void OnControlNotify(int id, unsigned code);
     // A slider or spin control moved.
     virtual void OnScroll(Control& /*control*/) {}
+    // What a control drawn by the program (ControlKind::Custom) shows, in
+    // its client coordinates; asked whenever the toolkit paints it.  Nothing
+    // added leaves the control's plain background.
+    virtual void OnDrawControl(Control& /*control*/, ControlPaint& /*paint*/) {}
     // The radio buttons of the group `control` belongs to, in table order.
     std::vector<Control*> RadioGroupOf(const Control& control) const;
     // What a user does with the dialog's buttons.

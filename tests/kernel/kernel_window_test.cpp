@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/qt/qt_foreign_driver.h"
@@ -36,6 +38,30 @@ fs::path DataDir() {
 }
 fs::path SystemDb() {
     return fs::path(CORVANE_BINARY_DIR) / "data" / "system.db";
+}
+
+std::string UtilityLibraryFile() {
+    return (fs::path(CORVANE_BINARY_DIR) / "lib" / "libfw_utility.so").string();
+}
+std::string TesthostProgram() {
+    return (fs::path(CORVANE_BINARY_DIR) / "bin" / "testhost").string();
+}
+
+// Pixels of `image` inside `area` that `match` accepts.
+int CountPixels(const platform::Image& image, const platform::Rect& area,
+                const std::function<bool(uint32_t)>& match) {
+    int count = 0;
+    for (int y = std::max(0, area.top); y < std::min(image.height, area.bottom); ++y) {
+        for (int x = std::max(0, area.left); x < std::min(image.width, area.right); ++x)
+            count += match(image.Pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+bool Is(uint32_t argb, int r, int g, int b) {
+    return argb == (0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
+}
+bool IsDark(uint32_t argb) {
+    return ((argb >> 16) & 0xFF) < 110 && ((argb >> 8) & 0xFF) < 110 && (argb & 0xFF) < 110;
 }
 
 class KernelWindows : public ::testing::Test {
@@ -93,6 +119,12 @@ TEST_F(KernelWindows, YamlDialogIsFilledAndConfirmedByTheUser) {
     platform::Image formIcon;
     WhenUp("kernel_yaml_dialog.png", [&] {
         formIcon = drv::ReadActiveModal().icon;
+        // Laid out in pixels: OK is 75 x 25 at the bottom right.
+        const platform::Rect frame = drv::ReadActiveModal().frame;
+        const int w = frame.Width();
+        const int h = frame.Height();
+        EXPECT_EQ(drv::ModalControlAt({w - 130, h - 20}),
+                  (platform::Rect{w - 168, h - 33, w - 93, h - 8}));
         shown = drv::ModalEditTexts();
         EXPECT_TRUE(drv::TypeIntoModalEdit(1, "3.75"));
         EXPECT_TRUE(drv::ClickModalButton("OK"));
@@ -130,9 +162,25 @@ TEST_F(KernelWindows, MyBoxAsksTheUser) {
 }
 
 TEST_F(KernelWindows, MeasurementAndBuildUpDialogs) {
-    WhenUp("kernel_measurement_dialog.png", [] { EXPECT_TRUE(drv::ClickModalButton("OK")); });
+    // The forms are designed in pixels: each shows at its size, on the
+    // screen, its controls where the form puts them.
+    platform::Image table;
+    WhenUp("kernel_measurement_dialog.png", [&] {
+        const platform::Rect frame = drv::ReadActiveModal().frame;
+        EXPECT_EQ(frame.Width(), 945);
+        EXPECT_EQ(frame.Height(), 336);
+        EXPECT_GE(frame.left, 0);
+        EXPECT_LE(frame.right, 1280);
+        EXPECT_EQ(drv::ModalControlAt({5, 100}), (platform::Rect{0, 0, 530, 295}));
+        EXPECT_EQ(drv::ModalControlAt({900, 315}), (platform::Rect{863, 303, 938, 328}));
+        table = drv::GrabActiveModal();
+        EXPECT_TRUE(drv::ClickModalButton("OK"));
+    });
     EXPECT_EQ(Call("AufmassLoadFormText", {"---\n- a\n  :wnum: 1\n  :faceaddr: f\n"}).text, "OK");
     EXPECT_TRUE(seen_);
+    // The total row of the table has its own background.
+    EXPECT_GT(CountPixels(table, {0, 0, 530, 295}, [](uint32_t p) { return Is(p, 226, 206, 206); }),
+              100);
 
     // The build-up dialog over a task with material.
     const fs::path db = dir_ / "dynamic.sqlite";
@@ -144,12 +192,41 @@ TEST_F(KernelWindows, MeasurementAndBuildUpDialogs) {
         Call("ScaffoldFile2Database", {xml, db.string(), SystemDb().string(), "P-1", "S-1"}).text,
         "OK");
     seen_ = false;
-    WhenUp("kernel_buildup_dialog.png", [] { EXPECT_TRUE(drv::CloseActiveModal()); });
+    // The hoist grid (fourth group) and the task grid as the form places them.
+    const platform::Rect liftGrid{758, 45, 987, 299};
+    const platform::Rect taskGrid{1004, 362, 1244, 640};
+    const auto lime = [](uint32_t p) { return Is(p, 0, 255, 0); };
+    platform::Image before;
+    platform::Image after;
+    WhenUp("kernel_buildup_dialog.png", [&] {
+        const platform::Rect frame = drv::ReadActiveModal().frame;
+        EXPECT_EQ(frame.Width(), 1254);
+        EXPECT_EQ(frame.Height(), 821);
+        EXPECT_GE(frame.top, 0);
+        EXPECT_LE(frame.bottom, 1024);
+        EXPECT_EQ(drv::ModalControlAt({800, 100}), liftGrid);
+        EXPECT_EQ(drv::ModalControlAt({1100, 500}), taskGrid);
+        EXPECT_EQ(drv::ModalControlAt({1050, 800}), (platform::Rect{1019, 786, 1119, 811}));
+        before = drv::GrabActiveModal();
+        // The planner picks the hoist's speed (row 9, the value column): the
+        // task's lift time is highlighted.
+        EXPECT_TRUE(drv::ClickInActiveModal({liftGrid.left + 150, liftGrid.top + 9 * 18 + 9}));
+        drv::ProcessEvents(100);
+        after = drv::GrabActiveModal();
+        platform::testing::KeepScreenshot(after, "kernel_buildup_dialog_highlight.png");
+        EXPECT_TRUE(drv::CloseActiveModal());
+    });
     EXPECT_EQ(
         Call("OpenMaterialCalculation", {db.string(), SystemDb().string(), "P-1", "T-1", "S-1"})
             .text,
         "OK");
     EXPECT_TRUE(seen_);
+    // The grids show their cells' texts; the highlight appears only after
+    // the click, in the task grid.
+    EXPECT_GT(CountPixels(before, liftGrid, IsDark), 200);
+    EXPECT_GT(CountPixels(before, taskGrid, IsDark), 200);
+    EXPECT_EQ(CountPixels(before, {0, 0, before.width, before.height}, lime), 0);
+    EXPECT_GT(CountPixels(after, taskGrid, lime), 300);
 }
 
 TEST_F(KernelWindows, PrintFormAndModelessDialogBelongToTheHostWindow) {
@@ -201,6 +278,54 @@ TEST_F(KernelWindows, PrintFormAndModelessDialogBelongToTheHostWindow) {
         << dialog.frame.bottom << " over " << host.left << "," << host.top << " - " << host.right
         << "," << host.bottom;
     EXPECT_EQ(lib_->Call("ModelessDialogHide"), 0);
+}
+
+TEST_F(KernelWindows, PrintFormShowsItsPictureAndItsMenuCopiesIt) {
+    ASSERT_EQ(lib_->Call("PrintFormShow", {"Vorschau"}), 0);
+    EXPECT_EQ(lib_->Call("DPLOpen", {1}), 0);
+    EXPECT_EQ(lib_->Call("DPLAddLine", {0, 2, 0, 0, 1750, 2000}), 0);
+    EXPECT_EQ(lib_->Call("DPLAddCircle", {0, 11, 500, 500, 150}), 0);
+    EXPECT_EQ(lib_->Call("DPLShow", {0}), 0);
+    drv::ProcessEvents(200);
+    // Below the panel (41 high) the picture: a white sheet with the lines.
+    const platform::Image form = drv::GrabTopLevel("Vorschau");
+    const platform::Rect box{2, 43, form.width - 2, form.height - 2};
+    platform::testing::KeepScreenshot(form, "kernel_print_form_picture.png");
+    const auto white = [](uint32_t p) { return Is(p, 255, 255, 255); };
+    EXPECT_GT(CountPixels(form, box, white), box.Width() * box.Height() / 2);
+    EXPECT_GT(CountPixels(form, box,
+                          [](uint32_t p) {
+                              return Is(p, 255, 0, 0) || Is(p, 0, 0, 255) || Is(p, 0, 128, 0);
+                          }),
+              100);
+
+    // A right click in the picture opens its menu; each entry copies the
+    // picture to the display's clipboard.
+    constexpr unsigned kCopyBitmap = 201;
+    constexpr unsigned kCopyMetafile = 202;
+    for (const unsigned entry : {kCopyMetafile, kCopyBitmap}) {
+        bool chosen = false;
+        drv::WhenModal([&] { chosen = drv::ChooseInContextMenu(entry); });
+        ASSERT_TRUE(drv::ClickInTopLevel("Vorschau", {200, 200}, true));
+        drv::ProcessEvents(100);
+        EXPECT_TRUE(chosen) << entry;
+    }
+    // The picture as an image of the paint box's size.
+    const platform::Image copied = drv::ClipboardImage();
+    EXPECT_EQ(copied.width, form.width);
+    EXPECT_EQ(copied.height, form.height - 41);
+    // The vector picture before it, read by another program on the display.
+    drv::WhenModal([] { drv::ChooseInContextMenu(kCopyMetafile); });
+    ASSERT_TRUE(drv::ClickInTopLevel("Vorschau", {200, 200}, true));
+    drv::ProcessEvents(100);
+    EXPECT_THAT(drv::ClipboardText(), HasSubstr("<svg"));
+    int status = -1;
+    const std::string out = testhost::RunServing(
+        {TesthostProgram(), UtilityLibraryFile(), "GetTextFromClipBord"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(out, HasSubstr("<svg"));
+    EXPECT_THAT(out, HasSubstr("Vorschau"));  // the watermark's text
+    EXPECT_EQ(lib_->Call("PrintFormHide"), 0);
 }
 
 TEST(KernelHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {

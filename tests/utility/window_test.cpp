@@ -45,38 +45,9 @@ std::string TesthostProgram() {
 // Runs testhost with `words` while this process keeps answering the
 // display (the clipboard's owner must serve the other program); its output.
 std::string RunServing(const std::vector<std::string>& words, int* status) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     std::vector<std::string> all{TesthostProgram()};
     all.insert(all.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (auto& w : all) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    if (spawned != 0) {
-        ::close(out[0]);
-        return text;
-    }
-    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-    int wstatus = 0;
-    for (int i = 0; i < 3000; ++i) {
-        drv::ProcessEvents(10);
-        char buffer[256];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-        if (::waitpid(pid, &wstatus, WNOHANG) == pid) break;
-    }
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    ::close(out[0]);
-    *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return text;
+    return testhost::RunServing(all, status);
 }
 
 int IgnorePut(const char*, const char*) {
@@ -117,6 +88,8 @@ TEST_F(UtilityWindows, ProgressWindowOverTheHostWindow) {
     ASSERT_TRUE(window.exists);
     EXPECT_EQ(window.ownerTitle, kHostTitle);
     EXPECT_TRUE(testhost::CentredOn(window.frame, drv::ReadTopLevel(kHostTitle).frame));
+    // Designed in pixels: shown at that size.
+    EXPECT_EQ(window.frame.GetSize(), (platform::Size{449, 40}));
     platform::testing::KeepScreenshot(drv::GrabTopLevel("Rechne"), "utility_progress.png");
     EXPECT_EQ(Call("ProgressSimpleStop").text, "OK");
     drv::ProcessEvents();
@@ -130,6 +103,7 @@ TEST_F(UtilityWindows, AdministrationDialogIsShownAndClosedByTheUser) {
         const auto modal = drv::ReadActiveModal();
         seen = modal.exists;
         EXPECT_EQ(modal.ownerTitle, kHostTitle);
+        EXPECT_EQ(modal.frame.GetSize(), (platform::Size{251, 551}));
         platform::testing::KeepScreenshot(drv::GrabActiveModal(), "utility_system_admin.png");
         EXPECT_TRUE(drv::CloseActiveModal());
     });

@@ -41,6 +41,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_internal.h"
+#include "platform/ui/qt/qt_owner_draw.h"
 #include "platform/ui/qt/qt_peers.h"
 #include "platform/ui/view.h"
 
@@ -274,6 +275,8 @@ TemplateStretch StretchFor(const DialogTemplate& dialogTemplate, const QFont& fo
 }
 
 QRect QtDialogPeer::ToPixels(const Rect& units) const {
+    // Templates in pixels (the companion libraries' forms) are placed as they are.
+    if (dialog_.GetTemplate().inPixels) return ToQ(units);
     return DialogUnitsToPixels(units, widget_ ? widget_->font() : QApplication::font(),
                                {stretchX_, stretchY_});
 }
@@ -421,8 +424,15 @@ void QtControlPeer::Build() {
             break;
         }
         case ControlKind::Custom: {
-            auto* frame = new QFrame(parent);
-            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+            // The dialog describes what the control shows.
+            auto* frame = new OwnerDrawnFrame(parent);
+            frame->SetDescribe(Context(), [this] {
+                ControlPaint paint;
+                Guarded(
+                    "control paint", [&] { control_.GetDialog().OnDrawControl(control_, paint); },
+                    false);
+                return paint;
+            });
             widget = frame;
             forward = true;
             break;
@@ -588,6 +598,9 @@ void QtControlPeer::SyncItems() {
                     item->setText(k, ToQ(c.GetItemText(row, k)));
                     if (k < c.GetColumnCount() && c.GetColumnFormat(k) == LVCFMT_RIGHT)
                         item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
+                    const ControlColors colors = c.GetRowColors(row);
+                    if (colors.background) item->setBackground(k, colorOf(*colors.background));
+                    if (colors.text) item->setForeground(k, colorOf(*colors.text));
                 }
             }
         } else {

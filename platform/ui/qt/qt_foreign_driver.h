@@ -42,4 +42,17 @@ bool SetTopLevelIcon(std::string_view title, const Image& icon);
 // The title of the window that has the keyboard focus ("" when none).
 std::string ActiveWindowTitle();
 
+// A click (right: with the right button) at a point of a visible top-level
+// window, or of the active modal window, in its client coordinates: press
+// and release go to the widget there as the user's.  False when there is
+// no such window or nothing at the point.
+bool ClickInTopLevel(std::string_view title, Point at, bool right = false);
+bool ClickInActiveModal(Point at, bool right = false);
+// The rectangle of the active modal window's own control at a point, in
+// the window's client coordinates; empty when there is none.
+Rect ModalControlAt(Point at);
+// What the display's clipboard holds for this process: text and image.
+std::string ClipboardText();
+Image ClipboardImage();
+
 }  // namespace platform::qt::testing

@@ -210,6 +210,50 @@ TEST(DialogTemplates, RegisteredTemplateIsFoundById) {
     EXPECT_TRUE(missing.GetTemplate().controls.empty());
 }
 
+TEST(DialogTemplates, PixelTemplatesAreNotScaledAsDialogUnits) {
+    TestApp app;
+    DialogTemplate units{0, "Einheiten", {0, 0, 100, 80}, {}};
+    DialogTemplate pixels = units;
+    pixels.inPixels = true;
+    const Dialog inUnits(units);
+    const Dialog inPixels(pixels);
+    Rect a{10, 20, 110, 60};
+    Rect b = a;
+    inUnits.MapDialogRect(a);
+    inPixels.MapDialogRect(b);
+    EXPECT_NE(a, (Rect{10, 20, 110, 60}));
+    EXPECT_EQ(b, (Rect{10, 20, 110, 60}));
+}
+
+TEST(ListViewRows, ColoursStayWithTheirRowsThroughInsertSortAndDelete) {
+    TestApp app;
+    Dialog dialog(DialogTemplate{
+        0, "Liste", {0, 0, 100, 100}, {{ControlKind::ListView, 1, "", {0, 0, 100, 100}}}});
+    ASSERT_TRUE(dialog.CreateIndirect(nullptr));
+    Control& list = *dialog.GetDlgItem(1);
+    list.InsertColumn(0, "Nr");
+    const ControlColors red{std::nullopt, 0x0000FFu};
+    for (const auto& [text, data] : {std::pair{"b", 2}, {"a", 1}}) {
+        list.InsertItem(0, text);
+        list.SetRowData(0, data);
+    }
+    list.SetRowColors(1, red);  // "b"
+    list.InsertItem(0, "c");
+    list.SetRowData(0, 3);
+    EXPECT_EQ(list.GetRowColors(2), red);
+    list.SortItems([](std::intptr_t x, std::intptr_t y) { return x < y; });  // a, b, c
+    ASSERT_EQ(list.GetItemText(1, 0), "b");
+    EXPECT_EQ(list.GetRowColors(1), red);
+    EXPECT_EQ(list.GetRowColors(0), ControlColors{});
+    list.DeleteItem(0);
+    EXPECT_EQ(list.GetRowColors(0), red);
+    list.SetRowColors(7, red);  // outside: ignored
+    EXPECT_EQ(list.GetRowColors(7), ControlColors{});
+    list.DeleteAllItems();
+    list.InsertItem(0, "d");
+    EXPECT_EQ(list.GetRowColors(0), ControlColors{});
+}
+
 // ---------------------------------------------------------------------------
 // Property sheets
 
