@@ -8,8 +8,8 @@ INSERT INTO E_KND_DE (Kind, Name, Empty_Flag, Mirror_Flag) VALUES
   ('E', 'Leitergangsbelag', '0', '1'),
   ('G', 'Seitenschutz', '0', '0'),
   ('H', 'Bordbrett', '0', '0'),
-  ('M', 'Geländerpfosten', '0', '0'),
-  ('N', 'Anfangsstück', '0', '0'),
+  ('M', 'Fußpunkt', '0', '0'),
+  ('N', 'Endknoten oben', '0', '0'),
   ('Q', 'Konsolenstrebe', '0', '0'),
   ('R', 'Rahmen / Konsole', '0', '0'),
   ('S', 'Stirnseitenschutz', '0', '1'),
@@ -22,8 +22,8 @@ INSERT INTO E_KND_EN (Kind, Name, Empty_Flag, Mirror_Flag) VALUES
   ('E', 'Access deck', '0', '1'),
   ('G', 'Side protection', '0', '0'),
   ('H', 'Toe board', '0', '0'),
-  ('M', 'Guard-rail post', '0', '0'),
-  ('N', 'Base collar', '0', '0'),
+  ('M', 'Base node', '0', '0'),
+  ('N', 'Top end node', '0', '0'),
   ('Q', 'Bracket strut', '0', '0'),
   ('R', 'Frame / bracket', '0', '0'),
   ('S', 'End guard', '0', '1'),
@@ -34,7 +34,9 @@ INSERT INTO E_KND_EN (Kind, Name, Empty_Flag, Mirror_Flag) VALUES
 -- kind, width kind, level kind, field kind) name where an extension fits;
 -- '*' fits everywhere.  Ext_No tells variants of one type apart: decks 1
 -- steel, 2 aluminium; access decks 4 with a built-in ladder, 3 with a hatch
--- and a separate ladder.
+-- and a separate ladder.  Level kinds: 'A' the top level, 'Z' an
+-- intermediate level, 'G' the level of special height (where the rigging
+-- reports a post line's base node 'M').
 CREATE TEMP TABLE extension_template (
     Ext_Kind TEXT, Ext_Typ INTEGER, Ext_No INTEGER, L_Kind TEXT, W_Kind TEXT, Level_Kind TEXT,
     Field_Kind TEXT, Service_No INTEGER, Name_DE TEXT, Name_EN TEXT);
@@ -54,12 +56,13 @@ INSERT INTO extension_template VALUES
    'Side protection with toe board'),
   ('G', 252, 1, '*', '*', '*', '*', 0, 'Doppelgeländer', 'Double guard rail'),
   ('H', 101, 1, '*', '*', '*', '*', 0, 'Bordbrett', 'Toe board'),
-  ('M', 101, 1, '*', '*', 'G', 'H', 0, 'Geländerpfosten 1,00 m', 'Guard-rail post 1.00 m'),
-  ('N', 521, 1, '*', '*', 'A', 'H', 0, 'Anfangsstück mit Fußspindel',
-   'Base collar with base jack'),
+  ('M', 101, 1, '*', '*', 'G', 'H', 0, 'Fußspindel mit Anfangsstück',
+   'Base jack with base collar'),
+  ('N', 521, 1, '*', '*', 'A', 'H', 0, 'Stirn-Geländerpfosten 1,00 m',
+   'End guard-rail posts 1.00 m'),
   ('Q', 6, 1, '*', 'K', '*', '*', 0, 'Konsolenstrebe', 'Bracket strut'),
   ('R', 501, 1, '*', 'S', '*', 'H', 0, 'Vertikalrahmen', 'Vertical frame'),
-  ('R', 516, 1, '*', 'S', 'A', 'H', 0, 'Vertikalrahmen unten', 'Bottom vertical frame'),
+  ('R', 516, 1, '*', 'S', 'A', 'H', 0, 'Vertikalrahmen oben', 'Top vertical frame'),
   ('R', 501, 1, '*', 'K', '*', '*', 0, 'Konsole', 'Bracket'),
   ('R', 501, 1, '*', 'T', '*', 'A', 0, 'Dachfangkonsole', 'Roof-catch bracket'),
   ('S', 271, 1, '*', '*', '*', 'H', 161, 'Stirngeländerrahmen', 'End guard frame'),

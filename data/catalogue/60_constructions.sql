@@ -35,7 +35,7 @@ INSERT INTO cat_seq VALUES (0), (1), (2);
 
 CREATE TEMP TABLE cat_type (Ext_Kind TEXT, Ext_Typ INTEGER);
 INSERT INTO cat_type VALUES
-  -- frames: standard, at nodes, at an access, at the base, at an end node
+  -- frames: standard, at nodes, at an access, at the top, at an end node
   ('R', 501), ('R', 503), ('R', 504), ('R', 505), ('R', 506), ('R', 511), ('R', 516), ('R', 579),
   -- decks: standard, fixed deck part, end deck
   ('B', 411), ('B', 101), ('B', 201),
@@ -45,7 +45,7 @@ INSERT INTO cat_type VALUES
   ('D', 6), ('D', 7),
   -- toe boards
   ('H', 101), ('H', 103),
-  -- top guard-rail posts (at an access: +100) and their end toe boards
+  -- base node of a post line (at an access: +100) and its companion
   ('M', 101), ('M', 201), ('Y', 101), ('Y', 111), ('Y', 201), ('Y', 211);
 
 -- Frames of the main field, by width and height.
@@ -113,28 +113,28 @@ INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind,
 SELECT 1, s.System_No, 'S', 271, '*', '*', '*', 0, w.Width, 0, 1, 1, 'SGR' || w.Code, 90.0
 FROM cat_system s, cat_width w;
 
--- Top guard-rail post on the outer standard, and the end toe board.
-INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
-                      Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel, Z_Turn_Rel)
-SELECT 1, s.System_No, t.Ext_Kind, t.Ext_Typ, '*', '*', '*', 0, w.Width, 0, 1, 1,
-       CASE t.Ext_Kind WHEN 'M' THEN 'GPF100' ELSE 'BRD' || w.Code END,
-       CASE t.Ext_Kind WHEN 'M' THEN w.Width / 1000.0 ELSE 0.0 END,
-       CASE t.Ext_Kind WHEN 'M' THEN 0.0 ELSE 90.0 END
-FROM cat_system s, cat_type t, cat_width w
-WHERE t.Ext_Kind IN ('M', 'Y');
-
--- Base: a base jack and a base collar under each standard.  The kernel
--- reports the end node of this type as a frame ('R'), so the construction is
--- there under both letters.
+-- Base node of a post line, reported on the level above the adjusting level
+-- and placed at the adjusting level's foot: a base jack under each standard.
+-- Its companion 'Y' holds the base collars on the jacks.
 INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
                       Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel, Z_Rel)
-SELECT 1, s.System_No, k.Kind, 521, '*', '*', '*', 0, w.Width, 0, r.Rec_No, 1, r.Article_ID,
-       r.Outer * w.Width / 1000.0, r.Z
+SELECT 1, s.System_No, t.Ext_Kind, t.Ext_Typ, '*', '*', '*', 0, w.Width, 0, r.Rec_No, 1,
+       CASE t.Ext_Kind WHEN 'M' THEN 'FSP060' ELSE 'ANF000' END, r.Outer * w.Width / 1000.0,
+       CASE t.Ext_Kind WHEN 'M' THEN -0.30 ELSE 0.0 END
+FROM cat_system s, cat_type t, cat_width w,
+     (SELECT 1 AS Rec_No, 0 AS Outer UNION ALL SELECT 2, 1) r
+WHERE t.Ext_Kind IN ('M', 'Y');
+
+-- Top end node: at a free end of the top level a guard-rail post stands on
+-- each standard (the end guard frame goes across them).  The kernel reports
+-- this node as a frame ('R'), so the construction is there under both
+-- letters.
+INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
+                      Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel)
+SELECT 1, s.System_No, k.Kind, 521, '*', '*', '*', 0, w.Width, 0, r.Rec_No, 1, 'GPF100',
+       r.Outer * w.Width / 1000.0
 FROM cat_system s, cat_width w, (SELECT 'N' AS Kind UNION ALL SELECT 'R') k,
-     (SELECT 1 AS Rec_No, 'FSP060' AS Article_ID, 0 AS Outer, -0.30 AS Z UNION ALL
-      SELECT 2, 'FSP060', 1, -0.30 UNION ALL
-      SELECT 3, 'ANF000', 0, 0.0 UNION ALL
-      SELECT 4, 'ANF000', 1, 0.0) r;
+     (SELECT 1 AS Rec_No, 0 AS Outer UNION ALL SELECT 2, 1) r;
 
 -- Anchor: wall tie, coupler (by wrench size) and eye bolt in the wall.
 INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,

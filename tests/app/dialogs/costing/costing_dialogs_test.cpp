@@ -480,39 +480,49 @@ TEST_F(RiggedSample, RiggedHouseIsCostedFromTheCatalogue) {
 }
 
 // The house's costing as a planner checks it by hand.  The rig holds
-// 4026.30 kg whose article times add up to 13.19 h; the sample project
-// gives 60 % of them to the erection, 20 minutes of horizontal transport
-// per tonne, a crew of 3 and lift 1 (carried by hand: 20 kg a trip at
-// 15 m/min, slowing 1 m/min a level); CALCULAT.INI 30 minutes of loading
-// per tonne, 4 t a truck, 9 hours a day.
+// 4018.90 kg whose article times add up to 14.51 h (material list: 54
+// frames 2.00 x 0.73 m, 44 base jacks and 44 base collars under the 22 post
+// lines, 20 guard-rail posts at the 10 free top ends, 10 end guard frames,
+// decks, rails, toe boards, diagonals and 16 anchors); the sample project
+// gives 60 % of the times to the erection, 20 minutes of horizontal
+// transport per tonne, a crew of 3 and lift 1 (carried by hand: 20 kg a
+// trip at 15 m/min, slowing 1 m/min a level); CALCULAT.INI 30 minutes of
+// loading per tonne, 4 t a truck, 9 hours a day.
 TEST_F(RiggedSample, TheHouseCostsWhatAHandCalculationGives) {
     struct Expected {
         int entry;
         std::vector<std::pair<int, const char*>> fields;
     };
     const Expected sections[] = {
-        // Erstaufbau: 13.19 h x 0.6 = 7.914 h, cut to 7:54; 4.0263 t x 1/3 h
-        // = 1.342 h, cut to 1:20; loading 4.0263 x 0.5 h = 2:00; lift 2:48
-        // (per stripe and level kind ceil(kg / 20) trips x height / speed x 3
-        // persons: 25 + 16 + 25 + 20 + 23 + 16 + 27 + 16 minutes); 7:54 +
-        // 2:48 = 10.7 h / 3 / 9 h: 1 day at 39.63 %; 2 loads at 50.33 %;
-        // hours 2:00 + 1:20 + 7:54 + 2:48 = 14:02.
+        // Erstaufbau: 14.51 h x 0.6 = 8.706 h, cut to 8:42; 4.0189 t x 1/3 h
+        // = 1.340 h, cut to 1:20; loading 4.0189 x 0.5 h = 2.009 h, 2:00.
+        // Lift per stripe and level kind: ceil(kg / 20) trips x height /
+        // speed x 3 persons, cut to minutes; top and other kinds lifted the
+        // mean wall height (6 m or 7.5 m: 3 levels, speed 15 - 1), 'Z' half
+        // of it (1 level, speed 15), 'G' not at all:
+        //   stripe 1: 377.2 kg: 19 x 6 / 14 x 3 = 24.4; 555.3 kg: 28 x 3 / 15 x 3 = 16.8
+        //   stripe 2: 299.1 kg: 15 x 7.5 / 14 x 3 = 24.1; 527.5 kg: 27 x 3.75 / 15 x 3 = 20.3
+        //   stripe 3: 333.4 kg: 17 x 6 / 14 x 3 = 21.9; 536.3 kg: 27 x 3 / 15 x 3 = 16.2
+        //   stripe 4: 310.0 kg: 16 x 7.5 / 14 x 3 = 25.7; 437.7 kg: 22 x 3.75 / 15 x 3 = 16.5
+        // 24 + 16 + 24 + 20 + 21 + 16 + 25 + 16 = 162 minutes = 2:42.
+        // 8:42 + 2:42 = 11.4 h / 3 / 9 h: 1 day at 42.22 %; 4.0189 t / 4 t:
+        // 2 loads at 50.24 %; hours 2:00 + 1:20 + 8:42 + 2:42 = 14:44.
         {1,
-         {{ids::kWeight, "4026.30"}, {ids::kMountingHours, "7:54"},
+         {{ids::kWeight, "4018.90"}, {ids::kMountingHours, "8:42"},
           {ids::kHorizontalHours, "1:20"}, {ids::kLoadingHours, "2:00"},
-          {ids::kLiftHours, "2:48"}, {ids::kLiftMountHours, "0:00"}, {ids::kDays, "1"},
-          {ids::kAssemblyUse, "  39.63"}, {ids::kLoads, "2"}, {ids::kTransportUse, "  50.33"},
-          {ids::kTotalHours, "14:02"}}},
-        // Schlussabbau: 13.19 h x 0.4 = 5.276 h, cut to 5:16; 8.07 h / 27:
-        // 29.88 %; hours 2:00 + 1:20 + 5:16 + 2:48 = 11:24.
+          {ids::kLiftHours, "2:42"}, {ids::kLiftMountHours, "0:00"}, {ids::kDays, "1"},
+          {ids::kAssemblyUse, "  42.22"}, {ids::kLoads, "2"}, {ids::kTransportUse, "  50.24"},
+          {ids::kTotalHours, "14:44"}}},
+        // Schlussabbau: 14.51 h x 0.4 = 5.804 h, cut to 5:48; 8.5 h / 27:
+        // 31.48 %; hours 2:00 + 1:20 + 5:48 + 2:42 = 11:50.
         {2,
-         {{ids::kMountingHours, "5:16"}, {ids::kHorizontalHours, "1:20"},
-          {ids::kAssemblyUse, "  29.88"}, {ids::kTotalHours, "11:24"}}},
-        // Both: 7:54 + 5:16 = 13:10; 2 x 1:20; 4:00 + 2:40 + 13:10 + 5:36.
+         {{ids::kMountingHours, "5:48"}, {ids::kHorizontalHours, "1:20"},
+          {ids::kAssemblyUse, "  31.48"}, {ids::kTotalHours, "11:50"}}},
+        // Both: 8:42 + 5:48 = 14:30; 2 x 1:20; 4:00 + 2:40 + 14:30 + 5:24.
         {0,
-         {{ids::kMountingHours, "13:10"}, {ids::kHorizontalHours, "2:40"},
-          {ids::kLoadingHours, "4:00"}, {ids::kLiftHours, "5:36"}, {ids::kDays, "2"},
-          {ids::kTotalHours, "25:26"}}},
+         {{ids::kMountingHours, "14:30"}, {ids::kHorizontalHours, "2:40"},
+          {ids::kLoadingHours, "4:00"}, {ids::kLiftHours, "5:24"}, {ids::kDays, "2"},
+          {ids::kTotalHours, "26:34"}}},
     };
     Headless().QueueDialogScript([&](Dialog& d) {
         Control& selector = *d.GetDlgItem(ids::kSelector);
