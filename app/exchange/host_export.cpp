@@ -449,6 +449,16 @@ private:
             case 'V':
                 mv_.Translate(bx, by - H, bz + o);
                 break;
+            case 'Y':
+                // The base node's companion stands with it, as it is drawn.
+                if (level.H_Kind == 'A') {
+                    mv_.Translate(bx, by - level.Y_Rel, bz + o);
+                } else if (below != nullptr && below->H_Kind == 'A') {
+                    mv_.Translate(bx, by - level.Y_Rel - below->Y_Rel, bz + o);
+                } else {
+                    mv_.Translate(bx, by, bz + o);
+                }
+                break;
             default:
                 mv_.Translate(bx, by, bz + o);
                 break;

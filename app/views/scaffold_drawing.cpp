@@ -234,6 +234,15 @@ void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& le
         case 'V':
             glTranslated(x, y - H, z + d);
             break;
+        case 'Y':
+            // The base node's companion (the base collars) stands with it at
+            // the adjusting level's foot; elsewhere at the level's position.
+            if (const auto drop = PostFootDrop(level, below)) {
+                glTranslated(x, y - *drop, z + d);
+            } else {
+                glTranslated(x, y, z + d);
+            }
+            break;
         default:
             glTranslated(x, y, z + d);
             break;

@@ -222,19 +222,25 @@ TEST_F(HostExportTest, GridPlacementsAndTheColLevEntries) {
 // at its level (2.0); a base part, on the level right above an adjusting
 // level, at the adjusting level's foot (2.0 - 1.0 - 0.5).
 TEST_F(HostExportTest, APostIsPlacedOnItsPostLine) {
-    TComponent* post =
-        work->Components.Add(std::make_unique<TComponent>('H', 'S', 'M', ' ', 101, 1, 33, false));
-    doc->m_Constructions.FindOrInsert(MakeConstructionKey(*bay, *work, *post))
-        ->ArticlePosition.Add(Position("1.GPF100", 0.0f, 0.0f, 0.7f));
+    // The base node 'M' and its companion 'Y' (the base collars) stand
+    // together on the post line.
+    for (const char kind : {'M', 'Y'}) {
+        TComponent* post = work->Components.Add(
+            std::make_unique<TComponent>('H', 'S', kind, ' ', 101, 1, 33, false));
+        doc->m_Constructions.FindOrInsert(MakeConstructionKey(*bay, *work, *post))
+            ->ArticlePosition.Add(Position("1.GPF100", 0.0f, 0.0f, 0.7f));
+    }
     for (const auto& [below, height] : {std::pair{'S', "2.000"}, std::pair{'A', "0.500"}}) {
         bay->Levels[1]->H_Kind = below;
         ASSERT_TRUE(exchange::ExportForHost(*doc, "posts.xml").Complete());
         const std::string xml = ReadText("posts.xml");
-        const std::size_t at = xml.find("Ext_Kind=\"M\"");
-        ASSERT_NE(at, std::string::npos) << xml;
-        const std::size_t element = xml.rfind("<Component", at);
-        EXPECT_EQ(Between(xml, "X=\"", "\"", element), "3.500") << below;
-        EXPECT_EQ(Between(xml, " Z=\"", "\"", element), height) << below;
+        for (const char* kind : {"Ext_Kind=\"M\"", "Ext_Kind=\"Y\""}) {
+            const std::size_t at = xml.find(kind);
+            ASSERT_NE(at, std::string::npos) << xml;
+            const std::size_t element = xml.rfind("<Component", at);
+            EXPECT_EQ(Between(xml, "X=\"", "\"", element), "3.500") << below << kind;
+            EXPECT_EQ(Between(xml, " Z=\"", "\"", element), height) << below << kind;
+        }
     }
 }
 
