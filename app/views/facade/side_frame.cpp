@@ -128,14 +128,15 @@ bool c_SideFrm::OnCreateClient(const platform::CreateStruct& cs, platform::Creat
     const unsigned barStyle =
         platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY | platform::CBRS_SIZE_DYNAMIC;
     if (!m_coordBar.IsCreated()) {
-        if (!m_coordBar.Create("Coordinates", *this, {400, 74}, false, kCoordinatesBarId, style))
+        if (!m_coordBar.Create(TranslatedFormat(61767, "Coordinates"), *this, {400, 74}, false,
+                               kCoordinatesBarId, style))
             return false;
         m_coordBar.SetBarStyle(m_coordBar.GetBarStyle() | barStyle);
         m_coordBar.EnableDocking(platform::CBRS_ALIGN_TOP | platform::CBRS_ALIGN_BOTTOM);
         m_coordBar.LoadState("SideView");
         m_coord = HostForm<c_SideCoord>(m_coordBar, context);
     }
-    const auto makeBar = [&](platform::SizingControlBar& bar, const char* title, int height,
+    const auto makeBar = [&](platform::SizingControlBar& bar, const std::string& title, int height,
                              int id) {
         if (bar.IsCreated()) return true;
         if (!bar.Create(title, *this, {400, height}, false, id, style)) {
@@ -148,9 +149,11 @@ bool c_SideFrm::OnCreateClient(const platform::CreateStruct& cs, platform::Creat
         bar.EnableDocking(platform::CBRS_ALIGN_TOP | platform::CBRS_ALIGN_BOTTOM);
         return true;
     };
-    if (!makeBar(m_sectionsBar, "Sections", 78, kSectionsBarId)) return false;
+    if (!makeBar(m_sectionsBar, TranslatedFormat(61768, "Sections"), 78, kSectionsBarId))
+        return false;
     if (!m_sections) m_sections = HostForm<c_SectionsBar>(m_sectionsBar, context);
-    if (!makeBar(m_extensionsBar, "Extentions", 90, kExtensionsBarId)) return false;
+    if (!makeBar(m_extensionsBar, TranslatedFormat(61769, "Extentions"), 90, kExtensionsBarId))
+        return false;
     if (!m_extensions) m_extensions = HostForm<c_ExtentionsBar>(m_extensionsBar, context);
     if (!m_coord || !m_sections || !m_extensions) return false;
     if (!Frame::OnCreateClient(cs, context)) return false;

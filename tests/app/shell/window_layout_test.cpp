@@ -91,6 +91,12 @@ TEST_F(FirstStart, TheMainWindowTakesTheScreenAndTheHouseFillsItsPlan) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+    // The bars of both editors are titled in the program's language.
+    EXPECT_EQ(drv::ReadWidget(dynamic_cast<c_TopFrm*>(plan->GetParentFrame())->m_wndCoordBar).text,
+              "Koordinaten");
+    EXPECT_EQ(drv::ReadWidget(side->m_frame->m_coordBar).text, "Koordinaten");
+    EXPECT_EQ(drv::ReadWidget(side->m_frame->m_sectionsBar).text, "Bauabschnitte");
+    EXPECT_EQ(drv::ReadWidget(side->m_frame->m_extensionsBar).text, "Ausbauten");
     // Its tool bar shows images.
     for (const auto& button : drv::ToolButtons(side->m_frame->m_wndToolBar))
         EXPECT_TRUE(button.hasIcon) << button.id;
@@ -196,9 +202,11 @@ TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
 }
 
 // The 3-D settings sheet has its size from the start: opening its tabs one
-// after the other does not make it grow.
+// after the other does not make it grow.  Its texts are German and shown
+// whole on every tab.
 TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
     std::vector<Rect> sizes;
+    std::vector<std::string> texts;
     drv::WhenModal(
         [&] {
             auto* sheet = dynamic_cast<platform::PropertySheet*>(drv::ActiveModalWindow());
@@ -207,6 +215,14 @@ TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
                 sheet->SetActivePage(i);
                 drv::ProcessEvents(50);
                 sizes.push_back(drv::ReadWidget(*sheet).geometry);
+                for (platform::Control* c : sheet->GetPage(i)->GetControls()) {
+                    texts.push_back(drv::ReadWidget(*c).text);
+                    if (c->IsShown()) {
+                        EXPECT_TRUE(drv::ShowsWholeText(*c)) << i << ": " << texts.back();
+                    }
+                }
+                if (i == 0)
+                    KeepScreenshot(drv::ScreenOfActiveModal(), "scene-settings-first-tab.png");
             }
             KeepScreenshot(drv::ScreenOfActiveModal(), "scene-settings-last-tab.png");
             drv::CloseActiveModal();
@@ -218,6 +234,15 @@ TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
         EXPECT_EQ(r.Width(), sizes.front().Width());
         EXPECT_EQ(r.Height(), sizes.front().Height());
     }
+    const auto has = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    for (const char* german : {"Boden anzeigen", "Farbe Vorderwand :", "Texturzoom Boden :",
+                               "L1 - Glanzfarbe :", "W\xC3\xA4hlen ...", "Zufall"})
+        EXPECT_TRUE(has(german)) << german << " in " << ::testing::PrintToString(texts);
+    for (const std::string& t : texts)
+        for (const char* english : {"Color", "Show", "Random", "Set ...", "Zoom", "Wall"})
+            EXPECT_EQ(t.find(english), std::string::npos) << t;
 }
 
 // The costing dialogs on the rigged house.
