@@ -1,5 +1,7 @@
 #include "app/views/facade/side_frame.h"
 
+#include <algorithm>
+
 #include "app/doc/document/document.h"
 #include "app/doc/messages.h"
 #include "app/model/gl_settings.h"
@@ -164,13 +166,6 @@ bool c_SideFrm::OnCreateClient(const platform::CreateStruct& cs, platform::Creat
 
 int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
     if (Frame::OnCreate(cs) == -1) return -1;
-    if (s_openFrames == 0) {
-        if (platform::MainFrame* main = GetMainFrame()) {
-            const platform::Rect client = main->GetMdiClientRect();
-            const int half = client.Width() / 2;
-            MoveWindow({half, 0, client.Width(), client.Height()});
-        }
-    }
     const unsigned style = platform::WS_CHILD | platform::WS_VISIBLE | platform::CBRS_TOP |
                            platform::CBRS_GRIPPER | platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY |
                            platform::CBRS_SIZE_DYNAMIC;
@@ -202,6 +197,16 @@ int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
     ShowControlBar(m_sectionsBar, false);
     ShowControlBar(m_extensionsBar, false);
     ShowControlBar(m_coordBar, g_GLSettings.m_common.modeKeyboardInput != 0);
+    if (s_openFrames == 0) {
+        if (platform::MainFrame* main = GetMainFrame()) {
+            const platform::Rect client = main->GetMdiClientRect();
+            // The right half, widened to the left where its bars need more
+            // (known now that they are made), so that it stays inside.
+            const int width =
+                std::min(client.Width(), std::max(client.Width() / 2, GetMinTrackSize().x));
+            MoveWindow({client.Width() - width, 0, client.Width(), client.Height()});
+        }
+    }
     ++s_openFrames;
     m_counted = true;
     return 0;
@@ -228,6 +233,12 @@ void c_SideFrm::OnSetText(std::string_view text) {
 
 void c_SideFrm::OnGetMinMaxInfo(platform::MinMaxInfo& info) {
     info.minTrackSize = {200, 200};
+    // The coordinates bar adds its own limits.
+    if (m_coordBar.IsCreated()) {
+        const platform::Size min = m_coordBar.GetMinSize();
+        info.minTrackSize.x = std::max(info.minTrackSize.x, min.cx + 10);
+        info.minTrackSize.y = std::max(info.minTrackSize.y, min.cy + 5);
+    }
     Frame::OnGetMinMaxInfo(info);
 }
 

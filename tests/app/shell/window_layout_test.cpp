@@ -84,6 +84,12 @@ TEST_F(FirstStart, TheMainWindowTakesTheScreenAndTheHouseFillsItsPlan) {
     ASSERT_TRUE(side && side->m_frame && side->m_frame->Coord());
     drv::ProcessEvents(200);
     KeepScreenshot(drv::ScreenOf(*side->m_frame), "facade-editor-bars.png");
+    // It takes the right half, or more where its coordinates bar needs it,
+    // and stays inside the editors' area.
+    const Rect facade = drv::ReadWidget(*side->m_frame).geometry;
+    EXPECT_NEAR(facade.right, area.Width(), 2);
+    EXPECT_GE(facade.Width(), side->m_frame->m_coordBar.GetMinSize().cx + 10);
+    EXPECT_GE(facade.Width(), area.Width() / 2 - 2);
     int checked = 0;
     for (platform::Control* c : side->m_frame->Coord()->GetForm().GetControls()) {
         if (!c->IsShown()) continue;
