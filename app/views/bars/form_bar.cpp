@@ -70,6 +70,17 @@ void c_FormBar::OnGetMinMaxInfo(platform::MinMaxInfo& info) {
     platform::SizingControlBar::OnGetMinMaxInfo(info);
 }
 
+platform::Size RecordBaseLayout(c_Resizer& resizer, platform::FormView& form) {
+    for (const platform::Control* c : form.GetForm().GetControls())
+        if (c->GetDlgCtrlID() > 0) resizer.AddControl(c->GetDlgCtrlID());
+    resizer.Resize(&form.GetForm(), 0, 0);
+    platform::Rect base;
+    resizer.GetControlRect(0, base);
+    // The layout is in dialog units; bars are sized in pixels.
+    form.GetForm().MapDialogRect(base);
+    return {base.Width(), base.Height()};
+}
+
 void c_Resizer::AddControl(int id) {
     const bool known = std::any_of(m_controls.begin(), m_controls.end(),
                                    [id](const ControlRecord& r) { return r.id == id; });

@@ -65,3 +65,9 @@ public:
     // rectangle; any other id leaves `rect` as it is.
     void GetControlRect(int id, platform::Rect& rect) const;
 };
+
+// What each form in a bar does once at its creation: registers every
+// control of the form with `resizer` and lets it record the base layout.
+// The answer is the base client size in pixels ((0, 0) while the form has
+// no size).
+platform::Size RecordBaseLayout(c_Resizer& resizer, platform::FormView& form);

@@ -94,6 +94,14 @@ platform::DialogTemplate c_SideCoord::Template() {
         }};
 }
 
+int c_SideCoord::OnCreate(const platform::CreateStruct& cs) {
+    if (FormView::OnCreate(cs) == -1) return -1;
+    const platform::Size base = RecordBaseLayout(m_resizer, *this);
+    // The bar never becomes smaller than the whole form.
+    if (auto* bar = dynamic_cast<platform::SizingControlBar*>(GetParent())) bar->SetMinSize(base);
+    return 0;
+}
+
 c_SideCoord::c_SideCoord() : FormView(Template()) {
     for (int id : {kField1, kField2, kLeft, kRight, kSelectedX, kSelectedY}) {
         MapNotify(id, platform::EN_CHANGE, [this, id] {

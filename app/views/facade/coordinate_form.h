@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/model/vector_math.h"
+#include "app/views/bars/form_bar.h"
 #include "platform/ui/form_view.h"
 
 class CVELMDoc;
@@ -63,6 +64,7 @@ public:
     bool PreTranslateKey(unsigned key);
 
     void DoDataExchange(platform::DataExchange& dx) override;
+    int OnCreate(const platform::CreateStruct& cs) override;
     void OnInitialUpdate() override;
     void OnUpdate(platform::View* sender, long hint, void* object) override;
 
@@ -82,6 +84,7 @@ public:
     int m_tolerant = 0;
 
 private:
+    c_Resizer m_resizer;  // the base layout, taken at creation
     CVELMDoc* Doc() const;
     c_SideFrm* Frame() const;
     void SetMode(int mode);

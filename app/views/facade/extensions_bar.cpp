@@ -73,6 +73,15 @@ platform::DialogTemplate c_ExtentionsBar::Template() {
         }};
 }
 
+int c_ExtentionsBar::OnCreate(const platform::CreateStruct& cs) {
+    if (FormView::OnCreate(cs) == -1) return -1;
+    // The controls are registered; the bar never asks for a layout, so they
+    // keep their template positions and the bar has no minimum size.
+    for (const platform::Control* c : GetForm().GetControls())
+        if (c->GetDlgCtrlID() > 0) m_resizer.AddControl(c->GetDlgCtrlID());
+    return 0;
+}
+
 c_ExtentionsBar::c_ExtentionsBar() : FormView(Template()) {
     m_widthLabel = GetTranslatedString(61223, "Width :");
     for (int id : {kInner, kMain, kOuter})

@@ -13,6 +13,7 @@
 
 #include "app/model/scaffold/owning_array.h"
 #include "app/model/scaffold/stripe_settings.h"
+#include "app/views/bars/form_bar.h"
 #include "platform/ui/form_view.h"
 
 class CExtensionKindCombo;
@@ -54,6 +55,7 @@ public:
     ~c_ExtentionsBar() override;
 
     void DoDataExchange(platform::DataExchange& dx) override;
+    int OnCreate(const platform::CreateStruct& cs) override;
     void OnInitialUpdate() override;
     void OnUpdate(platform::View* sender, long hint, void* object) override;
     void OnDestroy() override;
@@ -87,6 +89,7 @@ public:
     const CExtensionKindCombo* KindCombo() const { return m_kindCombo.get(); }
 
 private:
+    c_Resizer m_resizer;  // the base layout, taken at creation
     CVELMDoc* Doc() const;
     c_SideView* FacadeView() const;
     int StripeNo() const;

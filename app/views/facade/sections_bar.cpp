@@ -122,6 +122,15 @@ platform::DialogTemplate c_SectionsBar::Template() {
         }};
 }
 
+int c_SectionsBar::OnCreate(const platform::CreateStruct& cs) {
+    if (FormView::OnCreate(cs) == -1) return -1;
+    const platform::Size base = RecordBaseLayout(m_resizer, *this);
+    // The bar keeps the form's width; its height may shrink (scroll bars).
+    if (auto* bar = dynamic_cast<platform::SizingControlBar*>(GetParent()))
+        bar->SetMinSize({base.cx, 10});
+    return 0;
+}
+
 c_SectionsBar::c_SectionsBar() : FormView(Template()) {
     MapNotify(kErection, platform::BN_CLICKED, [this] { KindClicked(); });
     MapNotify(kDismantlement, platform::BN_CLICKED, [this] { KindClicked(); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/model/scaffold/section.h"
+#include "app/views/bars/form_bar.h"
 #include "platform/ui/form_view.h"
 
 class CVELMDoc;
@@ -43,6 +44,7 @@ public:
     ~c_SectionsBar() override;
 
     void DoDataExchange(platform::DataExchange& dx) override;
+    int OnCreate(const platform::CreateStruct& cs) override;
     void OnInitialUpdate() override;
     void OnUpdate(platform::View* sender, long hint, void* object) override;
     void OnRButtonDown(unsigned flags, platform::Point p) override;
@@ -66,6 +68,7 @@ public:
     int Kind() const { return m_kind; }
 
 private:
+    c_Resizer m_resizer;  // the base layout, taken at creation
     CVELMDoc* Doc() const;
     c_SideView* FacadeView() const;
     SectionsArray* KindList() const;

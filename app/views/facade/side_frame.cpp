@@ -1,5 +1,7 @@
 #include "app/views/facade/side_frame.h"
 
+#include <algorithm>
+
 #include "app/doc/document/document.h"
 #include "app/doc/messages.h"
 #include "app/model/gl_settings.h"
@@ -128,14 +130,15 @@ bool c_SideFrm::OnCreateClient(const platform::CreateStruct& cs, platform::Creat
     const unsigned barStyle =
         platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY | platform::CBRS_SIZE_DYNAMIC;
     if (!m_coordBar.IsCreated()) {
-        if (!m_coordBar.Create("Coordinates", *this, {400, 74}, false, kCoordinatesBarId, style))
+        if (!m_coordBar.Create(TranslatedFormat(61767, "Coordinates"), *this, {400, 74}, false,
+                               kCoordinatesBarId, style))
             return false;
         m_coordBar.SetBarStyle(m_coordBar.GetBarStyle() | barStyle);
         m_coordBar.EnableDocking(platform::CBRS_ALIGN_TOP | platform::CBRS_ALIGN_BOTTOM);
         m_coordBar.LoadState("SideView");
         m_coord = HostForm<c_SideCoord>(m_coordBar, context);
     }
-    const auto makeBar = [&](platform::SizingControlBar& bar, const char* title, int height,
+    const auto makeBar = [&](platform::SizingControlBar& bar, const std::string& title, int height,
                              int id) {
         if (bar.IsCreated()) return true;
         if (!bar.Create(title, *this, {400, height}, false, id, style)) {
@@ -148,9 +151,11 @@ bool c_SideFrm::OnCreateClient(const platform::CreateStruct& cs, platform::Creat
         bar.EnableDocking(platform::CBRS_ALIGN_TOP | platform::CBRS_ALIGN_BOTTOM);
         return true;
     };
-    if (!makeBar(m_sectionsBar, "Sections", 78, kSectionsBarId)) return false;
+    if (!makeBar(m_sectionsBar, TranslatedFormat(61768, "Sections"), 78, kSectionsBarId))
+        return false;
     if (!m_sections) m_sections = HostForm<c_SectionsBar>(m_sectionsBar, context);
-    if (!makeBar(m_extensionsBar, "Extentions", 90, kExtensionsBarId)) return false;
+    if (!makeBar(m_extensionsBar, TranslatedFormat(61769, "Extentions"), 90, kExtensionsBarId))
+        return false;
     if (!m_extensions) m_extensions = HostForm<c_ExtentionsBar>(m_extensionsBar, context);
     if (!m_coord || !m_sections || !m_extensions) return false;
     if (!Frame::OnCreateClient(cs, context)) return false;
@@ -161,13 +166,6 @@ bool c_SideFrm::OnCreateClient(const platform::CreateStruct& cs, platform::Creat
 
 int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
     if (Frame::OnCreate(cs) == -1) return -1;
-    if (s_openFrames == 0) {
-        if (platform::MainFrame* main = GetMainFrame()) {
-            const platform::Rect client = main->GetMdiClientRect();
-            const int half = client.Width() / 2;
-            MoveWindow({half, 0, client.Width(), client.Height()});
-        }
-    }
     const unsigned style = platform::WS_CHILD | platform::WS_VISIBLE | platform::CBRS_TOP |
                            platform::CBRS_GRIPPER | platform::CBRS_TOOLTIPS | platform::CBRS_FLYBY |
                            platform::CBRS_SIZE_DYNAMIC;
@@ -199,6 +197,16 @@ int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
     ShowControlBar(m_sectionsBar, false);
     ShowControlBar(m_extensionsBar, false);
     ShowControlBar(m_coordBar, g_GLSettings.m_common.modeKeyboardInput != 0);
+    if (s_openFrames == 0) {
+        if (platform::MainFrame* main = GetMainFrame()) {
+            const platform::Rect client = main->GetMdiClientRect();
+            // The right half, widened to the left where its bars need more
+            // (known now that they are made), so that it stays inside.
+            const int width =
+                std::min(client.Width(), std::max(client.Width() / 2, GetMinTrackSize().x));
+            MoveWindow({client.Width() - width, 0, client.Width(), client.Height()});
+        }
+    }
     ++s_openFrames;
     m_counted = true;
     return 0;
@@ -225,6 +233,12 @@ void c_SideFrm::OnSetText(std::string_view text) {
 
 void c_SideFrm::OnGetMinMaxInfo(platform::MinMaxInfo& info) {
     info.minTrackSize = {200, 200};
+    // The coordinates bar adds its own limits.
+    if (m_coordBar.IsCreated()) {
+        const platform::Size min = m_coordBar.GetMinSize();
+        info.minTrackSize.x = std::max(info.minTrackSize.x, min.cx + 10);
+        info.minTrackSize.y = std::max(info.minTrackSize.y, min.cy + 5);
+    }
     Frame::OnGetMinMaxInfo(info);
 }
 

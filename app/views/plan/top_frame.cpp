@@ -191,7 +191,8 @@ int c_TopFrm::OnCreate(const platform::CreateStruct& cs) {
         }
     }
     if (m_wndCoordBar.m_document != nullptr) {
-        if (!m_wndCoordBar.Create("Coordinates", *this, {400, 74}, false, kCoordFormDialog,
+        if (!m_wndCoordBar.Create(TranslatedFormat(61767, "Coordinates"), *this, {400, 74}, false,
+                                  kCoordFormDialog,
                                   platform::WS_CHILD | platform::WS_VISIBLE | platform::CBRS_TOP))
             return -1;
         m_wndCoordBar.SetBarStyle(m_wndCoordBar.GetBarStyle() | platform::CBRS_TOOLTIPS |

@@ -23,6 +23,11 @@ uint32_t ChannelToByte(float v) {
 constexpr int kRowHeight = 16;
 constexpr int kPageWidth = 260;
 
+// A control's text from the string table (no placeholders to fill).
+std::string Text(uint32_t number, const char* english) {
+    return TranslatedFormat(number, english);
+}
+
 // The four colour keys of a group, as fields of the record.
 #define SCENE_FIELD(type, path) [](GL_Settings& s) -> type& { return s.path; }
 
@@ -68,10 +73,16 @@ platform::DialogTemplate Page::MakeTemplate(int id, const std::string& caption,
         t.controls.push_back(ControlSpec{
             ControlKind::Static, platform::IDC_STATIC, r.label, {8, y + 2, 120, y + 12}});
         t.controls.push_back(ControlSpec{ControlKind::Custom, r.swatch, "", {124, y, 150, y + 12}});
-        t.controls.push_back(ControlSpec{
-            ControlKind::PushButton, r.setButton, "Set ...", {156, y, 200, y + 12}, visible});
-        t.controls.push_back(ControlSpec{
-            ControlKind::PushButton, r.randomButton, "Random", {204, y, 250, y + 12}, visible});
+        t.controls.push_back(ControlSpec{ControlKind::PushButton,
+                                         r.setButton,
+                                         Text(61765, "Set ..."),
+                                         {156, y, 200, y + 12},
+                                         visible});
+        t.controls.push_back(ControlSpec{ControlKind::PushButton,
+                                         r.randomButton,
+                                         Text(61766, "Random"),
+                                         {204, y, 250, y + 12},
+                                         visible});
         y += kRowHeight;
     }
     t.rect = {0, 0, kPageWidth, y + 8};
@@ -168,14 +179,16 @@ void Page::OnRandomColour(ColourRow& row) {
 
 D_3DGround_Dlg::D_3DGround_Dlg()
     : Page(161, "3D Boden",
-           {{1235, "Show Ground", SCENE_FIELD(int, m_3dground.modeShowGround)},
-            {1238, "Show Ground Grid", SCENE_FIELD(int, m_3dground.modeShowGroundGrid)}},
-           {{1239, 1247, 1243, "Ground Color :", SCENE_FIELD(GL_Rgba, m_3dground.groundColor)},
-            {1240, 1248, 1244,
-             "Material - Ambient Color :", SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorAmbient)},
-            {1241, 1249, 1245,
-             "Material - Diffuse Color : ", SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorDiffuse)},
-            {1242, 1250, 1246, "Material - Specular Color :",
+           {{1235, Text(61740, "Show Ground"), SCENE_FIELD(int, m_3dground.modeShowGround)},
+            {1238, Text(61741, "Show Ground Grid"),
+             SCENE_FIELD(int, m_3dground.modeShowGroundGrid)}},
+           {{1239, 1247, 1243, Text(61742, "Ground Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dground.groundColor)},
+            {1240, 1248, 1244, Text(61743, "Material - Ambient Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorAmbient)},
+            {1241, 1249, 1245, Text(61744, "Material - Diffuse Color : "),
+             SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorDiffuse)},
+            {1242, 1250, 1246, Text(61745, "Material - Specular Color :"),
              SCENE_FIELD(GL_Rgba, m_3dground.Material_ColorSpecular)}},
            {}) {}
 
@@ -183,48 +196,56 @@ D_3DScene_Dlg::D_3DScene_Dlg()
     : Page(159, "3D Szene",
            {{1352, "Drahtgitter", SCENE_FIELD(int, m_3dscene.modeWireframe)},
             {1353, "Texturen anzeigen", SCENE_FIELD(int, m_3dscene.modeTexturing)}},
-           {{1354, 1357, 1358,
-             "L0 - Ambient Color : ", SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorAmbient)},
-            {1355, 1361, 1359,
-             "L0 - Diffuse Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorDiffuse)},
-            {1356, 1362, 1360,
-             "L0 - Specular Color : ", SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorSpecular)},
-            {1363, 1364, 1365,
-             "L1 - Ambient Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorAmbient)},
-            {1366, 1367, 1368,
-             "L1 - Diffuse Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorDiffuse)},
-            {1257, 1260, 1263,
-             "L1 - Specular Color :", SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorSpecular)}},
+           {{1354, 1357, 1358, Text(61746, "L0 - Ambient Color : "),
+             SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorAmbient)},
+            {1355, 1361, 1359, Text(61747, "L0 - Diffuse Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorDiffuse)},
+            {1356, 1362, 1360, Text(61748, "L0 - Specular Color : "),
+             SCENE_FIELD(GL_Rgba, m_3dscene.L0_ColorSpecular)},
+            {1363, 1364, 1365, Text(61749, "L1 - Ambient Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorAmbient)},
+            {1366, 1367, 1368, Text(61750, "L1 - Diffuse Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorDiffuse)},
+            {1257, 1260, 1263, Text(61751, "L1 - Specular Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dscene.L1_ColorSpecular)}},
            {}) {}
 
 D_3DTexture_Dlg::D_3DTexture_Dlg()
     : Page(162, "3D Textur", {},
-           {{1271, 1273, 1274, "Sky Top Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.skyTopColor)},
-            {1272, 1276, 1275,
-             "Sky Bottom Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.skyBottomColor)},
-            {1277, 1278, 1279,
-             "Front Wall Tex Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.frontWallTexColor)},
-            {1280, 1281, 1282,
-             "Back Wall Tex Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.backWallTexColor)},
-            {1268, 1269, 1270,
-             "Ground Tex Color :", SCENE_FIELD(GL_Rgba, m_3dtexture.groundTexColor)}},
-           {{1259, "Front Wall Tex Zoom :", SCENE_FIELD(float, m_3dtexture.frontWallTexZoom)},
-            {1264, "Back Wall Tex Zoom :", SCENE_FIELD(float, m_3dtexture.backWallTexZoom)},
-            {1266, "Ground Tex Zoom :", SCENE_FIELD(float, m_3dtexture.groundTexZoom)}}) {}
+           {{1271, 1273, 1274, Text(61752, "Sky Top Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dtexture.skyTopColor)},
+            {1272, 1276, 1275, Text(61753, "Sky Bottom Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dtexture.skyBottomColor)},
+            {1277, 1278, 1279, Text(61754, "Front Wall Tex Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dtexture.frontWallTexColor)},
+            {1280, 1281, 1282, Text(61755, "Back Wall Tex Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dtexture.backWallTexColor)},
+            {1268, 1269, 1270, Text(61756, "Ground Tex Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dtexture.groundTexColor)}},
+           {{1259, Text(61757, "Front Wall Tex Zoom :"),
+             SCENE_FIELD(float, m_3dtexture.frontWallTexZoom)},
+            {1264, Text(61758, "Back Wall Tex Zoom :"),
+             SCENE_FIELD(float, m_3dtexture.backWallTexZoom)},
+            {1266, Text(61759, "Ground Tex Zoom :"),
+             SCENE_FIELD(float, m_3dtexture.groundTexZoom)}}) {}
 
 D_3DWall_Dlg::D_3DWall_Dlg()
     : Page(160, "3D Wand",
-           {{1258, "Draw Back Walls", SCENE_FIELD(int, m_3dwall.modeDrawBackWalls)},
-            {1350, "Texture On Front Wall", SCENE_FIELD(int, m_3dwall.modeTexureOnFrontWall)},
-            {1351, "Texture On Back Wall", SCENE_FIELD(int, m_3dwall.modeTexureOnBackWall)}},
-           {{1283, 1286, 1287, "Front Wall Color :", SCENE_FIELD(GL_Rgba, m_3dwall.frontWallColor)},
-            {1284, 1290, 1288, "Back Wall Color :", SCENE_FIELD(GL_Rgba, m_3dwall.backWallColor)},
-            {1285, 1291, 1289,
-             "Material - Ambient Color : ", SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorAmbient)},
-            {1292, 1293, 1294,
-             "Material - Diffuse Color :", SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorDiffuse)},
-            {1251, 1253, 1255,
-             "Material - Specular Color :", SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorSpecular)}},
+           {{1258, Text(61760, "Draw Back Walls"), SCENE_FIELD(int, m_3dwall.modeDrawBackWalls)},
+            {1350, Text(61761, "Texture On Front Wall"),
+             SCENE_FIELD(int, m_3dwall.modeTexureOnFrontWall)},
+            {1351, Text(61762, "Texture On Back Wall"),
+             SCENE_FIELD(int, m_3dwall.modeTexureOnBackWall)}},
+           {{1283, 1286, 1287, Text(61763, "Front Wall Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dwall.frontWallColor)},
+            {1284, 1290, 1288, Text(61764, "Back Wall Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dwall.backWallColor)},
+            {1285, 1291, 1289, Text(61743, "Material - Ambient Color : "),
+             SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorAmbient)},
+            {1292, 1293, 1294, Text(61744, "Material - Diffuse Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorDiffuse)},
+            {1251, 1253, 1255, Text(61745, "Material - Specular Color :"),
+             SCENE_FIELD(GL_Rgba, m_3dwall.Material_ColorSpecular)}},
            {}) {}
 
 #undef SCENE_FIELD

@@ -84,6 +84,12 @@ TEST_F(FirstStart, TheMainWindowTakesTheScreenAndTheHouseFillsItsPlan) {
     ASSERT_TRUE(side && side->m_frame && side->m_frame->Coord());
     drv::ProcessEvents(200);
     KeepScreenshot(drv::ScreenOf(*side->m_frame), "facade-editor-bars.png");
+    // It takes the right half, or more where its coordinates bar needs it,
+    // and stays inside the editors' area.
+    const Rect facade = drv::ReadWidget(*side->m_frame).geometry;
+    EXPECT_NEAR(facade.right, area.Width(), 2);
+    EXPECT_GE(facade.Width(), side->m_frame->m_coordBar.GetMinSize().cx + 10);
+    EXPECT_GE(facade.Width(), area.Width() / 2 - 2);
     int checked = 0;
     for (platform::Control* c : side->m_frame->Coord()->GetForm().GetControls()) {
         if (!c->IsShown()) continue;
@@ -91,6 +97,12 @@ TEST_F(FirstStart, TheMainWindowTakesTheScreenAndTheHouseFillsItsPlan) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+    // The bars of both editors are titled in the program's language.
+    EXPECT_EQ(drv::ReadWidget(dynamic_cast<c_TopFrm*>(plan->GetParentFrame())->m_wndCoordBar).text,
+              "Koordinaten");
+    EXPECT_EQ(drv::ReadWidget(side->m_frame->m_coordBar).text, "Koordinaten");
+    EXPECT_EQ(drv::ReadWidget(side->m_frame->m_sectionsBar).text, "Bauabschnitte");
+    EXPECT_EQ(drv::ReadWidget(side->m_frame->m_extensionsBar).text, "Ausbauten");
     // Its tool bar shows images.
     for (const auto& button : drv::ToolButtons(side->m_frame->m_wndToolBar))
         EXPECT_TRUE(button.hasIcon) << button.id;
@@ -196,9 +208,11 @@ TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
 }
 
 // The 3-D settings sheet has its size from the start: opening its tabs one
-// after the other does not make it grow.
+// after the other does not make it grow.  Its texts are German and shown
+// whole on every tab.
 TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
     std::vector<Rect> sizes;
+    std::vector<std::string> texts;
     drv::WhenModal(
         [&] {
             auto* sheet = dynamic_cast<platform::PropertySheet*>(drv::ActiveModalWindow());
@@ -207,6 +221,14 @@ TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
                 sheet->SetActivePage(i);
                 drv::ProcessEvents(50);
                 sizes.push_back(drv::ReadWidget(*sheet).geometry);
+                for (platform::Control* c : sheet->GetPage(i)->GetControls()) {
+                    texts.push_back(drv::ReadWidget(*c).text);
+                    if (c->IsShown()) {
+                        EXPECT_TRUE(drv::ShowsWholeText(*c)) << i << ": " << texts.back();
+                    }
+                }
+                if (i == 0)
+                    KeepScreenshot(drv::ScreenOfActiveModal(), "scene-settings-first-tab.png");
             }
             KeepScreenshot(drv::ScreenOfActiveModal(), "scene-settings-last-tab.png");
             drv::CloseActiveModal();
@@ -218,6 +240,15 @@ TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
         EXPECT_EQ(r.Width(), sizes.front().Width());
         EXPECT_EQ(r.Height(), sizes.front().Height());
     }
+    const auto has = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    for (const char* german : {"Boden anzeigen", "Farbe Vorderwand :", "Texturzoom Boden :",
+                               "L1 - Glanzfarbe :", "W\xC3\xA4hlen ...", "Zufall"})
+        EXPECT_TRUE(has(german)) << german << " in " << ::testing::PrintToString(texts);
+    for (const std::string& t : texts)
+        for (const char* english : {"Color", "Show", "Random", "Set ...", "Zoom", "Wall"})
+            EXPECT_EQ(t.find(english), std::string::npos) << t;
 }
 
 // The costing dialogs on the rigged house.

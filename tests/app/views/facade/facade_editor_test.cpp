@@ -61,6 +61,24 @@ TEST_F(FacadeEditorTest, TheEditorShowsItsWallFittedWithTitleAndBars) {
     EXPECT_TRUE(frame->m_coordBar.IsShown());
     EXPECT_FALSE(frame->m_sectionsBar.IsShown());
     EXPECT_FALSE(frame->m_extensionsBar.IsShown());
+    // The bars keep their forms' template sizes as minimums (the sections
+    // bar only its width), and the frame keeps room for the coordinates bar.
+    const auto templatePixels = [](platform::FormView& form, const platform::Rect& r) {
+        platform::Rect px = r;
+        form.GetForm().MapDialogRect(px);
+        return platform::Size{px.Width(), px.Height()};
+    };
+    const platform::Size coord = templatePixels(*frame->Coord(), c_SideCoord::Template().rect);
+    const platform::Size sections =
+        templatePixels(*frame->Sections(), c_SectionsBar::Template().rect);
+    ASSERT_GT(coord.cx, 200);
+    EXPECT_EQ(frame->m_coordBar.GetMinSize(), coord);
+    EXPECT_EQ(frame->m_sectionsBar.GetMinSize(), (platform::Size{sections.cx, 10}));
+    EXPECT_EQ(frame->GetMinTrackSize(),
+              (platform::Point{coord.cx + 10, std::max(200, coord.cy + 5)}));
+    // Made smaller by the user, the coordinates bar stops at its form.
+    frame->m_coordBar.UserResize({100, 20});
+    EXPECT_EQ(frame->m_coordBar.GetHorzSize(), coord);
 
     // Zooming in stops at 1 m, out at the plan's scene size.
     for (int i = 0; i < 40; ++i) side->ZoomIn(0.333, 1);

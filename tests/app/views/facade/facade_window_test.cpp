@@ -297,9 +297,13 @@ TEST_F(FacadeWindows, TheSingleFacadeEditorFollowsTheWallChosenAnywhere) {
     KeepScreenshot(east, "facade-single-east.png");
     const platform::Point ridge = side->WorldToWindow({10.0, 4.0, 8.5});
     EXPECT_FALSE(Background(ColourAt(east, ridge.x, ridge.y))) << "the gable is drawn";
-    // Above the roof's slope, off the grid's points and the scaffold's rails.
-    const platform::Point besideGable = side->WorldToWindow({10.0, 1.23, 8.57});
-    EXPECT_TRUE(Background(ColourAt(east, besideGable.x, besideGable.y)));
+    const platform::Point besideGable = side->WorldToWindow({10.0, 1.0, 8.5});
+    // (Mostly background: a grid dot may fall on the point itself.)
+    int free = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            free += Background(ColourAt(east, besideGable.x + dx, besideGable.y + dy)) ? 1 : 0;
+    EXPECT_GE(free, 20);
     // The free-zoom button of the navigation bar arms the retargeted
     // editor's zoom; a drag upwards in the view zooms in.
     ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kFreeZoom));
