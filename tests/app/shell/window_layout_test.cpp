@@ -150,6 +150,10 @@ TEST_F(WindowArrangement, TilingKeepsTheMinimumSizesAndTheWindowMenuSwitches) {
         const auto at = std::find(titles.begin(), titles.end(), "&Fenster");
         return drv::OpenMenu({static_cast<int>(at - titles.begin())});
     };
+    // A 3-D view renames its frame with its frame rate when it draws, which
+    // may happen while the menu opens: the title before or after counts.
+    std::vector<std::string> titlesBefore;
+    for (const platform::Frame* child : children) titlesBefore.push_back(child->GetWindowText());
     std::vector<drv::MenuItemState> listed;
     for (const auto& item : windowMenu())
         if (item.id >= platform::ID_WINDOW_FIRST_CHILD && item.id <= platform::ID_WINDOW_LAST_CHILD)
@@ -157,9 +161,13 @@ TEST_F(WindowArrangement, TilingKeepsTheMinimumSizesAndTheWindowMenuSwitches) {
     ASSERT_EQ(listed.size(), children.size());
     for (std::size_t i = 0; i < listed.size(); ++i) {
         // (A 3-D view's title ends in its changing frame rate.)
-        const std::string title = children[i]->GetWindowText();
-        const std::string stem = "&" + std::to_string(i + 1) + " " + title.substr(0, title.find('['));
-        EXPECT_EQ(listed[i].text.substr(0, stem.size()), stem);
+        const auto stem = [&](const std::string& title) {
+            return "&" + std::to_string(i + 1) + " " + title.substr(0, title.find('['));
+        };
+        const std::string now = stem(children[i]->GetWindowText());
+        const std::string before = stem(titlesBefore[i]);
+        EXPECT_TRUE(listed[i].text.starts_with(now) || listed[i].text.starts_with(before))
+            << listed[i].text << " / " << now << " / " << before;
         EXPECT_EQ(listed[i].checked, children[i] == frame.MDIGetActive());
     }
     frame.MDIMaximize(frame.MDIGetActive());
