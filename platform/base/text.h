@@ -53,4 +53,8 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 std::string FoldCaseLatin1(std::string_view s);
 bool EndsWithNoCase(std::string_view s, std::string_view suffix);
 
+// The text on one line (for a log or trace line): CR dropped, each line
+// break folded into one blank.
+std::string OneLine(std::string_view text);
+
 }  // namespace platform

@@ -55,7 +55,7 @@ namespace {
 
 constexpr size_t kMaxInfoBytes = 4096;
 
-std::string OneLine(std::string_view text) {
+std::string ControlFreeLine(std::string_view text) {
     std::string line(text);
     for (char& c : line) {
         if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = ' ';
@@ -208,8 +208,8 @@ std::string FormatEndpointInfo(const EndpointInfo& info) {
     text += "start=" + std::to_string(info.startTime) + "\n";
     text += "created=" + std::to_string(info.created) + "\n";
     text += "hidden=" + std::string(info.hidden ? "1" : "0") + "\n";
-    text += "class=" + OneLine(info.className) + "\n";
-    text += "title=" + OneLine(info.title) + "\n";
+    text += "class=" + ControlFreeLine(info.className) + "\n";
+    text += "title=" + ControlFreeLine(info.title) + "\n";
     return text;
 }
 

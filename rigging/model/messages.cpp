@@ -3,25 +3,9 @@
 #include <cstdio>
 
 #include "common/debug_output.h"
+#include "platform/base/text.h"
 
 namespace bravik {
-
-namespace {
-
-std::string OneLine(std::string_view text) {
-    std::string line;
-    for (const char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (!line.empty() && line.back() != ' ') line += ' ';
-            continue;
-        }
-        line += c;
-    }
-    return line;
-}
-
-}  // namespace
 
 std::string NotFoundMessage(std::string_view what) {
     std::string text(what);
@@ -32,12 +16,12 @@ std::string NotFoundMessage(std::string_view what) {
 }
 
 void TraceMessage(std::string_view caption, std::string_view text) {
-    common::TheDebugOutput().SendError("%s", {std::string(caption) + ": " + OneLine(text)});
+    common::TheDebugOutput().SendError("%s", {std::string(caption) + ": " + platform::OneLine(text)});
 }
 
 void DefaultMessageHook(std::string_view caption, std::string_view text) {
     TraceMessage(caption, text);
-    const std::string line = std::string(caption) + ": " + OneLine(text);
+    const std::string line = std::string(caption) + ": " + platform::OneLine(text);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }

@@ -10,6 +10,7 @@
 
 #include "app/doc/log_file.h"
 #include "app/rigging/link/rigging_link.h"
+#include "platform/base/text.h"
 #include "platform/ui/message_box.h"
 
 namespace {
@@ -19,20 +20,6 @@ std::string g_ServedProject;  // UI thread only
 std::deque<std::string> g_KernelMessages;
 constexpr std::size_t kKeptMessages = 64;
 
-// The text on one line for the log: line ends folded into blanks.
-std::string OneLine(std::string_view text) {
-    std::string line;
-    for (const char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (!line.empty() && line.back() != ' ') line += ' ';
-            continue;
-        }
-        line += c;
-    }
-    return line;
-}
-
 }  // namespace
 
 uint8_t KernelMessage(const char* caption, const char* text) {
@@ -40,7 +27,7 @@ uint8_t KernelMessage(const char* caption, const char* text) {
     const std::string_view t = text != nullptr ? text : "";
     // With windows the planner sees the box and the log keeps the line; in
     // an unattended run the box itself goes to the log and standard error.
-    const std::string line = std::string(c) + ": " + OneLine(t);
+    const std::string line = std::string(c) + ": " + platform::OneLine(t);
     if (g_KernelMessages.size() == kKeptMessages) g_KernelMessages.pop_front();
     g_KernelMessages.push_back(line);
     if (!platform::MessageBoxService::Unattended()) LogPrintf("%s", line);

@@ -234,16 +234,16 @@ TemplateStretch StretchFor(const DialogTemplate& dialogTemplate, const QFont& fo
     combo.setFont(font);
     const int editHeight = edit.minimumSizeHint().height();
     const int comboHeight = combo.sizeHint().height();
-    for (const ControlSpec& spec : dialogTemplate.controls) {
-        if (spec.rect.IsEmpty() || !(spec.style & WS_VISIBLE)) continue;
-        const QRect r = DialogUnitsToPixels(spec.rect, font);
+    for (const ControlSpec& control : dialogTemplate.controls) {
+        if (control.rect.IsEmpty() || !(control.style & WS_VISIBLE)) continue;
+        const QRect r = DialogUnitsToPixels(control.rect, font);
         if (r.width() <= 0 || r.height() <= 0) continue;
         int needX = 0;
         int needY = 0;
-        const QString text = qtdialogs_detail::WithoutMnemonic(spec.text);
-        switch (spec.kind) {
+        const QString text = qtdialogs_detail::WithoutMnemonic(control.text);
+        switch (control.kind) {
             case ControlKind::Edit:
-                if (!(spec.style & ES_MULTILINE)) needY = editHeight;
+                if (!(control.style & ES_MULTILINE)) needY = editHeight;
                 break;
             case ControlKind::PushButton:
             case ControlKind::DefPushButton:

@@ -127,4 +127,10 @@ TEST(Text, AsciiCaseHelpersLeaveOtherBytesAlone) {
     EXPECT_FALSE(EndsWithNoCase("ml", ".xml"));
 }
 
+TEST(Text, OneLineFoldsLineBreaksIntoOneBlank) {
+    EXPECT_EQ(OneLine("Rüstbahn 2:\r\n\nwird nicht gerüstet"), "Rüstbahn 2: wird nicht gerüstet");
+    EXPECT_EQ(OneLine("a \nb"), "a b");
+    EXPECT_EQ(OneLine("\nx\r"), "x");
+}
+
 }  // namespace
