@@ -21,7 +21,31 @@ void GlWidget::paintGL() {
     inPaint_ = true;
     ++paints_;
     if (onPaint) onPaint();
+    OpaqueFrame();
     inPaint_ = false;
+}
+
+void GlWidget::OpaqueFrame() {
+    // A view is an opaque window, but blending leaves the frame buffer's
+    // alpha below one wherever something translucent was drawn (a stripe
+    // band, a selection).  Qt reads the widget's frame as premultiplied
+    // colour when it grabs or composes it, so such pixels came out as
+    // streaks of wrong colour; the alpha is set to one after every frame.
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (context == nullptr) return;
+    QOpenGLFunctions* f = context->functions();
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    f->glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    f->glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    const GLboolean scissor = f->glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor) f->glDisable(GL_SCISSOR_TEST);
+    f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    f->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    f->glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    f->glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    if (scissor) f->glEnable(GL_SCISSOR_TEST);
 }
 
 void GlWidget::RenderNow() {

@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintGL() override;
+    // Sets the frame's alpha to one (see the definition).
+    void OpaqueFrame();
 
 private:
     bool inPaint_ = false;

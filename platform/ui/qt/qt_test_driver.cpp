@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +38,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/qt_gl.h"
 #include "platform/ui/qt/qt_internal.h"
 #include "platform/ui/qt/qt_peers.h"
 #include "platform/ui/qt/qt_scroll_bar.h"
@@ -644,6 +647,35 @@ bool ChooseInContextMenu(unsigned id) {
         return true;
     }
     return false;
+}
+
+Image GrabGlFrame(const Window& view) {
+    ProcessEvents();
+    auto* peer = dynamic_cast<QtViewPeer*>(QtBackend::PeerOf(&view));
+    GlWidget* gl = peer != nullptr ? peer->Gl() : nullptr;
+    if (gl == nullptr || !gl->isValid()) return {};
+    // Read back as GL holds it: Qt's own grab drops or folds the alpha.
+    gl->makeCurrent();
+    QOpenGLFunctions* f = gl->context()->functions();
+    const qreal ratio = gl->devicePixelRatioF();
+    const int w = static_cast<int>(gl->width() * ratio);
+    const int h = static_cast<int>(gl->height() * ratio);
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl->doneCurrent();
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.argb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
+            image.argb[static_cast<std::size_t>(y) * w + x] =
+                (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        }
+    return image;
 }
 
 Image GrabActiveModal() {

@@ -141,6 +141,8 @@ bool ClickModalButton(std::string_view text);
 // The window as it is on the screen, GL surfaces included.
 Image Grab(const Window& window);
 Image GrabActiveModal();
+// A view's GL frame as drawn, alpha included (empty without one).
+Image GrabGlFrame(const Window& view);
 // What the display shows where the window (the active modal window) is:
 // read back from the screen, so a window that never painted shows as it
 // is, not as it would paint.

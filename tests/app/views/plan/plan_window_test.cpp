@@ -354,6 +354,13 @@ TEST_F(PlanWindow, TheStripeEndsShowWhetherTheyAreOpenOrLocked) {
     drv::ProcessEvents(100);
     platform::Image picture = drv::Grab(*plan);
     KeepScreenshot(picture, "plan-stripe-ends-open.png");
+    // The translucent bands leave the view's frame opaque: a frame with
+    // alpha below one was read back as streaks of wrong colour.
+    const platform::Image frame = drv::GrabGlFrame(*plan);
+    ASSERT_FALSE(frame.IsEmpty());
+    int translucent = 0;
+    for (const uint32_t argb : frame.argb) translucent += (argb >> 24) != 0xFF ? 1 : 0;
+    EXPECT_EQ(translucent, 0);
     for (const platform::Point p : {left, right}) {
         const HandleColours c = HandleColoursNear(picture, p, r);
         EXPECT_GT(c.green, 0) << "open end at " << p.x << ", " << p.y;
