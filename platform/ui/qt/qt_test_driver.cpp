@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <deque>
 
 #include "platform/ui/application.h"
@@ -552,6 +553,8 @@ void StartModalTimer() {
         auto& queue = Modals();
         if (queue.empty()) return;
         if (queue.front().since.elapsed() > queue.front().timeoutMs) {
+            std::fprintf(stderr, "WhenModal: no window came within %d ms; its answer is dropped\n",
+                         queue.front().timeoutMs);
             queue.pop_front();
             return;
         }

@@ -120,8 +120,11 @@ std::vector<std::string> StatusPaneTexts(const StatusBar& bar);
 
 // Runs `action` once a modal window or a context menu is up (from inside
 // its loop); queued while a modal window is up, once another one is up
-// over it.
-void WhenModal(std::function<void()> action, int timeoutMs = 10000);
+// over it.  An action whose window does not come within `timeoutMs` is
+// dropped with a line on stderr; the limit is long, since a dropped answer
+// leaves its dialog open and the test waiting, and Qt's file dialog can
+// take seconds to come up on a loaded machine.
+void WhenModal(std::function<void()> action, int timeoutMs = 60000);
 // Answers what is up: the file dialog with a path, the colour dialog with a
 // colour (0x00BBGGRR), the context menu with the item of a command.  False
 // when that kind of window is not up.
