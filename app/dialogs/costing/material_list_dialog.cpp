@@ -294,16 +294,23 @@ void MaterialListDlg::BuildTable() {
     platform::Control* listControl = GetDlgItem(material_ids::kList);
     if (listControl == nullptr) return;
     if (listControl->GetColumnCount() == 0) {
-        listControl->InsertColumn(0, "N", platform::LVCFMT_RIGHT, 30);
+        // The widths are pixels of the 8-point dialog font, in which 600
+        // dialog units are 900 pixels across; a larger font widens them
+        // alike (as the costing dialog's list does).
+        platform::Rect span{0, 0, 600, 0};
+        MapDialogRect(span);
+        const auto px = [&](int width) { return (width * span.right + 450) / 900; };
+        listControl->InsertColumn(0, "N", platform::LVCFMT_RIGHT, px(30));
         listControl->InsertColumn(1, GetTranslatedString(151, "Amount"), platform::LVCFMT_RIGHT,
-                                  50);
-        listControl->InsertColumn(2, GetTranslatedString(152, "Number"), platform::LVCFMT_LEFT, 80);
+                                  px(50));
+        listControl->InsertColumn(2, GetTranslatedString(152, "Number"), platform::LVCFMT_LEFT,
+                                  px(80));
         listControl->InsertColumn(3, GetTranslatedString(153, "Article"), platform::LVCFMT_LEFT,
-                                  160);
+                                  px(160));
         for (int k = 0; k < stripes; ++k) {
             listControl->InsertColumn(
                 4 + k, GetTranslatedString(154, "S. #%d", stripes_[static_cast<std::size_t>(k)]),
-                platform::LVCFMT_RIGHT, 50);
+                platform::LVCFMT_RIGHT, px(50));
         }
     }
     table_.FillListCtrl(*listControl);

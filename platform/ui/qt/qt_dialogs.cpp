@@ -407,6 +407,9 @@ void QtControlPeer::Build() {
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             list->setSortingEnabled(false);
             list->header()->setSectionsClickable(true);
+            // Columns keep their own widths: the last one does not take
+            // the rest of the list.
+            list->header()->setStretchLastSection(false);
             widget = list;
             break;
         }
@@ -595,9 +598,15 @@ void QtControlPeer::SyncItems() {
             for (int row = 0; row < c.GetItemCount(); ++row) {
                 auto* item = new QTreeWidgetItem(tree);
                 for (int k = 0; k < columns; ++k) {
-                    item->setText(k, ToQ(c.GetItemText(row, k)));
-                    if (k < c.GetColumnCount() && c.GetColumnFormat(k) == LVCFMT_RIGHT)
-                        item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
+                    const bool right =
+                        k < c.GetColumnCount() && c.GetColumnFormat(k) == LVCFMT_RIGHT;
+                    // Leading blanks only pad a number to a fixed width;
+                    // right-aligned, they would push it out of a narrow
+                    // column ("%5d." showed as "...").
+                    QString text = ToQ(c.GetItemText(row, k));
+                    if (right) text = text.trimmed();
+                    item->setText(k, text);
+                    if (right) item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
                     const ControlColors colors = c.GetRowColors(row);
                     if (colors.background) item->setBackground(k, colorOf(*colors.background));
                     if (colors.text) item->setForeground(k, colorOf(*colors.text));

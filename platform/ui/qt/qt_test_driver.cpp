@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -731,6 +732,20 @@ bool ShowsWholeText(const Window& control) {
         return w->width() >= width && w->height() >= fm.height();
     }
     return true;
+}
+
+ListColumnState ReadListColumn(const Window& list, int column) {
+    ListColumnState state;
+    auto* tree = qobject_cast<QTreeWidget*>(QtBackend::WidgetOf(&list));
+    if (tree == nullptr || column < 0 || column >= tree->columnCount()) return state;
+    state.width = tree->columnWidth(column);
+    // The view's text margins: Qt's item views keep about a character's
+    // room, so anything wider than the column less that is cut.
+    const QFontMetrics fm = tree->fontMetrics();
+    const int room = state.width - 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (int row = 0; row < tree->topLevelItemCount(); ++row)
+        state.cut += fm.horizontalAdvance(tree->topLevelItem(row)->text(column)) > room ? 1 : 0;
+    return state;
 }
 
 int ComboVisibleItems(const Window& control) {

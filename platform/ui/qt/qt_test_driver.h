@@ -159,6 +159,13 @@ Rect AvailableScreen();
 bool ShowsWholeText(const Window& control);
 // The number of items the drop-down list of a combo box shows at once.
 int ComboVisibleItems(const Window& control);
+// A report list's column: its width in pixels and how many of its cells'
+// texts do not fit it.
+struct ListColumnState {
+    int width = 0;
+    int cut = 0;
+};
+ListColumnState ReadListColumn(const Window& list, int column);
 // Closes the active modal window as its close button does.
 bool CloseActiveModal();
 bool SaveImage(const Image& image, const std::string& path);

@@ -302,6 +302,11 @@ TEST_F(CostingWindows, CombosAreClosedAndTheNestedSettingsDialogPaints) {
         ASSERT_TRUE(services && list);
         ExpectClosed(*services, "services");
         EXPECT_LE(drv::ReadWidget(*services).geometry.bottom, drv::ReadWidget(*list).geometry.top);
+        // The row numbers and amounts show whole; the last stripe's column
+        // is as wide as the others, not the rest of the list.
+        EXPECT_EQ(drv::ReadListColumn(*list, 0).cut, 0);
+        for (int column : {1, 2}) EXPECT_EQ(drv::ReadListColumn(*list, column).cut, 0) << column;
+        EXPECT_EQ(drv::ReadListColumn(*list, 7).width, drv::ReadListColumn(*list, 4).width);
         drv::CloseActiveModal();
     });
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kMaterialList));
