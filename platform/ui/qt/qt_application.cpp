@@ -251,6 +251,11 @@ Rect FromQ(const QRect& r) {
     return Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
+QLocale ToolkitLocale() {
+    return qtapp_detail::g_language.empty() ? QLocale()
+                                            : QLocale(QString::fromStdString(qtapp_detail::g_language));
+}
+
 QImage ToQImage(const Image& image) {
     if (image.IsEmpty()) return {};
     QImage q(image.width, image.height, QImage::Format_ARGB32);

@@ -423,6 +423,14 @@ void QtControlPeer::Build() {
         case ControlKind::DateTimePicker: {
             auto* date = new QDateTimeEdit(parent);
             date->setCalendarPopup(true);
+            // A date picker shows the date in the program's language's
+            // short form, with the whole year ("25.03.2024").
+            const QLocale locale = ToolkitLocale();
+            QString format = locale.dateFormat(QLocale::ShortFormat);
+            if (!format.contains(QStringLiteral("yyyy")))
+                format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+            date->setLocale(locale);
+            date->setDisplayFormat(format);
             widget = date;
             break;
         }

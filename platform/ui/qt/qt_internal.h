@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,6 +25,9 @@ QImage ToQImage(const Image& image);
 Image FromQImage(const QImage& image);
 QRect ToQ(const Rect& r);
 Rect FromQ(const QRect& r);
+// The locale of the toolkit's language (the program's), for what the
+// widgets show: dates.  The process's own locale stays as it is.
+QLocale ToolkitLocale();
 
 // The virtual key of a Qt key (VK_...), 0 for a key the program has no
 // code for.

@@ -1,6 +1,7 @@
 #include "platform/ui/qt/qt_test_driver.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -191,6 +192,7 @@ WidgetState ReadWidget(const Window& window) {
     if (auto* label = qobject_cast<QLabel*>(w)) s.text = FromQ(label->text());
     if (auto* edit = qobject_cast<QLineEdit*>(w)) s.text = FromQ(edit->text());
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) s.text = FromQ(plain->toPlainText());
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) s.text = FromQ(spin->text());
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         s.text = FromQ(button->text());
         if (auto* check = qobject_cast<QCheckBox*>(w))

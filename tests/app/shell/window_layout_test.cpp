@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "app/dialogs/costing/costing_dialog.h"
 #include "app/dialogs/costing/material_list_dialog.h"
+#include "app/dialogs/section_settings_dlg.h"
 #include "app/doc/document/document.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
@@ -331,6 +333,14 @@ TEST_F(CostingWindows, CombosAreClosedAndTheNestedSettingsDialogPaints) {
             nestedSeen = true;
             drv::ProcessEvents(300);
             nested = drv::ScreenOfActiveModal();
+            // The begin date as a German planner writes it.
+            if (auto* settingsDlg = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow()))
+                if (const platform::Control* begin =
+                        settingsDlg->GetDlgItem(SectionSettingsDlg::kBeginDate)) {
+                    const std::string date = drv::ReadWidget(*begin).text;
+                    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d\d\.\d\d\.\d{4})")))
+                        << date;
+                }
             drv::CloseActiveModal();
         });
         // Pressed and released with the mouse, as a user does.
