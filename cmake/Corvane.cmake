@@ -34,10 +34,15 @@ function(corvane_test name)
     "CORVANE_BINARY_DIR=std::getenv(\"CORVANE_BINARY_DIR\")")
   set(work ${CMAKE_BINARY_DIR}/test-work/${name})
   file(MAKE_DIRECTORY ${work})
+  # Windows' tests each get an X server of their own (cmake/test_main.cpp).
+  set(env)
+  if("gui" IN_LIST T_LABELS)
+    set(env ENVIRONMENT CORVANE_OWN_DISPLAY=1)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${work}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ${T_PROPERTIES})
+    PROPERTIES LABELS "${T_LABELS}" ${env} ${T_PROPERTIES})
 endfunction()
 
 # corvane_test_build_path(<target> <macro> <path in the build folder>)
