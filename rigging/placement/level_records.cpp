@@ -171,7 +171,13 @@ void PutBayLevels(PlacementState& s, bool withTop, int32_t height, int32_t step)
             PutFillers(s, ClampInt(k), rest);
         }
     }
-    if (withTop && !sameKind)
+    // The top level is the bay's first level of the special height.  Where
+    // that height is the standard one its record repeats the default one
+    // but for its level kind 'G', and it is still reported, as on the post
+    // lines: without it nothing marks the bay's first frame level, and the
+    // base level below it (no components, its foot a level height under the
+    // first deck, mostly below ground) would be taken for the ground level.
+    if (withTop)
         rec.Top(s.LevelMode == 1 ? s.TopLevel : static_cast<int64_t>(s.TopLevel) - s.TopLevelStep);
     s.Field.Level_Kind = 'X';
 }

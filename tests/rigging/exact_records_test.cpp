@@ -333,6 +333,74 @@ TEST_F(ExactRun, TheGroundAndTheRoofSetTheLowestAndTheHighestLevelOfABay) {
         EXPECT_EQ(levels, (std::set<int32_t>{3, 4})) << column;
 }
 
+// The level records a column keeps (the later of two records with the same
+// keys wins, as in the program's grid), by column and level.
+std::map<int32_t, std::map<int32_t, TFieldRec>> KeptLevels(
+    const std::vector<CallbackEvent>& events, int32_t stripe) {
+    std::map<int32_t, std::map<int32_t, TFieldRec>> kept;
+    for (const CallbackEvent& e : events) {
+        // The record is packed: its keys are copied out before use.
+        const TFieldRec f = e.field;
+        const int32_t column = f.ColumnNo, level = f.LevelNo;
+        if (e.kind == CallbackEvent::Kind::PutField && f.StripeNo == stripe && f.DepthNo == 0 &&
+            column >= 0 && level >= 0)
+            kept[column][level] = f;
+    }
+    return kept;
+}
+
+TEST_F(ExactRun, EveryColumnMarksItsFirstFrameLevelAsTheGroundLevel) {
+    // The sample house's south face: eaves 1300 below the wall top of 6000,
+    // so the top deck lies at 4700; base height 300, level height 2000:
+    // 4700 - 300 = 2 x 2000 + 400.  The posts stand on 400 of adjusting
+    // height (no adjusting frame is that low) over the 300 of the base, the
+    // first frames rise from 700 to 2700 on reported level 3 with the base
+    // node 'M' and the first decks, and level 2 below them is the adjusting
+    // level on the post lines and the base level in the bays.  Every column
+    // marks level 3 as its ground level 'G', whether the ground level's
+    // height equals the standard height (the house) or not (a 1000 ground
+    // level over 1400 of adjusting height, its floor at 1700).
+    struct Case {
+        int32_t groundHeight;
+        int32_t yAbs, floor;  // mm: the stripe's base and the first frame's foot
+    } const cases[] = {{2000, -1300, 700}, {1000, -300, 1700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groundHeight);
+        std::string text = Facade(PlainWall());
+        text.replace(text.find("eaves=0"), 7, "eaves=1300");
+        text.replace(text.find("lf G H height=2000"), 18,
+                     "lf G H height=" + std::to_string(c.groundHeight));
+        Rig(text);
+        int32_t yAbs = 0;
+        for (const CallbackEvent& e : session_->host.Events())
+            if (e.kind == CallbackEvent::Kind::PutField && e.field.StripeNo == 1 &&
+                e.field.DepthNo == 1)
+                yAbs = Mm(e.field.Y_Pos);
+        EXPECT_EQ(yAbs, c.yAbs);
+        const Placed p = Report(1);
+        const auto kept = KeptLevels(session_->host.Events(), 1);
+        ASSERT_EQ(kept.size(), static_cast<size_t>(2 * p.PostLines() - 1));
+        for (const auto& [column, levels] : kept) {
+            SCOPED_TRACE(column);
+            if (column % 2 == 0) EXPECT_EQ(p.Levels(column, 'M'), (std::set<int32_t>{3}));
+            if (column % 2 == 1) EXPECT_TRUE(p.Levels(column, 'B').contains(3));
+            int32_t floor = yAbs;
+            for (const auto& [level, f] : levels) {
+                if (level == 3) {
+                    EXPECT_EQ(floor, c.floor);
+                    EXPECT_EQ(f.Level_Kind, 'G');
+                    EXPECT_EQ(Mm(f.Height), c.groundHeight);
+                } else if (level < 3) {
+                    // Below the first frames: the adjusting level and its
+                    // fillers, or the bays' base level, never a ground level.
+                    EXPECT_TRUE(f.H_Kind == 'A' || f.Level_Kind == 'X') << level;
+                }
+                floor += Mm(f.Y_Pos);
+            }
+        }
+    }
+}
+
 TEST_F(ExactRun, TheDiagonalDirectionAlternatesFromBayToBay) {
     // An odd system (3, otherwise the shipped system 2) gets a diagonal
     // direction from its circle mode: 1 below 2250, -1 above, none at 2250.

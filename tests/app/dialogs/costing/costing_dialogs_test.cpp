@@ -499,30 +499,40 @@ TEST_F(RiggedSample, TheHouseCostsWhatAHandCalculationGives) {
         // Lift per stripe and level kind: ceil(kg / 20) trips x height /
         // speed x 3 persons, cut to minutes; top and other kinds lifted the
         // mean wall height (6 m or 7.5 m: 3 levels, speed 15 - 1), 'Z' half
-        // of it (1 level, speed 15), 'G' not at all:
-        //   stripe 1: 377.2 kg: 19 x 6 / 14 x 3 = 24.4; 555.3 kg: 28 x 3 / 15 x 3 = 16.8
-        //   stripe 2: 299.1 kg: 15 x 7.5 / 14 x 3 = 24.1; 527.5 kg: 27 x 3.75 / 15 x 3 = 20.3
-        //   stripe 3: 333.4 kg: 17 x 6 / 14 x 3 = 21.9; 536.3 kg: 27 x 3 / 15 x 3 = 16.2
-        //   stripe 4: 310.0 kg: 16 x 7.5 / 14 x 3 = 25.7; 437.7 kg: 22 x 3.75 / 15 x 3 = 16.5
-        // 24 + 16 + 24 + 20 + 21 + 16 + 25 + 16 = 162 minutes = 2:42.
-        // 8:42 + 2:42 = 11.4 h / 3 / 9 h: 1 day at 42.22 %; 4.0189 t / 4 t:
-        // 2 loads at 50.24 %; hours 2:00 + 1:20 + 8:42 + 2:42 = 14:44.
+        // of it (1 level, speed 15), 'G' not at all.  The ground level 'G'
+        // is the first frame level of every column, bays included: its
+        // decks (2 x 15.9, 19.2 or 22.6 kg for a 2.07, 2.57 or 3.07 m bay),
+        // side protection (2 x 3.9 + 5.0, 2 x 4.8 + 6.2, 2 x 5.6 + 7.4 kg)
+        // and diagonals (8.2, 8.9 kg) are not lifted: 44.6, 54.2 and 63.8 kg
+        // a bay.  The intermediate levels keep
+        //   stripe 1 (one 2.07, three 2.57 m bays, two diagonals):
+        //            555.3 - 44.6 - 3 x 54.2 - 2 x 8.9 = 330.3 kg,
+        //   stripes 2 and 4 (three 2.07, one 3.07 m bay, one diagonal):
+        //            527.5 and 437.7 - 3 x 44.6 - 63.8 - 8.2 = 321.7 and 231.9 kg,
+        //   stripe 3 (five 2.07 m bays, one diagonal): 536.3 - 5 x 44.6 - 8.2 = 305.1 kg:
+        //   stripe 1: 377.2 kg: 19 x 6 / 14 x 3 = 24.4; 330.3 kg: 17 x 3 / 15 x 3 = 10.2
+        //   stripe 2: 299.1 kg: 15 x 7.5 / 14 x 3 = 24.1; 321.7 kg: 17 x 3.75 / 15 x 3 = 12.75
+        //   stripe 3: 333.4 kg: 17 x 6 / 14 x 3 = 21.9; 305.1 kg: 16 x 3 / 15 x 3 = 9.6
+        //   stripe 4: 310.0 kg: 16 x 7.5 / 14 x 3 = 25.7; 231.9 kg: 12 x 3.75 / 15 x 3 = 9.0
+        // 24 + 10 + 24 + 12 + 21 + 9 + 25 + 9 = 134 minutes = 2:14.
+        // 8:42 + 2:14 = 10.93 h / 3 / 9 h: 1 day at 40.49 %; 4.0189 t / 4 t:
+        // 2 loads at 50.24 %; hours 2:00 + 1:20 + 8:42 + 2:14 = 14:16.
         {1,
          {{ids::kWeight, "4018.90"}, {ids::kMountingHours, "8:42"},
           {ids::kHorizontalHours, "1:20"}, {ids::kLoadingHours, "2:00"},
-          {ids::kLiftHours, "2:42"}, {ids::kLiftMountHours, "0:00"}, {ids::kDays, "1"},
-          {ids::kAssemblyUse, "  42.22"}, {ids::kLoads, "2"}, {ids::kTransportUse, "  50.24"},
-          {ids::kTotalHours, "14:44"}}},
-        // Schlussabbau: 14.51 h x 0.4 = 5.804 h, cut to 5:48; 8.5 h / 27:
-        // 31.48 %; hours 2:00 + 1:20 + 5:48 + 2:42 = 11:50.
+          {ids::kLiftHours, "2:14"}, {ids::kLiftMountHours, "0:00"}, {ids::kDays, "1"},
+          {ids::kAssemblyUse, "  40.49"}, {ids::kLoads, "2"}, {ids::kTransportUse, "  50.24"},
+          {ids::kTotalHours, "14:16"}}},
+        // Schlussabbau: 14.51 h x 0.4 = 5.804 h, cut to 5:48; 5:48 + 2:14 =
+        // 8.03 h / 27: 29.75 %; hours 2:00 + 1:20 + 5:48 + 2:14 = 11:22.
         {2,
          {{ids::kMountingHours, "5:48"}, {ids::kHorizontalHours, "1:20"},
-          {ids::kAssemblyUse, "  31.48"}, {ids::kTotalHours, "11:50"}}},
-        // Both: 8:42 + 5:48 = 14:30; 2 x 1:20; 4:00 + 2:40 + 14:30 + 5:24.
+          {ids::kAssemblyUse, "  29.75"}, {ids::kTotalHours, "11:22"}}},
+        // Both: 8:42 + 5:48 = 14:30; 2 x 1:20; 4:00 + 2:40 + 14:30 + 4:28.
         {0,
          {{ids::kMountingHours, "14:30"}, {ids::kHorizontalHours, "2:40"},
-          {ids::kLoadingHours, "4:00"}, {ids::kLiftHours, "5:24"}, {ids::kDays, "2"},
-          {ids::kTotalHours, "26:34"}}},
+          {ids::kLoadingHours, "4:00"}, {ids::kLiftHours, "4:28"}, {ids::kDays, "2"},
+          {ids::kTotalHours, "25:38"}}},
     };
     Headless().QueueDialogScript([&](Dialog& d) {
         Control& selector = *d.GetDlgItem(ids::kSelector);

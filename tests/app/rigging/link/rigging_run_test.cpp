@@ -376,3 +376,44 @@ TEST_F(SampleHouseTest, IsRiggedWithCatalogueBaysOverItsWallsAndItsFieldFileRead
     ASSERT_TRUE(RunRigging(house, 0));
     EXPECT_EQ(g_observed.records, firstRun);
 }
+
+TEST_F(SampleHouseTest, EveryLevelWithAFrameStandsOnTheGroundOrAboveIt) {
+    // The house stands on level ground (height 0); its walls' tops 4.7 m
+    // below the eaves lie 2 x 2 m + 0.4 m above the 0.3 m base height, so
+    // every post line stands on jacks 0.7 m high, its first frames rise
+    // from 0.7 m, and the level below them is the adjusting level on the
+    // post lines and the base level in the bays.  No level the grid keeps
+    // as a scaffold level (a level kind and a height kind other than 'X',
+    // a height) reaches below the ground, and every column's ground level
+    // 'G' of 2 m is its first frame level, the lowest that holds decks.
+    CVELMDoc& house = *sample_;
+    ASSERT_TRUE(RunRigging(house, 0));
+    for (const TStripe* stripe : house.m_Stripes.Elements()) {
+        SCOPED_TRACE(stripe->Wall_No);
+        const TScaffold& scaffold = *stripe->Scaffold;
+        EXPECT_NEAR(scaffold.Y_Abs, -1.3, 1e-6);
+        const TDepth& depth = *scaffold.Depths[0];
+        for (int c = 0; c < depth.Columns.GetSize(); ++c) {
+            SCOPED_TRACE(c);
+            const TColumn& column = *depth.Columns[c];
+            double top = scaffold.Y_Abs;
+            int ground = -1, firstDeck = -1;
+            for (int l = 0; l < column.Levels.GetSize(); ++l) {
+                const TLevel& level = *column.Levels[l];
+                top += level.Y_Rel;
+                if (level.Level_Kind != 'X' && level.H_Kind != 'X' && level.Height > 0.0f)
+                    EXPECT_GE(top - level.Height, -1e-6) << "level " << l;
+                if (ground < 0 && level.Level_Kind == 'G' && level.Height > 0.0f) {
+                    ground = l;
+                    EXPECT_NEAR(top - level.Height, 0.7, 1e-6);
+                }
+                for (int k = 0; k < level.Components.GetSize() && firstDeck < 0; ++k)
+                    if (level.Components[k]->Ext_Kind == 'B') firstDeck = l;
+            }
+            EXPECT_EQ(ground, 3);
+            // A bay before the window of the south wall starts its decks
+            // higher.
+            if (c % 2 == 1) EXPECT_GE(firstDeck, 3);
+        }
+    }
+}
