@@ -1054,10 +1054,27 @@ QtDockBarPeer::QtDockBarPeer(QtBackend& backend, ControlBar& bar)
                               horizontal ? Qt::Vertical : Qt::Horizontal);
     }
     SetWidget(dock, false);
+    if (auto* sizing = dynamic_cast<SizingControlBar*>(&bar); sizing && sizing->PaintsCaption()) {
+        // The bar paints its docked caption; a floating one gets the
+        // toolkit's title again.
+        caption_ = new PaintedCaption(dock, *sizing, Context());
+        caption_->hide();
+        UpdateCaption();
+        QObject::connect(dock, &QDockWidget::topLevelChanged, Context(),
+                         [this](bool) { UpdateCaption(); });
+    }
 }
 
 QDockWidget* QtDockBarPeer::Dock() const {
     return qobject_cast<QDockWidget*>(widget_.data());
+}
+
+void QtDockBarPeer::UpdateCaption() {
+    QDockWidget* dock = Dock();
+    if (dock == nullptr || !caption_) return;
+    QWidget* want = dock->isFloating() ? nullptr : caption_.data();
+    if (dock->titleBarWidget() != want) dock->setTitleBarWidget(want);
+    if (want != nullptr) caption_->update();
 }
 
 void QtDockBarPeer::AdoptChild(QWidget* child) {
@@ -1068,7 +1085,10 @@ void QtDockBarPeer::Sync() {
     QDockWidget* dock = Dock();
     if (dock == nullptr) return;
     const QString title = ToQ(bar_.GetWindowText());
-    if (dock->windowTitle() != title) dock->setWindowTitle(title);
+    if (dock->windowTitle() != title) {
+        dock->setWindowTitle(title);
+        if (caption_) caption_->update();
+    }
     dock->setEnabled(bar_.IsWindowEnabled());
     if (dock->isHidden() == bar_.IsShown()) dock->setVisible(bar_.IsShown());
 }

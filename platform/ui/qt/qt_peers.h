@@ -269,8 +269,11 @@ public:
     QDockWidget* Dock() const;
 
 private:
+    // The bar's painted caption is the title bar while the bar is docked.
+    void UpdateCaption();
     ControlBar& bar_;
     QPointer<QWidget> content_;
+    QPointer<QWidget> caption_;
 };
 
 // ------------------------------------------------------ dialogs and sheets
