@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gl/gl_context.h"
@@ -330,6 +331,8 @@ private:
     void SyncItems();
     Control& control_;
     unsigned shownVersion_ = ~0u;
+    // The content and image versions a tree's icons show.
+    std::pair<unsigned, unsigned> shownImages_{~0u, ~0u};
     ControlColors shownColors_;
     bool syncing_ = false;
 };
