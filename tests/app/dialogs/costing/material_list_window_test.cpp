@@ -2,8 +2,8 @@
 // under a display: the tree of sections shows its images (the summaries as
 // open folders, the sections with the arrow), and a summary the user closes
 // with the keyboard shows the closed folder until it is opened again.
-// Screenshots are read back from the display and kept in the test's output.
-// Skipped without a display.
+// Pictures of the dialog are kept in the test's output.  Skipped without a
+// display.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,7 +80,9 @@ TEST_F(MaterialListWindow, TheTreeShowsItsImagesAndASummaryClosedShowsTheClosedF
         // its arrow, no closed folder.
         const auto counts = [&](const char* screenshot) {
             drv::ProcessEvents(100);
-            const platform::Image screen = drv::ScreenOfActiveModal();
+            // The dialog as it paints itself (other tests' windows may
+            // cover it on the display).
+            const platform::Image screen = drv::GrabActiveModal();
             KeepScreenshot(screen, screenshot);
             return std::vector<int>{Occurrences(screen, images.GetImage(0)),
                                     Occurrences(screen, images.GetImage(1)),

@@ -2,8 +2,8 @@
 // docked bar's caption band is the bar's own drawing (the active caption
 // colour in a 3-D frame, the title in the caption text colour, the hide
 // button), and its hide button hides the bar until the menu shows it
-// again.  Screenshots are read back from the display and kept in the
-// test's output.  Skipped without a display.
+// again.  Pictures of the bars are kept in the test's output.  Skipped
+// without a display.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,13 +65,14 @@ struct CaptionPixels {
 };
 
 // The colours are the ones the plan tool bar's palette gives the roles.
-// fromScreen: what the display shows of the bar, else the bar's widget
-// painted on its own (for a bar that its frame's neighbour covers in part).
+// The picture is the bar's widget as it paints itself: what the display
+// shows may be covered by windows of other tests on the same display, and
+// the facade editor's neighbour covers a part of its bars.
 CaptionPixels ReadCaption(const platform::SizingControlBar& bar, const platform::ToolBar& palette,
-                          const std::string& screenshot, bool fromScreen = true) {
+                          const std::string& screenshot) {
     CaptionPixels p;
     drv::ProcessEvents(100);
-    const platform::Image picture = fromScreen ? drv::ScreenOf(bar) : drv::Grab(bar);
+    const platform::Image picture = drv::Grab(bar);
     KeepScreenshot(picture, screenshot);
     const Rect c = bar.GetCaptionRect();
     if (c.IsEmpty() || c.right > picture.width || c.bottom > picture.height) return p;
@@ -134,7 +135,7 @@ TEST_F(FormBarWindows, ThePlanCoordinatesBarPaintsItsCaptionAndItsHideButtonHide
     drv::ClickOnChild(bar, {hide.left + hide.Width() / 2, hide.top + hide.Height() / 2});
     EXPECT_FALSE(bar.IsShown());
     EXPECT_TRUE(drv::WaitUntil([&] { return !drv::ReadWidget(bar).visible; }));
-    KeepScreenshot(drv::ScreenOf(*frame), "plan-coordinates-hidden.png");
+    KeepScreenshot(drv::Grab(*frame), "plan-coordinates-hidden.png");
     // The menu command brings it back with its caption.  The command
     // switches the coordinate bars of all editors as a setting, which the
     // hide button leaves on: its first choice turns the setting off, the
@@ -159,7 +160,7 @@ TEST_F(FormBarWindows, TheFacadeEditorsBarsPaintTheirCaptions) {
     }
     ASSERT_TRUE(drv::WaitUntil([&] { return drv::ReadWidget(frame.m_coordBar).visible; }));
     EXPECT_EQ(drv::ReadWidget(frame.m_coordBar).text, "Koordinaten");
-    ExpectPaintedCaption(ReadCaption(frame.m_coordBar, plan->m_wndToolBar, "facade-coordinates-caption.png", false),
+    ExpectPaintedCaption(ReadCaption(frame.m_coordBar, plan->m_wndToolBar, "facade-coordinates-caption.png"),
                          "facade coordinates");
     // The sections bar as the sections mode shows it, in place of the
     // coordinates bar.
@@ -167,7 +168,7 @@ TEST_F(FormBarWindows, TheFacadeEditorsBarsPaintTheirCaptions) {
     frame.ShowSectionsBar(true);
     ASSERT_TRUE(drv::WaitUntil([&] { return drv::ReadWidget(frame.m_sectionsBar).visible; }));
     EXPECT_EQ(drv::ReadWidget(frame.m_sectionsBar).text, "Bauabschnitte");
-    ExpectPaintedCaption(ReadCaption(frame.m_sectionsBar, plan->m_wndToolBar, "facade-sections-caption.png", false),
+    ExpectPaintedCaption(ReadCaption(frame.m_sectionsBar, plan->m_wndToolBar, "facade-sections-caption.png"),
                          "facade sections");
     const Rect hide = platform::SizingControlBar::HideButtonRect(frame.m_sectionsBar.GetCaptionRect());
     drv::ClickOnChild(frame.m_sectionsBar, {hide.left + hide.Width() / 2, hide.top + hide.Height() / 2});
