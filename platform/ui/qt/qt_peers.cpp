@@ -86,6 +86,19 @@ DockSide SideOf(Qt::ToolBarArea area) {
     }
 }
 
+DockSide SideOf(Qt::DockWidgetArea area) {
+    switch (area) {
+        case Qt::BottomDockWidgetArea:
+            return DockSide::Bottom;
+        case Qt::LeftDockWidgetArea:
+            return DockSide::Left;
+        case Qt::RightDockWidgetArea:
+            return DockSide::Right;
+        default:
+            return DockSide::Top;
+    }
+}
+
 // A layout without margins that lets its widgets fill it.
 QVBoxLayout* FillLayout(QWidget* widget) {
     auto* layout = new QVBoxLayout(widget);
@@ -1060,9 +1073,23 @@ QtDockBarPeer::QtDockBarPeer(QtBackend& backend, ControlBar& bar)
         caption_ = new PaintedCaption(dock, *sizing, Context());
         caption_->hide();
         UpdateCaption();
-        QObject::connect(dock, &QDockWidget::topLevelChanged, Context(),
-                         [this](bool) { UpdateCaption(); });
     }
+    // A bar the user floats (a double click on its caption) or docks again
+    // is floated or docked in the model too.
+    QObject::connect(dock, &QDockWidget::topLevelChanged, Context(), [this, host](bool floating) {
+        QDockWidget* me = Dock();
+        if (me != nullptr && host != nullptr && floating != bar_.IsFloating()) {
+            Guarded("bar", [&] {
+                if (floating) {
+                    const QPoint at = me->mapToGlobal(QPoint(0, 0));
+                    bar_.Float({at.x(), at.y()});
+                } else {
+                    bar_.Dock(qtpeers_detail::SideOf(host->dockWidgetArea(me)));
+                }
+            });
+        }
+        UpdateCaption();
+    });
 }
 
 QDockWidget* QtDockBarPeer::Dock() const {

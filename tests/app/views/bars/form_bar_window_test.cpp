@@ -146,6 +146,27 @@ TEST_F(FormBarWindows, ThePlanCoordinatesBarPaintsItsCaptionAndItsHideButtonHide
     ASSERT_TRUE(drv::WaitUntil([&] { return drv::ReadWidget(bar).visible; }));
     ExpectPaintedCaption(ReadCaption(bar, frame->m_wndToolBar, "plan-coordinates-shown.png"),
                          "plan, shown again");
+
+    // A double click on the caption floats the bar, in the model too; the
+    // floating bar has the toolkit's title, not the painted band.  Docked
+    // again, the band is back.
+    const unsigned active = drv::ToolBarColour(frame->m_wndToolBar, SysColor::ActiveCaption);
+    const auto bandRow = [&](const platform::Image& picture) {
+        int n = 0;
+        for (int x = 0; x < picture.width; ++x) n += ColourRef(picture, x, caption.top + 3) == active;
+        return n;
+    };
+    drv::Mouse(bar, drv::MouseAction::DoubleClick,
+               {caption.left + caption.Width() / 2, caption.top + caption.Height() / 2});
+    ASSERT_TRUE(drv::WaitUntil([&] { return bar.IsFloating(); }));
+    drv::ProcessEvents(100);
+    const platform::Image floating = drv::Grab(bar);
+    KeepScreenshot(floating, "plan-coordinates-floating.png");
+    EXPECT_LT(bandRow(floating), floating.width / 4);
+    frame->DockControlBar(bar, platform::DockSide::Top);
+    ASSERT_TRUE(drv::WaitUntil([&] { return !bar.IsFloating(); }));
+    ExpectPaintedCaption(ReadCaption(bar, frame->m_wndToolBar, "plan-coordinates-docked.png"),
+                         "plan, docked again");
 }
 
 TEST_F(FormBarWindows, TheFacadeEditorsBarsPaintTheirCaptions) {
