@@ -110,6 +110,9 @@ void PaintedCaption::paintEvent(QPaintEvent* /*event*/) {
     PaintList paint;
     Guarded("caption paint", [&] { paint = bar_.DescribeCaption(Band()); }, false);
     QPainter painter(this);
+    // The widget paints every pixel of itself; a bar that drew nothing
+    // leaves the plain window colour.
+    painter.fillRect(rect(), palette().window());
     painter.translate(-geometry().topLeft());
     RenderPaintList(painter, paint, palette());
 }
