@@ -76,8 +76,8 @@ Image ImageList::GetImage(int index) const {
 
 Image ImageList::Masked(const Image& image) const {
     // The mask as a pixel: 0x00BBGGRR to 0xAARRGGBB, opaque.
-    const uint32_t key = 0xFF000000u | (mask_ & 0xFFu) << 16 | (mask_ & 0xFF00u) |
-                         (mask_ >> 16 & 0xFFu);
+    const uint32_t key =
+        0xFF000000u | (mask_ & 0xFFu) << 16 | (mask_ & 0xFF00u) | (mask_ >> 16 & 0xFFu);
     Image masked = image;
     for (uint32_t& p : masked.argb)
         if (p == key) p = 0;

@@ -136,10 +136,9 @@ MaterialListMask ParseMaterialListMask(std::string_view value) {
 
 platform::Image MaterialTreeBitmap() {
     // '.' is the mask colour, which the image list makes transparent.
-    const std::map<char, uint32_t> palette = {{'.', 0xFF008080}, {'k', 0xFF000000},
-                                              {'y', 0xFFFFFF00}, {'o', 0xFF808000},
-                                              {'w', 0xFFFFFFFF}, {'g', 0xFF008000},
-                                              {'r', 0xFF800000}};
+    const std::map<char, uint32_t> palette = {
+        {'.', 0xFF008080}, {'k', 0xFF000000}, {'y', 0xFFFFFF00}, {'o', 0xFF808000},
+        {'w', 0xFFFFFFFF}, {'g', 0xFF008000}, {'r', 0xFF800000}};
     using Rows = std::vector<std::string_view>;
     const Rows closed = {
         "................", "................", "..kkkkk.........", ".kyyyyyk........",
@@ -184,11 +183,10 @@ platform::Image MaterialTreeBitmap() {
     };
     const std::vector<std::string> closedMarked = marked(closed);
     const std::vector<std::string> openMarked = marked(open);
-    return platform::JoinImages({platform::ImageFromRows(closed, palette),
-                                 platform::ImageFromRows(open, palette),
-                                 platform::ImageFromRows(up, palette),
-                                 platform::ImageFromRows(down, palette), image(closedMarked),
-                                 image(openMarked)});
+    return platform::JoinImages(
+        {platform::ImageFromRows(closed, palette), platform::ImageFromRows(open, palette),
+         platform::ImageFromRows(up, palette), platform::ImageFromRows(down, palette),
+         image(closedMarked), image(openMarked)});
 }
 
 MaterialListDlg::MaterialListDlg(platform::Window* parent, CVELMDoc& doc)

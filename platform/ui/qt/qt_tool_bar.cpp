@@ -56,8 +56,7 @@ void RenderPaintList(QPainter& painter, const PaintList& paint, const QPalette& 
         const QFont font = FontOf(op.font);
         painter.setFont(font);
         painter.setPen(ColourOf(op.color, palette));
-        const QString text =
-            QFontMetrics(font).elidedText(ToQ(op.text), Qt::ElideRight, r.width());
+        const QString text = QFontMetrics(font).elidedText(ToQ(op.text), Qt::ElideRight, r.width());
         painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter.restore();
     }
@@ -108,7 +107,8 @@ Rect PaintedCaption::Band() const {
 void PaintedCaption::paintEvent(QPaintEvent* /*event*/) {
     if (!context_) return;
     PaintList paint;
-    Guarded("caption paint", [&] { paint = bar_.DescribeCaption(Band()); }, false);
+    Guarded(
+        "caption paint", [&] { paint = bar_.DescribeCaption(Band()); }, false);
     QPainter painter(this);
     // The widget paints every pixel of itself; a bar that drew nothing
     // leaves the plain window colour.

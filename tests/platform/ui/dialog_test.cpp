@@ -270,8 +270,7 @@ TEST(TreeImages, AnImageListCutsItsStripAndMasksItsColour) {
     EXPECT_EQ(list.GetImageWidth(), 3);
     EXPECT_EQ(list.GetImageHeight(), 2);
     EXPECT_EQ(list.GetGrow(), 10);
-    EXPECT_EQ(list.GetImage(0).argb,
-              (std::vector<uint32_t>{0xFF000000, 0, 0, 0, 0xFF000000, 0}));
+    EXPECT_EQ(list.GetImage(0).argb, (std::vector<uint32_t>{0xFF000000, 0, 0, 0, 0xFF000000, 0}));
     EXPECT_EQ(list.GetImage(1).argb,
               (std::vector<uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF}));
     EXPECT_TRUE(list.GetImage(2).IsEmpty());

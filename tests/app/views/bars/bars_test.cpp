@@ -317,6 +317,7 @@ TEST(FormBarTest, PaintsItsDockedCaptionAndItsHideButtonHidesIt) {
 
     const Rect band{0, 0, 40, 15};
     const PaintList paint = bar.DescribeCaption(band);
+    // clang-format off
     const std::vector<std::string> picture = {
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSH",
         "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
@@ -334,9 +335,11 @@ TEST(FormBarTest, PaintsItsDockedCaptionAndItsHideButtonHidesIt) {
         "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
         "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH",
     };
+    // clang-format on
     EXPECT_EQ(Picture(paint, {40, 15}), picture);
-    const auto text = std::find_if(paint.Ops().begin(), paint.Ops().end(),
-                                   [](const PaintOp& op) { return op.kind == PaintOp::Kind::Text; });
+    const auto text = std::find_if(paint.Ops().begin(), paint.Ops().end(), [](const PaintOp& op) {
+        return op.kind == PaintOp::Kind::Text;
+    });
     ASSERT_NE(text, paint.Ops().end());
     EXPECT_EQ(text->text, "Koordinaten");
     EXPECT_EQ(text->rect, (Rect{4, 0, 25, 15}));  // up to 2 pixels before the button

@@ -128,7 +128,8 @@ TEST_F(FormBarWindows, ThePlanCoordinatesBarPaintsItsCaptionAndItsHideButtonHide
     EXPECT_GE(caption.Width(), drv::ReadWidget(bar).geometry.Width() - 4);
 
     // A click on the caption beside the button leaves the bar as it is.
-    drv::ClickOnChild(bar, {caption.left + caption.Width() / 2, caption.top + caption.Height() / 2});
+    drv::ClickOnChild(bar,
+                      {caption.left + caption.Width() / 2, caption.top + caption.Height() / 2});
     EXPECT_TRUE(bar.IsShown());
     // The hide button hides it; the menu's check mark follows.
     const Rect hide = platform::SizingControlBar::HideButtonRect(caption);
@@ -153,7 +154,8 @@ TEST_F(FormBarWindows, ThePlanCoordinatesBarPaintsItsCaptionAndItsHideButtonHide
     const unsigned active = drv::ToolBarColour(frame->m_wndToolBar, SysColor::ActiveCaption);
     const auto bandRow = [&](const platform::Image& picture) {
         int n = 0;
-        for (int x = 0; x < picture.width; ++x) n += ColourRef(picture, x, caption.top + 3) == active;
+        for (int x = 0; x < picture.width; ++x)
+            n += ColourRef(picture, x, caption.top + 3) == active;
         return n;
     };
     drv::Mouse(bar, drv::MouseAction::DoubleClick,
@@ -181,18 +183,22 @@ TEST_F(FormBarWindows, TheFacadeEditorsBarsPaintTheirCaptions) {
     }
     ASSERT_TRUE(drv::WaitUntil([&] { return drv::ReadWidget(frame.m_coordBar).visible; }));
     EXPECT_EQ(drv::ReadWidget(frame.m_coordBar).text, "Koordinaten");
-    ExpectPaintedCaption(ReadCaption(frame.m_coordBar, plan->m_wndToolBar, "facade-coordinates-caption.png"),
-                         "facade coordinates");
+    ExpectPaintedCaption(
+        ReadCaption(frame.m_coordBar, plan->m_wndToolBar, "facade-coordinates-caption.png"),
+        "facade coordinates");
     // The sections bar as the sections mode shows it, in place of the
     // coordinates bar.
     frame.ShowCoordinatesBar(false);
     frame.ShowSectionsBar(true);
     ASSERT_TRUE(drv::WaitUntil([&] { return drv::ReadWidget(frame.m_sectionsBar).visible; }));
     EXPECT_EQ(drv::ReadWidget(frame.m_sectionsBar).text, "Bauabschnitte");
-    ExpectPaintedCaption(ReadCaption(frame.m_sectionsBar, plan->m_wndToolBar, "facade-sections-caption.png"),
-                         "facade sections");
-    const Rect hide = platform::SizingControlBar::HideButtonRect(frame.m_sectionsBar.GetCaptionRect());
-    drv::ClickOnChild(frame.m_sectionsBar, {hide.left + hide.Width() / 2, hide.top + hide.Height() / 2});
+    ExpectPaintedCaption(
+        ReadCaption(frame.m_sectionsBar, plan->m_wndToolBar, "facade-sections-caption.png"),
+        "facade sections");
+    const Rect hide =
+        platform::SizingControlBar::HideButtonRect(frame.m_sectionsBar.GetCaptionRect());
+    drv::ClickOnChild(frame.m_sectionsBar,
+                      {hide.left + hide.Width() / 2, hide.top + hide.Height() / 2});
     EXPECT_FALSE(frame.m_sectionsBar.IsShown());
     EXPECT_TRUE(drv::WaitUntil([&] { return !drv::ReadWidget(frame.m_sectionsBar).visible; }));
 }
