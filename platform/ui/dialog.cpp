@@ -284,10 +284,39 @@ const Control::TreeNode* Control::Node(TreeItem item) const {
 }
 
 TreeItem Control::InsertTreeItem(std::string_view text, TreeItem parent, std::intptr_t data) {
+    return InsertTreeItem(text, 0, 0, parent, data);
+}
+
+TreeItem Control::InsertTreeItem(std::string_view text, int image, int selectedImage,
+                                 TreeItem parent, std::intptr_t data) {
     if (parent != TVI_ROOT && !Node(parent)) return 0;
-    tree_.push_back(TreeNode{parent, std::string(text), data, false, true});
+    tree_.push_back(TreeNode{parent, std::string(text), data, false, true, image, selectedImage});
     ContentChanged();
     return static_cast<TreeItem>(tree_.size());
+}
+
+void Control::SetImageList(ImageList images) {
+    imageList_ = std::move(images);
+    ++imageVersion_;
+    NotifyPeer();
+}
+
+bool Control::SetTreeItemImage(TreeItem item, int image, int selectedImage) {
+    if (!Node(item)) return false;
+    TreeNode& node = tree_[item - 1];
+    if (node.image == image && node.selectedImage == selectedImage) return true;
+    node.image = image;
+    node.selectedImage = selectedImage;
+    ++imageVersion_;
+    NotifyPeer();
+    return true;
+}
+
+bool Control::GetTreeItemImage(TreeItem item, int& image, int& selectedImage) const {
+    const TreeNode* node = Node(item);
+    image = node ? node->image : -1;
+    selectedImage = node ? node->selectedImage : -1;
+    return node != nullptr;
 }
 
 bool Control::DeleteTreeItem(TreeItem item) {
@@ -303,6 +332,7 @@ bool Control::DeleteTreeItem(TreeItem item) {
 void Control::DeleteAllTreeItems() {
     tree_.clear();
     selectedTreeItem_ = 0;
+    expandedItem_ = 0;
     ContentChanged();
 }
 
@@ -469,6 +499,16 @@ void Control::UserSelectTreeItem(TreeItem item) {
     if (!Usable() || kind_ != ControlKind::TreeView || item == selectedTreeItem_) return;
     if (!SelectTreeItem(item)) return;
     dialog_.OnControlNotify(GetDlgCtrlID(), TVN_SELCHANGED);
+}
+
+void Control::UserExpandTreeItem(TreeItem item, bool expand) {
+    if (!Usable() || kind_ != ControlKind::TreeView) return;
+    const TreeNode* node = Node(item);
+    if (!node || node->expanded == expand) return;
+    Expand(item, expand);
+    expandedItem_ = item;
+    expandedOpen_ = expand;
+    dialog_.OnControlNotify(GetDlgCtrlID(), TVN_ITEMEXPANDED);
 }
 
 void Control::UserClickColumn(int column) {

@@ -84,6 +84,7 @@ enum ControlNotify : unsigned {
     LVN_ENDLABELEDIT = 0xFFFFFF96u,
     LVN_COLUMNCLICK = 0xFFFFFF92u,
     TVN_SELCHANGED = 0xFFFFFE6Eu,
+    TVN_ITEMEXPANDED = 0xFFFFFE6Au,
     DTN_DATETIMECHANGE = 0xFFFFFD09u,
     TRBN_THUMBPOSCHANGING = 0xFFFFF9FBu,
 };
@@ -224,9 +225,23 @@ public:
     ControlColors GetRowColors(int row) const;
 
     // --- tree view -------------------------------------------------------------
-    // Appends below `parent`; returns the new item's handle.
+    // Appends below `parent`; returns the new item's handle.  The item
+    // shows image 0 of the tree's image list, selected or not.
     TreeItem InsertTreeItem(std::string_view text, TreeItem parent = TVI_ROOT,
                             std::intptr_t data = 0);
+    // The same with the item's image and the image it shows while selected
+    // (indices into the image list).
+    TreeItem InsertTreeItem(std::string_view text, int image, int selectedImage,
+                            TreeItem parent = TVI_ROOT, std::intptr_t data = 0);
+    // The images shown beside the items (the tree's normal image list);
+    // an empty list shows none.
+    void SetImageList(ImageList images);
+    const ImageList& GetImageList() const { return imageList_; }
+    bool SetTreeItemImage(TreeItem item, int image, int selectedImage);
+    // False (and both -1) for an item that does not exist.
+    bool GetTreeItemImage(TreeItem item, int& image, int& selectedImage) const;
+    // Changes whenever an item's image or the image list changes.
+    unsigned ImageVersion() const { return imageVersion_; }
     bool DeleteTreeItem(TreeItem item);  // with everything below it
     void DeleteAllTreeItems();
     std::string GetTreeItemText(TreeItem item) const;
@@ -238,6 +253,10 @@ public:
     bool SelectTreeItem(TreeItem item);  // 0 clears the selection
     void Expand(TreeItem item, bool expand = true);
     bool IsExpanded(TreeItem item) const;
+    // The item the user opened or closed last and whether it is open now
+    // (TVN_ITEMEXPANDED).
+    TreeItem GetExpandedItem() const { return expandedItem_; }
+    bool WasExpanded() const { return expandedOpen_; }
 
     // --- date and time picker (seconds since 1970) -------------------------------
     void SetTime(std::int64_t time) {
@@ -259,6 +278,9 @@ public:
     void UserClick();            // button, check box, radio button (BN_CLICKED)
     void UserSelect(int index);  // combo, list box, list view (..._SELCHANGE)
     void UserSelectTreeItem(TreeItem item);  // tree view (TVN_SELCHANGED)
+    // Tree view: the user opens or closes an item (TVN_ITEMEXPANDED when
+    // that changes it).  Expand, the program's own, notifies nothing.
+    void UserExpandTreeItem(TreeItem item, bool expand);
     void UserClickColumn(int column);        // list view header (LVN_COLUMNCLICK)
     void UserSetTime(std::int64_t time);     // date picker (DTN_DATETIMECHANGE)
     void UserSetPos(int pos);                // slider, spin
@@ -284,6 +306,8 @@ private:
         std::intptr_t data;
         bool expanded;
         bool alive;
+        int image = 0;
+        int selectedImage = 0;
     };
     const TreeNode* Node(TreeItem item) const;
     bool Usable() const;
@@ -306,6 +330,10 @@ private:
     int clickedColumn_ = -1;
     std::vector<TreeNode> tree_;  // handle = index + 1
     TreeItem selectedTreeItem_ = 0;
+    TreeItem expandedItem_ = 0;
+    bool expandedOpen_ = false;
+    ImageList imageList_;
+    unsigned imageVersion_ = 0;
     std::int64_t time_ = 0;
     std::string format_;
     unsigned contentVersion_ = 0;

@@ -57,4 +57,31 @@ Image JoinImages(const std::vector<Image>& images) {
     return joined;
 }
 
+bool ImageList::Create(const Image& strip, int cx, int grow, uint32_t mask) {
+    *this = ImageList();
+    if (cx < 1 || strip.IsEmpty()) return false;
+    cx_ = cx;
+    cy_ = strip.height;
+    grow_ = grow;
+    mask_ = mask;
+    const int count = strip.width / cx;
+    for (int i = 0; i < count; ++i) images_.push_back(Masked(strip.Slice(i * cx, cx)));
+    return true;
+}
+
+Image ImageList::GetImage(int index) const {
+    if (index < 0 || index >= GetImageCount()) return {};
+    return images_[static_cast<std::size_t>(index)];
+}
+
+Image ImageList::Masked(const Image& image) const {
+    // The mask as a pixel: 0x00BBGGRR to 0xAARRGGBB, opaque.
+    const uint32_t key =
+        0xFF000000u | (mask_ & 0xFFu) << 16 | (mask_ & 0xFF00u) | (mask_ >> 16 & 0xFFu);
+    Image masked = image;
+    for (uint32_t& p : masked.argb)
+        if (p == key) p = 0;
+    return masked;
+}
+
 }  // namespace platform

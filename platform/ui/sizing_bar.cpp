@@ -59,6 +59,56 @@ void SizingControlBar::UserResize(Size size) {
     if (Frame* frame = GetOwnerFrame()) frame->RecalcLayout();
 }
 
+void SizingControlBar::PaintCaption(PaintList& /*dc*/, const Rect& /*rect*/) {}
+
+Rect SizingControlBar::HideButtonRect(const Rect& caption) {
+    const int side = std::clamp(caption.Height() - 2, 0, 11);
+    const int top = caption.top + (caption.Height() - side) / 2;
+    const int right = caption.right - 2;
+    return {right - side, top, right, top + side};
+}
+
+void SizingControlBar::DrawHideButton(PaintList& dc, const Rect& caption) const {
+    const Rect b = HideButtonRect(caption);
+    if (b.Width() < 5) return;
+    if (hidePressed_) dc.Draw3dRect(b, SysColor::ButtonShadow, SysColor::ButtonHighlight);
+    // A cross two pixels thick, 2 pixels inside the button (one further
+    // right and down while it is held).
+    const int shift = hidePressed_ ? 1 : 0;
+    const int n = b.Width() - 5;
+    const int x0 = b.left + 2 + shift;
+    const int y0 = b.top + 2 + shift;
+    for (int i = 0; i < n; ++i) {
+        dc.FillSolidRect({x0 + i, y0 + i, x0 + i + 2, y0 + i + 1}, SysColor::ButtonText);
+        dc.FillSolidRect({x0 + n - 1 - i, y0 + i, x0 + n + 1 - i, y0 + i + 1},
+                         SysColor::ButtonText);
+    }
+}
+
+PaintList SizingControlBar::DescribeCaption(const Rect& rect) {
+    caption_ = rect;
+    PaintList dc;
+    PaintCaption(dc, rect);
+    return dc;
+}
+
+bool SizingControlBar::OnCaptionButtonDown(Point p) {
+    hidePressed_ = IsCaptionShown() && HideButtonRect(caption_).Contains(p);
+    return hidePressed_;
+}
+
+bool SizingControlBar::OnCaptionButtonUp(Point p) {
+    const bool wasPressed = hidePressed_;
+    hidePressed_ = false;
+    const bool on = IsCaptionShown() && HideButtonRect(caption_).Contains(p);
+    if (!wasPressed || !on) return on;
+    if (Frame* frame = GetOwnerFrame())
+        frame->ShowControlBar(*this, false);
+    else
+        ShowWindow(false);
+    return true;
+}
+
 void SizingControlBar::SaveState(std::string_view section) const {
     auto* app = Application::Current();
     if (!app || !app->HasProfile()) return;

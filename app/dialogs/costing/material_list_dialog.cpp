@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/dialogs/costing/clipboard_text.h"
 #include "app/doc/document/document.h"
@@ -130,6 +134,61 @@ MaterialListMask ParseMaterialListMask(std::string_view value) {
     return mask;
 }
 
+platform::Image MaterialTreeBitmap() {
+    // '.' is the mask colour, which the image list makes transparent.
+    const std::map<char, uint32_t> palette = {
+        {'.', 0xFF008080}, {'k', 0xFF000000}, {'y', 0xFFFFFF00}, {'o', 0xFF808000},
+        {'w', 0xFFFFFFFF}, {'g', 0xFF008000}, {'r', 0xFF800000}};
+    using Rows = std::vector<std::string_view>;
+    const Rows closed = {
+        "................", "................", "..kkkkk.........", ".kyyyyyk........",
+        ".kyyyyyykkkkkkk.", ".kwwwwwwwwwwwwk.", ".kwyyyyyyyyyyok.", ".kwyyyyyyyyyyok.",
+        ".kwyyyyyyyyyyok.", ".kwyyyyyyyyyyok.", ".kwyyyyyyyyyyok.", ".kwyyyyyyyyyyok.",
+        ".kooooooooooook.", ".kkkkkkkkkkkkkk.", "................", "................",
+    };
+    const Rows open = {
+        "................", "................", "..kkkkk.........", ".kyyyyyk........",
+        ".kyyyyyykkkkkk..", ".kyyyyyyyyyyyk..", ".kyykkkkkkkkkkkk", ".kykwwwwwwwwwwwk",
+        ".kykwyyyyyyyyyk.", ".kkwyyyyyyyyyok.", ".kkwyyyyyyyyyk..", ".kwyyyyyyyyyok..",
+        ".kwyyyyyyyyyk...", ".kkkkkkkkkkkk...", "................", "................",
+    };
+    const Rows up = {
+        "................", ".......k........", "......kgk.......", ".....kgggk......",
+        "....kgggggk.....", "...kgggggggk....", "..kgggggggggk...", "..kkkgggggkkk...",
+        "....kgggggk.....", "....kgggggk.....", "....kgggggk.....", "....kgggggk.....",
+        "....kgggggk.....", "....kkkkkkk.....", "................", "................",
+    };
+    const Rows down = {
+        "................", "................", "....kkkkkkk.....", "....krrrrrk.....",
+        "....krrrrrk.....", "....krrrrrk.....", "....krrrrrk.....", "....krrrrrk.....",
+        "..kkkrrrrrkkk...", "..krrrrrrrrrk...", "...krrrrrrrk....", "....krrrrrk.....",
+        ".....krrrk......", "......krk.......", ".......k........", "................",
+    };
+    // The small downward arrow in the lower right corner of a folder.
+    const Rows mark = {
+        "................", "................", "................", "................",
+        "................", "................", "................", "................",
+        "..........kkk...", "..........krk...", "..........krk...", "........kkkrkkk.",
+        ".........krrrk..", "..........krk...", "...........k....", "................",
+    };
+    const auto marked = [&mark](const Rows& folder) {
+        std::vector<std::string> rows(folder.begin(), folder.end());
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            for (std::size_t x = 0; x < rows[y].size() && x < mark[y].size(); ++x)
+                if (mark[y][x] != '.') rows[y][x] = mark[y][x];
+        return rows;
+    };
+    const auto image = [&palette](const std::vector<std::string>& rows) {
+        return platform::ImageFromRows(Rows(rows.begin(), rows.end()), palette);
+    };
+    const std::vector<std::string> closedMarked = marked(closed);
+    const std::vector<std::string> openMarked = marked(open);
+    return platform::JoinImages(
+        {platform::ImageFromRows(closed, palette), platform::ImageFromRows(open, palette),
+         platform::ImageFromRows(up, palette), platform::ImageFromRows(down, palette),
+         image(closedMarked), image(openMarked)});
+}
+
 MaterialListDlg::MaterialListDlg(platform::Window* parent, CVELMDoc& doc)
     : platform::Dialog(material_dialog::Template(), parent), doc_(doc) {
     namespace ids = material_ids;
@@ -141,7 +200,10 @@ MaterialListDlg::MaterialListDlg(platform::Window* parent, CVELMDoc& doc)
     MergeMaterialLists(*erectionSummary_, doc.m_Erections);
     MergeMaterialLists(*dismantlementSummary_, doc.m_Dismantlements);
     LoadServiceTable(doc, services_);
+    imageList_.Create(MaterialTreeBitmap(), ids::kTreeImageWidth, ids::kTreeImageGrowth,
+                      ids::kTreeImageMask);
     MapNotify(ids::kTree, platform::TVN_SELCHANGED, [this] { OnTreeSelection(); });
+    MapNotify(ids::kTree, platform::TVN_ITEMEXPANDED, [this] { OnTreeExpanded(); });
     MapNotify(ids::kServices, platform::CBN_SELCHANGE, [this] { OnServiceSelection(); });
     MapNotify(ids::kList, platform::LVN_COLUMNCLICK, [this] { OnColumnClick(); });
     MapNotify(ids::kCopy, platform::BN_CLICKED, [this] { OnCopy(); });
@@ -171,15 +233,18 @@ bool MaterialListDlg::OnInitDialog() {
     htmlRect_ = rectOf(ids::kHtml);
 
     platform::Control* tree = GetDlgItem(ids::kTree);
+    tree->SetImageList(imageList_);
     const auto data = [](TSection* s) { return reinterpret_cast<std::intptr_t>(s); };
+    // The summaries as open folders, the sections below them with the arrow.
     const platform::TreeItem erections = tree->InsertTreeItem(
-        erectionSummary_->Section_Name, platform::TVI_ROOT, data(erectionSummary_.get()));
-    const platform::TreeItem dismantlements = tree->InsertTreeItem(
-        dismantlementSummary_->Section_Name, platform::TVI_ROOT, data(dismantlementSummary_.get()));
+        erectionSummary_->Section_Name, 1, 1, platform::TVI_ROOT, data(erectionSummary_.get()));
+    const platform::TreeItem dismantlements =
+        tree->InsertTreeItem(dismantlementSummary_->Section_Name, 1, 1, platform::TVI_ROOT,
+                             data(dismantlementSummary_.get()));
     for (const auto& s : doc_.m_Erections)
-        if (s) tree->InsertTreeItem(s->Section_Name, erections, data(s.get()));
+        if (s) tree->InsertTreeItem(s->Section_Name, 2, 2, erections, data(s.get()));
     for (const auto& s : doc_.m_Dismantlements)
-        if (s) tree->InsertTreeItem(s->Section_Name, dismantlements, data(s.get()));
+        if (s) tree->InsertTreeItem(s->Section_Name, 2, 2, dismantlements, data(s.get()));
     tree->Expand(erections);
     tree->Expand(dismantlements);
     tree->SelectTreeItem(erections);
@@ -314,6 +379,12 @@ void MaterialListDlg::BuildTable() {
         }
     }
     table_.FillListCtrl(*listControl);
+}
+
+void MaterialListDlg::OnTreeExpanded() {
+    platform::Control* tree = GetDlgItem(material_ids::kTree);
+    const int image = tree->WasExpanded() ? 1 : 0;
+    tree->SetTreeItemImage(tree->GetExpandedItem(), image, image);
 }
 
 void MaterialListDlg::OnTreeSelection() {

@@ -6,6 +6,7 @@
 // the clipboard as tab-separated text.  It changes nothing in the project.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/model/scaffold/section.h"
 #include "app/rigging/records/string_grid.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/image.h"
 
 class CVELMDoc;
 
@@ -26,7 +28,17 @@ inline constexpr int kCopy = 1436;
 inline constexpr int kTree = 1456;
 inline constexpr int kSectionsButton = 1435;
 inline constexpr int kHtml = 1437;
+// The tree's images: 16 pixels wide, on the mask colour red 0, green 128,
+// blue 128.  0 a closed folder, 1 an open folder, 2 an upward arrow, 3 a
+// downward arrow, 4 a closed and 5 an open folder with a downward arrow.
+inline constexpr int kTreeBitmap = 174;
+inline constexpr int kTreeImageWidth = 16;
+inline constexpr int kTreeImageGrowth = 10;
+inline constexpr std::uint32_t kTreeImageMask = 0x00808000;  // 0x00BBGGRR
 }  // namespace material_ids
+
+// Bitmap 174: the strip of the tree's images.
+platform::Image MaterialTreeBitmap();
 
 // How article numbers are marked in a copied list, read from the key
 // "MatListExport_Masking" of LANGUAGE.INI in the section of the
@@ -64,6 +76,8 @@ private:
     void BuildTable();
     void Layout(int cx, int cy);
     void OnTreeSelection();
+    // An item opened shows the open folder, closed the closed one.
+    void OnTreeExpanded();
     void OnServiceSelection();
     void OnColumnClick();
     void OnCopy();
@@ -71,6 +85,7 @@ private:
     CVELMDoc& doc_;
     std::vector<int> stripes_;
     int selectedService_ = 0;
+    platform::ImageList imageList_;
     std::unique_ptr<TSection> erectionSummary_;
     std::unique_ptr<TSection> dismantlementSummary_;
     TSection* current_ = nullptr;

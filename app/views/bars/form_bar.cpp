@@ -14,8 +14,9 @@ c_FormBar::~c_FormBar() = default;
 
 int c_FormBar::OnCreate(const platform::CreateStruct& cs) {
     if (platform::SizingControlBar::OnCreate(cs) == -1) return -1;
+    if (!m_formClass) return 0;
     try {
-        std::unique_ptr<platform::FormView> form = m_formClass ? m_formClass() : nullptr;
+        std::unique_ptr<platform::FormView> form = m_formClass();
         if (!form) throw std::bad_alloc();
         platform::CreateStruct fcs;
         fcs.style = platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_BORDER;
@@ -68,6 +69,22 @@ void c_FormBar::OnGetMinMaxInfo(platform::MinMaxInfo& info) {
     info.minTrackSize.x = std::max(info.minTrackSize.x, min.cx + 10);
     info.minTrackSize.y = std::max(info.minTrackSize.y, min.cy + 5);
     platform::SizingControlBar::OnGetMinMaxInfo(info);
+}
+
+void c_FormBar::PaintCaption(platform::PaintList& dc, const platform::Rect& rect) {
+    using platform::SysColor;
+    if (IsFloating()) {
+        platform::SizingControlBar::PaintCaption(dc, rect);
+        return;
+    }
+    if (!IsCaptionShown()) return;
+    dc.FillSolidRect(rect, SysColor::ActiveCaption);
+    dc.Draw3dRect(rect, SysColor::ButtonShadow, SysColor::ButtonHighlight);
+    platform::Rect text = rect;
+    text.left += 4;
+    text.right = std::max(text.left, HideButtonRect(rect).left - 2);
+    dc.DrawText(text, GetWindowText(), SysColor::CaptionText, m_captionFont);
+    DrawHideButton(dc, rect);
 }
 
 platform::Size RecordBaseLayout(c_Resizer& resizer, platform::FormView& form) {

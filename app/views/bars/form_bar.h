@@ -19,7 +19,8 @@ class Document;
 
 class c_FormBar : public platform::SizingControlBar {
 public:
-    // Makes the hosted form (the form's class).
+    // Makes the hosted form (the form's class).  Without one the bar stays
+    // empty and its frame may place a form in it.
     using FormFactory = std::function<std::unique_ptr<platform::FormView>()>;
 
     c_FormBar(int dialogId, FormFactory formClass);
@@ -33,6 +34,8 @@ public:
     // The document the form joins as a view; the owning frame sets it before
     // creating the bar (null: the form gets no hints).
     platform::Document* m_document = nullptr;
+    // The font of the docked caption: the system's small caption font.
+    platform::SysFont m_captionFont = platform::SysFont::SmallCaption;
 
     int OnCreate(const platform::CreateStruct& cs) override;
     void OnDestroy() override;
@@ -42,6 +45,13 @@ public:
     unsigned OnHelpHitTest(platform::Point p) const;
     // Raises the minimum tracking size to the bar's minimum size plus 10 by 5.
     void OnGetMinMaxInfo(platform::MinMaxInfo& info) override;
+    // The docked caption in the colours of an active window's caption: the
+    // band filled with the active caption colour and framed in 3-D (shadow
+    // top and left, highlight bottom and right), the bar's title in the
+    // caption text colour and font, and the hide button.  A floating bar's
+    // caption is the toolkit's.
+    bool PaintsCaption() const override { return true; }
+    void PaintCaption(platform::PaintList& dc, const platform::Rect& rect) override;
 };
 
 class c_Resizer {

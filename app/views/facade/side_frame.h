@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/frame/project_view.h"
+#include "app/views/bars/form_bar.h"
 #include "app/views/bars/tool_bar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/sizing_bar.h"
@@ -57,9 +58,10 @@ public:
     bool TranslateAccelerator(unsigned key, unsigned modifiers) override;
 
     c_ToolBar m_wndToolBar;
-    platform::SizingControlBar m_coordBar;
-    platform::SizingControlBar m_sectionsBar;
-    platform::SizingControlBar m_extensionsBar;
+    // Form bars without a form class: the frame places each bar's form.
+    c_FormBar m_coordBar{164, {}};
+    c_FormBar m_sectionsBar{191, {}};
+    c_FormBar m_extensionsBar{192, {}};
     c_SideView* m_view = nullptr;
     int m_wall = 0;
 

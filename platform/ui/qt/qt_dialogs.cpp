@@ -14,11 +14,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +37,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/form_view.h"
@@ -155,6 +159,31 @@ QString DateFormatOf(const std::string& format) {
     QString f = ToQ(format);
     f.replace(QStringLiteral("tt"), QStringLiteral("AP"));
     return f;
+}
+
+// The images of a tree's items from its image list: each item its image,
+// and its selected image while it is selected.  An image list without
+// images takes the icons away.
+void ShowTreeImages(QTreeWidget* tree, const Control& c) {
+    const ImageList& list = c.GetImageList();
+    std::vector<QPixmap> pixmaps;
+    for (int i = 0; i < list.GetImageCount(); ++i)
+        pixmaps.push_back(QPixmap::fromImage(ToQImage(list.GetImage(i))));
+    if (!pixmaps.empty()) tree->setIconSize(QSize(list.GetImageWidth(), list.GetImageHeight()));
+    const auto pixmap = [&pixmaps](int index) {
+        return index >= 0 && index < static_cast<int>(pixmaps.size()) ? pixmaps[index] : QPixmap();
+    };
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QIcon icon;
+        int image = -1;
+        int selected = -1;
+        if (!pixmaps.empty() &&
+            c.GetTreeItemImage((*it)->data(0, Qt::UserRole).toInt(), image, selected)) {
+            icon.addPixmap(pixmap(image), QIcon::Normal);
+            icon.addPixmap(pixmap(selected), QIcon::Selected);
+        }
+        (*it)->setIcon(0, icon);
+    }
 }
 
 }  // namespace qtdialogs_detail
@@ -517,12 +546,14 @@ void QtControlPeer::Connect() {
                              });
             QObject::connect(tree, &QTreeWidget::itemExpanded, ctx,
                              [user, &c](QTreeWidgetItem* item) {
-                                 user([&] { c.Expand(item->data(0, Qt::UserRole).toInt(), true); });
+                                 const TreeItem handle = item->data(0, Qt::UserRole).toInt();
+                                 user([&] { c.UserExpandTreeItem(handle, true); });
                              });
-            QObject::connect(
-                tree, &QTreeWidget::itemCollapsed, ctx, [user, &c](QTreeWidgetItem* item) {
-                    user([&] { c.Expand(item->data(0, Qt::UserRole).toInt(), false); });
-                });
+            QObject::connect(tree, &QTreeWidget::itemCollapsed, ctx,
+                             [user, &c](QTreeWidgetItem* item) {
+                                 const TreeItem handle = item->data(0, Qt::UserRole).toInt();
+                                 user([&] { c.UserExpandTreeItem(handle, false); });
+                             });
         }
         QObject::connect(tree, &QTreeWidget::itemDoubleClicked, ctx,
                          [user, &c](QTreeWidgetItem*, int) { user([&] { c.UserDoubleClick(); }); });
@@ -698,6 +729,11 @@ void QtControlPeer::Sync() {
                         (*it)->setExpanded(c.IsExpanded(handle));
                 }
                 if (tree->currentItem() != want) tree->setCurrentItem(want);
+                const std::pair<unsigned, unsigned> images{c.ContentVersion(), c.ImageVersion()};
+                if (images != shownImages_) {
+                    shownImages_ = images;
+                    qtdialogs_detail::ShowTreeImages(tree, c);
+                }
             }
         } else if (auto* date = qobject_cast<QDateTimeEdit*>(w)) {
             if (!c.GetFormat().empty())

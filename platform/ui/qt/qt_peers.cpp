@@ -86,6 +86,19 @@ DockSide SideOf(Qt::ToolBarArea area) {
     }
 }
 
+DockSide SideOf(Qt::DockWidgetArea area) {
+    switch (area) {
+        case Qt::BottomDockWidgetArea:
+            return DockSide::Bottom;
+        case Qt::LeftDockWidgetArea:
+            return DockSide::Left;
+        case Qt::RightDockWidgetArea:
+            return DockSide::Right;
+        default:
+            return DockSide::Top;
+    }
+}
+
 // A layout without margins that lets its widgets fill it.
 QVBoxLayout* FillLayout(QWidget* widget) {
     auto* layout = new QVBoxLayout(widget);
@@ -1054,10 +1067,41 @@ QtDockBarPeer::QtDockBarPeer(QtBackend& backend, ControlBar& bar)
                               horizontal ? Qt::Vertical : Qt::Horizontal);
     }
     SetWidget(dock, false);
+    if (auto* sizing = dynamic_cast<SizingControlBar*>(&bar); sizing && sizing->PaintsCaption()) {
+        // The bar paints its docked caption; a floating one gets the
+        // toolkit's title again.
+        caption_ = new PaintedCaption(dock, *sizing, Context());
+        caption_->hide();
+        UpdateCaption();
+    }
+    // A bar the user floats (a double click on its caption) or docks again
+    // is floated or docked in the model too.
+    QObject::connect(dock, &QDockWidget::topLevelChanged, Context(), [this, host](bool floating) {
+        QDockWidget* me = Dock();
+        if (me != nullptr && host != nullptr && floating != bar_.IsFloating()) {
+            Guarded("bar", [&] {
+                if (floating) {
+                    const QPoint at = me->mapToGlobal(QPoint(0, 0));
+                    bar_.Float({at.x(), at.y()});
+                } else {
+                    bar_.Dock(qtpeers_detail::SideOf(host->dockWidgetArea(me)));
+                }
+            });
+        }
+        UpdateCaption();
+    });
 }
 
 QDockWidget* QtDockBarPeer::Dock() const {
     return qobject_cast<QDockWidget*>(widget_.data());
+}
+
+void QtDockBarPeer::UpdateCaption() {
+    QDockWidget* dock = Dock();
+    if (dock == nullptr || !caption_) return;
+    QWidget* want = dock->isFloating() ? nullptr : caption_.data();
+    if (dock->titleBarWidget() != want) dock->setTitleBarWidget(want);
+    if (want != nullptr) caption_->update();
 }
 
 void QtDockBarPeer::AdoptChild(QWidget* child) {
@@ -1068,7 +1112,10 @@ void QtDockBarPeer::Sync() {
     QDockWidget* dock = Dock();
     if (dock == nullptr) return;
     const QString title = ToQ(bar_.GetWindowText());
-    if (dock->windowTitle() != title) dock->setWindowTitle(title);
+    if (dock->windowTitle() != title) {
+        dock->setWindowTitle(title);
+        if (caption_) caption_->update();
+    }
     dock->setEnabled(bar_.IsWindowEnabled());
     if (dock->isHidden() == bar_.IsShown()) dock->setVisible(bar_.IsShown());
 }

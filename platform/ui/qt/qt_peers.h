@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gl/gl_context.h"
@@ -269,8 +270,11 @@ public:
     QDockWidget* Dock() const;
 
 private:
+    // The bar's painted caption is the title bar while the bar is docked.
+    void UpdateCaption();
     ControlBar& bar_;
     QPointer<QWidget> content_;
+    QPointer<QWidget> caption_;
 };
 
 // ------------------------------------------------------ dialogs and sheets
@@ -327,6 +331,8 @@ private:
     void SyncItems();
     Control& control_;
     unsigned shownVersion_ = ~0u;
+    // The content and image versions a tree's icons show.
+    std::pair<unsigned, unsigned> shownImages_{~0u, ~0u};
     ControlColors shownColors_;
     bool syncing_ = false;
 };

@@ -769,4 +769,19 @@ bool SaveImage(const Image& image, const std::string& path) {
     return ToQImage(image).save(ToQ(path), "PNG");
 }
 
+void ClickOnChild(const Window& window, Point client) {
+    Flush();
+    QWidget* w = QtBackend::WidgetOf(&window);
+    if (w == nullptr) return;
+    const QPoint at(client.x, client.y);
+    QWidget* target = w->childAt(at);
+    if (target == nullptr) target = w;
+    const QPoint local = target->mapFrom(w, at);
+    qtdriver_detail::SendMouse(target, QEvent::MouseButtonPress, local, Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+    qtdriver_detail::SendMouse(target, QEvent::MouseButtonRelease, local, Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier);
+    Flush();
+}
+
 }  // namespace platform::qt::testing

@@ -169,5 +169,9 @@ ListColumnState ReadListColumn(const Window& list, int column);
 // Closes the active modal window as its close button does.
 bool CloseActiveModal();
 bool SaveImage(const Image& image, const std::string& path);
+// A left click at a point of the window that reaches the widget under it
+// (a child such as a docked bar's caption band), as the display delivers
+// a real click; events it ignores go on to the widgets below it.
+void ClickOnChild(const Window& window, Point client);
 
 }  // namespace platform::qt::testing

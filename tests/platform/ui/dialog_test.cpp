@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework_fixture.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/image.h"
 #include "platform/ui/property_sheet.h"
 
 namespace platform::testing {
@@ -252,6 +255,87 @@ TEST(ListViewRows, ColoursStayWithTheirRowsThroughInsertSortAndDelete) {
     list.DeleteAllItems();
     list.InsertItem(0, "d");
     EXPECT_EQ(list.GetRowColors(0), ControlColors{});
+}
+
+// An image list cuts its strip into images of one width and makes the mask
+// colour transparent; a rest narrower than the width is left out.
+TEST(TreeImages, AnImageListCutsItsStripAndMasksItsColour) {
+    // 'm' the mask colour (red 0, green 128, blue 128), 'k' black, 'w' white.
+    const std::map<char, uint32_t> palette = {
+        {'m', 0xFF008080}, {'k', 0xFF000000}, {'w', 0xFFFFFFFF}};
+    const Image strip = ImageFromRows({"kmmwwmk", "mkmwmwm"}, palette);
+    ImageList list;
+    ASSERT_TRUE(list.Create(strip, 3, 10, 0x00808000));
+    ASSERT_EQ(list.GetImageCount(), 2);
+    EXPECT_EQ(list.GetImageWidth(), 3);
+    EXPECT_EQ(list.GetImageHeight(), 2);
+    EXPECT_EQ(list.GetGrow(), 10);
+    EXPECT_EQ(list.GetImage(0).argb, (std::vector<uint32_t>{0xFF000000, 0, 0, 0, 0xFF000000, 0}));
+    EXPECT_EQ(list.GetImage(1).argb,
+              (std::vector<uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF}));
+    EXPECT_TRUE(list.GetImage(2).IsEmpty());
+    EXPECT_TRUE(list.GetImage(-1).IsEmpty());
+    // Another mask keeps the teal pixels.
+    ASSERT_TRUE(list.Create(strip, 3, 10, 0x00FFFFFF));
+    EXPECT_EQ(list.GetImage(0).argb[1], 0xFF008080u);
+    EXPECT_EQ(list.GetImage(1).argb[0], 0u);
+    EXPECT_FALSE(list.Create(strip, 0, 10, 0));
+    EXPECT_EQ(list.GetImageCount(), 0);
+    EXPECT_FALSE(list.Create(Image{}, 3, 10, 0));
+}
+
+// Tree items carry an image and a selected image (0 unless given); the
+// user's opening and closing of an item notifies the dialog with the item,
+// the program's own Expand does not.
+class TreeDialog : public Dialog {
+public:
+    TreeDialog()
+        : Dialog(DialogTemplate{
+              0, "Baum", {0, 0, 100, 100}, {{ControlKind::TreeView, 7, "", {0, 0, 100, 100}}}}) {
+        MapNotify(7, TVN_ITEMEXPANDED, [this] {
+            const Control* tree = GetDlgItem(7);
+            notified.emplace_back(tree->GetExpandedItem(), tree->WasExpanded());
+        });
+    }
+    std::vector<std::pair<TreeItem, bool>> notified;
+};
+
+TEST(TreeImages, ItemsKeepTheirImagesAndTheUsersExpansionIsNotified) {
+    TestApp app;
+    TreeDialog dialog;
+    const auto& notified = dialog.notified;
+    ASSERT_TRUE(dialog.CreateIndirect(nullptr));
+    Control* tree = dialog.GetDlgItem(7);
+    const TreeItem root = tree->InsertTreeItem("Summe", 1, 1);
+    const TreeItem plain = tree->InsertTreeItem("Abschnitt", root);
+    int image = 0;
+    int selected = 0;
+    ASSERT_TRUE(tree->GetTreeItemImage(root, image, selected));
+    EXPECT_EQ(std::pair(image, selected), std::pair(1, 1));
+    ASSERT_TRUE(tree->GetTreeItemImage(plain, image, selected));
+    EXPECT_EQ(std::pair(image, selected), std::pair(0, 0));
+    const unsigned version = tree->ImageVersion();
+    EXPECT_TRUE(tree->SetTreeItemImage(plain, 2, 3));
+    EXPECT_NE(tree->ImageVersion(), version);
+    ASSERT_TRUE(tree->GetTreeItemImage(plain, image, selected));
+    EXPECT_EQ(std::pair(image, selected), std::pair(2, 3));
+    EXPECT_FALSE(tree->SetTreeItemImage(99, 1, 1));
+    EXPECT_FALSE(tree->GetTreeItemImage(99, image, selected));
+    EXPECT_EQ(std::pair(image, selected), std::pair(-1, -1));
+
+    tree->Expand(root);
+    EXPECT_TRUE(notified.empty());
+    tree->UserExpandTreeItem(root, true);  // already open: no change
+    EXPECT_TRUE(notified.empty());
+    tree->UserExpandTreeItem(root, false);
+    tree->UserExpandTreeItem(root, true);
+    tree->UserExpandTreeItem(99, true);
+    EXPECT_EQ(notified, (std::vector<std::pair<TreeItem, bool>>{{root, false}, {root, true}}));
+    EXPECT_TRUE(tree->IsExpanded(root));
+    tree->EnableWindow(false);
+    tree->UserExpandTreeItem(root, false);
+    EXPECT_EQ(notified.size(), 2u);
+    EXPECT_TRUE(tree->IsExpanded(root));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // start-up, their dialogs driven and read back headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/dialogs/costing/costing_dialog.h"
 #include "app/dialogs/costing/material_list_dialog.h"
@@ -254,6 +256,42 @@ TEST_F(CostingCommands, MaterialListShowsSectionsServicesAndCopies) {
         EXPECT_EQ(tree.GetTreeItemText(tree.GetChildItem(dismantlements)), "Schlussabbau");
         EXPECT_EQ(tree.GetSelectedItem(), erections);
         EXPECT_EQ(d.GetWindowText(), "Materialliste");
+
+        // The tree's images: bitmap 174 cut into six images 16 pixels wide,
+        // its mask colour transparent.  The summaries show the open folder,
+        // the sections the arrow; closing a summary shows the closed folder,
+        // opening it the open one again.
+        const platform::Image strip = MaterialTreeBitmap();
+        EXPECT_EQ(strip.width, 96);
+        EXPECT_EQ(strip.height, 16);
+        EXPECT_EQ(strip.Pixel(0, 0), 0xFF008080u);
+        const platform::ImageList& images = tree.GetImageList();
+        ASSERT_EQ(images.GetImageCount(), 6);
+        EXPECT_EQ(images.GetImageWidth(), 16);
+        EXPECT_EQ(images.GetGrow(), 10);
+        for (int i = 0; i < 6; ++i) {
+            const platform::Image image = images.GetImage(i);
+            EXPECT_EQ(image.Pixel(0, 0), 0u) << i;
+            EXPECT_EQ(std::count(image.argb.begin(), image.argb.end(), 0xFF008080u), 0) << i;
+            EXPECT_GT(std::count(image.argb.begin(), image.argb.end(), 0xFF000000u), 20) << i;
+        }
+        EXPECT_NE(images.GetImage(0), images.GetImage(1));
+        EXPECT_NE(images.GetImage(0), images.GetImage(4));
+        const auto imagesOf = [&tree](platform::TreeItem item) {
+            std::pair<int, int> shown{-1, -1};
+            tree.GetTreeItemImage(item, shown.first, shown.second);
+            return shown;
+        };
+        EXPECT_EQ(imagesOf(erections), std::pair(1, 1));
+        EXPECT_EQ(imagesOf(dismantlements), std::pair(1, 1));
+        EXPECT_EQ(imagesOf(tree.GetChildItem(erections)), std::pair(2, 2));
+        EXPECT_EQ(imagesOf(tree.GetChildItem(dismantlements)), std::pair(2, 2));
+        tree.UserExpandTreeItem(dismantlements, false);
+        EXPECT_FALSE(tree.IsExpanded(dismantlements));
+        EXPECT_EQ(imagesOf(dismantlements), std::pair(0, 0));
+        EXPECT_EQ(imagesOf(erections), std::pair(1, 1));
+        tree.UserExpandTreeItem(dismantlements, true);
+        EXPECT_EQ(imagesOf(dismantlements), std::pair(1, 1));
         EXPECT_EQ(combo.Items(),
                   (std::vector<std::string>{" < alle > ", "Fassadengerüst W06", "Seitenschutz"}));
         EXPECT_EQ(list.GetColumnCount(), 5);

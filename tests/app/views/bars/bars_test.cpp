@@ -132,12 +132,16 @@ TEST_F(ToolBarTest, AToolkitClickCountsAsALeftRelease) {
 }
 
 // The bar's own drawing as a picture: 'S' shadow, 'H' highlight, '.' face,
-// ' ' left unpainted.
+// 'A' active caption, 'x' button text, ' ' left unpainted; texts are left
+// out.
 std::vector<std::string> Picture(const PaintList& paint, Size size) {
     std::vector<std::string> rows(size.cy, std::string(size.cx, ' '));
     for (const PaintOp& fill : paint.Fills()) {
+        if (fill.kind == PaintOp::Kind::Text) continue;
         const char c = fill.color == SysColor::ButtonShadow      ? 'S'
                        : fill.color == SysColor::ButtonHighlight ? 'H'
+                       : fill.color == SysColor::ActiveCaption   ? 'A'
+                       : fill.color == SysColor::ButtonText      ? 'x'
                                                                  : '.';
         for (int y = std::max(fill.rect.top, 0); y < std::min(fill.rect.bottom, size.cy); ++y)
             for (int x = std::max(fill.rect.left, 0); x < std::min(fill.rect.right, size.cx); ++x)
@@ -293,6 +297,83 @@ TEST(FormBarTest, AFormThatCannotBeMadeLeavesTheBarEmpty) {
     ASSERT_TRUE(bar.Create("Coordinates", *frame, {400, 74}, false, 163));
     EXPECT_EQ(bar.m_form, nullptr);
     EXPECT_EQ(bar.OnHelpHitTest({1, 1}), 0u);
+}
+
+// The docked caption: the band in the active caption colour framed in 3-D,
+// the title on one line left of the hide button, the cross on the button.
+// A floating bar and a bar that leaves its caption to the toolkit paint
+// none.  Pressing and releasing on the button hides the bar through its
+// frame; a release elsewhere or a click beside the button does nothing.
+TEST(FormBarTest, PaintsItsDockedCaptionAndItsHideButtonHidesIt) {
+    TestApp app;
+    TextDoc* doc = app.NewDoc();
+    Frame* frame = doc->GetViews().front()->GetParentFrame();
+    c_FormBar bar(164, {});
+    ASSERT_TRUE(bar.Create("Koordinaten", *frame, {400, 74}, false, 164));
+    EXPECT_EQ(bar.m_form, nullptr);  // no form class: the frame places a form
+    frame->ShowControlBar(bar, true);
+    ASSERT_TRUE(bar.PaintsCaption());
+    ASSERT_TRUE(bar.IsCaptionShown());
+
+    const Rect band{0, 0, 40, 15};
+    const PaintList paint = bar.DescribeCaption(band);
+    // clang-format off
+    const std::vector<std::string> picture = {
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAxxAAAxxAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAxxAxxAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAxxxAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAxxxAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAxxAxxAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAxxAAAxxAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
+        "SAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH",
+        "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH",
+    };
+    // clang-format on
+    EXPECT_EQ(Picture(paint, {40, 15}), picture);
+    const auto text = std::find_if(paint.Ops().begin(), paint.Ops().end(), [](const PaintOp& op) {
+        return op.kind == PaintOp::Kind::Text;
+    });
+    ASSERT_NE(text, paint.Ops().end());
+    EXPECT_EQ(text->text, "Koordinaten");
+    EXPECT_EQ(text->rect, (Rect{4, 0, 25, 15}));  // up to 2 pixels before the button
+    EXPECT_EQ(text->color, SysColor::CaptionText);
+    EXPECT_EQ(text->font, SysFont::SmallCaption);
+    EXPECT_EQ(SizingControlBar::HideButtonRect(band), (Rect{27, 2, 38, 13}));
+
+    // Beside the button, and a press on it released elsewhere: nothing.
+    EXPECT_FALSE(bar.OnCaptionButtonDown({10, 7}));
+    EXPECT_FALSE(bar.OnCaptionButtonUp({10, 7}));
+    EXPECT_TRUE(bar.OnCaptionButtonDown({32, 7}));
+    // Held down, the button is sunken and its cross moves by a pixel.
+    const std::vector<std::string> held = Picture(bar.DescribeCaption(band), {40, 15});
+    EXPECT_EQ(held[2].substr(27, 11), "SSSSSSSSSSH");
+    EXPECT_EQ(held[5].substr(27, 11), "SAAxxAAAxxH");
+    EXPECT_FALSE(bar.OnCaptionButtonUp({10, 7}));
+    EXPECT_FALSE(bar.IsHideButtonPressed());
+    EXPECT_TRUE(bar.IsShown());
+    EXPECT_TRUE(bar.OnCaptionButtonDown({32, 7}));
+    EXPECT_TRUE(bar.OnCaptionButtonUp({33, 8}));
+    EXPECT_FALSE(bar.IsShown());
+
+    // Floating, the toolkit's title is the caption.
+    frame->ShowControlBar(bar, true);
+    bar.Float({50, 50});
+    EXPECT_FALSE(bar.IsCaptionShown());
+    EXPECT_TRUE(bar.DescribeCaption(band).IsEmpty());
+    EXPECT_FALSE(bar.OnCaptionButtonDown({32, 7}));
+    EXPECT_TRUE(bar.IsShown());
+
+    SizingControlBar plain;
+    ASSERT_TRUE(plain.Create("Ausbauten", *frame, {400, 90}, false, 192));
+    EXPECT_FALSE(plain.PaintsCaption());
+    EXPECT_TRUE(plain.DescribeCaption(band).IsEmpty());
 }
 
 }  // namespace
