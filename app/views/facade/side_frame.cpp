@@ -198,6 +198,9 @@ int c_SideFrm::OnCreate(const platform::CreateStruct& cs) {
     ShowControlBar(m_extensionsBar, false);
     ShowControlBar(m_coordBar, g_GLSettings.m_common.modeKeyboardInput != 0);
     if (s_openFrames == 0) {
+        // The bars' shown states reach the window first: its minimum size
+        // counts only the bars it shows.
+        UpdateWindow();
         if (platform::MainFrame* main = GetMainFrame()) {
             const platform::Rect client = main->GetMdiClientRect();
             // The right half, widened to the left where its bars need more

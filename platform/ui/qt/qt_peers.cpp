@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStatusBar>
@@ -780,8 +782,27 @@ QMdiSubWindow* QtChildFramePeer::SubWindow() const {
 
 Point QtChildFramePeer::MinimumSize() const {
     if (!widget_) return {0, 0};
-    const QSize needed = widget_->minimumSizeHint().expandedTo(widget_->minimumSize());
+    QSize needed = widget_->minimumSizeHint().expandedTo(widget_->minimumSize());
+    // The sub-window asks its content only while it is shown; before that
+    // (a frame placed while it is made) the content's own need plus the
+    // window's border and title is what it will need.
+    if (inner_ != nullptr) {
+        if (QLayout* layout = inner_->layout()) layout->activate();
+        needed = needed.expandedTo(inner_->minimumSizeHint() + Decoration());
+    }
     return {needed.width(), needed.height()};
+}
+
+QSize QtChildFramePeer::Decoration() const {
+    QMdiSubWindow* sub = SubWindow();
+    if (sub == nullptr) return {};
+    if (sub->isVisible() && inner_ != nullptr && inner_->isVisible())
+        return sub->size() - inner_->size();
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    return {2 * border, border + title};
 }
 
 Rect QtChildFramePeer::QtGeometry() const {
@@ -796,7 +817,8 @@ void QtChildFramePeer::Sync() {
     ArrangeBars();
     const QString title = ToQ(window_.GetWindowText());
     if (sub->windowTitle() != title) sub->setWindowTitle(title);
-    ApplyMinTrackSize(*sub, window_);
+    const Point content = MinimumSize();
+    ApplyMinTrackSize(*sub, window_, QSize(content.x, content.y));
     QtPeer::Sync();
     sub->syncing = false;
 }

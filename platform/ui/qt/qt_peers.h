@@ -188,6 +188,8 @@ protected:
 private:
     class Sub;
     Frame& frame_;
+    // The sub-window's border and title around its content.
+    QSize Decoration() const;
     QPointer<QMainWindow> inner_;
     bool applyingState_ = false;
 };

@@ -724,6 +724,12 @@ Rect AvailableScreen() {
 bool ShowsWholeText(const Window& control) {
     QWidget* w = QtBackend::WidgetOf(&control);
     if (w == nullptr) return false;
+    // Nothing of it is cut off by the widgets it stands in, up to its window.
+    QRect shown = w->rect();
+    for (QWidget* p = w; p->parentWidget() != nullptr && !p->isWindow(); p = p->parentWidget()) {
+        shown.translate(p->pos());
+        if (!p->parentWidget()->rect().contains(shown)) return false;
+    }
     // The text's own size with a frame of two pixels around it.
     const QFontMetrics fm = w->fontMetrics();
     if (qobject_cast<QLineEdit*>(w) != nullptr) return w->height() >= fm.height() + 4;

@@ -155,7 +155,8 @@ Image ScreenOfActiveModal();
 Rect AvailableScreen();
 // Whether a control is large enough to show what it holds: edit lines as
 // tall as a line of text and its frame, buttons, check boxes and radio
-// buttons as wide and tall as their text (and box).
+// buttons as wide and tall as their text (and box), and nothing of it cut
+// off by the widgets it stands in.
 bool ShowsWholeText(const Window& control);
 // The number of items the drop-down list of a combo box shows at once.
 int ComboVisibleItems(const Window& control);

@@ -12,10 +12,10 @@
 
 namespace platform::qt {
 
-void ApplyMinTrackSize(QWidget& widget, Window& window) {
+void ApplyMinTrackSize(QWidget& widget, Window& window, QSize content) {
     MinMaxInfo info;
     if (!Guarded("size limits", [&] { window.OnGetMinMaxInfo(info); })) return;
-    const QSize needed = widget.minimumSizeHint();
+    const QSize needed = widget.minimumSizeHint().expandedTo(content);
     const QSize minimum(std::max(info.minTrackSize.x, needed.width()),
                         std::max(info.minTrackSize.y, needed.height()));
     if (widget.minimumSize() != minimum) widget.setMinimumSize(minimum);

@@ -2,6 +2,8 @@
 // folder.
 #pragma once
 
+#include <QSize>
+
 class QWidget;
 
 namespace platform {
@@ -13,7 +15,8 @@ namespace platform::qt {
 // The window's minimum tracking size (OnGetMinMaxInfo) becomes the widget's
 // minimum size, raised to what the widget's own layout needs, so that a
 // frame is never made narrower than the bars and forms it holds (a form
-// bar's controls keep their template places and would be cut off).
-void ApplyMinTrackSize(QWidget& widget, Window& window);
+// bar's controls keep their template places and would be cut off), and to
+// `content`, what the widget will need once it is shown.
+void ApplyMinTrackSize(QWidget& widget, Window& window, QSize content = {});
 
 }  // namespace platform::qt
