@@ -787,7 +787,18 @@ Point QtChildFramePeer::MinimumSize() const {
     // (a frame placed while it is made) the content's own need plus the
     // window's border and title is what it will need.
     if (inner_ != nullptr) {
-        if (QLayout* layout = inner_->layout()) layout->activate();
+        // Bars the model has hidden or shown count as such, even where their
+        // own peers have not caught up yet.
+        for (ControlBar* bar : frame_.GetControlBars()) {
+            auto* dock = qobject_cast<QDockWidget*>(QtBackend::WidgetOf(bar));
+            if (dock != nullptr && dock->isHidden() == bar->IsShown()) dock->setVisible(bar->IsShown());
+        }
+        if (QLayout* layout = inner_->layout()) {
+            // Unshown, the layout keeps what it measured first (a tool bar
+            // before its buttons came).
+            if (!widget_->isVisible()) layout->invalidate();
+            layout->activate();
+        }
         needed = needed.expandedTo(inner_->minimumSizeHint() + Decoration());
     }
     return {needed.width(), needed.height()};

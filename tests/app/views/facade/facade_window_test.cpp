@@ -163,6 +163,14 @@ TEST_F(InstalledFacadeEditor, OpensWithItsExtensionKindsAndNoErrorBox) {
     drv::ProcessEvents(200);
     KeepScreenshot(drv::Grab(*g_MainFrame), "facade-editor-installed.png");
     for (const auto& box : boxes_->Shown()) ADD_FAILURE() << box.text;
+    // The editor opens inside the editors' area, as wide as its shown bars
+    // need (bars it hides do not count).
+    const platform::Rect area = g_MainFrame->GetMdiClientRect();
+    const platform::Rect frame = drv::ReadWidget(*side->m_frame).geometry;
+    EXPECT_GE(frame.left, 0);
+    EXPECT_LE(frame.right, area.Width() + 2);
+    for (platform::Control* c : side->m_frame->Extensions()->GetForm().GetControls())
+        if (c->IsShown()) EXPECT_TRUE(drv::ShowsWholeText(*c)) << c->GetWindowText();
     const auto* bar = FindView<c_ExtentionsBar>();
     ASSERT_NE(bar, nullptr);
     EXPECT_GT(bar->GetForm().GetDlgItem(c_ExtentionsBar::kKinds)->GetCount(), 0);
