@@ -7,6 +7,7 @@
 // Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/views/facade/coordinate_form.h"
 #include "app/views/facade/sections_bar.h"
 #include "app/views/facade/side_frame.h"
+#include "platform/ui/application.h"
 #include "app/views/facade/side_view.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
@@ -170,7 +172,9 @@ TEST_F(InstalledFacadeEditor, OpensWithItsExtensionKindsAndNoErrorBox) {
     EXPECT_GE(frame.left, 0);
     EXPECT_LE(frame.right, area.Width() + 2);
     for (platform::Control* c : side->m_frame->Extensions()->GetForm().GetControls())
-        if (c->IsShown()) EXPECT_TRUE(drv::ShowsWholeText(*c)) << c->GetWindowText();
+        if (c->IsShown()) {
+            EXPECT_TRUE(drv::ShowsWholeText(*c)) << c->GetWindowText();
+        }
     const auto* bar = FindView<c_ExtentionsBar>();
     ASSERT_NE(bar, nullptr);
     EXPECT_GT(bar->GetForm().GetDlgItem(c_ExtentionsBar::kKinds)->GetCount(), 0);
@@ -178,13 +182,21 @@ TEST_F(InstalledFacadeEditor, OpensWithItsExtensionKindsAndNoErrorBox) {
 
 // The zoom commands run as many redrawn steps as the measured redraw time
 // allows when animated zoom is on; one step otherwise.  The zoom reached
-// is the same.
+// is the same.  The program's clock moves 5 ms whenever it is read, so the
+// measured redraw is fast whatever the machine's load.
 TEST_F(FacadeWindows, AnimatedZoomRedrawsInSteps) {
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
     c_SideView* side = Facade();
     ASSERT_NE(side, nullptr);
     ASSERT_TRUE(drv::WaitUntil([&] { return side->Paints() > 0; }));
     drv::ProcessEvents(200);
+    platform::Application& app = *platform::Application::Current();
+    auto t = std::chrono::steady_clock::now();
+    app.SetClock([&t] { return t += std::chrono::milliseconds(5); });
+    struct RealClock {
+        platform::Application& app;
+        ~RealClock() { app.SetClock(nullptr); }
+    } realClock{app};
     int paints[2] = {0, 0};
     for (int animated : {0, 1}) {
         g_GLSettings.m_common.modeAnimatedZoom = animated;
