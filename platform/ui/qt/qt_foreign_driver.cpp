@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QPixmap>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -62,18 +61,7 @@ std::vector<std::string> ModalEditTexts() {
 bool TypeIntoModalEdit(std::size_t index, std::string_view text) {
     const auto edits = qtforeign_detail::ModalEdits();
     if (index >= edits.size()) return false;
-    QLineEdit* w = edits[index];
-    w->setFocus(Qt::MouseFocusReason);
-    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-    QApplication::sendEvent(w, &selectAll);
-    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(w, &erase);
-    for (const QChar c : ToQ(text)) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
+    TypeOver(*edits[index], ToQ(text));
     QCoreApplication::processEvents();
     return true;
 }

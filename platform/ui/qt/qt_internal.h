@@ -37,6 +37,10 @@ unsigned MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 // The cursor for an IDC_* value or a registered cursor resource.
 QCursor CursorOf(int cursor);
 
+// For the test drivers: focuses `widget`, selects what it holds and types
+// `text` over it key by key, as a user would.
+void TypeOver(QWidget& widget, const QString& text);
+
 // Model code runs inside a ModelCall: the outermost one, when it ends,
 // lets the backend show what the model changed (peers synchronised,
 // posted work pumped, modal loops whose dialog ended left).

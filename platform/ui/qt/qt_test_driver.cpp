@@ -50,6 +50,25 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
+namespace platform::qt {
+
+void TypeOver(QWidget& widget, const QString& text) {
+    widget.setFocus(Qt::MouseFocusReason);
+    // Select everything, then type over it.
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(&widget, &selectAll);
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &erase);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&widget, &release);
+    }
+}
+
+}  // namespace platform::qt
+
 namespace platform::qt::testing {
 namespace qtdriver_detail {
 
@@ -232,18 +251,7 @@ void TypeText(const Window& control, std::string_view text) {
     if (w == nullptr) return;
     if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit() != nullptr)
         w = combo->lineEdit();
-    w->setFocus(Qt::MouseFocusReason);
-    // Select everything, then type over it.
-    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-    QApplication::sendEvent(w, &selectAll);
-    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(w, &erase);
-    for (const QChar c : ToQ(text)) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
+    TypeOver(*w, ToQ(text));
     Flush();
 }
 

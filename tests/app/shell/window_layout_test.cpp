@@ -264,19 +264,7 @@ TEST_F(WindowArrangement, TheThreeDSettingsSheetKeepsItsSizeAcrossItsTabs) {
 // The costing dialogs on the rigged house.
 class CostingWindows : public WindowProgramTest {
 protected:
-    void PrepareInstall() override {
-        for (const char* dir : {"Designer", "Import", "Export"})
-            fs::create_directories(install_ / dir);
-        catalogue_ = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
-    }
-    void Rig() {
-        CVELMDoc& doc = Doc();
-        g_CurrentDoc = &doc;
-        SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
-        setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
-        ASSERT_TRUE(RunRigging(doc, 0));
-        ASSERT_TRUE(doc.m_bScaffoldExists);
-    }
+    void PrepareInstall() override { UseCatalogueIn(SHIPPED_CATALOGUE_DIR); }
     // A closed combo box is about as tall as an edit line, whatever the
     // height of its dropped-down list in the template.
     static void ExpectClosed(const platform::Control& combo, const char* what) {
@@ -288,7 +276,7 @@ protected:
 };
 
 TEST_F(CostingWindows, CombosAreClosedAndTheNestedSettingsDialogPaints) {
-    Rig();
+    ASSERT_NO_FATAL_FAILURE(RigWith(SHIPPED_CATALOGUE_DIR));
     if (HasFatalFailure()) return;
     // The 3-D view turns on idle behind the dialogs.
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));

@@ -15,6 +15,7 @@
 #include "app/frame/frame_services.h"
 #include "app/frame/velm_app.h"
 #include "app/model/gl_settings.h"
+#include "app/rigging/link/rigging_link.h"
 #include "app/shell/program_services.h"
 #include "app/shell/window_services.h"
 #include "platform/registry/profile.h"
@@ -72,6 +73,22 @@ protected:
         for (platform::View* v : Doc().GetViews())
             if (auto* view = dynamic_cast<V*>(v)) return view;
         return nullptr;
+    }
+    // For PrepareInstall: the catalogue database in `folder` in place of
+    // the install's, and the folders a rigging run writes to.
+    void UseCatalogueIn(const std::filesystem::path& folder) {
+        for (const char* dir : {"Designer", "Import", "Export"})
+            std::filesystem::create_directories(install_ / dir);
+        catalogue_ = folder / "catalogue.db";
+    }
+    // A rigging run of the whole project, with the catalogue in `folder`.
+    void RigWith(const std::filesystem::path& folder) {
+        CVELMDoc& doc = Doc();
+        g_CurrentDoc = &doc;
+        SetRiggingCatalogueFolder(folder);
+        setMain_Path_Scaf(folder.c_str(), 0);
+        ASSERT_TRUE(RunRigging(doc, 0));
+        ASSERT_TRUE(doc.m_bScaffoldExists);
     }
     // A rigging run without the kernel: the kernel's start calls answer 0.
     static void WithoutKernel(StartOptions& options) {

@@ -19,25 +19,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace drv = platform::qt::testing;
 using platform::testing::KeepScreenshot;
 
 class MaterialListWindow : public WindowProgramTest {
 protected:
-    void PrepareInstall() override {
-        for (const char* dir : {"Designer", "Import", "Export"})
-            fs::create_directories(install_ / dir);
-        catalogue_ = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
-    }
-    void Rig() {
-        CVELMDoc& doc = Doc();
-        g_CurrentDoc = &doc;
-        SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
-        setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
-        ASSERT_TRUE(RunRigging(doc, 0));
-        ASSERT_TRUE(doc.m_bScaffoldExists);
-    }
+    void PrepareInstall() override { UseCatalogueIn(SHIPPED_CATALOGUE_DIR); }
 };
 
 // How often the opaque pixels of `image` appear in `screen`, exactly.
@@ -58,7 +45,7 @@ int Occurrences(const platform::Image& screen, const platform::Image& image) {
 }
 
 TEST_F(MaterialListWindow, TheTreeShowsItsImagesAndASummaryClosedShowsTheClosedFolder) {
-    Rig();
+    ASSERT_NO_FATAL_FAILURE(RigWith(SHIPPED_CATALOGUE_DIR));
     if (HasFatalFailure()) return;
     bool seen = false;
     drv::WhenModal([&] {

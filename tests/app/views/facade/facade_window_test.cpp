@@ -49,11 +49,7 @@ using platform::testing::KeepScreenshot;
 
 class FacadeWindows : public WindowProgramTest {
 protected:
-    void PrepareInstall() override {
-        for (const char* dir : {"Designer", "Import", "Export"})
-            fs::create_directories(install_ / dir);
-        catalogue_ = fs::path(SHIPPED_CATALOGUE_DIR) / "catalogue.db";
-    }
+    void PrepareInstall() override { UseCatalogueIn(SHIPPED_CATALOGUE_DIR); }
     c_SideView* Facade() const { return FindView<c_SideView>(); }
     c_TopView* Plan() const { return FindView<c_TopView>(); }
     // The facade editors of the project in the order of its views.
@@ -92,12 +88,8 @@ bool Background(const platform::testing::Rgb8& c) {
 }
 
 TEST_F(FacadeWindows, TheRiggedGableShowsInItsEditorWithTheBars) {
+    ASSERT_NO_FATAL_FAILURE(RigWith(SHIPPED_CATALOGUE_DIR));
     CVELMDoc& doc = Doc();
-    g_CurrentDoc = &doc;
-    SetRiggingCatalogueFolder(SHIPPED_CATALOGUE_DIR);
-    setMain_Path_Scaf(SHIPPED_CATALOGUE_DIR, 0);
-    ASSERT_TRUE(RunRigging(doc, 0));
-    ASSERT_TRUE(doc.m_bScaffoldExists);
     ASSERT_NE(doc.GetStripe(2)->Scaffold, nullptr);
 
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
@@ -293,7 +285,7 @@ TEST_F(FacadeWindows, TwoEditorsKeepNothingAnotherEditorOrThePlanDeleted) {
 TEST_F(FacadeWindows, TheSingleFacadeEditorFollowsTheWallChosenAnywhere) {
     ASSERT_NE(g_GLSettings.m_common.modeSingleSideView, 0);
     CVELMDoc& doc = Doc();
-    Rig();
+    ASSERT_NO_FATAL_FAILURE(Rig());
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
     c_SideView* side = Facade();
     ASSERT_NE(side, nullptr);
