@@ -104,6 +104,14 @@ void StartOwnDisplay() {
 
 }  // namespace
 
+// A test program run on its own (ctest without scripts/test.sh) keeps the
+// sanitizer setting the test script gives every process: the leak check's
+// tracer of g++ 12's runtime otherwise crashes now and then at exit on a
+// dynamic TLS block it misreads (see scripts/test.sh).
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     StartOwnDisplay();

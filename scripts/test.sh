@@ -74,7 +74,14 @@ fi
 [ -n "${DISPLAY:-}" ] || echo "display: none (gui tests skip)"
 end_stage
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# intercept_tls_get_addr=0: the sanitizer runtime of g++ 12 takes a
+# thread's dynamic TLS block (libraries loaded with dlopen, Qt) for one of an
+# old C library whenever the block happens to start 16 bytes into a page,
+# reads a length from before it, and the leak check's tracer then crashes at
+# the process's exit ("Tracer caught signal 11"), after every test passed.
+# The dynamic linker's blocks are still scanned as reachable memory, so no
+# leak goes unreported.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 

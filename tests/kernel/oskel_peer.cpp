@@ -31,6 +31,12 @@
 #include "platform/base/text.h"
 #include "platform/ipc/endpoint.h"
 
+// How long the peer waits for the library to take a message.  The library
+// itself waits half a second, as the channel's senders do; the peer stands
+// in for a test's other side and waits longer, so that a busy machine
+// (the library under the sanitizers) never makes a delivery look refused.
+constexpr std::chrono::milliseconds kPatience{5000};
+
 namespace {
 
 constexpr const char* kChannel = "{302DECE7-F01E-4CC6-B3C6-247E58FAB860}";
@@ -88,7 +94,7 @@ int64_t Receive(const platform::IpcMessage& m, const platform::IpcSender&) {
             g_own->Defer([own] {
                 platform::BroadcastIpcMessage(
                     own, ChannelMessage(Announcement(1, "WindowHandle", int64_t(own))),
-                    std::chrono::milliseconds(500));
+                    kPatience);
             });
         }
     } else if (msgNo == 2) {
@@ -104,7 +110,7 @@ int Peer() {
     const platform::EndpointHandle own = endpoint->Handle();
     platform::BroadcastIpcMessage(own,
                                   ChannelMessage(Announcement(0, "WindowHandle", int64_t(own))),
-                                  std::chrono::milliseconds(500));
+                                  kPatience);
     Say("ready " + std::to_string(own));
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -117,7 +123,7 @@ int Peer() {
             }
             const bool sent =
                 peer != 0 && platform::SendIpcMessage(own, peer, ChannelMessage(line.substr(5)),
-                                                      std::chrono::milliseconds(500))
+                                                      kPatience)
                                  .Delivered();
             Say(sent ? "sent 0" : "sent 1");
         } else if (line.starts_with("sendto ")) {
@@ -125,13 +131,13 @@ int Peer() {
             const auto to = std::strtoull(line.substr(7, blank - 7).c_str(), nullptr, 10);
             const bool sent =
                 platform::SendIpcMessage(own, to, ChannelMessage(line.substr(blank + 1)),
-                                         std::chrono::milliseconds(500))
+                                         kPatience)
                     .Delivered();
             Say(sent ? "sent 0" : "sent 1");
         } else if (line == "signon") {
             platform::BroadcastIpcMessage(
                 own, ChannelMessage(Announcement(0, "WindowHandle", int64_t(own))),
-                std::chrono::milliseconds(500));
+                kPatience);
             Say("done");
         } else if (line.starts_with("signoff ")) {
             {
@@ -140,7 +146,7 @@ int Peer() {
             }
             platform::BroadcastIpcMessage(
                 own, ChannelMessage(Announcement(2, "Reason", std::atoll(line.c_str() + 8))),
-                std::chrono::milliseconds(500));
+                kPatience);
             Say("done");
         }
     }

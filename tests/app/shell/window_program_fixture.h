@@ -43,7 +43,13 @@ protected:
         PrepareInstall();
         platform::Registry::EnsureStore();
         platform::Registry::WriteString(kSettingsKey, "InstallPath2020", install_.string());
-        platform::Profile("Brannholt Software", "TEKRIN").WriteProfileInt("", "maximized", 0);
+        // Every test starts as a new user: the program saves its view
+        // settings, bars and windows in its profile when it ends, and a test
+        // that switched one (one facade editor per wall, say) must not hand
+        // it to the next test of the same process.
+        const platform::Profile profile("Brannholt Software", "TEKRIN");
+        platform::Registry::DeleteKey(profile.AppKey());
+        profile.WriteProfileInt("", "maximized", 0);
         g_GLSettings = GL_Settings{};
         tekrin_shell::InstallProgramServices(catalogue_);
         tekrin_shell::InstallWindowServices();

@@ -175,7 +175,7 @@ TEST(Endpoints, SendPostAndBroadcastInOneProcess) {
     EXPECT_EQ(a.entries[0].sender.handle, 0u);
 
     // A broadcast reaches everybody but the sender.
-    EXPECT_EQ(platform::BroadcastIpcMessage(first->Handle(), Message("all"), 500ms), 1);
+    EXPECT_EQ(platform::BroadcastIpcMessage(first->Handle(), Message("all"), 5000ms), 1);
     ASSERT_TRUE(b.WaitFor(2));
     EXPECT_EQ(b.entries[1].name, "all");
     EXPECT_EQ(a.entries.size(), 1u);

@@ -270,10 +270,14 @@ TEST_F(NetTest, AnswersAreBoundedInSizeAndTime) {
         EXPECT_THAT(e.what(), HasSubstr("9999 bytes")) << path;
     }
     options.maxResponseBytes = 10000;
-    options.totalTimeout = std::chrono::milliseconds(300);
     HttpClient exact(options);
     EXPECT_EQ(exact.Send(HttpRequest::Get(server.Url("/chunked"))).body, big);
-    EXPECT_EQ(Caught([&] { exact.Send(HttpRequest::Get(server.Url("/slow"))); }).GetKind(),
+    // The slow answer waits for the test, so the time limit runs out however
+    // loaded the machine is; the exact answer above has no such limit, as a
+    // TLS handshake on a busy machine may take longer than it.
+    options.totalTimeout = std::chrono::milliseconds(300);
+    HttpClient hasty(options);
+    EXPECT_EQ(Caught([&] { hasty.Send(HttpRequest::Get(server.Url("/slow"))); }).GetKind(),
               Kind::Timeout);
     {
         const std::lock_guard<std::mutex> lock(mutex);
