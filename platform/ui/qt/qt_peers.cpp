@@ -782,7 +782,10 @@ QMdiSubWindow* QtChildFramePeer::SubWindow() const {
 
 Point QtChildFramePeer::MinimumSize() const {
     if (!widget_) return {0, 0};
-    QSize needed = widget_->minimumSizeHint().expandedTo(widget_->minimumSize());
+    // Measured anew each time, never from the minimum set last (which is
+    // this function's own earlier answer): a need measured too large for a
+    // moment must not stay for good.
+    QSize needed = widget_->minimumSizeHint();
     // The sub-window asks its content only while it is shown; before that
     // (a frame placed while it is made) the content's own need plus the
     // window's border and title is what it will need.
@@ -825,13 +828,36 @@ void QtChildFramePeer::Sync() {
     if (!widget_) return;
     auto* sub = static_cast<Sub*>(widget_.data());
     sub->syncing = true;
+    // A place the program gives the frame now (read before the minimum is
+    // applied: a window Qt has to widen reports its new size back at once).
+    const Rect asked = window_.GetWindowRect();
+    if (window_.IsCreated() && asked != told_) asked_ = asked;
     ArrangeBars();
     const QString title = ToQ(window_.GetWindowText());
     if (sub->windowTitle() != title) sub->setWindowTitle(title);
     const Point content = MinimumSize();
     ApplyMinTrackSize(*sub, window_, QSize(content.x, content.y));
     QtPeer::Sync();
+    // Qt keeps a window at least as large as its minimum.  Where that made
+    // the frame larger than the program placed it (its bars measured before
+    // they were laid out, say), the frame gets its place back as soon as
+    // its minimum allows: an editor opened in the right half stays inside
+    // the area whatever the order its bars were measured in.
+    if (asked_ && (sub->isMaximized() || sub->isMinimized())) asked_.reset();
+    if (asked_ && window_.IsCreated()) {
+        const QRect want = ToQ(*asked_);
+        const QRect back(want.topLeft(), want.size().expandedTo(sub->minimumSize()));
+        if (sub->geometry() != back) sub->setGeometry(back);
+        if (back == want) asked_.reset();
+    }
     sub->syncing = false;
+}
+
+void QtChildFramePeer::OnQtResized() {
+    // A size the user or the area gave the frame holds from now on.
+    auto* sub = static_cast<Sub*>(widget_.data());
+    if (sub != nullptr && !sub->syncing) asked_.reset();
+    QtFramePeer::OnQtResized();
 }
 
 // ==================================================================== views

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -184,10 +185,15 @@ public:
 protected:
     bool PushesGeometry() const override { return true; }
     Rect QtGeometry() const override;
+    void OnQtResized() override;
 
 private:
     class Sub;
     Frame& frame_;
+    // The place the program last gave the frame while Qt had to make it
+    // larger to meet its minimum; empty once the frame has it, or once the
+    // user or the area changed the frame's size.
+    std::optional<Rect> asked_;
     // The sub-window's border and title around its content.
     QSize Decoration() const;
     QPointer<QMainWindow> inner_;
