@@ -25,7 +25,7 @@ private:
 
 FormView::FormView(int templateId) {
     const DialogTemplate* found = FindDialogTemplate(templateId);
-    DialogTemplate t = found ? *found : DialogTemplate{templateId, {}, {}, {}};
+    DialogTemplate t = found ? *found : DialogTemplate{templateId, {}, {}, {}, false, {}, {}};
     form_ = std::make_unique<Form>(*this, std::move(t));
 }
 
