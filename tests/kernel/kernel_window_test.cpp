@@ -360,11 +360,12 @@ TEST_F(KernelWindows, MeasurementDialogQueuesOnlyTheRowsThePlannerClicks) {
         drv::ProcessEvents(200);
         EXPECT_TRUE(user.PressKey(window, 0xff52));  // Up
         drv::ProcessEvents(200);
-        // The first item row, below the header, twice.
-        EXPECT_TRUE(drv::ClickInActiveModal({100, 34}));
+        // The first item row, below the header (19 high), twice.
+        EXPECT_TRUE(drv::ClickInActiveModal({100, 26}));
         drv::ProcessEvents(100);
-        EXPECT_TRUE(drv::ClickInActiveModal({100, 34}));
+        EXPECT_TRUE(drv::ClickInActiveModal({100, 26}));
         drv::ProcessEvents(100);
+        platform::testing::KeepScreenshot(drv::GrabActiveModal(), "kernel_measurement_clicked.png");
         EXPECT_TRUE(drv::ClickModalButton("OK"));
     });
     EXPECT_EQ(Call("AufmassLoadFormText", {yaml}).text, "OK");
