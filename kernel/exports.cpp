@@ -74,13 +74,19 @@ __attribute__((destructor)) void StopKernelLibrary() {
     StopOnce();
 }
 
-// Around an export that shows, changes or ends the library's windows: the
-// end at exit is renewed afterwards, so it runs before whatever the window
-// toolkit made for them on first need.  The modeless forms' exports also
-// run the windows' pending events (a host need not run a loop of the
-// toolkit to see them drawn); a form just shown is waited for until it is
-// on the screen.
-enum class Windows { Modal, Changed, Shown };
+// Around an export that shows, changes or ends the library's windows.  After
+// a window was made or went, the end at exit is renewed, so it runs before
+// whatever the window toolkit made for it on first need (one entry per
+// window: a picture drawn anew in a form already shown renews nothing).  The
+// modeless forms' exports also run the windows' pending events (a host need
+// not run a loop of the toolkit to see them drawn); a form just shown is
+// waited for until it is on the screen.
+enum class Windows {
+    Modal,    // a modal form or box came and went
+    Shown,    // a modeless form was shown
+    Ended,    // a modeless form was closed
+    Changed,  // a modeless form shows something else
+};
 
 class AfterWindows {
 public:
@@ -90,7 +96,7 @@ public:
     ~AfterWindows() {
         try {
             if (what_ != Windows::Modal) common::ProcessFormsEvents(what_ == Windows::Shown);
-            common::RenewFormsEndAtExit();
+            if (what_ != Windows::Changed) common::RenewFormsEndAtExit();
         } catch (...) {
         }
     }
@@ -282,7 +288,7 @@ COMMON_EXPORT int32_t ModelessDialogShow(const char* captionToken) {
 }
 
 COMMON_EXPORT int32_t ModelessDialogHide() {
-    const AfterWindows after(Windows::Changed);
+    const AfterWindows after(Windows::Ended);
     return GuardCode(-1, [] { return oskel::ModelessDialogHide(); });
 }
 
@@ -293,7 +299,7 @@ COMMON_EXPORT int32_t PrintFormShow(const char* captionToken) {
 }
 
 COMMON_EXPORT int32_t PrintFormHide() {
-    const AfterWindows after(Windows::Changed);
+    const AfterWindows after(Windows::Ended);
     return GuardCode(-1, [] { return oskel::PrintFormHide(); });
 }
 

@@ -125,8 +125,8 @@ struct DialogTemplate {
     // A scroll box (none when empty): the controls named stand in it, their
     // rectangles the dialog's as when the box shows its top; the box
     // scrolls (vertically and horizontally) to reach them all.
-    Rect scrollBox;
-    std::vector<int> scrollBoxControls;
+    Rect scrollBox{};
+    std::vector<int> scrollBoxControls{};
 };
 
 // The process's dialog templates, by id (UI thread).

@@ -25,7 +25,7 @@ private:
 
 FormView::FormView(int templateId) {
     const DialogTemplate* found = FindDialogTemplate(templateId);
-    DialogTemplate t = found ? *found : DialogTemplate{templateId, {}, {}, {}, false, {}, {}};
+    DialogTemplate t = found ? *found : DialogTemplate{templateId, {}, {}, {}};
     form_ = std::make_unique<Form>(*this, std::move(t));
 }
 

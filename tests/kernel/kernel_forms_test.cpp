@@ -201,8 +201,9 @@ TEST_F(Forms, SystemDialogKeepsItsFieldsInAScrollBox) {
             EXPECT_EQ(field, listed) << members << " control " << spec.id;
             if (field) lowest = std::max(lowest, spec.rect.bottom);
             // The buttons stand below the box, never in it.
-            if (spec.id == platform::IDOK || spec.id == platform::IDCANCEL)
+            if (spec.id == platform::IDOK || spec.id == platform::IDCANCEL) {
                 EXPECT_GE(spec.rect.top, box.bottom) << members;
+            }
         }
         EXPECT_EQ(t.scrollBoxControls.size(), size_t(2 * members)) << members;
         if (members == 45) {
