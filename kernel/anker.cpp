@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/debug_output.h"
+#include "common/forms/library_forms.h"
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
 #include "platform/ini/ini_file.h"
@@ -176,8 +177,11 @@ std::unique_ptr<TAnkerList> TAnkerBuffer::ReadFromIni(std::string_view name) con
         } catch (const EAnkerError&) {
             const std::string text = "Anker not valid in IniFile (" + *value + ")";
             common::TheDebugOutput().SendError("%s", {text});
-            platform::MessageBoxService::Show(text, "Error",
-                                              platform::MB_OK | platform::MB_ICONERROR);
+            // Over the host's window: the toolkit is set up first when the
+            // host is on a display (the box service alone would answer
+            // unasked before any form of the library was shown).
+            common::LibraryMessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR,
+                                      common::FormsHostWindow());
         }
     }
     if (list->Items.empty()) return nullptr;

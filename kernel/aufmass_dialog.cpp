@@ -146,8 +146,10 @@ void TDlgAufmass::ClickRow(int row) {
 
 void TDlgAufmass::OnControlNotify(int id, unsigned code) {
     try {
-        if (id == kIdAufmassTree &&
-            (code == platform::LVN_ITEMCHANGED || code == platform::NM_CLICK)) {
+        // Only the planner's click on a row reports it: the selection the
+        // list makes when it takes the focus, or moves with the arrow keys,
+        // queues nothing; a second click on the same row queues it again.
+        if (id == kIdAufmassTree && code == platform::NM_CLICK) {
             ClickRow(GetDlgItem(kIdAufmassTree)->GetCurSel());
             return;
         }

@@ -74,10 +74,43 @@ __attribute__((destructor)) void StopKernelLibrary() {
     StopOnce();
 }
 
+// Around an export that shows, changes or ends the library's windows.  After
+// a window was made or went, the end at exit is renewed, so it runs before
+// whatever the window toolkit made for it on first need (one entry per
+// window: a picture drawn anew in a form already shown renews nothing).  The
+// modeless forms' exports also run the windows' pending events (a host need
+// not run a loop of the toolkit to see them drawn); a form just shown is
+// waited for until it is on the screen.
+enum class Windows {
+    Modal,    // a modal form or box came and went
+    Shown,    // a modeless form was shown
+    Ended,    // a modeless form was closed
+    Changed,  // a modeless form shows something else
+};
+
+class AfterWindows {
+public:
+    explicit AfterWindows(Windows what = Windows::Modal) : what_(what) {}
+    AfterWindows(const AfterWindows&) = delete;
+    AfterWindows& operator=(const AfterWindows&) = delete;
+    ~AfterWindows() {
+        try {
+            if (what_ != Windows::Modal) common::ProcessFormsEvents(what_ == Windows::Shown);
+            if (what_ != Windows::Changed) common::RenewFormsEndAtExit();
+        } catch (...) {
+        }
+    }
+
+private:
+    Windows what_;
+};
+
 // A form export: without a display the reason goes to GetError and the
 // export answers minus its length (never an answer nobody gave).
 template <class Work>
-int32_t GuardForm(std::string_view what, int32_t failCode, Work&& work) {
+int32_t GuardForm(std::string_view what, int32_t failCode, Work&& work,
+                  Windows windows = Windows::Modal) {
+    const AfterWindows after(windows);
     try {
         if (!common::ShowForms()) {
             const std::string reason = common::NoDisplayText(what);
@@ -197,8 +230,13 @@ COMMON_EXPORT int32_t DBSendCSV(const char* articleCsv, const char* projectId,
     });
 }
 
+// The call a host polls the queue with: the library's windows handle what
+// the user did meanwhile first (the print form queues its commands).
 COMMON_EXPORT int32_t MsgGetDataLen() {
-    return GuardCode(0, [] { return oskel::MsgGetDataLen(); });
+    return GuardCode(0, [] {
+        common::ProcessFormsEvents(false);
+        return oskel::MsgGetDataLen();
+    });
 }
 
 COMMON_EXPORT int32_t MsgGetData(char* dest, int32_t size) {
@@ -244,18 +282,24 @@ COMMON_EXPORT int32_t DINGetResult(char* dest, int32_t size) {
 // --- forms ----------------------------------------------------------------------
 
 COMMON_EXPORT int32_t ModelessDialogShow(const char* captionToken) {
-    return GuardForm("ModelessDialogShow", -1, [&] { return oskel::ModelessDialogShow(common::ArgText(captionToken)); });
+    return GuardForm(
+        "ModelessDialogShow", -1,
+        [&] { return oskel::ModelessDialogShow(common::ArgText(captionToken)); }, Windows::Shown);
 }
 
 COMMON_EXPORT int32_t ModelessDialogHide() {
+    const AfterWindows after(Windows::Ended);
     return GuardCode(-1, [] { return oskel::ModelessDialogHide(); });
 }
 
 COMMON_EXPORT int32_t PrintFormShow(const char* captionToken) {
-    return GuardForm("PrintFormShow", -1, [&] { return oskel::PrintFormShow(common::ArgText(captionToken)); });
+    return GuardForm(
+        "PrintFormShow", -1, [&] { return oskel::PrintFormShow(common::ArgText(captionToken)); },
+        Windows::Shown);
 }
 
 COMMON_EXPORT int32_t PrintFormHide() {
+    const AfterWindows after(Windows::Ended);
     return GuardCode(-1, [] { return oskel::PrintFormHide(); });
 }
 
@@ -273,18 +317,21 @@ COMMON_EXPORT int32_t DPLAddCircle(int32_t i, int32_t lineTypeNo, int32_t x, int
 }
 
 COMMON_EXPORT int32_t DPLShow(int32_t i) {
+    const AfterWindows after(Windows::Changed);
     return GuardCode(-1, [&] { return oskel::DPLShow(i); });
 }
 
 // --- measurement, material calculation, GAEB ---------------------------------
 
 COMMON_EXPORT int32_t AufmassLoadFormText(const char* yaml) {
+    const AfterWindows after;
     return common::GuardExport("AufmassLoadFormText", [&] {
         return oskel::AufmassLoadFormText(common::ArgText(yaml));
     });
 }
 
 COMMON_EXPORT int32_t AufmassLoadFormFile(const char* file) {
+    const AfterWindows after;
     return common::GuardExport("AufmassLoadFormFile", [&] {
         return oskel::AufmassLoadFormFile(common::ArgText(file));
     });
@@ -311,6 +358,7 @@ COMMON_EXPORT int32_t CalcMaterialListCSV(const char* staticDb, const char* poll
 COMMON_EXPORT int32_t OpenMaterialCalculation(const char* dynamicDb, const char* staticDb,
                                               const char* projectId, const char* taskId,
                                               const char* scaffoldId) {
+    const AfterWindows after;
     return common::GuardExport([&] {
         return oskel::OpenMaterialCalculation(common::ArgText(dynamicDb), common::ArgText(staticDb),
                                               common::ArgText(projectId), common::ArgText(taskId),

@@ -337,10 +337,13 @@ TFormYAMLDialog::Layout TFormYAMLDialog::MakeLayout(std::string_view yaml, bool 
     t.inPixels = true;  // laid out in pixels, as the placement
     AddModalControls(t, size.cx, size.cy);
     if (isDebug) {
-        t.controls.push_back({platform::ControlKind::Static,
-                              platform::IDC_STATIC,
-                              "Values",
-                              {4, kYamlTopPanel + 4, 80, kYamlTopPanel + 24}});
+        // The page control: the "Values" page holds the fields, the "RAW"
+        // page the memo with the YAML (shown when the planner picks it).
+        t.controls.push_back({platform::ControlKind::TabControl,
+                              kIdPages,
+                              "",
+                              {4, kYamlTopPanel + 2, size.cx - 4, kYamlTopPanel + 26},
+                              platform::WS_VISIBLE | platform::WS_TABSTOP});
         t.controls.push_back({platform::ControlKind::Edit,
                               kIdRawYaml,
                               std::string(yaml),
@@ -373,7 +376,22 @@ bool TFormYAMLDialog::OnInitDialog() {
     MoveWindow(placement_, false);
     if (platform::Control* c = GetDlgItem(kIdInfo)) c->SetWindowText(info_);
     ApplyFieldControls(*this, fields_);
+    if (platform::Control* pages = GetDlgItem(kIdPages)) {
+        pages->AddString("Values");
+        pages->AddString("RAW");
+        pages->SetCurSel(0);
+        ShowPage(0);
+    }
     return platform::Dialog::OnInitDialog();
+}
+
+void TFormYAMLDialog::ShowPage(int page) {
+    if (!isDebug_) return;
+    for (platform::Control* control : GetControls()) {
+        const int id = control->GetDlgCtrlID();
+        if (id >= kIdFirstFieldLabel && id < kIdFirstFieldUnit + 1000) control->ShowWindow(page == 0);
+    }
+    if (platform::Control* raw = GetDlgItem(kIdRawYaml)) raw->ShowWindow(page == 1);
 }
 
 std::string TFormYAMLDialog::BuildYaml(bool streng) const {
@@ -389,6 +407,10 @@ std::string TFormYAMLDialog::BuildYaml(bool streng) const {
 
 void TFormYAMLDialog::OnControlNotify(int id, unsigned code) {
     try {
+        if (id == kIdPages && code == platform::TCN_SELCHANGE) {
+            ShowPage(GetDlgItem(kIdPages)->GetCurSel());
+            return;
+        }
         if (TEditField* field = fields_.ByControl(id)) {
             if (code == platform::EN_CHANGE) FilterFieldText(*this, *field);
             if (code == platform::EN_CHANGE || code == platform::CBN_EDITCHANGE ||
@@ -446,6 +468,11 @@ TSystemDialog::Layout TSystemDialog::MakeLayout(std::string_view yaml) {
     t.rect = {0, 0, size.cx, size.cy};
     t.inPixels = true;  // laid out in pixels, as the placement
     AddModalControls(t, size.cx, size.cy);
+    // The fields stand in a scroll box without border between the two
+    // panels: a form cut at the screen's height still reaches every field,
+    // and none covers the buttons.
+    t.scrollBox = {0, kYamlTopPanel, size.cx, size.cy - kYamlBottomPanel};
+    for (const platform::ControlSpec& spec : fieldControls) t.scrollBoxControls.push_back(spec.id);
     t.controls.insert(t.controls.end(), fieldControls.begin(), fieldControls.end());
     layout.placement = CentredOver(HostWindowRect(), size.cx, size.cy);
     return layout;

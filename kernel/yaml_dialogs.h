@@ -55,6 +55,7 @@ bool NumberTextAcceptable(std::string_view text, char decimalSeparator, int digi
 inline constexpr int kIdFirstFieldLabel = 2000;
 inline constexpr int kIdFirstFieldEdit = 3000;
 inline constexpr int kIdFirstFieldUnit = 4000;
+inline constexpr int kIdPages = 1100;  // the "Values" and "RAW" tabs when debugging
 inline constexpr int kIdRawYaml = 1101;
 
 class TEditFields {
@@ -84,6 +85,9 @@ public:
     bool OnInitDialog() override;
     void OnControlNotify(int id, unsigned code) override;
     void OnOK() override;
+    // Debugging: shows the page of the tabs (0 "Values": the fields, 1
+    // "RAW": the YAML as the host gave it).
+    void ShowPage(int page);
 
 private:
     struct Layout;

@@ -99,9 +99,10 @@ bool ShowForms() {
     platform::Application& app = FormsApplication();
     if (!state.toolkit->install(app)) return false;
     state.shown = true;
-    // At exit the toolkit goes before the objects made after it (the
-    // process's exit handlers run newest first); the library's end would
-    // come too late, after the toolkit's own statics.
+    // At exit the toolkit goes before the statics made before it was
+    // installed (the process's exit handlers run newest first); the
+    // library's end would come too late, after the toolkit's own statics.
+    // What the toolkit makes later renews it (RenewFormsEndAtExit).
     if (!state.exitHook) {
         state.exitHook = true;
         std::atexit(EndFormsAtExit);
@@ -142,6 +143,17 @@ void EndForms() {
     if (platform::Application* app = platform::Application::Current()) app->SetBackend(nullptr);
     platform::MessageBoxService::SetBackend(std::make_shared<UnaskedBoxes>());
     if (state.toolkit->shutdown) state.toolkit->shutdown();
+}
+
+void ProcessFormsEvents(bool untilMapped) {
+    const FormsState& state = State();
+    if (state.shown && state.toolkit->processEvents) state.toolkit->processEvents(untilMapped);
+}
+
+void RenewFormsEndAtExit() {
+    // One more entry per form or box the user saw: EndForms runs once, the
+    // later entries find nothing shown.
+    if (State().shown) std::atexit(EndFormsAtExit);
 }
 
 void ReleaseFormsApplication() {
@@ -205,8 +217,10 @@ void SetClipboardTyped(std::string_view mimeType, std::string_view text) {
 int32_t LibraryMessageBox(std::string_view text, std::string_view caption, unsigned flags,
                           WindowHandle owner) {
     ShowForms();  // without a display the unasked boxes answer
-    return platform::MessageBoxService::Show(text, caption, flags,
-                                             static_cast<platform::WindowHandle>(owner));
+    const int32_t answer = platform::MessageBoxService::Show(
+        text, caption, flags, static_cast<platform::WindowHandle>(owner));
+    RenewFormsEndAtExit();
+    return answer;
 }
 
 }  // namespace common

@@ -33,6 +33,9 @@ struct FormsToolkit {
     bool (*running)() = nullptr;
     // Ends what install made (after the forms are gone).
     void (*shutdown)() = nullptr;
+    // Runs the pending events of the forms (paint, the user's input); with
+    // true, first until the forms just shown are on the screen.
+    void (*processEvents)(bool untilMapped) = nullptr;
     // Takes the top-level window titled so as owner of the forms.
     bool (*adoptHostWindow)(std::string_view title) = nullptr;
     std::optional<platform::Rect> (*hostWindowRect)() = nullptr;
@@ -73,6 +76,17 @@ void SetFormsCloser(std::function<void()> closer);
 void EndForms();
 // EndForms, then frees the application object the library made (its end).
 void ReleaseFormsApplication();
+// Lets the library's windows paint and take the user's input now (a host
+// that runs no loop of the toolkit); with `untilMapped`, first waits a
+// little until the windows just shown are on the screen.  Nothing without
+// an installed toolkit.
+void ProcessFormsEvents(bool untilMapped);
+// After the library showed a form or a box: registers the end at the
+// process's exit anew.  Exit handlers run newest first, and the toolkit makes
+// some of its statics only when they are first needed (by the first box, the
+// first window that goes); an end registered before them would run after
+// they were destroyed.  Nothing when the toolkit is not installed.
+void RenewFormsEndAtExit();
 
 // The host's main window (an endpoint handle found by WindowFromProcessID)
 // the forms belong to; 0: none.

@@ -10,6 +10,7 @@ const FormsToolkit* QtFormsToolkit() {
         t.install = &platform::qt::InstallLibraryBackend;
         t.running = &platform::qt::QtApplicationRunning;
         t.shutdown = &platform::qt::ShutdownLibraryBackend;
+        t.processEvents = &platform::qt::ProcessLibraryEvents;
         t.adoptHostWindow = &platform::qt::AdoptHostWindow;
         t.hostWindowRect = &platform::qt::HostWindowRect;
         t.hostViewWindow = &platform::qt::HostViewWindow;

@@ -61,7 +61,7 @@ std::string Fill(std::string text, std::string_view one, std::string_view two = 
 
 bool IsList(ControlKind kind) {
     return kind == ControlKind::ComboBox || kind == ControlKind::DropDownList ||
-           kind == ControlKind::ListBox;
+           kind == ControlKind::ListBox || kind == ControlKind::TabControl;
 }
 
 }  // namespace
@@ -491,8 +491,9 @@ void Control::UserSelect(int index) {
     }
     if (!IsList(kind_) || index < -1 || index >= GetCount()) return;
     SetCurSel(index);
-    dialog_.OnControlNotify(GetDlgCtrlID(),
-                            kind_ == ControlKind::ListBox ? LBN_SELCHANGE : CBN_SELCHANGE);
+    dialog_.OnControlNotify(GetDlgCtrlID(), kind_ == ControlKind::ListBox      ? LBN_SELCHANGE
+                                            : kind_ == ControlKind::TabControl ? TCN_SELCHANGE
+                                                                               : CBN_SELCHANGE);
 }
 
 void Control::UserSelectTreeItem(TreeItem item) {
@@ -509,6 +510,16 @@ void Control::UserExpandTreeItem(TreeItem item, bool expand) {
     expandedItem_ = item;
     expandedOpen_ = expand;
     dialog_.OnControlNotify(GetDlgCtrlID(), TVN_ITEMEXPANDED);
+}
+
+void Control::UserClickItem(int row) {
+    if (!Usable() || kind_ != ControlKind::ListView || row < 0 || row >= GetItemCount()) return;
+    if (curSel_ != row) {
+        curSel_ = row;
+        NotifyPeer();
+        dialog_.OnControlNotify(GetDlgCtrlID(), LVN_ITEMCHANGED);
+    }
+    dialog_.OnControlNotify(GetDlgCtrlID(), NM_CLICK);
 }
 
 void Control::UserClickColumn(int column) {

@@ -50,6 +50,9 @@ enum class ControlKind {
     TreeView,  // items under items
     DateTimePicker,
     Custom,  // drawn by the program (a preview, a colour swatch)
+    // The tabs of pages (the strings, one a tab; the selection the page
+    // shown): the dialog shows and hides each page's controls itself.
+    TabControl,
 };
 
 // Control styles the model looks at.
@@ -87,6 +90,7 @@ enum ControlNotify : unsigned {
     TVN_ITEMEXPANDED = 0xFFFFFE6Au,
     DTN_DATETIMECHANGE = 0xFFFFFD09u,
     TRBN_THUMBPOSCHANGING = 0xFFFFF9FBu,
+    TCN_SELCHANGE = 0xFFFFFDD9u,
 };
 
 inline constexpr int CB_ERR = -1;
@@ -118,6 +122,11 @@ struct DialogTemplate {
     // The rectangles are in dialog units (scaled by the dialog font), or in
     // pixels for forms designed at a fixed pixel size.
     bool inPixels = false;
+    // A scroll box (none when empty): the controls named stand in it, their
+    // rectangles the dialog's as when the box shows its top; the box
+    // scrolls (vertically and horizontally) to reach them all.
+    Rect scrollBox{};
+    std::vector<int> scrollBoxControls{};
 };
 
 // The process's dialog templates, by id (UI thread).
@@ -276,12 +285,16 @@ public:
     void UserType(
         std::string_view text);  // edit, combo box: replaces the text (EN_CHANGE / CBN_EDITCHANGE)
     void UserClick();            // button, check box, radio button (BN_CLICKED)
-    void UserSelect(int index);  // combo, list box, list view (..._SELCHANGE)
+    void UserSelect(int index);  // combo, list box, list view, tabs (..._SELCHANGE)
     void UserSelectTreeItem(TreeItem item);  // tree view (TVN_SELCHANGED)
     // Tree view: the user opens or closes an item (TVN_ITEMEXPANDED when
     // that changes it).  Expand, the program's own, notifies nothing.
     void UserExpandTreeItem(TreeItem item, bool expand);
     void UserClickColumn(int column);        // list view header (LVN_COLUMNCLICK)
+    // List view: the user clicks a row (it becomes the selected row, NM_CLICK
+    // after the selection's own LVN_ITEMCHANGED when it changed).  Keys that
+    // move the selection send LVN_ITEMCHANGED only.
+    void UserClickItem(int row);
     void UserSetTime(std::int64_t time);     // date picker (DTN_DATETIMECHANGE)
     void UserSetPos(int pos);                // slider, spin
     void UserDoubleClick();

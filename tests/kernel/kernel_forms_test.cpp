@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/debug_output.h"
@@ -12,6 +13,8 @@
 #include "common/language.h"
 #include "common/values_checker.h"
 #include "kernel/aufmass.h"
+#include "kernel/command_queue.h"
+#include "kernel/aufmass_dialog.h"
 #include "kernel/library.h"
 #include "kernel/material_dialog.h"
 #include "kernel/yaml_dialogs.h"
@@ -131,6 +134,27 @@ TEST_F(Forms, YamlDialogInACommaLocaleWithItsFilters) {
         EXPECT_EQ(k->Kind(), platform::ControlKind::ComboBox);
         EXPECT_EQ(d.GetDlgItem(kIdRawYaml)->GetWindowText(),
                   "--- !ruby/object:Foo\r\na: x\r\nb: 2.5\r\nc: 4\r\nk: eins\r\n");
+        // The two pages: "Values" with the fields first, "RAW" with the
+        // memo when the planner picks its tab, and back.
+        platform::Control* pages = d.GetDlgItem(kIdPages);
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->Kind(), platform::ControlKind::TabControl);
+        EXPECT_EQ(pages->Items(), (std::vector<std::string>{"Values", "RAW"}));
+        platform::Control* raw = d.GetDlgItem(kIdRawYaml);
+        const auto fieldsShown = [&d] {
+            return d.GetDlgItem(kIdFirstFieldLabel)->IsShown() &&
+                   d.GetDlgItem(kIdFirstFieldEdit + 1)->IsShown();
+        };
+        EXPECT_EQ(pages->GetCurSel(), 0);
+        EXPECT_TRUE(fieldsShown());
+        EXPECT_FALSE(raw->IsShown());
+        pages->UserSelect(1);
+        EXPECT_TRUE(raw->IsShown());
+        EXPECT_FALSE(d.GetDlgItem(kIdFirstFieldLabel)->IsShown());
+        EXPECT_FALSE(d.GetDlgItem(kIdFirstFieldEdit + 1)->IsShown());
+        pages->UserSelect(0);
+        EXPECT_TRUE(fieldsShown());
+        EXPECT_FALSE(raw->IsShown());
         d.ClickButton(platform::IDOK);
     });
     EXPECT_EQ(YamlDialogShow("T", "I", "--- !ruby/object:Foo\na: x\nb: 2.5\nc: 4\nk: eins\n", 1),
@@ -150,6 +174,91 @@ TEST_F(Forms, YamlDialogFitsItsFields) {
     TFormYAMLDialog tall(yaml, false, "", "");
     EXPECT_EQ(tall.GetTemplate().rect.Height(), 1024);  // the screen's height
     EXPECT_EQ(tall.GetTemplate().rect.Width(), 270 + 30);
+}
+
+TEST_F(Forms, SystemDialogKeepsItsFieldsInAScrollBox) {
+    // 45 members on a screen of 1100 rows: the form is cut at the screen's
+    // height, its fields stand in the scroll box between the info line and
+    // the buttons, and the box reaches below the cut.
+    std::string yaml = "---\n";
+    for (int i = 0; i < 45; ++i)
+        yaml += "M" + std::to_string(i) + "\n- " + std::to_string(i) + "\n- 'Feld " +
+                std::to_string(i) + "'\n- v\n- \n";
+    Backend().SetMonitors({{0, 0, 1600, 1100}});
+    for (const int members : {45, 2}) {
+        std::string text = yaml;
+        if (members == 2) text = "---\nA\n- 1\n- 'A'\n- 1\n- \nB\n- 2\n- 'B'\n- 2\n- \n";
+        TSystemDialog d(text, "", "");
+        const platform::DialogTemplate& t = d.GetTemplate();
+        const platform::Rect box = t.scrollBox;
+        EXPECT_EQ(box, (platform::Rect{0, 37, t.rect.right, t.rect.bottom - 41})) << members;
+        std::vector<int> inBox;
+        int lowest = 0;
+        for (const platform::ControlSpec& spec : t.controls) {
+            const bool field = spec.id >= kIdFirstFieldLabel && spec.id < kIdFirstFieldUnit + 1000;
+            const bool listed = std::find(t.scrollBoxControls.begin(), t.scrollBoxControls.end(),
+                                          spec.id) != t.scrollBoxControls.end();
+            EXPECT_EQ(field, listed) << members << " control " << spec.id;
+            if (field) lowest = std::max(lowest, spec.rect.bottom);
+            // The buttons stand below the box, never in it.
+            if (spec.id == platform::IDOK || spec.id == platform::IDCANCEL) {
+                EXPECT_GE(spec.rect.top, box.bottom) << members;
+            }
+        }
+        EXPECT_EQ(t.scrollBoxControls.size(), size_t(2 * members)) << members;
+        if (members == 45) {
+            EXPECT_EQ(t.rect.Height(), 1100);
+            EXPECT_GT(lowest, box.bottom);  // the last fields are reached by scrolling
+        } else {
+            EXPECT_LE(lowest, box.bottom);
+        }
+    }
+}
+
+TEST_F(Forms, MeasurementDialogQueuesThePlannersClicksOnly) {
+    // Rows: wall 4 (sub 0), wall 4 sub 2, then the total row.
+    const std::string yaml =
+        "---\n- a\n  :wnum: 4\n  :sub: 0\n  :area: 1550\n  :faceaddr: f\n"
+        "- b\n  :wnum: 4\n  :sub: 2\n  :area: 1550\n  :faceaddr: g\n";
+    TheCommandQueue().Clear();
+    std::vector<TCommand> queued;
+    const auto takeAll = [&queued] {
+        queued.clear();
+        while (auto command = TheCommandQueue().Take()) queued.push_back(*command);
+    };
+    std::vector<std::string> steps;
+    Backend().QueueDialogScript([&](platform::Dialog& d) {
+        platform::Control* tree = d.GetDlgItem(kIdAufmassTree);
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->GetItemCount(), 3);
+        // The list selects its first row when it takes the focus, the arrow
+        // keys move the selection: nobody clicked.
+        tree->UserSelect(0);
+        tree->UserSelect(1);
+        tree->UserSelect(0);
+        takeAll();
+        EXPECT_TRUE(queued.empty()) << queued.size();
+        // A click on the selected row, the same row again, then the next.
+        tree->UserClickItem(0);
+        tree->UserClickItem(0);
+        tree->UserClickItem(1);
+        takeAll();
+        ASSERT_EQ(queued.size(), 3u);
+        for (const TCommand& c : queued) EXPECT_EQ(c.Msg, 3);
+        EXPECT_EQ(queued[0].Value, 4);
+        EXPECT_EQ(queued[0].Param, "0");
+        EXPECT_EQ(queued[1].Param, "0");
+        EXPECT_EQ(queued[2].Param, "2");
+        EXPECT_EQ(tree->GetCurSel(), 1);
+        // The total row shows the cleared picture and queues nothing.
+        tree->UserClickItem(2);
+        takeAll();
+        EXPECT_TRUE(queued.empty());
+        d.ClickButton(kIdAufmassOk);
+    });
+    EXPECT_EQ(AufmassLoadFormText(yaml), 2);  // "OK"
+    takeAll();
+    EXPECT_TRUE(queued.empty());
 }
 
 TEST_F(Forms, SystemDialogListForm) {

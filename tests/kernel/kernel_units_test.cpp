@@ -790,8 +790,8 @@ TEST_F(HeadlessTest, AufmassTableAndClicks) {
         EXPECT_EQ(tree->GetItemCount(), 4);
         EXPECT_EQ(tree->GetColumnHeading(6), "Area [m²]");
         EXPECT_EQ(tree->GetItemText(3, 6), "15.00");
-        tree->UserSelect(1);
-        tree->UserSelect(3);  // the total row queues nothing
+        tree->UserClickItem(1);  // the planner's click on a row
+        tree->UserClickItem(3);  // the total row queues nothing
         d.GetDlgItem(kIdAufmassAbort)->UserClick();
     });
     TDlgAufmass shown(nullptr, [](std::string_view text) {

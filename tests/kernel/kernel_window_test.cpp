@@ -4,22 +4,32 @@
 // each is kept as a screenshot (build/test-artifacts/kernel_*.png).  The
 // host is this test: its QApplication and main frame, and its main window's
 // endpoint (class "Afx:...") by which the library finds it.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "platform/base/files.h"
 #include "platform/ui/qt/qt_foreign_driver.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "tests/platform/ui/gui_test_support.h"
 #include "tests/tools/testhost/gui_host.h"
+#include "tests/tools/testhost/x_keys.h"
 #include "tools/testhost/host_library.h"
+
+extern char** environ;
 
 namespace {
 
@@ -229,6 +239,144 @@ TEST_F(KernelWindows, MeasurementAndBuildUpDialogs) {
     EXPECT_GT(CountPixels(after, taskGrid, lime), 300);
 }
 
+TEST_F(KernelWindows, DebugYamlDialogShowsTheRawYamlOnItsPage) {
+    const std::string yaml = "--- !ruby/object:Foo\na: 1\nb: 2.5\n";
+    platform::Rect memoShown;
+    platform::Rect memoHidden;
+    platform::Rect memo;
+    WhenUp("kernel_yaml_debug_values.png", [&] {
+        const platform::Rect frame = drv::ReadActiveModal().frame;
+        const int w = frame.Width();
+        const int h = frame.Height();
+        memo = {4, 65, w - 4, h - 45};
+        const platform::Point inMemo{w / 2, h - 60};
+        memoHidden = drv::ModalControlAt(inMemo);
+        // The planner clicks the "RAW" tab, right of "Values".
+        for (int x = 60; x < w / 2 && drv::ModalControlAt(inMemo) != memo; x += 8) {
+            drv::ClickInActiveModal({x, 50});
+            drv::ProcessEvents(30);
+        }
+        memoShown = drv::ModalControlAt(inMemo);
+        platform::testing::KeepScreenshot(drv::GrabActiveModal(), "kernel_yaml_debug_raw.png");
+        EXPECT_TRUE(drv::ClickModalButton("Abbruch"));
+    });
+    EXPECT_EQ(lib_->Call("YamlDialogShow", {"Geruest", "Bitte pruefen", yaml, 1}), 2);
+    EXPECT_TRUE(seen_);
+    EXPECT_NE(memoHidden, memo);  // the "Values" page shows the fields
+    EXPECT_EQ(memoShown, memo);
+}
+
+TEST_F(KernelWindows, LongSystemDialogScrollsToItsLastField) {
+    // 45 members: the form is cut at the screen's height; the planner
+    // reaches the last field with the Tab key, the box scrolls to it, and
+    // the buttons stay below the box.
+    testhost::XUser user;
+    ASSERT_TRUE(user.Connected());
+    std::string yaml = "---\n";
+    for (int i = 0; i < 45; ++i)
+        yaml += "M" + std::to_string(i) + "\n- " + std::to_string(i) + "\n- 'Feld " +
+                std::to_string(i) + "'\n- v" + std::to_string(i) + "\n- \n";
+    platform::Rect lastBefore;
+    platform::Rect lastAfter;
+    platform::Rect ok;
+    int w = 0;
+    int h = 0;
+    WhenUp("kernel_system_dialog_long.png", [&] {
+        const platform::Rect frame = drv::ReadActiveModal().frame;
+        w = frame.Width();
+        h = frame.Height();
+        ok = drv::ModalControlAt({w - 130, h - 20});
+        // Where the last field stands once the box shows its end.
+        const platform::Point lastRow{320, h - 60};
+        lastBefore = drv::ModalControlAt(lastRow);
+        EXPECT_TRUE(drv::TypeIntoModalEdit(0, "v0"));  // the first field has the focus
+        const unsigned window = user.WaitForWindow("System", std::chrono::seconds(5));
+        for (int i = 0; i < 44; ++i) {
+            user.PressKey(window, testhost::kKeyTab);
+            drv::ProcessEvents(20);
+        }
+        drv::ProcessEvents(200);
+        lastAfter = drv::ModalControlAt(lastRow);
+        platform::testing::KeepScreenshot(drv::GrabActiveModal(),
+                                          "kernel_system_dialog_long_scrolled.png");
+        EXPECT_TRUE(drv::ClickModalButton("OK"));
+    });
+    EXPECT_EQ(lib_->Call("SystemDialogShow", {"System", "Info", yaml, 0}), 1);
+    EXPECT_TRUE(seen_);
+    EXPECT_EQ(ok, (platform::Rect{w - 168, h - 33, w - 93, h - 8}));
+    // The last field's edit (labels 300 wide, fields 250) at the foot of
+    // the box, above the last label's lower edge and the margin below it.
+    const platform::Rect last{310, h - 72, 560, h - 51};
+    EXPECT_NE(lastBefore, last);
+    EXPECT_EQ(lastAfter, last);
+    // Every value goes back, the last one too.
+    const int32_t length = lib_->Call("YamlDialogGetDataLen");
+    EXPECT_THAT(lib_->FetchWith("YamlDialogGetData", length), HasSubstr("M44\n- 44\n- 'Feld 44'\n- 'v44'\n"));
+}
+
+TEST_F(KernelWindows, InvalidAnchorLineIsShownToThePlanner) {
+    // The box comes before any other form of the library has set up the
+    // window toolkit; the planner sees it over the host's window, and the
+    // valid anchors are still given.
+    platform::WriteFileAtomic(dir_ / "Anker.ini",
+                              "[L1]\nA1=0.000,0.000,1.000,0.000,1.000,0.000,1,0\n"
+                              "A2=0.000,0.000,2.000,0.000,1.000,0.000,0,0\n"
+                              "A3=0.000,0.000,3.000,0.000,1.000,0.000,1,0\n");
+    ASSERT_EQ(lib_->Call("AnkerSetPath", {dir_.string()}), 0);
+    std::vector<std::string> texts;
+    WhenUp("kernel_anchor_box.png", [&] {
+        texts = drv::ActiveModalTexts();
+        EXPECT_TRUE(drv::ClickModalButton("OK"));
+    });
+    const int32_t length =
+        lib_->Call("AnkerLoad", {R"({"name": "L1", "x0": 0, "y0": 0, "z0": 0, "ident": 0})"});
+    EXPECT_TRUE(seen_);
+    EXPECT_THAT(texts, ::testing::Contains(HasSubstr(
+                           "Anker not valid in IniFile (0.000,0.000,2.000,0.000,1.000,0.000,0,0)")));
+    ASSERT_GT(length, 0);
+    const std::string result = lib_->FetchWith("AnkerGetResultSized", length);
+    EXPECT_THAT(result, HasSubstr("\"z0\": 1.0"));
+    EXPECT_THAT(result, HasSubstr("\"z0\": 3.0"));
+    EXPECT_THAT(result, ::testing::Not(HasSubstr("\"z0\": 2.0")));
+}
+
+TEST_F(KernelWindows, MeasurementDialogQueuesOnlyTheRowsThePlannerClicks) {
+    // Two item rows (walls 4 and 7) and the total.  Opening the dialog
+    // (the table takes the focus and selects its first row) and the arrow
+    // keys queue nothing; each click on a row queues (3, wall, sub), also
+    // a second click on the same row.
+    testhost::XUser user;
+    ASSERT_TRUE(user.Connected());
+    const std::string yaml =
+        "---\n- a\n  :wnum: 4\n  :sub: 0\n  :area: 1550\n  :faceaddr: f\n"
+        "- b\n  :wnum: 7\n  :sub: 2\n  :area: 1550\n  :faceaddr: g\n";
+    for (int32_t length; (length = lib_->Call("MsgGetDataLen")) > 0;)
+        lib_->FetchWith("MsgGetData", length);  // nothing from before
+    WhenUp("kernel_measurement_clicks.png", [&] {
+        drv::ProcessEvents(100);
+        const unsigned window = user.WaitForWindow("Aufmass", std::chrono::seconds(5));
+        EXPECT_NE(window, 0u);
+        EXPECT_TRUE(user.PressKey(window, 0xff54));  // Down
+        drv::ProcessEvents(200);
+        EXPECT_TRUE(user.PressKey(window, 0xff52));  // Up
+        drv::ProcessEvents(200);
+        // The first item row, below the header (19 high), twice.
+        EXPECT_TRUE(drv::ClickInActiveModal({100, 26}));
+        drv::ProcessEvents(100);
+        EXPECT_TRUE(drv::ClickInActiveModal({100, 26}));
+        drv::ProcessEvents(100);
+        platform::testing::KeepScreenshot(drv::GrabActiveModal(), "kernel_measurement_clicked.png");
+        EXPECT_TRUE(drv::ClickModalButton("OK"));
+    });
+    EXPECT_EQ(Call("AufmassLoadFormText", {yaml}).text, "OK");
+    EXPECT_TRUE(seen_);
+    std::vector<std::string> queued;
+    for (int32_t length; (length = lib_->Call("MsgGetDataLen")) > 0;)
+        queued.push_back(lib_->FetchWith("MsgGetData", length));
+    const std::string clicked = "--- !ruby/object:Hallmoor::TMsg\nMsg: 3\nValue: 4\nParam: 0\n";
+    EXPECT_EQ(queued, (std::vector<std::string>{clicked, clicked}));
+}
+
 TEST_F(KernelWindows, PrintFormAndModelessDialogBelongToTheHostWindow) {
     ASSERT_EQ(lib_->Call("PrintFormShow", {"Vorschau"}), 0);
     EXPECT_EQ(lib_->Call("DPLOpen", {2}), 0);
@@ -353,3 +501,184 @@ TEST(KernelHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host program run with its calls while this test is the user at the
+// display: each window titled as a step names is answered with the key the
+// step gives, in turn.  The exit status (-1: it did not end, or crashed).
+struct KeyAnswer {
+    std::string title;  // the start of the window's title
+    unsigned key;
+};
+// Starts a host program (its output dropped); its process id, 0 when it
+// cannot be started.
+pid_t SpawnHost(const std::vector<std::string>& command) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!entry.starts_with("ASAN_OPTIONS=")) env.push_back(entry);
+    }
+    // The window system's libraries keep no frame pointers: what they keep
+    // at exit is named (and suppressed as theirs) only when leak stacks are
+    // unwound the slow way.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":fast_unwind_on_malloc=0");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = command;
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+// Its exit status once it ended (-1: a signal ended it, or it did not end
+// within a minute and was killed).
+int WaitForHost(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 6000; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+int RunAnswering(const std::vector<std::string>& command, const std::vector<KeyAnswer>& answers,
+                 std::string* trail) {
+    const pid_t pid = SpawnHost(command);
+    if (pid == 0) return -1;
+    testhost::XUser user;
+    for (const KeyAnswer& answer : answers) {
+        const unsigned window = user.WaitForWindow(answer.title, std::chrono::seconds(60));
+        if (window == 0) {
+            *trail += "[" + answer.title + " never came]";
+            break;
+        }
+        // The program takes the keys once its window has the focus; a key
+        // that came too early is pressed again.
+        bool gone = false;
+        for (int attempt = 0; attempt < 10 && !gone; ++attempt) {
+            user.PressKey(window, answer.key);
+            gone = user.WaitUntilGone(window, std::chrono::seconds(3));
+        }
+        *trail += gone ? "[" + answer.title + " answered]" : "[" + answer.title + " stayed]";
+    }
+    return WaitForHost(pid);
+}
+
+}  // namespace
+
+TEST(KernelHostExit, EndsCleanlyAfterBoxesAndDialogsAnsweredWithKeys) {
+    // A host exits (or unloads the library) after the user answered boxes
+    // and modal dialogs with the keyboard: the toolkit's statics the first
+    // of them made must outlive the library's end.  Both hosts, both
+    // endings, each sequence.  CORVANE_HOST_EXIT_BUILD names another build
+    // folder (a release build) whose host and library to run instead.
+    if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
+    const char* other = std::getenv("CORVANE_HOST_EXIT_BUILD");
+    const fs::path build = other != nullptr ? fs::path(other) : fs::path(CORVANE_BINARY_DIR);
+    const std::string library = (build / "lib" / "liboskelkernel.so").string();
+    struct Step {
+        std::vector<std::string> call;
+        KeyAnswer answer;
+    };
+    const Step box{{"MyBox", "0", "str:Weiter?", "str:Frage", "0"}, {"Frage ", testhost::kKeyReturn}};
+    const Step dialog{{"YamlDialogShow", "str:Geruest", "str:Bitte pruefen",
+                       "str:--- !ruby/object:Foo\na: 1\n", "0"},
+                      {"Geruest", testhost::kKeyReturn}};
+    const std::vector<std::pair<std::string, std::vector<Step>>> sequences = {
+        {"one box", {box}},
+        {"two dialogs", {dialog, dialog}},
+        {"a box and a dialog", {box, dialog}},
+        {"a dialog and a box", {dialog, box}},
+    };
+    for (const bool window : {false, true}) {
+        for (const bool exitLoaded : {true, false}) {
+            for (const auto& [name, steps] : sequences) {
+                std::vector<std::string> command = {
+                    (build / "bin" / (window ? "testhost" : "testhost_bare")).string(), "--fetch",
+                    "none"};
+                if (window) command.insert(command.end(), {"--window", kHostTitle});
+                if (exitLoaded) command.push_back("--exit-loaded");
+                command.push_back(library);
+                std::vector<KeyAnswer> answers;
+                for (size_t i = 0; i < steps.size(); ++i) {
+                    if (i > 0) command.push_back("--and");
+                    command.insert(command.end(), steps[i].call.begin(), steps[i].call.end());
+                    answers.push_back(steps[i].answer);
+                }
+                std::string trail;
+                EXPECT_EQ(RunAnswering(command, answers, &trail), 0)
+                    << (window ? "testhost --window" : "testhost_bare") << " "
+                    << (exitLoaded ? "exiting with the library loaded" : "unloading it")
+                    << " after " << name << ": " << trail;
+            }
+        }
+    }
+}
+
+TEST(KernelHostWait, PrintFormIsDrawnWhileTheHostWaitsInItsOwnLoop) {
+    // The host shows the print form with a picture and then waits for a
+    // file, running no loop of the window toolkit: the form is on the
+    // screen, drawn, while it waits.  With and without a window of its own.
+    if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
+    testhost::XUser user;
+    ASSERT_TRUE(user.Connected());
+    const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
+    const fs::path dir = fs::current_path() / "wait";
+    fs::create_directories(dir);
+    for (const bool window : {true, false}) {
+        const fs::path done = dir / (window ? "done-window" : "done-bare");
+        fs::remove(done);
+        std::vector<std::string> command = {
+            (bin / (window ? "testhost" : "testhost_bare")).string(), "--fetch", "none"};
+        if (window) command.insert(command.end(), {"--window", kHostTitle});
+        command.insert(command.end(),
+                       {"--wait", done.string(), "--wait-seconds", "60", LibraryFile(),
+                        "PrintFormShow", "str:Vorschau", "--and", "DPLOpen", "1", "--and",
+                        "DPLAddLine", "0", "2", "0", "0", "1750", "2000", "--and", "DPLAddCircle",
+                        "0", "11", "500", "500", "150", "--and", "DPLShow", "0"});
+        platform::Image screen;
+        platform::Rect frame;
+        // Started, looked at while it waits, then told to end.
+        const pid_t pid = SpawnHost(command);
+        ASSERT_NE(pid, 0);
+        const unsigned form = user.WaitForWindow("Vorschau", std::chrono::seconds(60));
+        EXPECT_NE(form, 0u) << window;
+        if (form != 0) {
+            // The host is in its wait from here on (the calls ended); give
+            // the window system a moment, the host nothing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            frame = user.FrameOf(form);
+            screen = user.GrabScreen();
+        }
+        std::ofstream(done) << "done\n";
+        EXPECT_EQ(WaitForHost(pid), 0) << window;
+        if (screen.IsEmpty()) continue;
+        platform::testing::KeepScreenshot(
+            screen, window ? "kernel_print_form_host_waits.png" : "kernel_print_form_bare_waits.png");
+        // Below the panel (41 high) the white sheet with the red line and
+        // the circle, as the form paints them.
+        const platform::Rect box{frame.left + 2, frame.top + 43, frame.right - 2, frame.bottom - 2};
+        EXPECT_GT(CountPixels(screen, box, [](uint32_t p) { return Is(p, 255, 255, 255); }),
+                  box.Width() * box.Height() / 2)
+            << window;
+        EXPECT_GT(CountPixels(screen, box,
+                              [](uint32_t p) {
+                                  return Is(p, 255, 0, 0) || Is(p, 0, 0, 255) || Is(p, 0, 128, 0);
+                              }),
+                  100)
+            << window;
+    }
+}

@@ -25,9 +25,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -226,6 +228,25 @@ QtDialogPeer::QtDialogPeer(QtBackend& backend, Dialog& dialog)
     } else if (mode_ == Mode::Embedded) {
         if (QtPeer* view = QtBackend::PeerOf(parent)) view->AdoptChild(widget);
     }
+    const DialogTemplate& t = dialog.GetTemplate();
+    if (!t.scrollBox.IsEmpty() && autoLayout_ == nullptr) {
+        // The scroll box: its inside is as large as the controls it holds.
+        const QRect box = ToPixels(t.scrollBox);
+        auto* area = new QScrollArea(widget);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setGeometry(box);
+        auto* inside = new QWidget;
+        QRect extent;
+        for (const ControlSpec& spec : t.controls) {
+            if (std::find(t.scrollBoxControls.begin(), t.scrollBoxControls.end(), spec.id) !=
+                t.scrollBoxControls.end())
+                extent = extent.united(ToPixels(spec.rect).translated(-box.topLeft()));
+        }
+        inside->resize(std::max(extent.right() + 8, 1), std::max(extent.bottom() + 8, 1));
+        area->setWidget(inside);
+        scrollInside_ = inside;
+        scrollOrigin_ = box.topLeft();
+    }
     if (placed) {
         const QRect r = ToPixels(dialog.GetTemplate().rect);
         if (mode_ == Mode::TopLevel)
@@ -310,6 +331,22 @@ QRect QtDialogPeer::ToPixels(const Rect& units) const {
                                {stretchX_, stretchY_});
 }
 
+QWidget* QtDialogPeer::ParentOf(const Control& control) const {
+    if (scrollInside_ != nullptr) {
+        const std::vector<int>& inBox = dialog_.GetTemplate().scrollBoxControls;
+        if (std::find(inBox.begin(), inBox.end(), control.GetDlgCtrlID()) != inBox.end())
+            return scrollInside_;
+    }
+    return widget_;
+}
+
+QRect QtDialogPeer::PlaceOf(const Control& control, const Rect& units) const {
+    const QRect r = ToPixels(units);
+    return ParentOf(control) == scrollInside_ && scrollInside_ != nullptr
+               ? r.translated(-scrollOrigin_)
+               : r;
+}
+
 void QtDialogPeer::AdoptChild(QWidget* child) {
     if (autoLayout_ != nullptr)
         autoLayout_->addWidget(child);
@@ -369,7 +406,7 @@ QtControlPeer::~QtControlPeer() = default;
 
 void QtControlPeer::Build() {
     auto* dialogPeer = dynamic_cast<QtDialogPeer*>(QtBackend::PeerOf(&control_.GetDialog()));
-    QWidget* parent = dialogPeer != nullptr ? dialogPeer->Widget() : nullptr;
+    QWidget* parent = dialogPeer != nullptr ? dialogPeer->ParentOf(control_) : nullptr;
     const unsigned style = control_.GetStyle();
     const QString text = ToQ(control_.GetWindowText());
     QWidget* widget = nullptr;
@@ -463,6 +500,13 @@ void QtControlPeer::Build() {
             widget = date;
             break;
         }
+        case ControlKind::TabControl: {
+            auto* tabs = new QTabBar(parent);
+            tabs->setDrawBase(true);
+            tabs->setExpanding(false);
+            widget = tabs;
+            break;
+        }
         case ControlKind::Custom: {
             // The dialog describes what the control shows.
             auto* frame = new OwnerDrawnFrame(parent);
@@ -482,7 +526,7 @@ void QtControlPeer::Build() {
     if (dialogPeer != nullptr) {
         const Rect r = control_.GetWindowRect();
         if (!r.IsEmpty()) {
-            qtdialogs_detail::PlaceControl(*widget, dialogPeer->ToPixels(r));
+            qtdialogs_detail::PlaceControl(*widget, dialogPeer->PlaceOf(control_, r));
             if (control_.Kind() == ControlKind::GroupBox) widget->lower();
         } else {
             dialogPeer->AdoptChild(widget);
@@ -522,6 +566,9 @@ void QtControlPeer::Connect() {
                          [user, &c](int row) { user([&] { c.UserSelect(row); }); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, ctx,
                          [user, &c](QListWidgetItem*) { user([&] { c.UserDoubleClick(); }); });
+    } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        QObject::connect(tabs, &QTabBar::currentChanged, ctx,
+                         [user, &c](int index) { user([&] { c.UserSelect(index); }); });
     } else if (auto* slider = qobject_cast<QSlider*>(w)) {
         QObject::connect(slider, &QSlider::valueChanged, ctx,
                          [user, &c](int v) { user([&] { c.UserSetPos(v); }); });
@@ -534,6 +581,13 @@ void QtControlPeer::Connect() {
                              [user, &c, tree](QTreeWidgetItem* item, QTreeWidgetItem*) {
                                  const int row = item ? tree->indexOfTopLevelItem(item) : -1;
                                  user([&] { c.UserSelect(row); });
+                             });
+            // A click on a row (press and release on it), not a selection
+            // the keys or the list's own focus made.
+            QObject::connect(tree, &QTreeWidget::itemClicked, ctx,
+                             [user, &c, tree](QTreeWidgetItem* item, int) {
+                                 const int row = tree->indexOfTopLevelItem(item);
+                                 user([&] { c.UserClickItem(row); });
                              });
             QObject::connect(tree->header(), &QHeaderView::sectionClicked, ctx,
                              [user, &c](int column) { user([&] { c.UserClickColumn(column); }); });
@@ -619,6 +673,9 @@ void QtControlPeer::SyncItems() {
             if (colors.background)
                 list->item(list->count() - 1)->setBackground(colorOf(*colors.background));
         }
+    } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        while (tabs->count() > 0) tabs->removeTab(0);
+        for (const std::string& item : c.Items()) tabs->addTab(ToQ(item));
     } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         tree->clear();
         if (c.Kind() == ControlKind::ListView) {
@@ -709,6 +766,8 @@ void QtControlPeer::Sync() {
             if (combo->isEditable() && combo->currentText() != text) combo->setEditText(text);
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
             if (list->currentRow() != c.GetCurSel()) list->setCurrentRow(c.GetCurSel());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            if (tabs->currentIndex() != c.GetCurSel()) tabs->setCurrentIndex(c.GetCurSel());
         } else if (auto* slider = qobject_cast<QSlider*>(w)) {
             slider->setRange(c.GetRangeMin(), c.GetRangeMax());
             if (slider->value() != c.GetPos()) slider->setValue(c.GetPos());
@@ -766,7 +825,7 @@ void QtControlPeer::Sync() {
     if (c.GetWindowRect() != told_) {
         told_ = c.GetWindowRect();
         if (auto* dialogPeer = dynamic_cast<QtDialogPeer*>(QtBackend::PeerOf(&c.GetDialog())))
-            qtdialogs_detail::PlaceControl(*w, dialogPeer->ToPixels(told_));
+            qtdialogs_detail::PlaceControl(*w, dialogPeer->PlaceOf(c, told_));
     }
     syncing_ = false;
 }

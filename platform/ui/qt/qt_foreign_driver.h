@@ -49,7 +49,8 @@ std::string ActiveWindowTitle();
 bool ClickInTopLevel(std::string_view title, Point at, bool right = false);
 bool ClickInActiveModal(Point at, bool right = false);
 // The rectangle of the active modal window's own control at a point, in
-// the window's client coordinates; empty when there is none.
+// the window's client coordinates (a control in a scroll box where the box
+// shows it now); empty when there is none.
 Rect ModalControlAt(Point at);
 // What the display's clipboard holds for this process: text and image.
 std::string ClipboardText();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "platform/ui/qt/qt_foreign_driver.h"
@@ -52,10 +53,18 @@ bool ClickInActiveModal(Point at, bool right) {
 Rect ModalControlAt(Point at) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) return {};
+    // A control stands in the window, or inside a scroll box of it.
+    const auto insideScrollBox = [](const QWidget* parent) {
+        const QWidget* viewport = parent != nullptr ? parent->parentWidget() : nullptr;
+        const auto* area =
+            qobject_cast<const QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
+        return area != nullptr && area->widget() == parent;
+    };
     QWidget* w = modal->childAt(at.x, at.y);
-    while (w != nullptr && w->parentWidget() != modal) w = w->parentWidget();
+    while (w != nullptr && w->parentWidget() != modal && !insideScrollBox(w->parentWidget()))
+        w = w->parentWidget();
     if (w == nullptr) return {};
-    return FromQ(w->geometry());
+    return FromQ(QRect(w->mapTo(modal, QPoint(0, 0)), w->size()));
 }
 
 std::string ClipboardText() {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QImage>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/base/trace_sink.h"
 #include "platform/ui/qt/qt_internal.h"
@@ -94,6 +96,25 @@ void ShutdownLibraryBackend() {
     if (!qtlibhost_detail::g_madeApplication) return;
     qtlibhost_detail::g_madeApplication = false;
     ShutdownQtApplication();
+}
+
+void ProcessLibraryEvents(bool untilMapped) {
+    if (!qtlibhost_detail::OnQtThread()) return;
+    const QDeadlineTimer deadline(untilMapped ? 500 : 0);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        bool waiting = false;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible() || !qtlibhost_detail::MadeHere(widget)) continue;
+            const QWindow* window = widget->windowHandle();
+            waiting = waiting || (window != nullptr && !window->isExposed());
+        }
+        if (!waiting || deadline.hasExpired()) break;
+        QThread::msleep(5);
+    }
+    // What the exposure asked for is painted now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 bool AdoptHostWindow(std::string_view title) {

@@ -36,6 +36,13 @@ bool QtApplicationRunning();
 // library's windows are gone and its application left the Qt backend.
 void ShutdownLibraryBackend();
 
+// Runs the toolkit's pending events on the calling thread, so the library's
+// windows paint and take the user's input also in a host that runs no loop
+// of this toolkit.  With `untilMapped`, first waits (half a second at most)
+// until the window system shows every visible window of the library, so
+// one just shown is drawn before the call returns.
+void ProcessLibraryEvents(bool untilMapped);
+
 // Looks for the host's main window: a visible top-level widget of this
 // process, not a dialog, whose title is `title`.  When found it becomes the
 // owner of the forms; true then.

@@ -300,6 +300,11 @@ public:
     // texts at that size (see TemplateStretch).
     QRect ToPixels(const Rect& units) const;
     void AdoptChild(QWidget* child) override;
+    // Where a control of the dialog stands: its parent widget (the inside
+    // of the template's scroll box for the controls it names, else the
+    // dialog's) and its rectangle there in pixels.
+    QWidget* ParentOf(const Control& control) const;
+    QRect PlaceOf(const Control& control, const Rect& units) const;
     // Enter and Escape as the old dialogs treat them.
     void PressEnter();
     void PressEscape();
@@ -312,6 +317,8 @@ private:
     bool sized_ = false;
     double stretchX_ = 1.0;
     double stretchY_ = 1.0;
+    QWidget* scrollInside_ = nullptr;  // the scroll box's inside, or none
+    QPoint scrollOrigin_;              // the box's place in the dialog
 };
 
 // How much a template must be stretched across and down (each at least 1,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -255,6 +257,59 @@ TEST(ListViewRows, ColoursStayWithTheirRowsThroughInsertSortAndDelete) {
     list.DeleteAllItems();
     list.InsertItem(0, "d");
     EXPECT_EQ(list.GetRowColors(0), ControlColors{});
+}
+
+// What the user does to a list view's rows and to tabs, as the dialog hears
+// it: a selection moved (keys, the list's focus) only changes the item; a
+// click on a row is a click, also on the row already selected.
+TEST(UserNotifications, RowClicksAndTabsAsTheDialogHearsThem) {
+    TestApp app;
+    struct Listening : Dialog {
+        using Dialog::Dialog;
+        std::vector<std::pair<int, unsigned>> heard;
+        void OnControlNotify(int id, unsigned code) override { heard.emplace_back(id, code); }
+    };
+    Listening dialog(DialogTemplate{0,
+                                    "Liste",
+                                    {0, 0, 100, 100},
+                                    {{ControlKind::ListView, 1, "", {0, 0, 100, 80}},
+                                     {ControlKind::TabControl, 2, "", {0, 80, 100, 100}}}});
+    ASSERT_TRUE(dialog.CreateIndirect(nullptr));
+    Control& list = *dialog.GetDlgItem(1);
+    list.InsertColumn(0, "Nr");
+    for (const char* row : {"a", "b", "c"}) list.InsertItem(list.GetItemCount(), row);
+    Control& tabs = *dialog.GetDlgItem(2);
+    tabs.AddString("Values");
+    tabs.AddString("RAW");
+    using Heard = std::vector<std::pair<int, unsigned>>;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        Heard heard;
+        int listSel;
+        int tabSel;
+    } cases[] = {
+        {"keys select row 1", [&] { list.UserSelect(1); }, {{1, LVN_ITEMCHANGED}}, 1, -1},
+        {"click on the selected row", [&] { list.UserClickItem(1); }, {{1, NM_CLICK}}, 1, -1},
+        {"the same row again", [&] { list.UserClickItem(1); }, {{1, NM_CLICK}}, 1, -1},
+        {"click on row 2",
+         [&] { list.UserClickItem(2); },
+         {{1, LVN_ITEMCHANGED}, {1, NM_CLICK}},
+         2,
+         -1},
+        {"click below the rows", [&] { list.UserClickItem(3); }, {}, 2, -1},
+        {"click on no row", [&] { list.UserClickItem(-1); }, {}, 2, -1},
+        {"a click on tabs is no row click", [&] { tabs.UserClickItem(0); }, {}, 2, -1},
+        {"the RAW tab", [&] { tabs.UserSelect(1); }, {{2, TCN_SELCHANGE}}, 2, 1},
+        {"no such tab", [&] { tabs.UserSelect(2); }, {}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        dialog.heard.clear();
+        c.act();
+        EXPECT_EQ(dialog.heard, c.heard) << c.what;
+        EXPECT_EQ(list.GetCurSel(), c.listSel) << c.what;
+        EXPECT_EQ(tabs.GetCurSel(), c.tabSel) << c.what;
+    }
 }
 
 // An image list cuts its strip into images of one width and makes the mask
