@@ -1,10 +1,12 @@
 // How the program's windows are laid out for a user, under a display
 // without a window manager: the first start fills the screen and the plan
 // of the house fills its editor; tiling keeps every editor at its minimum
-// size and the window menu lists the editors; the costing dialogs show
-// their combo boxes closed at their own height, and a dialog opened from a
-// dialog paints.  Screenshots are read back from the display and kept in
-// the test's output.  Skipped without a display.
+// size and the window menu lists the editors; the framework's messages and
+// file dialogs are German; a damaged project opens with what was read; the
+// costing dialogs show their combo boxes closed at their own height, and a
+// dialog opened from a dialog paints, as does a box over it.  Screenshots
+// are read back from the display and kept in the test's output.  Skipped
+// without a display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,9 +123,9 @@ protected:
 
 TEST_F(WindowArrangement, TilingKeepsTheMinimumSizesAndTheWindowMenuSwitches) {
     CMainFrame& frame = *g_MainFrame;
-    // Three editors side by side: the plan and two 3-D views.  Three
+    // Three editors side by side: the plan and two 3-D views.  Three equal
     // columns would cut the plan editor below what its coordinate bar
-    // needs, so they are tiled in fewer columns.
+    // needs, so they share the width by their minima or take fewer columns.
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kNew3DView));
     drv::ProcessEvents(200);
@@ -221,6 +223,32 @@ TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
     });
     ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_OPEN));
     EXPECT_TRUE(has("Datei&name:") || has("Dateiname:")) << ::testing::PrintToString(texts);
+}
+
+// "Nebeneinander" puts the plan editor and a facade editor side by side,
+// also where two equal halves would be narrower than the facade editor's
+// bars: left to right, each at least its minimum, over the full height.
+TEST_F(WindowArrangement, SideBySidePutsThePlanAndAFacadeEditorSideBySide) {
+    CMainFrame& frame = *g_MainFrame;
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    drv::ProcessEvents(200);
+    const std::vector<platform::Frame*> children = frame.GetChildren();
+    ASSERT_EQ(children.size(), 2u);
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_WINDOW_TILE_VERT));
+    drv::ProcessEvents(200);
+    KeepScreenshot(drv::ScreenOf(frame), "side-by-side.png");
+    const Rect area = frame.GetMdiClientRect();
+    const Rect first = drv::ReadWidget(*children[0]).geometry;
+    const Rect second = drv::ReadWidget(*children[1]).geometry;
+    EXPECT_LT(first.left, second.left);
+    EXPECT_LT(first.right, second.right);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Rect r = drv::ReadWidget(*children[i]).geometry;
+        EXPECT_EQ(r.top, 0) << i;
+        EXPECT_GE(r.Height(), area.Height() - 1) << i;
+        EXPECT_GE(r.Width(), children[i]->GetMinTrackSize().x) << i;
+        EXPECT_LE(r.right, area.Width() + 1) << i;
+    }
 }
 
 // The framework's own texts a planner meets are German: the box about a
