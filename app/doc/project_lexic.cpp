@@ -13,17 +13,19 @@ int myLexic::Read(char* buffer, int count) {
 }
 
 // Only the first two errors of a file are shown (in unattended runs the box
-// goes to the log and standard error); later ones are logged.
+// goes to the log and standard error); later ones are logged.  A second
+// error that says the same as the first (the same error on the same line,
+// as where a cut file ends) is logged, not shown again.
 void myLexic::ReportError(int number, int line, const std::string& text) {
-    if (m_firstError.empty())
-        m_firstError = FormatText("Error %d on line %d: %s", number, line, text);
-    if (ErrorCount() <= 1) {
+    const std::string message = FormatText("Error %d on line %d: %s", number, line, text);
+    if (m_firstError.empty()) m_firstError = message;
+    if (ErrorCount() <= 1 && (ErrorCount() == 0 || message != m_firstError)) {
         TranslatedMessageBox(227, "Error reading Tekrin File '%s':\r\nError %d on line %d\n%s",
                              m_path, number, line, text);
         return;
     }
     // A runaway string or a cut file can give an error on every line to the
-    // end; the count of them all goes with the failure of the open.
+    // end; the count of them all goes with the reason kept by the open.
     constexpr int kListed = 20;
     if (ErrorCount() < kListed) {
         LogNotice(FormatText("Error reading Tekrin File '%s': Error %d on line %d: %s", m_path,

@@ -80,8 +80,12 @@ std::string PollingCalcText(const PollingCalc& calc) {
 }
 
 std::optional<PollingCalc> MakePollingCalc(CVELMDoc& doc, std::string& error) {
+    // Section lists a run (or an edit) left out of date would cost nothing
+    // or the scaffold before it: they are rebuilt first, as the costing
+    // command does.
+    if (doc.m_bListsDirty) doc.RebuildScaffoldLists();
     // The details of every section, erections first, as the costing
-    // command gathers them (the scaffold lists were rebuilt after the run).
+    // command gathers them.
     for (const auto& [list, kind] :
          {std::pair{&doc.m_Erections, '+'}, std::pair{&doc.m_Dismantlements, '-'}}) {
         for (int i = 0; i < list->GetSize(); ++i) {

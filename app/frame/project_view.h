@@ -1,7 +1,8 @@
 // What the document commands need to know of a view of a project: which of
 // the three kinds it is, and the few per-view switches the commands flip.
-// The plan, facade and 3-D views implement it (for now the stand-in views
-// of stand_in_views.h do).
+// The plan, facade and 3-D views implement it, and so do the stand-in views
+// of stand_in_views.h that serve where the windowed program installs none
+// (the hidden program, model tests).
 #pragma once
 
 #include <array>

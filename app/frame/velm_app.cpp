@@ -12,6 +12,7 @@
 #include "app/model/gl_settings.h"
 #include "platform/base/files.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/message_box.h"
@@ -209,6 +210,16 @@ static void TranslateFrameworkTexts() {
     doc.failedToSave = TranslatedFormat(61701, "Failed to save document.");
     doc.askToSave = TranslatedFormat(61702, "Save changes to %1?");
     doc.untitled = TranslatedFormat(61703, "Untitled");
+    doc.openTitle = TranslatedFormat(61704, "Open");
+    doc.saveAsTitle = TranslatedFormat(61705, "Save As");
+    doc.allFiles = TranslatedFormat(61706, "All Files (*.*)");
+    platform::DataExchangeTexts& typed = platform::GetDataExchangeTexts();
+    typed.parseInt = TranslatedFormat(61707, "Please enter an integer.");
+    typed.parseUInt = TranslatedFormat(61708, "Please enter a positive integer.");
+    typed.parseReal = TranslatedFormat(61709, "Please enter a number.");
+    typed.intRange = TranslatedFormat(61710, "Please enter an integer between %1 and %2.");
+    typed.realRange = TranslatedFormat(61711, "Please enter a number between %1 and %2.");
+    typed.maxChars = TranslatedFormat(61712, "Please enter no more than %1 characters.");
 }
 
 bool CVELMApp::InitInstance() {

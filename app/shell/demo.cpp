@@ -336,6 +336,15 @@ int OpenSamples(const fs::path& install, const fs::path& samples, std::ostream& 
             failed.push_back(file.filename().string());
             continue;
         }
+        if (doc->ReadWithErrors()) {
+            // Only what was read before the errors is open: never rigged,
+            // never saved, the file is named as failed.
+            out << "project " << file.filename().string()
+                << ": FAILED, read with errors, not saved: " << CVELMDoc::LastOpenFailure() << '\n';
+            failed.push_back(file.filename().string());
+            doc->OnCloseDocument();
+            continue;
+        }
         out << "project " << file.filename().string() << ": " << doc->m_Walls.GetCount()
             << " walls, " << doc->m_Stripes.GetCount() << " stripes read\n";
         bool rigFailed = false;

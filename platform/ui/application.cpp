@@ -263,7 +263,7 @@ void Application::OnFileNew() {
 
 void Application::OnFileOpen() {
     std::string name;
-    if (!DoPromptFileName(name, "Open", true, nullptr)) return;
+    if (!DoPromptFileName(name, GetDocumentTexts().openTitle, true, nullptr)) return;
     OpenDocumentFile(name);
 }
 
@@ -314,7 +314,7 @@ bool Application::DoPromptFileName(std::string& fileName, const std::string& tit
     } else {
         for (const auto& t : templates_) addFilter(*t);
     }
-    filter += "All Files (*.*)|*.*||";
+    filter += GetDocumentTexts().allFiles + "|*.*||";
     const unsigned flags =
         OFN_HIDEREADONLY |
         (openDialog ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);

@@ -88,7 +88,14 @@ void Document::SetTitle(std::string_view title) {
 }
 
 void Document::UpdateFrameTitles() {
-    for (Frame* frame : FramesOf(views_)) frame->OnUpdateFrameTitle(true);
+    MainFrame* main = nullptr;
+    for (Frame* frame : FramesOf(views_)) {
+        frame->OnUpdateFrameTitle(true);
+        if (frame->GetMainFrame()) main = frame->GetMainFrame();
+    }
+    // The main window names the active document too: a new name (a save
+    // under another name) reaches its title as well.
+    if (main) main->OnUpdateFrameTitle(true);
 }
 
 void Document::SetPathName(std::string_view path, bool addToMru) {
@@ -206,7 +213,7 @@ bool Document::DoSave(const std::string* path, bool replace) {
             }
         }
         auto* app = Application::Current();
-        if (!app || !app->DoPromptFileName(newName, "Save As", false, template_)) return false;
+        if (!app || !app->DoPromptFileName(newName, GetDocumentTexts().saveAsTitle, false, template_)) return false;
     }
     if (!OnSaveDocument(newName)) return false;
     if (replace) SetPathName(newName);

@@ -20,14 +20,17 @@ class DocTemplate;
 class Frame;
 class View;
 
-// Texts of the framework's own boxes.  The program may replace them (for
-// example with its translations) before the first document opens; "%1"
-// stands for the document title.
+// Texts of the framework's own boxes and file dialogs.  The program may
+// replace them (for example with its translations) before the first
+// document opens; "%1" stands for the document title.
 struct DocumentTexts {
     std::string failedToOpen = "Failed to open document.";
     std::string failedToSave = "Failed to save document.";
     std::string askToSave = "Save changes to %1?";
     std::string untitled = "Untitled";
+    std::string openTitle = "Open";       // title of the file dialog of "open"
+    std::string saveAsTitle = "Save As";  // title of the file dialog of a save under a name
+    std::string allFiles = "All Files (*.*)";  // the file dialogs' last filter
 };
 DocumentTexts& GetDocumentTexts();
 

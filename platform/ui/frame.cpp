@@ -571,18 +571,23 @@ void MainFrame::MDITile(bool vertical) {
     const int height = area.Height();
     const int n = static_cast<int>(frames.size());
     Point need{0, 0};
+    int needAlong = 0;  // the minimum lengths of all frames along the chosen direction
     for (Frame* f : frames) {
         const Point m = f->GetMinTrackSize();
         need.x = std::max(need.x, m.x);
         need.y = std::max(need.y, m.y);
+        needAlong += vertical ? m.x : m.y;
     }
     // Side by side: as many columns as fit, the rest in rows below (one
     // above the other: rows and columns swapped).  The grid with the most
-    // lanes along the chosen direction that still fits wins.
+    // lanes along the chosen direction that still fits wins; two frames or
+    // more keep at least two lanes, so side by side never turns into one
+    // above the other.
     int across = 1;
     int down = n;
     bool fits = false;
-    for (int lanes = n; lanes >= 1 && !fits; --lanes) {
+    const int fewestLanes = n >= 2 ? 2 : 1;
+    for (int lanes = n; lanes >= fewestLanes && !fits; --lanes) {
         const int others = (n + lanes - 1) / lanes;
         const int cols = vertical ? lanes : others;
         const int rows = vertical ? others : lanes;
@@ -591,14 +596,35 @@ void MainFrame::MDITile(bool vertical) {
             down = rows;
             fits = true;
         }
+        if (!fits && lanes == n && n >= 2 && needAlong <= (vertical ? width : height) &&
+            (vertical ? need.y <= height : need.x <= width)) {
+            // Equal shares would cut a frame below its minimum, its own
+            // minimum each does not: one lane, every frame its minimum and an
+            // equal part of the rest.
+            const int length = vertical ? width : height;
+            const int extra = length - needAlong;
+            int at = 0;
+            for (int i = 0; i < n; ++i) {
+                const Point m = frames[i]->GetMinTrackSize();
+                const int own = vertical ? m.x : m.y;
+                const int next = at + own + (extra * (i + 1) / n - extra * i / n);
+                const int end = i == n - 1 ? length : next;
+                frames[i]->MoveWindow(vertical ? Rect{at, 0, end, height}
+                                               : Rect{0, at, width, end});
+                at = end;
+            }
+            return;
+        }
     }
     if (!fits) {
-        // Not even one lane fits: each frame keeps its minimum size,
-        // stepped across the area so every title stays in reach.
-        const int w = std::max(need.x, std::min(width, need.x));
-        const int h = std::max(need.y, std::min(height, need.y));
-        const int spanX = std::max(0, width - w);
-        const int spanY = std::max(0, height - h);
+        // Not even two lanes fit: each frame keeps its minimum size, stepped
+        // along the chosen direction over the area (overlapping), so every
+        // title stays in reach and the order stays side by side (one above
+        // the other).
+        const int w = vertical ? need.x : std::max(need.x, width);
+        const int h = vertical ? std::max(need.y, height) : need.y;
+        const int spanX = vertical ? std::max(0, width - w) : 0;
+        const int spanY = vertical ? 0 : std::max(0, height - h);
         for (int i = 0; i < n; ++i) {
             const int x = n > 1 ? spanX * i / (n - 1) : 0;
             const int y = n > 1 ? spanY * i / (n - 1) : 0;

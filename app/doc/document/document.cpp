@@ -95,8 +95,30 @@ void CVELMDoc::FailOpen(const std::string& path, const std::string& reason,
     LogNotice(g_lastOpenFailure);
 }
 
+void CVELMDoc::NoteReadErrors(const std::string& path, const ProjectReadReport& report) {
+    g_lastOpenFailure = "Error reading Tekrin File '" + path + "': " + report.firstError;
+    if (report.errors > 1)
+        g_lastOpenFailure += " (" + std::to_string(report.errors) + " errors in all)";
+    g_lastOpenFailure += "; opened with what was read before the error, without its file name";
+    LogNotice(g_lastOpenFailure);
+}
+
+void CVELMDoc::SetPathName(std::string_view path, bool addToMru) {
+    if (!m_bForgoOpenedPath) {
+        platform::Document::SetPathName(path, addToMru);
+        return;
+    }
+    m_bForgoOpenedPath = false;
+    ClearPathName();
+    const std::string normalized = platform::NormalizeSeparators(path);
+    const auto slash = normalized.find_last_of('/');
+    SetTitle(slash == std::string::npos ? normalized : normalized.substr(slash + 1));
+}
+
 bool CVELMDoc::OnOpenDocument(const std::string& path) {
     g_lastOpenFailure.clear();
+    m_bReadWithErrors = false;
+    m_bForgoOpenedPath = false;
     const bool opened = platform::Document::OnOpenDocument(path);
     if (!opened) {
         if (g_lastOpenFailure.empty()) {
@@ -116,6 +138,11 @@ bool CVELMDoc::OnOpenDocument(const std::string& path) {
         // unmodified project, so that the project presettings exist.
         InitNewProject();
         platform::Document::SetModifiedFlag(false);
+    }
+    if (m_bReadWithErrors) {
+        // Only part of the file is here: a save must ask for a name.
+        SetModifiedFlag(true);
+        m_bForgoOpenedPath = true;
     }
     SaveUndoState("");
     return true;

@@ -58,15 +58,24 @@ public:
     void DeleteContents() override;
     bool OnNewDocument() override;
     // Opens a project file.  A file that cannot be read (missing, a folder,
-    // a read error), a text with any read error or a damaged date fails the
-    // open: nothing of a partly read project stays open, so nothing partial
-    // can be saved over the file or anywhere else.  The reason is reported
+    // a read error) or a damaged date fails the open; the reason is reported
     // to the user (in unattended runs to the log and standard error) and
-    // kept for the caller (LastOpenFailure).
+    // kept for the caller (LastOpenFailure).  A text with read errors opens
+    // with what was read before the reading stopped, the errors shown as the
+    // reader meets them: the document is then modified and keeps no path
+    // (ReadWithErrors), so that a save asks for a name and never writes the
+    // partial project over the damaged file unasked.
     bool OnOpenDocument(const std::string& path) override;
-    // Why the last OnOpenDocument of this process failed, naming the file;
-    // empty after one that succeeded.  UI thread only, like the documents.
+    // Why the last OnOpenDocument of this process failed, or which read
+    // errors the last open met, naming the file; empty after an open
+    // without either.  UI thread only, like the documents.
     static const std::string& LastOpenFailure();
+    // The project was opened from a file with read errors and holds only
+    // what was read before them.
+    bool ReadWithErrors() const { return m_bReadWithErrors; }
+    // After an open with read errors the framework's path goes: the
+    // document keeps the file's name as its title only.
+    void SetPathName(std::string_view path, bool addToMru = true) override;
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
     // The project text in and out (files and undo snapshots).
@@ -242,6 +251,10 @@ private:
     // Records and reports why the open of `path` fails.
     static void FailOpen(const std::string& path, const std::string& reason,
                          const ProjectReadReport& report);
+    // Records the read errors of an open that goes on with what was read.
+    static void NoteReadErrors(const std::string& path, const ProjectReadReport& report);
+    bool m_bReadWithErrors = false;
+    bool m_bForgoOpenedPath = false;
     // Steps of loading after the project text was read.
     void AddSettingsForOldFile();
     void ImportXmlProject(platform::Archive& ar);

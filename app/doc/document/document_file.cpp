@@ -184,12 +184,13 @@ void CVELMDoc::LoadProject(platform::Archive& ar) {
             if (!restoring) FailOpen(ar.GetFilePath(), e.what(), report);
             throw;
         }
-        // A file with read errors is refused whole: a partly read project
-        // would look complete and be saved without what was lost.  An undo
-        // state is the program's own text and keeps what it could read.
+        // A file with read errors keeps what was read before them (the
+        // reader has shown the errors); the open marks the document so that
+        // it cannot be saved over the file unasked.  An undo state is the
+        // program's own text and keeps what it could read.
         if (!restoring && report.errors > 0) {
-            FailOpen(ar.GetFilePath(), report.firstError, report);
-            throw ProjectFileError(LastOpenFailure());
+            NoteReadErrors(ar.GetFilePath(), report);
+            m_bReadWithErrors = true;
         }
     }
     AddSettingsForOldFile();

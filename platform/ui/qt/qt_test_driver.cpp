@@ -634,6 +634,10 @@ bool AnswerFileDialog(const std::string& path) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return false;
     dialog->selectFile(ToQ(path));
+    // selectFile leaves the name line alone while it has the focus (as it
+    // has once the dialog is up): the name is typed there as well.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(ToQ(path));
     // The dialog's own OK (QFileDialog::accept), reached as a QDialog.
     static_cast<QDialog*>(dialog)->accept();
     return true;

@@ -221,7 +221,9 @@ TEST_F(TekrinDemo, MissingTemplateFailsWithoutStoringAnInstallPath) {
 }
 
 // Damaged project files fail the run by name and reason; nothing of them
-// is saved, and the sound file beside them is processed as before.
+// is saved (a file with read errors opens with what was read before them,
+// but an unattended run neither rigs nor saves it), and the sound file
+// beside them is processed as before.
 TEST_F(TekrinDemo, DamagedProjectsAreNamedAndNeverSaved) {
     const fs::path samples = root_ / "samples";
     fs::create_directories(samples / "folder.tkp");
@@ -235,10 +237,12 @@ TEST_F(TekrinDemo, DamagedProjectsAreNamedAndNeverSaved) {
 
     const RunResult run = Tekrin("", samples);
     EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_TRUE(Has(run, "project cut.tkp: FAILED, not opened: Error reading Tekrin File '" +
+    EXPECT_TRUE(Has(run, "project cut.tkp: FAILED, read with errors, not saved: "
+                             "Error reading Tekrin File '" +
                              (samples / "cut.tkp").string() + "': Error 10008 on line 24"))
         << run.output;
-    EXPECT_TRUE(Has(run, "project nan.tkp: FAILED, not opened: Error reading Tekrin File '" +
+    EXPECT_TRUE(Has(run, "project nan.tkp: FAILED, read with errors, not saved: "
+                             "Error reading Tekrin File '" +
                              (samples / "nan.tkp").string() +
                              "': Error 10004 on line 16: "
                              "Expecting real constant"))

@@ -1,10 +1,12 @@
 // How the program's windows are laid out for a user, under a display
 // without a window manager: the first start fills the screen and the plan
 // of the house fills its editor; tiling keeps every editor at its minimum
-// size and the window menu lists the editors; the costing dialogs show
-// their combo boxes closed at their own height, and a dialog opened from a
-// dialog paints.  Screenshots are read back from the display and kept in
-// the test's output.  Skipped without a display.
+// size and the window menu lists the editors; the framework's messages and
+// file dialogs are German; a damaged project opens with what was read; the
+// costing dialogs show their combo boxes closed at their own height, and a
+// dialog opened from a dialog paints, as does a box over it.  Screenshots
+// are read back from the display and kept in the test's output.  Skipped
+// without a display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,15 +17,18 @@
 #include "app/dialogs/costing/material_list_dialog.h"
 #include "app/dialogs/section_settings_dlg.h"
 #include "app/doc/document/document.h"
+#include "app/doc/number_texts.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/main_frame.h"
 #include "app/rigging/link/rigging_link.h"
 #include "app/views/facade/coordinate_form.h"
 #include "app/views/facade/side_frame.h"
 #include "app/views/facade/side_view.h"
+#include "app/views/plan/coord_form.h"
 #include "app/views/plan/top_frame.h"
 #include "app/views/plan/top_view.h"
 #include "app/views/scene/presentation_view.h"
+#include "platform/base/files.h"
 #include "platform/registry/profile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/property_sheet.h"
@@ -111,13 +116,16 @@ TEST_F(FirstStart, TheMainWindowTakesTheScreenAndTheHouseFillsItsPlan) {
 }
 
 // The main window on the whole screen, as the first start leaves it.
-class WindowArrangement : public FirstStart {};
+class WindowArrangement : public FirstStart {
+protected:
+    std::string title_;
+};
 
 TEST_F(WindowArrangement, TilingKeepsTheMinimumSizesAndTheWindowMenuSwitches) {
     CMainFrame& frame = *g_MainFrame;
-    // Three editors side by side: the plan and two 3-D views.  Three
+    // Three editors side by side: the plan and two 3-D views.  Three equal
     // columns would cut the plan editor below what its coordinate bar
-    // needs, so they are tiled in fewer columns.
+    // needs, so they share the width by their minima or take fewer columns.
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kNew3DView));
     drv::ProcessEvents(200);
@@ -215,6 +223,154 @@ TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
     });
     ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_OPEN));
     EXPECT_TRUE(has("Datei&name:") || has("Dateiname:")) << ::testing::PrintToString(texts);
+}
+
+// "Nebeneinander" puts the plan editor and a facade editor side by side,
+// also where two equal halves would be narrower than the facade editor's
+// bars: left to right, each at least its minimum, over the full height.
+TEST_F(WindowArrangement, SideBySidePutsThePlanAndAFacadeEditorSideBySide) {
+    CMainFrame& frame = *g_MainFrame;
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    drv::ProcessEvents(200);
+    const std::vector<platform::Frame*> children = frame.GetChildren();
+    ASSERT_EQ(children.size(), 2u);
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_WINDOW_TILE_VERT));
+    drv::ProcessEvents(200);
+    KeepScreenshot(drv::ScreenOf(frame), "side-by-side.png");
+    const Rect area = frame.GetMdiClientRect();
+    const Rect first = drv::ReadWidget(*children[0]).geometry;
+    const Rect second = drv::ReadWidget(*children[1]).geometry;
+    EXPECT_LT(first.left, second.left);
+    EXPECT_LT(first.right, second.right);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Rect r = drv::ReadWidget(*children[i]).geometry;
+        EXPECT_EQ(r.top, 0) << i;
+        EXPECT_GE(r.Height(), area.Height() - 1) << i;
+        EXPECT_GE(r.Width(), children[i]->GetMinTrackSize().x) << i;
+        EXPECT_LE(r.right, area.Width() + 1) << i;
+    }
+}
+
+// The framework's own texts a planner meets are German: the box about a
+// typed text that is no number, the titles of the file dialogs; a save
+// under another name renames the main window too.
+TEST_F(WindowArrangement, TheFrameworksMessagesAndFileDialogsAreGerman) {
+    auto* plan = FindView<c_TopView>();
+    ASSERT_NE(plan, nullptr);
+    auto* form = dynamic_cast<c_CoordForm*>(
+        dynamic_cast<c_TopFrm*>(plan->GetParentFrame())->m_wndCoordBar.m_form);
+    ASSERT_NE(form, nullptr);
+    // F6 chooses the first wall; its start point is typed over.
+    plan->SetFocus();
+    drv::PressKey(*plan, platform::VK_F6);
+    drv::ProcessEvents(100);
+    ASSERT_EQ(form->m_currentWall, 1);
+    boxes_->Clear();
+    // Key by key: 1e9 and 1e99 are too large, 1e999 is no number at all.
+    drv::TypeText(*form->GetDlgItem(c_CoordForm::kStartX), "1e999");
+    drv::ProcessEvents(100);
+    std::vector<std::string> shown;
+    for (const auto& box : boxes_->Shown()) shown.push_back(box.text);
+    const auto has = [&](const std::string& t) {
+        return std::find(shown.begin(), shown.end(), t) != shown.end();
+    };
+    EXPECT_TRUE(has("Geben Sie eine Zahl ein.")) << ::testing::PrintToString(shown);
+    EXPECT_TRUE(has("Zul\xC3\xA4ssig ist eine Zahl von " + FormatLocaleNumberUngrouped(-2147483.0) +
+                    " bis " + FormatLocaleNumberUngrouped(2147483.0) + "."))
+        << ::testing::PrintToString(shown);
+    for (const std::string& t : shown) EXPECT_EQ(t.find("Please"), std::string::npos) << t;
+    // The others of their kind, as the program set them.
+    const platform::DataExchangeTexts& typed = platform::GetDataExchangeTexts();
+    EXPECT_EQ(typed.parseInt, "Geben Sie eine ganze Zahl ein.");
+    EXPECT_EQ(typed.parseUInt, "Geben Sie eine positive ganze Zahl ein.");
+
+    // "Speichern unter": the dialog's title, then the main window's title
+    // names the new file.
+    const fs::path saved = fs::current_path() / "umbenannt.tkp";
+    boxes_->Clear();
+    std::string title;
+    drv::WhenModal([&] {
+        title = drv::ActiveModalTitle();
+        KeepScreenshot(drv::ScreenOfActiveModal(), "save-as-dialog.png");
+        EXPECT_TRUE(drv::AnswerFileDialog(saved.string()));
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_SAVE_AS));
+    drv::ProcessEvents(100);
+    EXPECT_EQ(title, "Speichern unter");
+    for (const auto& box : boxes_->Shown()) ADD_FAILURE() << box.text;
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(drv::ReadWidget(*g_MainFrame).text, "TEKRIN - umbenannt.tkp");
+    EXPECT_EQ(Doc().GetPathName(), platform::NormalizeSeparators(saved.string()));
+
+    // "Öffnen".
+    title.clear();
+    drv::WhenModal([&] {
+        title = drv::ActiveModalTitle();
+        KeepScreenshot(drv::ScreenOfActiveModal(), "open-dialog.png");
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_OPEN));
+    EXPECT_EQ(title, "\xC3\x96" "ffnen");
+}
+
+// A hand-edited project with an integer where a real belongs opens with
+// what was read before it; its error is shown once (with the one that
+// follows from it, where reading stopped), and "Speichern" asks for a name
+// instead of writing the partial project over the file.
+TEST_F(WindowArrangement, AProjectWithAReadErrorOpensWithWhatWasReadAndASaveAsksForAName) {
+    std::string text =
+        *platform::ReadFile(fs::path(CORVANE_SOURCE_DIR) / "data/samples/house.tkp");
+    const std::string sound = "Erection_Factor = 60.00;";
+    text.replace(text.find(sound), sound.size(), "Erection_Factor = 60;");
+    const fs::path damaged = fs::current_path() / "beschaedigt.tkp";
+    platform::WriteFileAtomic(damaged, text);
+    boxes_->Clear();
+    drv::WhenModal([&] { EXPECT_TRUE(drv::AnswerFileDialog(damaged.string())); });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_OPEN));
+    drv::ProcessEvents(200);
+    CVELMDoc* opened = nullptr;
+    for (platform::Document* d : app_->GetDocuments())
+        if (auto* doc = dynamic_cast<CVELMDoc*>(d); doc && doc->GetTitle() == "beschaedigt.tkp")
+            opened = doc;
+    ASSERT_NE(opened, nullptr);
+    KeepScreenshot(drv::ScreenOf(*g_MainFrame), "damaged-project-opened.png");
+    EXPECT_TRUE(opened->ReadWithErrors());
+    EXPECT_TRUE(opened->IsModified());
+    EXPECT_TRUE(opened->GetPathName().empty());
+    // What stood before the error: the project's name, client, country and
+    // weeks; the walls after it are not there.
+    EXPECT_EQ(opened->m_Project.Name, "Einfamilienhaus");
+    EXPECT_EQ(opened->m_Project.Client, "Familie Berger");
+    EXPECT_EQ(opened->BasicAvailabilityWeeks, 4);
+    EXPECT_EQ(opened->m_Walls.GetCount(), 0);
+    // The reader's boxes: the error at the factor's line once, then where
+    // the reading ended; no box twice and no further failure box.
+    std::vector<std::string> shown;
+    for (const auto& box : boxes_->Shown()) shown.push_back(box.text);
+    ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+    const std::string file = platform::NormalizeSeparators(damaged.string());
+    EXPECT_EQ(shown[0], "Fehler beim Lesen der Tekrin-Datei '" + file +
+                            "':\r\nFehler 10008 in Zeile 9\nExpecting '}'")
+        << shown[0];
+    EXPECT_NE(shown[1], shown[0]);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), shown[0]), 1);
+
+    // "Speichern" (Strg+S in the editor): the file dialog asks for a name;
+    // cancelled, nothing is written.
+    const std::optional<std::string> before = platform::ReadFile(damaged);
+    title_.clear();
+    drv::WhenModal([&] {
+        title_ = drv::ActiveModalTitle();
+        KeepScreenshot(drv::ScreenOfActiveModal(), "damaged-project-save.png");
+        drv::CloseActiveModal();
+    });
+    platform::View* view = opened->GetViews().front();
+    view->SetFocus();
+    drv::PressKey(*view, 'S', false, true);
+    drv::ProcessEvents(200);
+    EXPECT_EQ(title_, "Speichern unter");
+    EXPECT_EQ(platform::ReadFile(damaged), before) << "the damaged file is left as it was";
+    EXPECT_TRUE(opened->IsModified());
 }
 
 // The 3-D settings sheet has its size from the start: opening its tabs one
@@ -351,6 +507,110 @@ TEST_F(CostingWindows, CombosAreClosedAndTheNestedSettingsDialogPaints) {
             ((c.r + c.g + c.b) / 3 > 150 ? light : dark) += 1;
         }
     EXPECT_GT(light, 3 * dark) << light << " light, " << dark << " dark samples";
+}
+
+// The share of light pixels of an image, sampled every 4 pixels.
+double LightShare(const platform::Image& image) {
+    int light = 0;
+    int all = 0;
+    for (int y = 0; y < image.height; y += 4)
+        for (int x = 0; x < image.width; x += 4) {
+            const auto c = ColourAt(image, x, y);
+            light += (c.r + c.g + c.b) / 3 > 150 ? 1 : 0;
+            ++all;
+        }
+    return all > 0 ? double(light) / all : 0.0;
+}
+
+// A bad field in the section settings opened from the costing dialog: the
+// question about all erection sections, then the warning about the bad
+// field, each a painted box over the nested dialog with its text and its
+// button, all with real key presses and mouse clicks.
+TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButton) {
+    ASSERT_NO_FATAL_FAILURE(RigWith(SHIPPED_CATALOGUE_DIR));
+    if (HasFatalFailure()) return;
+    // The 3-D view turns on idle behind the dialogs.
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    // The toolkit's own boxes instead of the recording ones.
+    platform::qt::InstallQtBackend(*app_);
+    const auto press = [](const platform::Window& button) {
+        const Rect r = drv::ReadWidget(button).geometry;
+        const platform::Point middle{r.Width() / 2, r.Height() / 2};
+        drv::Mouse(button, drv::MouseAction::Press, middle);
+        drv::Mouse(button, drv::MouseAction::Release, middle);
+    };
+    std::string question;
+    std::vector<std::string> warningTexts;
+    std::string warningTitle;
+    platform::Image warning;
+    platform::Image warningOwn;
+    platform::Image warningAtOnce;
+    std::string distanceAfter;
+    bool settingsSeen = false;
+    drv::WhenModal([&] {
+        auto* costing = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow());
+        ASSERT_NE(costing, nullptr);
+        drv::ChooseIndex(*costing->GetDlgItem(costing_ids::kSelector), 1);  // Erstaufbau
+        drv::ProcessEvents(100);
+        drv::WhenModal([&] {
+            auto* settings = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow());
+            ASSERT_NE(settings, nullptr);
+            settingsSeen = true;
+            platform::Control* distance = settings->GetDlgItem(SectionSettingsDlg::kDistance);
+            ASSERT_NE(distance, nullptr);
+            drv::TypeText(*distance, "abc");
+            // "Ja" to the question, then the warning is read as the screen
+            // shows it and closed with its button.
+            drv::WhenModal([&] {
+                const auto texts = drv::ActiveModalTexts();
+                question = texts.empty() ? std::string() : texts.front();
+                for (const std::string& t : texts)
+                    if (t.find("Erstaufbau") != std::string::npos) question = t;
+                drv::WhenModal([&] {
+                    // As the display shows it when it comes up, and a moment later.
+                    warningAtOnce = drv::ScreenOfActiveModal();
+                    drv::ProcessEvents(300);
+                    warningTitle = drv::ActiveModalTitle();
+                    warningTexts = drv::ActiveModalTexts();
+                    warning = drv::ScreenOfActiveModal();
+                    warningOwn = drv::GrabActiveModal();
+                    EXPECT_TRUE(drv::ClickModalButton("OK"));
+                });
+                EXPECT_TRUE(drv::ClickModalButton("&Ja"));
+            });
+            // Return in the edit line: the dialog's default button, OK.
+            drv::PressKey(*distance, platform::VK_RETURN);
+            // The dialog stays with the typed text; "Abbruch" ends it.
+            drv::ProcessEvents(100);
+            distanceAfter = drv::ReadWidget(*distance).text;
+            press(*settings->GetDlgItem(platform::IDCANCEL));
+        });
+        press(*costing->GetDlgItem(costing_ids::kSettings));
+        drv::ProcessEvents(100);
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kCosting));
+    ASSERT_TRUE(settingsSeen);
+    EXPECT_NE(question.find("Erstaufbau"), std::string::npos) << question;
+    ASSERT_FALSE(warning.IsEmpty());
+    KeepScreenshot(warning, "section-settings-warning.png");
+    KeepScreenshot(warningOwn, "section-settings-warning-own.png");
+    KeepScreenshot(warningAtOnce, "section-settings-warning-at-once.png");
+    EXPECT_EQ(warningTitle, "Warnung!");
+    const auto has = [&](const std::string& t) {
+        return std::find(warningTexts.begin(), warningTexts.end(), t) != warningTexts.end();
+    };
+    EXPECT_TRUE(has("Es gibt unzul\xC3\xA4ssige Feldangaben!"))
+        << ::testing::PrintToString(warningTexts);
+    EXPECT_TRUE(has("OK")) << ::testing::PrintToString(warningTexts);
+    // Painted on the screen: mostly the light box background, its text and
+    // button drawn (some dark pixels), not a black rectangle.
+    for (const platform::Image* shot : {&warningAtOnce, &warning, &warningOwn}) {
+        const double light = LightShare(*shot);
+        EXPECT_GT(light, 0.6) << "light share " << light;
+        EXPECT_LT(light, 1.0) << "nothing drawn on the box";
+    }
+    EXPECT_EQ(distanceAfter, "abc");
 }
 
 }  // namespace

@@ -479,6 +479,40 @@ TEST_F(MdiArrangement, TilingFallsBackToAGridInsteadOfCuttingBelowTheMinimum) {
     }
 }
 
+// Side by side stays side by side (and one above the other stays so): two
+// frames whose own minima fit share the area by them; two that do not even
+// then overlap along the same direction, each at its minimum, instead of
+// turning into the other arrangement.
+TEST_F(MdiArrangement, TilingKeepsItsDirectionWhenTheFramesAreWide) {
+    struct Case {
+        bool vertical;
+        std::vector<Point> minima;
+        std::vector<Rect> expected;
+    };
+    const std::vector<Case> cases = {
+        // 300 + 600 fit in 1000: each its minimum and half of the 100 left.
+        {true, {{300, 150}, {600, 150}}, {{0, 0, 350, 600}, {350, 0, 1000, 600}}},
+        // 600 + 600 do not: full height, stepped from left to right.
+        {true, {{600, 150}, {600, 150}}, {{0, 0, 600, 600}, {400, 0, 1000, 600}}},
+        // One above the other: 200 + 350 fit in 600.
+        {false, {{200, 200}, {200, 350}}, {{0, 0, 1000, 225}, {0, 225, 1000, 600}}},
+        // 400 + 400 do not: full width, stepped from top to bottom.
+        {false, {{200, 400}, {200, 400}}, {{0, 0, 1000, 400}, {0, 200, 1000, 600}}},
+    };
+    for (const Case& c : cases) {
+        for (Frame* f : app.mainFrame->GetChildren()) f->GetActiveDocument()->OnCloseDocument();
+        app.RunUntilIdle();
+        std::vector<Frame*> frames = Open(static_cast<int>(c.minima.size()), {10, 10});
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            static_cast<LimitedFrame*>(frames[i])->minimum = c.minima[i];
+        app.mainFrame->MDITile(c.vertical);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i]->GetWindowRect(), c.expected[i])
+                << (c.vertical ? "side by side, frame " : "one above, frame ") << i << " of "
+                << c.minima[0].x << "x" << c.minima[0].y;
+    }
+}
+
 TEST_F(MdiArrangement, TheWindowMenuListsTheChildFramesAndActivatesThem) {
     const std::vector<Frame*> frames = Open(3, {10, 10});
     frames[1]->SetWindowText("Nord");

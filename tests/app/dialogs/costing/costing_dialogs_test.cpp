@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
 #include <utility>
 
 #include "app/dialogs/costing/costing_dialog.h"
 #include "app/dialogs/costing/material_list_dialog.h"
 #include "app/dialogs/section_settings_dlg.h"
+#include "app/exchange/polling_costing.h"
 #include "app/frame/doc_commands.h"
 #include "app/frame/frame_services.h"
 #include "app/rigging/link/rigging_link.h"
@@ -583,6 +587,132 @@ TEST_F(RiggedSample, TheHouseCostsWhatAHandCalculationGives) {
     });
     ASSERT_TRUE(platform::ExecuteCommand(*doc, cmd::kCosting));
     EXPECT_EQ(Headless().PendingScripts(), 0u);
+}
+
+// One element of the costing file: its attributes and its text.
+struct CalcElement {
+    std::map<std::string, std::string> attributes;
+    std::string text;
+};
+
+// The elements of a costing file in order ("   <name a="v" ... >text\r\n
+//   </name>"); the texts with the five entities taken back.
+std::vector<std::pair<std::string, CalcElement>> CalcElements(const std::string& file) {
+    static const std::regex element(R"re(   <(\w+)((?: \w+="[^"]*")*) >([^\r]*)\r\n  </\1>\r\n)re");
+    static const std::regex attribute(R"re( (\w+)="([^"]*)")re");
+    const auto plain = [](std::string t) {
+        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
+            for (auto at = t.find(from); at != std::string::npos; at = t.find(from, at + 1))
+                t.replace(at, from.size(), to);
+        }
+        return t;
+    };
+    std::vector<std::pair<std::string, CalcElement>> out;
+    for (std::sregex_iterator it(file.begin(), file.end(), element), end; it != end; ++it) {
+        CalcElement e;
+        const std::string attrs = (*it)[2];
+        for (std::sregex_iterator a(attrs.begin(), attrs.end(), attribute); a != end; ++a)
+            e.attributes[(*a)[1]] = plain((*a)[2]);
+        e.text = plain((*it)[3]);
+        out.emplace_back((*it)[1], std::move(e));
+    }
+    return out;
+}
+
+std::string Trimmed(const std::string& t) {
+    const auto first = t.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : t.substr(first);
+}
+
+// The costing file the polling command leaves for the design host holds the
+// house's costing as the costing dialog shows it on "< alle >" (every row:
+// hours, rent per week and unit, item total, quantity, unit and unit price)
+// and the hand-checked figures of both sections together.
+TEST_F(RiggedSample, TheHostsCostingFileHoldsTheHandCheckedCosting) {
+    const fs::path dir = fs::current_path() / "polling-calc";
+    fs::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(exchange::WritePollingCalc(*doc, dir / "house.xml", error)) << error;
+    const std::optional<std::string> file = platform::ReadFile(dir / "houseCalc.xml");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_TRUE(file->starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Tekrin>\r\n"));
+    EXPECT_TRUE(file->ends_with("</Tekrin>\r\n"));
+    const auto elements = CalcElements(*file);
+
+    // The dialog's "< alle >", as the planner sees it.
+    std::vector<std::vector<std::string>> shown;
+    std::string caption;
+    std::map<int, std::string> fields;
+    Headless().QueueDialogScript([&](Dialog& d) {
+        Control& selector = *d.GetDlgItem(ids::kSelector);
+        selector.UserSelect(0);
+        caption = d.GetWindowText();
+        const Control& list = *d.GetDlgItem(ids::kList);
+        for (int r = 0; r < list.GetItemCount(); ++r) shown.push_back(Row(list, r));
+        for (int id : {ids::kLoadingHours, ids::kDrivingHours, ids::kLoads, ids::kTransportUse,
+                       ids::kHorizontalHours, ids::kLiftHours, ids::kLiftMountHours,
+                       ids::kMountingHours, ids::kTravellingHours, ids::kDays, ids::kAssemblyUse})
+            fields[id] = Trimmed(d.GetDlgItemText(id));
+        d.ClickButton(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::ExecuteCommand(*doc, cmd::kCosting));
+    EXPECT_NE(caption.find("< alle >"), std::string::npos) << caption;
+
+    // One tgItem per row of the list, numbered 10, 20, ...; then the four
+    // times.
+    ASSERT_EQ(elements.size(), shown.size() + 4) << *file;
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& [name, e] = elements[i];
+        const std::vector<std::string>& row = shown[i];
+        SCOPED_TRACE(row[1]);
+        ASSERT_EQ(name, "tgItem");
+        const auto at = [&](const char* a) {
+            const auto it = e.attributes.find(a);
+            return it == e.attributes.end() ? std::string("(none)") : it->second;
+        };
+        EXPECT_EQ(at("RNoPart"), std::to_string(10 * (i + 1)));
+        EXPECT_EQ(e.text, row[1]);
+        EXPECT_EQ(at("Zeit"), row[2]);
+        EXPECT_EQ(at("IT"), row[4]);
+        EXPECT_EQ(at("Qty"), Trimmed(row[5]));
+        EXPECT_EQ(at("QU"), row[6]);
+        EXPECT_EQ(at("Miete"), row[7]) << "the summary of all sections carries the rent";
+        EXPECT_EQ(at("UP"), row[8]);
+    }
+    // The stripes' own service: the wall area of the four stripes,
+    // 10 x 6 + 8 x 7.5 + 10 x 6 + 8 x 7.5 = 240 m2.
+    EXPECT_EQ(elements[0].second.attributes.at("Service_No"), "116");
+    EXPECT_EQ(elements[0].second.attributes.at("Qty"), "240.00");
+    EXPECT_FALSE(elements[0].second.attributes.at("Miete").empty());
+
+    // Both sections together (the hand calculation above): loading 2 x 2:00,
+    // 2 loads a section; horizontal transport 2 x 1:20; the lift 2 x 2:14;
+    // mounting 8:42 + 5:48; 2 working days.
+    const auto& transport = elements[shown.size()].second;
+    const auto& horizontal = elements[shown.size() + 1].second;
+    const auto& vertical = elements[shown.size() + 2].second;
+    const auto& assembly = elements[shown.size() + 3].second;
+    EXPECT_EQ(transport.text, "Transport");
+    EXPECT_EQ(transport.attributes.at("laden"), "4:00");
+    EXPECT_EQ(transport.attributes.at("laden"), fields[ids::kLoadingHours]);
+    EXPECT_EQ(transport.attributes.at("fahren"), fields[ids::kDrivingHours]);
+    EXPECT_EQ(transport.attributes.at("Ladungen"), fields[ids::kLoads]);
+    EXPECT_EQ(transport.attributes.at("Auslastung"), fields[ids::kTransportUse]);
+    EXPECT_EQ(horizontal.text, "Horizontaltransport");
+    EXPECT_EQ(horizontal.attributes.at("Summe"), "2:40");
+    EXPECT_EQ(horizontal.attributes.at("Summe"), fields[ids::kHorizontalHours]);
+    EXPECT_EQ(vertical.text, "Hoehentransport");
+    EXPECT_EQ(vertical.attributes.at("bewegen"), "4:28");
+    EXPECT_EQ(vertical.attributes.at("installieren"), "0:00");
+    EXPECT_EQ(vertical.attributes.at("Summe"), "4:28");
+    EXPECT_EQ(assembly.text, "Montage");
+    EXPECT_EQ(assembly.attributes.at("montieren"), "14:30");
+    EXPECT_EQ(assembly.attributes.at("fahren"), fields[ids::kTravellingHours]);
+    EXPECT_EQ(assembly.attributes.at("Tage"), "2");
+    EXPECT_EQ(assembly.attributes.at("Tage"), fields[ids::kDays]);
+    EXPECT_EQ(assembly.attributes.at("Auslastung"), fields[ids::kAssemblyUse]);
 }
 
 }  // namespace

@@ -322,10 +322,12 @@ TEST_F(Lifecycle, SampleOpensAndSavesUnchanged) {
     EXPECT_EQ(WithoutModified(*platform::ReadFile(file)), WithoutModified(SampleText()));
 }
 
-// A damaged project file never opens part-way: the open fails, the reason
-// names the file and the first error, and in an unattended run every error
-// reaches standard error even without the log.
-TEST_F(Lifecycle, DamagedFilesFailTheOpenAndSayWhy) {
+// A project file with read errors opens with what was read before the
+// reading stopped: the reader's boxes show the errors (the first two, each
+// once), the reason names the file and the first error, and the document
+// is modified and keeps no path, so that a save asks for a name; the file
+// is left as it was.
+TEST_F(Lifecycle, FilesWithReadErrorsOpenWithWhatWasReadBeforeThem) {
     const std::string sample = SampleText();
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = sample;
@@ -336,41 +338,97 @@ TEST_F(Lifecycle, DamagedFilesFailTheOpenAndSayWhy) {
     struct Case {
         std::string name;
         std::string text;
-        std::string reason;  // part of the failure text
+        std::string reason;  // part of the reason kept for the caller
+        int walls;           // walls read before the error
     };
     const Case cases[] = {
-        {"cut100", sample.substr(0, 100), "Error 10008 on line 4: Expecting '}'"},
-        {"cut700", sample.substr(0, 700), "on line 24"},
-        {"cut2900", sample.substr(0, 2900), "on line 83"},
-        {"negative_wall", replaced("wall (2)", "wall (-2)"), "Expecting integer constant"},
+        {"cut100", sample.substr(0, 100), "Error 10008 on line 4: Expecting '}'", 0},
+        {"cut700", sample.substr(0, 700), "on line 24", 1},
+        {"cut2900", sample.substr(0, 2900), "on line 83", 4},
+        {"negative_wall", replaced("wall (2)", "wall (-2)"), "Expecting integer constant", 1},
         {"negative_version", replaced("Version { 1;01 }", "Version { -1;01 }"),
-         "Expecting integer constant"},
-        {"unterminated", replaced("Name=\"Ost\";", "Name=\"Ost;"), "string exceeds lines"},
-        {"nan", replaced("Thickness=0.365;", "Thickness=NaN;"), "Expecting real constant"},
-        {"bad_date", replaced("Created = 2024-03-15", "Created = 2024-13-15"), "date"},
+         "Expecting integer constant", 0},
+        {"unterminated", replaced("Name=\"Ost\";", "Name=\"Ost;"), "string exceeds lines", 2},
+        {"nan", replaced("Thickness=0.365;", "Thickness=NaN;"), "Expecting real constant", 1},
+        // An integer where a real belongs: the project block ends there.
+        {"integer_factor", replaced("Erection_Factor = 60.00;", "Erection_Factor = 60;"),
+         "Error 10008 on line 9: Expecting '}'", 0},
     };
-    platform::MessageBoxService::SetUnattended(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        boxes->Clear();
         const fs::path file = Scratch(c.name + ".tkp");
         platform::WriteFileAtomic(file, c.text);
-        testing::internal::CaptureStderr();
         CVELMDoc opened;
-        EXPECT_FALSE(opened.OnOpenDocument(file.string()));
-        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+        // What the framework's open does next.
+        opened.SetPathName(file.string());
+        EXPECT_TRUE(opened.ReadWithErrors());
+        EXPECT_TRUE(opened.IsModified());
+        EXPECT_TRUE(opened.GetPathName().empty());
+        EXPECT_EQ(opened.GetTitle(), c.name + ".tkp");
         const std::string& why = CVELMDoc::LastOpenFailure();
         EXPECT_NE(why.find(file.string()), std::string::npos) << why;
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
-        EXPECT_NE(err.find(why), std::string::npos) << err;
-        EXPECT_EQ(opened.m_Walls.GetCount(), 0) << "nothing partial stays open";
+        EXPECT_EQ(opened.m_Walls.GetCount(), c.walls);
+        // The project presettings are there as after every open.
+        EXPECT_NE(opened.GetStripeSettings(0), nullptr);
+        // The reader's boxes: one or two, none twice, each naming the file.
+        const auto& shown = boxes->Shown();
+        EXPECT_GE(shown.size(), 1u);
+        EXPECT_LE(shown.size(), 2u);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_NE(shown[i].text.find(file.string()), std::string::npos) << shown[i].text;
+            for (std::size_t j = 0; j < i; ++j) EXPECT_NE(shown[i].text, shown[j].text);
+        }
         EXPECT_EQ(*platform::ReadFile(file), c.text) << "the file is left as it was";
     }
+    // The integer factor: the project block up to it is the document's.
+    const fs::path file = Scratch("integer_factor.tkp");
+    CVELMDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+    EXPECT_EQ(opened.m_Project.Name, "Einfamilienhaus");
+    EXPECT_EQ(opened.m_Project.Client, "Familie Berger");
+    EXPECT_EQ(opened.Project_Country_KZ, "DE");
+    EXPECT_EQ(opened.BasicAvailabilityWeeks, 4);
+    // A sound file after it opens clean.
+    const fs::path sound = Scratch("sound.tkp");
+    platform::WriteFileAtomic(sound, sample);
+    CVELMDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(sound.string()));
+    again.SetPathName(sound.string());
+    EXPECT_FALSE(again.ReadWithErrors());
+    EXPECT_FALSE(again.IsModified());
+    EXPECT_EQ(again.GetPathName(), platform::NormalizeSeparators(sound.string()));
+    EXPECT_TRUE(CVELMDoc::LastOpenFailure().empty());
+}
+
+// A damaged date and a folder still fail the open: the reason names the
+// file, and in an unattended run it reaches standard error even without
+// the log.
+TEST_F(Lifecycle, DamagedDatesAndFoldersFailTheOpenAndSayWhy) {
+    std::string text = SampleText();
+    const std::string from = "Created = 2024-03-15";
+    text.replace(text.find(from), from.size(), "Created = 2024-13-15");
+    platform::MessageBoxService::SetUnattended(true);
+    const fs::path file = Scratch("bad_date.tkp");
+    platform::WriteFileAtomic(file, text);
+    testing::internal::CaptureStderr();
+    CVELMDoc opened;
+    EXPECT_FALSE(opened.OnOpenDocument(file.string()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string& why = CVELMDoc::LastOpenFailure();
+    EXPECT_NE(why.find(file.string()), std::string::npos) << why;
+    EXPECT_NE(why.find("date"), std::string::npos) << why;
+    EXPECT_NE(err.find(why), std::string::npos) << err;
+    EXPECT_EQ(opened.m_Walls.GetCount(), 0) << "nothing partial stays open";
+    EXPECT_EQ(*platform::ReadFile(file), text) << "the file is left as it was";
     // A folder is no file: it does not open as an empty project.
     const fs::path folder = Scratch("folder.tkp");
     fs::create_directories(folder);
     testing::internal::CaptureStderr();
-    CVELMDoc opened;
-    EXPECT_FALSE(opened.OnOpenDocument(folder.string()));
+    CVELMDoc notOpened;
+    EXPECT_FALSE(notOpened.OnOpenDocument(folder.string()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("it is a folder"), std::string::npos);
     EXPECT_NE(CVELMDoc::LastOpenFailure().find(folder.string()), std::string::npos);
     platform::MessageBoxService::SetUnattended(false);
