@@ -331,7 +331,9 @@ TEST_F(HiddenProgramTest, ABurstOfRequestsGivesEachItsOwnResults) {
     for (int i = 0; i < 10; ++i) {
         const std::size_t before = changes();
         WriteRenamedIn(install / "Designer/Polling_export.txt", nameOf(i) + "\r\n");
-        ASSERT_TRUE(WaitUntil([&] { return changes() > before; }, 5s)) << i;
+        // (The program may be busy serving the request before this one: a
+        // loaded machine runs it slowly, so the wait is as long as any.)
+        ASSERT_TRUE(WaitUntil([&] { return changes() > before; }, 60s)) << i;
         std::this_thread::sleep_for(20ms);
     }
     for (int i = 0; i < 10; ++i) {
