@@ -453,6 +453,107 @@ TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRight
     EXPECT_EQ(ProjectText(*doc), inserted);
 }
 
+// The right button's dialogs free the selected levels (a deleted layer, a
+// deleted bay).  The toolkit delivers no release for a press that ran a
+// dialog, so only the press is sent: the view hands the panel what is left
+// of the selection itself.  Changing the kind, the field part and typing a
+// kind letter afterwards must read no freed level (the sanitizers check).
+TEST_F(FacadeEditorTest, TheRightButtonsEditsLeaveTheExtensionsPanelNoFreedLevel) {
+    Rig();
+    OpenEditor(1);
+    TScaffold& grid = *side->CurrentScaffold();
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    c_ExtentionsBar& bar = *frame->Extensions();
+    platform::Control& kinds = *bar.GetDlgItem(c_ExtentionsBar::kKinds);
+    const auto chooseKind = [&](char kind) {
+        for (int i = 0; i < kinds.GetCount(); ++i)
+            if (kinds.GetLBText(i).find(std::string("(") + kind + ")") != std::string::npos)
+                kinds.UserSelect(i);
+        ASSERT_EQ(bar.CurrentKind()->Kind, kind);
+    };
+    const auto zLevel = [&](int column) {
+        const TColumn& c = *grid.Depths[0]->Columns[column];
+        for (int l = 0; l < c.Levels.GetSize(); ++l) {
+            const TLevel& level = *c.Levels[l];
+            if (level.Level_Kind == 'Z' && level.H_Kind != 'X' && level.Height > 0) return l;
+        }
+        return -1;
+    };
+    // A deleted layer leaves the level that moves up into its row selected;
+    // a deleted bay leaves nothing selected.
+    struct Edit {
+        const char* what;
+        int column;
+        bool rowStaysSelected;
+        std::function<void(platform::Dialog&)> answer;
+    };
+    const Edit edits[] = {
+        {"a layer deleted", 1, true,
+         [](platform::Dialog& d) {
+             d.GetDlgItem(HeightSettingsDlg::kModeDelete)->UserClick();
+             d.GetDlgItem(HeightSettingsDlg::kCount)->UserType("1");
+             d.ClickButton(platform::IDOK);
+         }},
+        {"a bay deleted", 3, false,
+         [](platform::Dialog& d) {
+             d.GetDlgItem(LengthSettingsDlg::kModeDelete)->UserClick();
+             d.ClickButton(platform::IDOK);
+         }},
+    };
+    // A layer inserted above the selected level frees none of the selected
+    // levels: the panel still follows the same one.
+    {
+        const int l = zLevel(1);
+        ASSERT_GE(l, 0);
+        const platform::Point cell = CellAt(1, l);
+        Click(cell);
+        const TLevel* selected = grid.GetLevel(0, 1, l);
+        ASSERT_EQ(bar.CurrentLevel(), selected);
+        platform::Headless().QueueDialogScript([](platform::Dialog& d) {
+            d.GetDlgItem(HeightSettingsDlg::kModeInsert)->UserClick();
+            d.GetDlgItem(HeightSettingsDlg::kCount)->UserType("1");
+            d.ClickButton(platform::IDOK);
+        });
+        side->OnRButtonDown(platform::MK_RBUTTON, cell);
+        ASSERT_EQ(platform::Headless().PendingScripts(), 0u);
+        EXPECT_EQ(bar.CurrentLevel(), selected);
+    }
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        chooseKind('B');
+        grid.SelectAll(false);
+        const int l = zLevel(edit.column);
+        ASSERT_GE(l, 0);
+        const platform::Point cell = CellAt(edit.column, l);
+        Click(cell);
+        // The bay: every level it shows, with Ctrl clicks.
+        if (edit.column == 3)
+            for (int n = 0; UsedLevel(3, n) >= 0; ++n)
+                if (UsedLevel(3, n) != l) Click(CellAt(3, UsedLevel(3, n)), platform::MK_CONTROL);
+        // The first selected level in grid order.
+        ASSERT_EQ(bar.CurrentLevel(),
+                  grid.GetLevel(0, edit.column, edit.column == 3 ? UsedLevel(3) : l));
+        const std::string before = ScaffoldText(*doc);
+        platform::Headless().QueueDialogScript(edit.answer);
+        side->OnRButtonDown(platform::MK_RBUTTON, cell);
+        ASSERT_EQ(platform::Headless().PendingScripts(), 0u);
+        ASSERT_NE(ScaffoldText(*doc), before);
+        EXPECT_EQ(bar.CurrentLevel(), edit.rowStaysSelected ? grid.GetLevel(0, 1, l) : nullptr);
+        EXPECT_FALSE(side->m_rButtonDown);
+
+        chooseKind('G');
+        bar.GetDlgItem(c_ExtentionsBar::kOuter)->UserClick();
+        EXPECT_EQ(bar.m_fieldPart, 2);
+        bar.GetDlgItem(c_ExtentionsBar::kMain)->UserClick();
+        EXPECT_EQ(bar.m_fieldPart, 1);
+        platform::Headless().SetKeyDown(platform::VK_SHIFT, true);
+        side->OnKeyDown('B', 1, 0);
+        platform::Headless().SetKeyDown(platform::VK_SHIFT, false);
+        // With a field selected the letter chooses the decks and puts one on.
+        EXPECT_EQ(bar.CurrentKind()->Kind, edit.rowStaysSelected ? 'B' : 'G');
+    }
+}
+
 TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {
     Rig();
     OpenEditor(1);

@@ -465,10 +465,14 @@ TEST_F(FacadeWindows, TheExtensionsPanelReadsNoLevelThatADialogOrARiggingRunFree
     ASSERT_TRUE(answered);
     ASSERT_EQ(doc.GetUndoDescription(), GetTranslatedString(336, "%d layer%s", 1, "") +
                                             GetTranslatedString(314, " Delete"));
-    EXPECT_EQ(bar.CurrentLevel(), nullptr) << "the selected layer is gone";
+    // The level that moved up into the deleted one's row is selected now,
+    // and the panel follows it.
+    ASSERT_TRUE(grid.GetLevel(0, 1, z)->sel);
+    EXPECT_EQ(bar.CurrentLevel(), grid.GetLevel(0, 1, z));
     EXPECT_FALSE(side->m_rButtonDown);
 
-    // Kind, field part and the kind letter after the edit.
+    // Kind, field part and the kind letter after the edit: Shift+B chooses
+    // the decks again and puts the chosen deck on the selected field.
     drv::ChooseIndex(kinds, kindRow('G'));
     ASSERT_NE(bar.CurrentKind(), nullptr);
     EXPECT_EQ(bar.CurrentKind()->Kind, 'G');
@@ -476,16 +480,6 @@ TEST_F(FacadeWindows, TheExtensionsPanelReadsNoLevelThatADialogOrARiggingRunFree
     EXPECT_EQ(bar.m_fieldPart, 2);
     drv::Click(*bar.GetDlgItem(c_ExtentionsBar::kMain));
     EXPECT_EQ(bar.m_fieldPart, 1);
-    drv::PressKey(*side, 'B', true);
-    EXPECT_EQ(bar.CurrentKind()->Kind, 'G') << "no field selected: the letter does nothing";
-    // With a field selected again, Shift+B chooses the decks and puts the
-    // chosen deck on the field.
-    const int used = grid.GetLevel(0, 1, z)->Level_Kind == 'Z' ? z : z - 1;
-    ASSERT_GE(used, 0);
-    const platform::Point again = CellAt(*side, 1, used);
-    ClickAt(*side, again);
-    ASSERT_NE(bar.CurrentLevel(), nullptr);
-    ASSERT_TRUE(bar.CurrentLevel()->sel);
     drv::PressKey(*side, 'B', true);
     EXPECT_EQ(bar.CurrentKind()->Kind, 'B');
     const platform::Control& extensions = *bar.GetDlgItem(c_ExtentionsBar::kExtensions);
