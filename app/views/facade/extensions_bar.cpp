@@ -45,6 +45,20 @@ bool ExtLanguageCode(const std::string& code) {
                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The first selected level in grid order: lowest depth, then column, then
+// level index.
+TLevel* FirstSelectedLevel(const TScaffold& scaffold) {
+    for (const auto& d : scaffold.Depths) {
+        if (!d) continue;
+        for (const auto& c : d->Columns) {
+            if (!c) continue;
+            for (const auto& l : c->Levels)
+                if (l && l->sel) return l.get();
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 platform::DialogTemplate c_ExtentionsBar::Template() {
@@ -441,24 +455,6 @@ void c_ExtentionsBar::PreselectExtension() {
         }
     }
 }
-
-namespace {
-
-// The first selected level in grid order: lowest depth, then column, then
-// level index.
-TLevel* FirstSelectedLevel(const TScaffold& scaffold) {
-    for (const auto& d : scaffold.Depths) {
-        if (!d) continue;
-        for (const auto& c : d->Columns) {
-            if (!c) continue;
-            for (const auto& l : c->Levels)
-                if (l && l->sel) return l.get();
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 TLevel* c_ExtentionsBar::CurrentLevel() const {
     if (!m_followsSelection) return nullptr;

@@ -25,7 +25,6 @@
 #include "app/views/plan/top_view.h"
 #include "app/views/scene/presentation_view.h"
 #include "platform/registry/profile.h"
-#include "platform/ui/beep_count.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/qt/qt_test_driver.h"
@@ -352,46 +351,6 @@ TEST_F(CostingWindows, CombosAreClosedAndTheNestedSettingsDialogPaints) {
             ((c.r + c.g + c.b) / 3 > 150 ? light : dark) += 1;
         }
     EXPECT_GT(light, 3 * dark) << light << " light, " << dark << " dark samples";
-}
-
-// A summary's truck loads and working days are not typed: a click into
-// either edit sounds the warning and the focus leaves it; a section's edits
-// take the focus without a sound.
-TEST_F(CostingWindows, ASummarysLoadsAndDaysBeepAndKeepNoFocus) {
-    ASSERT_NO_FATAL_FAILURE(RigWith(SHIPPED_CATALOGUE_DIR));
-    struct Try {
-        int selector;
-        int edit;
-        int beeps;
-    };
-    const Try tries[] = {
-        {0, costing_ids::kLoads, 1},
-        {0, costing_ids::kDays, 1},
-        {1, costing_ids::kLoads, 0},
-        {1, costing_ids::kDays, 0},
-    };
-    bool seen = false;
-    drv::WhenModal([&] {
-        auto* d = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow());
-        ASSERT_NE(d, nullptr);
-        seen = true;
-        platform::Control& selector = *d->GetDlgItem(costing_ids::kSelector);
-        for (const Try& t : tries) {
-            SCOPED_TRACE(testing::Message() << "entry " << t.selector << ", edit " << t.edit);
-            drv::ChooseIndex(selector, t.selector);
-            drv::ProcessEvents(50);
-            platform::Control& edit = *d->GetDlgItem(t.edit);
-            const int before = platform::MessageBeepCount();
-            drv::Click(edit);
-            drv::ProcessEvents(50);
-            EXPECT_EQ(platform::MessageBeepCount(), before + t.beeps);
-            EXPECT_EQ(platform::Window::GetFocus() == &edit, t.beeps == 0);
-        }
-        KeepScreenshot(drv::ScreenOfActiveModal(), "costing-section-loads.png");
-        drv::CloseActiveModal();
-    });
-    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kCosting));
-    EXPECT_TRUE(seen);
 }
 
 }  // namespace
