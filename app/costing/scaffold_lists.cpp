@@ -14,6 +14,7 @@
 #include "app/doc/log_file.h"
 #include "app/doc/messages.h"
 #include "app/model/scaffold/scaffold_grid.h"
+#include "platform/ui/application.h"
 
 namespace costing_lists {
 
@@ -39,7 +40,11 @@ TSection& SectionFor(SectionsArray& sections, int32_t number, bool erection) {
     for (const auto& section : sections) {
         if (section && section->Section_No == number) return *section;
     }
-    // (The erection branch beeps three times where there is a loudspeaker.)
+    // A level that names an erection section the project lacks is a fault
+    // of the data: the planner hears it (three warnings) before the section
+    // is made.
+    if (erection)
+        for (int i = 0; i < 3; ++i) platform::MessageBeep();
     auto section = std::make_unique<TSection>(
         erection ? GetTranslatedString(167, "Erection") : GetTranslatedString(168, "Dismantlement"),
         erection);

@@ -441,14 +441,16 @@ void CVELMCmdDoc::StepWall(int direction) {
 }
 
 void CVELMCmdDoc::MapNavigationCommands() {
-    const auto forEditors = [this](bool IProjectView::*mode) {
+    // Reached here when no editor is active (a 3-D view or nothing is):
+    // every plan and facade editor of the project switches its mode.
+    const auto forEditors = [this](void (IProjectView::*toggle)()) {
         for (View* v : GetViews())
             if (IProjectView* pv = AsProjectView(v);
                 pv && pv->ProjectKind() != ProjectViewKind::Scene3D)
-                Toggle(pv->*mode);
+                (pv->*toggle)();
     };
-    MapCommand(cmd::kPan, [forEditors] { forEditors(&IProjectView::m_panMode); });
-    MapCommand(cmd::kFreeZoom, [forEditors] { forEditors(&IProjectView::m_freeZoomMode); });
+    MapCommand(cmd::kPan, [forEditors] { forEditors(&IProjectView::TogglePanMode); });
+    MapCommand(cmd::kFreeZoom, [forEditors] { forEditors(&IProjectView::ToggleZoomMode); });
     MapCommand(cmd::kRotateX, [] {
         if (IProjectView* pv = AsProjectView(ActiveProjectView())) Toggle(pv->m_rotateX);
     });

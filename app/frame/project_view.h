@@ -24,8 +24,6 @@ public:
     bool m_showWallsFacade = false;
     bool m_rotateX = false;
     bool m_rotateZ = false;
-    bool m_panMode = false;
-    bool m_freeZoomMode = false;
 
     // The wall the view edits (plan editor: its current wall; facade
     // editor: its wall).
@@ -45,6 +43,10 @@ public:
     // The plan and facade editors open their grid dialog at a screen point
     // (from the grid button of the toggle bar).
     virtual void EditGridSettings(platform::Point /*screen*/) {}
+    // The plan and facade editors arm or leave their hand (pan) and free
+    // zoom modes; the 3-D view has neither.
+    virtual void TogglePanMode() {}
+    virtual void ToggleZoomMode() {}
 };
 
 // What the document commands need of the frame of a plan or facade editor.

@@ -1,6 +1,8 @@
 #include "platform/ui/application.h"
+#include "platform/ui/beep_count.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -377,8 +379,17 @@ void SetCursorPos(Point screen) {
     if (auto* app = Application::Current()) app->Backend().SetCursorPos(screen);
 }
 
+namespace {
+std::atomic<int> g_messageBeeps{0};
+}  // namespace
+
 void MessageBeep(unsigned /*type*/) {
+    ++g_messageBeeps;
     if (auto* app = Application::Current()) app->Backend().Beep();
+}
+
+int MessageBeepCount() {
+    return g_messageBeeps.load();
 }
 
 void Application::BeginWaitCursor() {

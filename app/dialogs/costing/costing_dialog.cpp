@@ -362,7 +362,9 @@ void CalculationDlg::OnTypedLoadsOrDays(int id) {
 
 void CalculationDlg::OnSummaryFocus() {
     if (!ShowingSummary()) return;
-    // (A beep where there is a loudspeaker.)  The focus goes back to the dialog.
+    // A summary's loads and days are not typed: a warning sound, and the
+    // focus goes back to the dialog.
+    platform::MessageBeep();
     GotoDlgCtrl(nullptr);
 }
 

@@ -45,6 +45,20 @@ bool ExtLanguageCode(const std::string& code) {
                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The first selected level in grid order: lowest depth, then column, then
+// level index.
+TLevel* FirstSelectedLevel(const TScaffold& scaffold) {
+    for (const auto& d : scaffold.Depths) {
+        if (!d) continue;
+        for (const auto& c : d->Columns) {
+            if (!c) continue;
+            for (const auto& l : c->Levels)
+                if (l && l->sel) return l.get();
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 platform::DialogTemplate c_ExtentionsBar::Template() {
@@ -402,28 +416,30 @@ void c_ExtentionsBar::FieldPartChanged() {
 }
 
 void c_ExtentionsBar::PreselectWidth() {
-    if (!m_level) return;
+    const TLevel* level = CurrentLevel();
+    if (!level) return;
     std::string reference = "-";
     if (m_kind && m_kind->Kind == 'U' && m_fieldPart == 1) {
-        for (const auto& c : m_level->Components)
+        for (const auto& c : level->Components)
             if (c && c->Ext_Kind == 'U' && c->Special_Measure > 0) {
                 reference = ExtFormat("%.02f", c->Special_Measure / 1000.0);
                 break;
             }
     }
     if (reference == "-") {
-        if (m_fieldPart == 0) reference = ExtFormat("%.02f", m_level->Width_I);
-        if (m_fieldPart == 1) reference = ExtFormat("%.02f", std::fabs(m_level->Width));
-        if (m_fieldPart == 2) reference = ExtFormat("%.02f", m_level->Width_A);
+        if (m_fieldPart == 0) reference = ExtFormat("%.02f", level->Width_I);
+        if (m_fieldPart == 1) reference = ExtFormat("%.02f", std::fabs(level->Width));
+        if (m_fieldPart == 2) reference = ExtFormat("%.02f", level->Width_A);
     }
     platform::Control* list = GetDlgItem(kWidths);
     if (list && list->SelectString(0, reference) >= 0) WidthChanged();
 }
 
 void c_ExtentionsBar::PreselectExtension() {
-    if (!m_kind || !m_level) return;
+    const TLevel* level = CurrentLevel();
+    if (!m_kind || !level) return;
     const TComponent* found = nullptr;
-    for (const auto& c : m_level->Components)
+    for (const auto& c : level->Components)
         if (c && c->Ext_Kind == m_kind->Kind) {
             found = c.get();
             break;
@@ -440,25 +456,20 @@ void c_ExtentionsBar::PreselectExtension() {
     }
 }
 
+TLevel* c_ExtentionsBar::CurrentLevel() const {
+    if (!m_followsSelection) return nullptr;
+    const TScaffold* scaffold = Scaffold();
+    return scaffold ? FirstSelectedLevel(*scaffold) : nullptr;
+}
+
 void c_ExtentionsBar::OnFieldsSelected() {
     TScaffold* scaffold = Scaffold();
     int frames = 0, decks = 0;
     char levelKind = 'X', lengthKind = 'S';
-    m_level = nullptr;
+    m_followsSelection = false;
     if (scaffold) {
         scaffold->CountSelectedFields(frames, decks, levelKind, lengthKind);
-        // The first selected level in grid order.
-        for (const auto& d : scaffold->Depths) {
-            if (!d || m_level) continue;
-            for (const auto& c : d->Columns) {
-                if (!c || m_level) continue;
-                for (const auto& l : c->Levels)
-                    if (l && l->sel) {
-                        m_level = l.get();
-                        break;
-                    }
-            }
-        }
+        m_followsSelection = FirstSelectedLevel(*scaffold) != nullptr;
     }
     if (levelKind != m_levelKind || lengthKind != m_lengthKind) {
         m_levelKind = levelKind;
@@ -469,12 +480,12 @@ void c_ExtentionsBar::OnFieldsSelected() {
     }
     for (const auto& k : m_kindRows) {
         k->Enabled = true;
-        if (m_level) {
+        if (m_followsSelection) {
             if (frames == 0) k->Enabled = ExtKindIn(k->Kind, kDeckKinds);
             if (decks == 0) k->Enabled = ExtKindIn(k->Kind, kFrameKinds);
         }
     }
-    if (m_level) {
+    if (m_followsSelection) {
         PreselectWidth();
         PreselectExtension();
     }
@@ -530,11 +541,15 @@ TExtension* c_ExtentionsBar::CurrentExtension() const {
 }
 
 void c_ExtentionsBar::OnUpdate(platform::View* /*sender*/, long hint, void* /*object*/) {
+    // Hints 0 and 19 follow edits and rigging runs that may have freed the
+    // selected levels, also while the bar is hidden: when none is left the
+    // bar stops following the selection.
+    if ((hint == 0 || hint == 19) && !CurrentLevel()) m_followsSelection = false;
     if (!IsWindowVisible()) return;
     if (hint != 11 && hint != 20) return;
     if (TScaffold* scaffold = Scaffold()) scaffold->SelectAll(false);
     if (c_SideView* view = FacadeView()) view->Invalidate(false);
-    m_level = nullptr;
+    m_followsSelection = false;
     FillWidths();
 }
 
@@ -626,6 +641,9 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                 float newWidth = l->Width;
                 float nHt = l->Height, nWd = l->Width;
                 int32_t svc = 0;
+                // The service number of a new width of the same width kind
+                // goes with that width: it is not taken when the width is not.
+                bool svcWithNewWidth = false;
                 if (m_fieldPart == 1 && w) {
                     const float wm = static_cast<float>(w->Measurement / 1000.0);
                     if (l->Level_Kind == 'G' && gh->W_Kind == 'D' && l->W_Kind != w->W_Kind) {
@@ -647,6 +665,7 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                             newWidth = wm;
                             nWd = wm;
                             svc = w->Service_No;
+                            svcWithNewWidth = true;
                         } else if (m_mirror && l->W_Kind == 'S' &&
                                    std::fabs(l->Width - d->Width) > 0.001f) {
                             newWidth = -l->Width;
@@ -663,6 +682,9 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
                     l->Width = newWidth;
                     changed = true;
                 }
+                // A level that keeps its width keeps its service numbers,
+                // which the material list and the costing count by.
+                if (!fits && svcWithNewWidth) svc = 0;
                 if (fits) {
                     bool found = false;
                     int nI = 0, nA = 0;

@@ -82,6 +82,10 @@ public:
     std::string m_widthLabel;
     const TE_Knd_XX_Entry* CurrentKind() const { return m_kind; }
     const c_MeasurementE* CurrentWidth() const { return m_width; }
+    // The first selected level of the shown wall's scaffold since the last
+    // field selection, looked up in the grid on every call; null when the
+    // bar follows no selection or no selected level is left.
+    TLevel* CurrentLevel() const;
     // The message boxes for an unreadable construction table during one
     // operation (one box at most).
     int ConstructionFailures() const { return m_constructionFailures; }
@@ -118,7 +122,11 @@ private:
     TE_Knd_XX_Entry* m_kind = nullptr;
     char m_levelKind = 'X';
     char m_lengthKind = 'S';
-    TLevel* m_level = nullptr;
+    // Whether the bar follows the facade view's field selection (set by
+    // OnFieldsSelected, cleared by a change of wall and by undo).  No level
+    // pointer is kept: deleting fields or layers, inserting layers and
+    // rigging anew free the grid's levels.
+    bool m_followsSelection = false;
     c_MeasurementE* m_width = nullptr;
     std::vector<std::unique_ptr<c_MeasurementE>> m_mainWidths;
     // Item data of the three lists.

@@ -664,7 +664,12 @@ void c_SideView::MapCommands() {
         Redraw();
     });
     MapUpdateUI(kCmdWalls, [this](platform::CmdUI& ui) { ui.SetCheck(m_showWallsFacade); });
-    MapCommand(kCmdWallPhotos, [] {});  // two beeps in this view
+    // Wall photos are not shown in this view: the command only sounds the
+    // warning twice.
+    MapCommand(kCmdWallPhotos, [] {
+        platform::MessageBeep();
+        platform::MessageBeep();
+    });
     MapUpdateUI(kCmdWallPhotos, [this](platform::CmdUI& ui) { ui.SetCheck(m_showWallPhotos); });
     MapCommand(kCmdDelete, [this] { DeleteSelected(); });
     MapUpdateUI(kCmdDelete, [this](platform::CmdUI& ui) { ui.Enable(IsDeleteEnabled()); });

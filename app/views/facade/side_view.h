@@ -114,8 +114,8 @@ public:
     // The steps of the zoom commands: the document's redraw-time step count
     // with animated zoom (the view is redrawn once to measure), else 1.
     int ZoomSteps();
-    void TogglePanMode();
-    void ToggleZoomMode();
+    void TogglePanMode() override;
+    void ToggleZoomMode() override;
     // The window's scroll bars (SB_* codes: 0 line left/up, 1 line
     // right/down, 2 and 3 pages, 4 and 5 thumb, 6 and 7 ends); the keys
     // send them too.

@@ -250,6 +250,11 @@ void c_SideView::ScaffoldPress(bool right, unsigned flags, platform::Point p) {
         return;
     }
     ManualDialogs();
+    // The toolkit does not deliver the release of a press whose handler ran
+    // a modal dialog, so the press ends here: the panel learns at once what
+    // is left of the selection after the edit freed or moved levels.
+    m_rButtonDown = false;
+    extensions->OnFieldsSelected();
 }
 
 void c_SideView::ManualDialogs() {

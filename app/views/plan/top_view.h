@@ -208,8 +208,8 @@ public:
     // -------------------------------------------------- entry points
     void SetCurrentWall(int wall, bool notify);
     void OnWallTool(bool fromKeyboard, bool rightButtonHeld, bool circular);
-    void TogglePanMode();
-    void ToggleZoomMode();
+    void TogglePanMode() override;
+    void ToggleZoomMode() override;
     void StartNewWall(unsigned flags, const platform::Point* point);
     void FinishNewWall();
     void UpdateWallToolButton(platform::CmdUI& ui, int kind) const;

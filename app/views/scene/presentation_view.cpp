@@ -94,7 +94,8 @@ void CPresentationFrame::OnWalls() {
 
 void CPresentationFrame::OnWallPhotos() {
     if (view == nullptr) return;
-    beeps += 2;
+    platform::MessageBeep();
+    platform::MessageBeep();
     SceneWaitCursor wait;
 }
 

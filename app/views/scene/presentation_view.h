@@ -34,9 +34,8 @@ public:
 
     void OnTextures();
     void OnWalls();
+    // Command 32818 here only sounds the warning twice.
     void OnWallPhotos();
-    // The beeps command 32818 sounds (no sound device here; counted).
-    int beeps = 0;
 };
 
 class CPresentationView : public c_OglViewBase, public IProjectView {

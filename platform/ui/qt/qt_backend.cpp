@@ -527,7 +527,9 @@ void QtBackend::NoteKey(unsigned virtualKey, bool down) {
 }
 
 bool QtBackend::IsKeyDown(unsigned virtualKey) const {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers mods = keyEventModifiers_.empty()
+                                           ? QGuiApplication::queryKeyboardModifiers()
+                                           : keyEventModifiers_.back();
     switch (virtualKey) {
         case VK_SHIFT:
             return (mods & Qt::ShiftModifier) != 0;

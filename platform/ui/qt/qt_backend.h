@@ -76,6 +76,14 @@ public:
 
     // Keys the program asks for with IsKeyDown.
     void NoteKey(unsigned virtualKey, bool down);
+    // While a key event is handed to the program, IsKeyDown answers Shift,
+    // Control and Alt from the modifiers the key came with (as the old
+    // message loop answered from the state at the message's time); outside
+    // one, from the keyboard's present state.  Nested events stack.
+    void BeginKeyEvent(Qt::KeyboardModifiers modifiers) { keyEventModifiers_.push_back(modifiers); }
+    void EndKeyEvent() {
+        if (!keyEventModifiers_.empty()) keyEventModifiers_.pop_back();
+    }
     // Input reached the program: idle passes start again.
     void RestartIdle();
 
@@ -107,6 +115,7 @@ private:
     std::vector<ModalLoop> modals_;
     QEventLoop* mainLoop_ = nullptr;
     std::set<unsigned> keysDown_;
+    std::vector<Qt::KeyboardModifiers> keyEventModifiers_;
     std::unique_ptr<QObject> keyFilter_;
     std::unique_ptr<QPrinter> printer_;
     int waitCursors_ = 0;

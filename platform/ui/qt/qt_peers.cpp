@@ -373,6 +373,11 @@ bool QtPeer::ForwardKey(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const unsigned vk = VirtualKeyOf(key->key());
     const unsigned flags = (key->isAutoRepeat() ? 0x4000u : 0u) | (IsExtendedKey(*key) ? 0x100u : 0u);
+    struct KeyEventScope {
+        QtBackend& backend;
+        ~KeyEventScope() { backend.EndKeyEvent(); }
+    } scope{backend_};
+    backend_.BeginKeyEvent(key->modifiers());
     Guarded("key", [&] {
         if (event->type() == QEvent::KeyRelease) {
             if (vk != 0) window_.OnKeyUp(vk, 1, flags);

@@ -5,6 +5,7 @@
 
 #include "app/costing/scaffold_lists.h"
 #include "app/rigging/records/material_merge.h"
+#include "platform/ui/beep_count.h"
 #include "costing_fixture.h"
 
 namespace costing_test {
@@ -145,7 +146,10 @@ TEST_F(CostingTest, SpecialMeasuresFramesMarkersAndMissingSectionsInTheLists) {
     // project does not have yet.
     for (int c = 0; c < 3; ++c) Level(c, 2)->Erection_No = 3;
     ASSERT_TRUE(g_DocumentServices.loadConstructions(*doc));
+    const int beeps = platform::MessageBeepCount();
     doc->RebuildScaffoldLists();
+    // The missing section is made once, with three warnings.
+    EXPECT_EQ(platform::MessageBeepCount(), beeps + 3);
 
     ASSERT_EQ(doc->m_Erections.GetSize(), 2);
     const TSection& third = *doc->m_Erections.GetAt(1);
@@ -169,6 +173,19 @@ TEST_F(CostingTest, SpecialMeasuresFramesMarkersAndMissingSectionsInTheLists) {
     // Frames stand on post lines of length 0: material but no amounts of
     // their own (the 116 amounts are those of the bay).
     EXPECT_EQ(Detail(Dismantlement(), 116, 1)->Amount, (std::array<int32_t, 3>{2500, 7500, 0}));
+}
+
+// A dismantlement section the project lacks is made without a sound.
+TEST_F(CostingTest, AMissingDismantlementSectionIsMadeSilently) {
+    RigByHand();
+    for (int c = 0; c < 3; ++c) Level(c, 2)->Dismantlement_No = 101;
+    ASSERT_TRUE(g_DocumentServices.loadConstructions(*doc));
+    const int beeps = platform::MessageBeepCount();
+    doc->RebuildScaffoldLists();
+    EXPECT_EQ(platform::MessageBeepCount(), beeps);
+    ASSERT_EQ(doc->m_Dismantlements.GetSize(), 2);
+    EXPECT_EQ(doc->m_Dismantlements.GetAt(1)->Section_No, 101);
+    EXPECT_FALSE(doc->m_Dismantlements.GetAt(1)->IsErection);
 }
 
 TEST_F(CostingTest, AnArticleMissingFromTheListIsSkippedNotFollowed) {

@@ -19,6 +19,7 @@
 #include "app/rigging/link/rigging_link.h"
 #include "app/shell/program_services.h"
 #include "platform/ui/application.h"
+#include "platform/ui/beep_count.h"
 #include "platform/ui/headless_backend.h"
 #include "tests/app/costing/costing_fixture.h"
 
@@ -153,8 +154,29 @@ TEST_F(CostingCommands, CostingDialogShowsTheSectionsAndTakesTypedValues) {
                   "Fassadengerüst W06\tSeite  1\t5,00 *((4,00 + 4,00)/2)\t20,00\tqm\t20,00\tqm\t"
                   "20,00\tqm\nSeitenschutz\tSeite  1\t\t\t\t2,50\tm\t2,50\tm\n");
 
-        // Loads cannot be typed into a summary.
+        // Moving into the loads or days edit (as the toolkit reports a
+        // control's focus): a section's edits keep the focus without a
+        // sound; a summary's sound the warning and give it back to the dialog.
+        const auto focus = [&](int id) {
+            platform::Control* edit = d.GetDlgItem(id);
+            d.GotoDlgCtrl(edit);
+            d.OnControlNotify(id, platform::EN_SETFOCUS);
+            return d.GetFocusControl() == edit;
+        };
+        ASSERT_GT(selector.GetCurSel(), 0);
+        for (const int id : {ids::kLoads, ids::kDays}) {
+            const int beeps = platform::MessageBeepCount();
+            EXPECT_TRUE(focus(id)) << id;
+            EXPECT_EQ(platform::MessageBeepCount(), beeps) << id;
+        }
         selector.UserSelect(0);
+        for (const int id : {ids::kLoads, ids::kDays}) {
+            const int beeps = platform::MessageBeepCount();
+            EXPECT_FALSE(focus(id)) << id;
+            EXPECT_EQ(platform::MessageBeepCount(), beeps + 1) << id;
+        }
+
+        // Loads cannot be typed into a summary.
         const float before = Erection().Vehicle_loadings;
         d.GetDlgItem(ids::kLoads)->UserType("7");
         EXPECT_EQ(d.GetDlgItemText(ids::kLoads), "8");

@@ -322,6 +322,60 @@ TEST_F(FacadeEditorTest, AnUnreadableCatalogueStopsTheExtensionWithOneMessage) {
     EXPECT_EQ(ProjectText(*doc), before) << "no component deleted";
 }
 
+// A new main-field width and the service numbers that depend on the width
+// (those the material list and the costing count by) change together: with
+// an extension the catalogue lacks for the new width the field keeps both
+// its width and its numbers; with one it holds, it takes both.
+TEST_F(FacadeEditorTest, AMainFieldKeepsOrChangesItsWidthTogetherWithItsServiceNumbers) {
+    Rig();
+    OpenEditor(1);
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    const int l = UsedLevel(1, 1);
+    ASSERT_GE(l, 0);
+    Click(CellAt(1, l));
+    const TLevel& level = *side->CurrentScaffold()->GetLevel(0, 1, l);
+    ASSERT_TRUE(level.sel);
+    // The width-bound services of the level, in component order.
+    const auto services = [&] {
+        std::string text;
+        for (const auto& c : level.Components)
+            if (c->Service_No >= 116 && c->Service_No <= 118)
+                text += std::string(1, c->Ext_Kind) + std::to_string(c->Service_No) + " ";
+        return text;
+    };
+    ASSERT_NEAR(level.Width, 0.732f, 1e-4);
+    const std::string narrow = services();
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_EQ(narrow.find("117"), std::string::npos) << narrow;
+
+    c_ExtentionsBar& bar = *frame->Extensions();
+    ASSERT_EQ(bar.m_fieldPart, 1);
+    ASSERT_EQ(bar.CurrentKind()->Kind, 'B');
+    platform::Control& widths = *bar.GetDlgItem(c_ExtentionsBar::kWidths);
+    ASSERT_GE(widths.SelectString(-1, "1.09"), 0);
+    widths.UserSelect(widths.GetCurSel());
+    ASSERT_EQ(bar.CurrentWidth()->Service_No, 117);
+    const std::string before = ScaffoldText(*doc);
+    const std::string undo = doc->GetUndoDescription();
+
+    // A deck the construction catalogue does not know.
+    const TExtension unknown('B', 999, 1, 0);
+    bar.ApplyExtension(&unknown);
+    EXPECT_NEAR(level.Width, 0.732f, 1e-4);
+    EXPECT_EQ(services(), narrow);
+    EXPECT_EQ(ScaffoldText(*doc), before);
+    EXPECT_EQ(doc->GetUndoDescription(), undo);
+
+    // The catalogue's deck: the width and the service numbers move together.
+    ASSERT_NE(bar.CurrentExtension(), nullptr);
+    bar.GetDlgItem(c_ExtentionsBar::kSet)->UserClick();
+    EXPECT_NEAR(level.Width, 1.088f, 1e-4);
+    std::string wide = narrow;
+    for (size_t at = wide.find("116"); at != std::string::npos; at = wide.find("116"))
+        wide.replace(at, 3, "117");
+    EXPECT_EQ(services(), wide);
+}
+
 TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRightClicks) {
     Rig();
     OpenEditor(1);
@@ -397,6 +451,107 @@ TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRight
               GetTranslatedString(336, "%d layer%s", 1, "") + Text(314, " Delete"));
     ASSERT_TRUE(Undo());
     EXPECT_EQ(ProjectText(*doc), inserted);
+}
+
+// The right button's dialogs free the selected levels (a deleted layer, a
+// deleted bay).  The toolkit delivers no release for a press that ran a
+// dialog, so only the press is sent: the view hands the panel what is left
+// of the selection itself.  Changing the kind, the field part and typing a
+// kind letter afterwards must read no freed level (the sanitizers check).
+TEST_F(FacadeEditorTest, TheRightButtonsEditsLeaveTheExtensionsPanelNoFreedLevel) {
+    Rig();
+    OpenEditor(1);
+    TScaffold& grid = *side->CurrentScaffold();
+    ASSERT_TRUE(Send(c_SideView::kCmdManual));
+    c_ExtentionsBar& bar = *frame->Extensions();
+    platform::Control& kinds = *bar.GetDlgItem(c_ExtentionsBar::kKinds);
+    const auto chooseKind = [&](char kind) {
+        for (int i = 0; i < kinds.GetCount(); ++i)
+            if (kinds.GetLBText(i).find(std::string("(") + kind + ")") != std::string::npos)
+                kinds.UserSelect(i);
+        ASSERT_EQ(bar.CurrentKind()->Kind, kind);
+    };
+    const auto zLevel = [&](int column) {
+        const TColumn& c = *grid.Depths[0]->Columns[column];
+        for (int l = 0; l < c.Levels.GetSize(); ++l) {
+            const TLevel& level = *c.Levels[l];
+            if (level.Level_Kind == 'Z' && level.H_Kind != 'X' && level.Height > 0) return l;
+        }
+        return -1;
+    };
+    // A deleted layer leaves the level that moves up into its row selected;
+    // a deleted bay leaves nothing selected.
+    struct Edit {
+        const char* what;
+        int column;
+        bool rowStaysSelected;
+        std::function<void(platform::Dialog&)> answer;
+    };
+    const Edit edits[] = {
+        {"a layer deleted", 1, true,
+         [](platform::Dialog& d) {
+             d.GetDlgItem(HeightSettingsDlg::kModeDelete)->UserClick();
+             d.GetDlgItem(HeightSettingsDlg::kCount)->UserType("1");
+             d.ClickButton(platform::IDOK);
+         }},
+        {"a bay deleted", 3, false,
+         [](platform::Dialog& d) {
+             d.GetDlgItem(LengthSettingsDlg::kModeDelete)->UserClick();
+             d.ClickButton(platform::IDOK);
+         }},
+    };
+    // A layer inserted above the selected level frees none of the selected
+    // levels: the panel still follows the same one.
+    {
+        const int l = zLevel(1);
+        ASSERT_GE(l, 0);
+        const platform::Point cell = CellAt(1, l);
+        Click(cell);
+        const TLevel* selected = grid.GetLevel(0, 1, l);
+        ASSERT_EQ(bar.CurrentLevel(), selected);
+        platform::Headless().QueueDialogScript([](platform::Dialog& d) {
+            d.GetDlgItem(HeightSettingsDlg::kModeInsert)->UserClick();
+            d.GetDlgItem(HeightSettingsDlg::kCount)->UserType("1");
+            d.ClickButton(platform::IDOK);
+        });
+        side->OnRButtonDown(platform::MK_RBUTTON, cell);
+        ASSERT_EQ(platform::Headless().PendingScripts(), 0u);
+        EXPECT_EQ(bar.CurrentLevel(), selected);
+    }
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        chooseKind('B');
+        grid.SelectAll(false);
+        const int l = zLevel(edit.column);
+        ASSERT_GE(l, 0);
+        const platform::Point cell = CellAt(edit.column, l);
+        Click(cell);
+        // The bay: every level it shows, with Ctrl clicks.
+        if (edit.column == 3)
+            for (int n = 0; UsedLevel(3, n) >= 0; ++n)
+                if (UsedLevel(3, n) != l) Click(CellAt(3, UsedLevel(3, n)), platform::MK_CONTROL);
+        // The first selected level in grid order.
+        ASSERT_EQ(bar.CurrentLevel(),
+                  grid.GetLevel(0, edit.column, edit.column == 3 ? UsedLevel(3) : l));
+        const std::string before = ScaffoldText(*doc);
+        platform::Headless().QueueDialogScript(edit.answer);
+        side->OnRButtonDown(platform::MK_RBUTTON, cell);
+        ASSERT_EQ(platform::Headless().PendingScripts(), 0u);
+        ASSERT_NE(ScaffoldText(*doc), before);
+        EXPECT_EQ(bar.CurrentLevel(), edit.rowStaysSelected ? grid.GetLevel(0, 1, l) : nullptr);
+        EXPECT_FALSE(side->m_rButtonDown);
+
+        chooseKind('G');
+        bar.GetDlgItem(c_ExtentionsBar::kOuter)->UserClick();
+        EXPECT_EQ(bar.m_fieldPart, 2);
+        bar.GetDlgItem(c_ExtentionsBar::kMain)->UserClick();
+        EXPECT_EQ(bar.m_fieldPart, 1);
+        platform::Headless().SetKeyDown(platform::VK_SHIFT, true);
+        side->OnKeyDown('B', 1, 0);
+        platform::Headless().SetKeyDown(platform::VK_SHIFT, false);
+        // With a field selected the letter chooses the decks and puts one on.
+        EXPECT_EQ(bar.CurrentKind()->Kind, edit.rowStaysSelected ? 'B' : 'G');
+    }
 }
 
 TEST_F(FacadeEditorTest, LevelsGoToASecondErectionSection) {

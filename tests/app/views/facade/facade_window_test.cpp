@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/length_settings_dlg.h"
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
 #include "app/doc/messages.h"
@@ -26,6 +27,7 @@
 #include "app/shell/window_services.h"
 #include "app/views/facade/extensions_bar.h"
 #include "app/views/facade/coordinate_form.h"
+#include "app/views/facade/facade_scaffold_drawing.h"
 #include "app/views/facade/sections_bar.h"
 #include "app/views/facade/side_frame.h"
 #include "platform/ui/application.h"
@@ -34,6 +36,7 @@
 #include "app/views/plan/top_view.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/beep_count.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/qt/qt_test_driver.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -73,6 +76,18 @@ protected:
         EXPECT_TRUE(drv::WaitUntil([&] { return side.Paints() > before; }));
         drv::ProcessEvents(100);
         return drv::Grab(side);
+    }
+    // Where a level cell of the shown wall's scaffold lies in the view.
+    platform::Point CellAt(c_SideView& side, int column, int level) {
+        t_Point world;
+        EXPECT_TRUE(ScaffoldCellCentre(*side.CurrentScaffold(), column, level, world));
+        return side.WorldToWindow(world);
+    }
+    // A left click in the view as the mouse gives it.
+    void ClickAt(c_SideView& side, platform::Point p) {
+        drv::Mouse(side, drv::MouseAction::Move, p);
+        drv::Mouse(side, drv::MouseAction::Press, p);
+        drv::Mouse(side, drv::MouseAction::Release, p);
     }
     bool MenuChecked(unsigned id) {
         for (int menu = 0; menu < 6; ++menu)
@@ -391,6 +406,142 @@ TEST_F(FacadeWindows, ADoubleClickOnAWallActivatesTheEditorThatShowsIt) {
     EXPECT_EQ(north->CurrentWall(), 3);
     EXPECT_EQ(ActiveProjectView(), north);
     KeepScreenshot(drv::Grab(*g_MainFrame), "facade-double-click-activates.png");
+}
+
+// The extensions panel follows the facade view's field selection, and the
+// grid's levels it follows are freed by the edits of the right button's
+// dialogs and by a rigging run.  The toolkit never delivers the release of
+// the press that ran the layer dialog, so the view ends the press itself.
+// Changing the kind, the field part and typing a kind letter afterwards
+// read only levels that exist: under the sanitizers a panel that kept a
+// freed level fails here.
+TEST_F(FacadeWindows, TheExtensionsPanelReadsNoLevelThatADialogOrARiggingRunFreed) {
+    CVELMDoc& doc = Doc();
+    ASSERT_NO_FATAL_FAILURE(Rig());
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    c_SideView* side = Facade();
+    ASSERT_NE(side, nullptr);
+    c_SideFrm* frame = side->m_frame;
+    ASSERT_TRUE(frame->SendCommand(c_SideView::kCmdManual));
+    Painted(*side);
+    c_ExtentionsBar& bar = *frame->Extensions();
+    platform::Control& kinds = *bar.GetDlgItem(c_ExtentionsBar::kKinds);
+    const auto kindRow = [&](char kind) {
+        const std::string tag = std::string("(") + kind + ")";
+        for (int i = 0; i < kinds.GetCount(); ++i)
+            if (kinds.GetLBText(i).find(tag) != std::string::npos) return i;
+        return -1;
+    };
+    ASSERT_GE(kindRow('G'), 0);
+    ASSERT_GE(kindRow('B'), 0);
+    // A 'Z' level of the first bay, selected with a click: the panel
+    // follows it.
+    TScaffold& grid = *side->CurrentScaffold();
+    int z = -1;
+    for (int l = 0; l < grid.Depths[0]->Columns[1]->Levels.GetSize() && z < 0; ++l) {
+        const TLevel& level = *grid.GetLevel(0, 1, l);
+        if (level.Level_Kind == 'Z' && level.H_Kind != 'X' && level.Height > 0) z = l;
+    }
+    ASSERT_GE(z, 0);
+    const platform::Point cell = CellAt(*side, 1, z);
+    ClickAt(*side, cell);
+    ASSERT_TRUE(grid.GetLevel(0, 1, z)->sel);
+    EXPECT_EQ(bar.CurrentLevel(), grid.GetLevel(0, 1, z));
+
+    // The right button on it: the layer dialog deletes that layer.  Only
+    // the press is sent, as the toolkit delivers it.
+    bool answered = false;
+    drv::WhenModal([&] {
+        auto* dialog = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow());
+        ASSERT_NE(dialog, nullptr);
+        KeepScreenshot(drv::GrabActiveModal(), "facade-layer-dialog.png");
+        drv::Click(*dialog->GetDlgItem(HeightSettingsDlg::kModeDelete));
+        drv::TypeText(*dialog->GetDlgItem(HeightSettingsDlg::kCount), "1");
+        drv::Click(*dialog->GetDlgItem(platform::IDOK));
+        answered = true;
+    });
+    drv::Mouse(*side, drv::MouseAction::Press, cell, 2);
+    drv::ProcessEvents(100);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(doc.GetUndoDescription(), GetTranslatedString(336, "%d layer%s", 1, "") +
+                                            GetTranslatedString(314, " Delete"));
+    // The level that moved up into the deleted one's row is selected now,
+    // and the panel follows it.
+    ASSERT_TRUE(grid.GetLevel(0, 1, z)->sel);
+    EXPECT_EQ(bar.CurrentLevel(), grid.GetLevel(0, 1, z));
+    EXPECT_FALSE(side->m_rButtonDown);
+
+    // Kind, field part and the kind letter after the edit: Shift+B chooses
+    // the decks again and puts the chosen deck on the selected field.
+    drv::ChooseIndex(kinds, kindRow('G'));
+    ASSERT_NE(bar.CurrentKind(), nullptr);
+    EXPECT_EQ(bar.CurrentKind()->Kind, 'G');
+    drv::Click(*bar.GetDlgItem(c_ExtentionsBar::kOuter));
+    EXPECT_EQ(bar.m_fieldPart, 2);
+    drv::Click(*bar.GetDlgItem(c_ExtentionsBar::kMain));
+    EXPECT_EQ(bar.m_fieldPart, 1);
+    drv::PressKey(*side, 'B', true);
+    EXPECT_EQ(bar.CurrentKind()->Kind, 'B');
+    const platform::Control& extensions = *bar.GetDlgItem(c_ExtentionsBar::kExtensions);
+    ASSERT_GE(extensions.GetCurSel(), 0);
+    EXPECT_EQ(doc.GetUndoDescription(), "Ausbau: " + extensions.GetLBText(extensions.GetCurSel()));
+    KeepScreenshot(drv::Grab(*frame), "facade-extensions-after-layer-delete.png");
+
+    // F2 rigs the house anew and frees every level of the grid; the panel,
+    // hidden or not, follows none of them.
+    boxes_->QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kRigging));
+    drv::ProcessEvents(100);
+    EXPECT_EQ(bar.CurrentLevel(), nullptr);
+    drv::ChooseIndex(kinds, kindRow('G'));
+    EXPECT_EQ(bar.CurrentKind()->Kind, 'G');
+    drv::Click(*bar.GetDlgItem(c_ExtentionsBar::kInner));
+    EXPECT_EQ(bar.m_fieldPart, 0);
+}
+
+// "Handgriff" and "Freies Zoomen" with the 3-D view active reach the
+// document: every plan and facade editor arms its hand or free zoom, and
+// leaves it on the next press.  "Wandf&otos" in the facade editor sounds
+// the warning twice.
+TEST_F(FacadeWindows, HandAndFreeZoomFromThe3DViewSwitchEveryEditor) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 2));
+    c_SideView* side = Facade();
+    c_TopView* plan = Plan();
+    ASSERT_TRUE(side != nullptr && plan != nullptr);
+    Painted(*side);
+
+    const int beeps = platform::MessageBeepCount();
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndToggleBar, cmd::kWallPhotos));
+    EXPECT_EQ(platform::MessageBeepCount(), beeps + 2);
+
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    drv::ProcessEvents(200);
+    ASSERT_TRUE(IsViewKind(ActiveProjectView(), ProjectViewKind::Scene3D));
+    ASSERT_EQ(side->m_editMode, c_SideView::kSelect);
+    ASSERT_EQ(plan->m_mode, kModeIdle);
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kPan));
+    EXPECT_EQ(side->m_editMode, c_SideView::kPanArmed);
+    EXPECT_EQ(plan->m_mode, kModeHand);
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kPan));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    EXPECT_EQ(plan->m_mode, kModeIdle);
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kFreeZoom));
+    EXPECT_EQ(side->m_editMode, c_SideView::kZoomArmed);
+    EXPECT_EQ(plan->m_mode, kModeFreeZoom);
+    // The armed facade editor zooms with a drag upwards.
+    side->GetParentFrame()->ActivateFrame();
+    drv::ProcessEvents(100);
+    const double width = side->m_sceneW;
+    const platform::Point from = side->WorldToWindow({10.0, 4.0, 3.0});
+    drv::Mouse(*side, drv::MouseAction::Press, from);
+    drv::Mouse(*side, drv::MouseAction::Move, {from.x, from.y - 40});
+    drv::Mouse(*side, drv::MouseAction::Release, {from.x, from.y - 40});
+    drv::ProcessEvents(100);
+    EXPECT_LT(side->m_sceneW, width);
+    // From the facade editor the button is its own again.
+    ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndNavigationBar, cmd::kFreeZoom));
+    EXPECT_EQ(side->m_editMode, c_SideView::kSelect);
+    EXPECT_EQ(plan->m_mode, kModeFreeZoom);
 }
 
 // "&Aufmaß": the first press shows the measurement (2), the editor's next

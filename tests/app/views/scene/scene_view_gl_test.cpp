@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/doc/messages.h"
+#include "platform/ui/beep_count.h"
 #include "platform/ui/headless_backend.h"
 #include "tests/app/views/scene/scene_gl_support.h"
 
@@ -410,8 +411,9 @@ TEST_F(SceneProgram, FrameCommandsAndTheFrameRateCaption) {
     const bool walls = view->ShowsWalls();
     frame->OnWalls();
     EXPECT_NE(view->ShowsWalls(), walls);
+    const int beeps = platform::MessageBeepCount();
     frame->OnWallPhotos();
-    EXPECT_EQ(frame->beeps, 2);
+    EXPECT_EQ(platform::MessageBeepCount(), beeps + 2);
 
     // Frame time: a pause of seconds counts as 0.1; after a second of
     // frames the caption shows the rate.
