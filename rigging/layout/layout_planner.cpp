@@ -63,6 +63,9 @@ public:
 
 private:
     void PlanVariant(int32_t v, int32_t mask);
+    void SearchInnerStretch(int32_t mask);
+    bool OneOpeningInside() const;
+    int32_t OpeningWithJoint() const;
     void SetEndEdges(int32_t v);
     bool LayPiece(int32_t v, const Boundary& from, const Boundary& to, bool beginsAtStart,
                   bool endsAtEnd, bool pieceFirst, int32_t bridge = -1);
@@ -149,7 +152,7 @@ void StripePlanner::Plan() {
         edges_ = std::move(built.Edges);
         edgeCount_ = built.EdgeCount;
         search_.inner = InnerBest{};
-        if (InnerEdges() >= 2) search_.SearchInner(edges_, edgeCount_);
+        if (InnerEdges() >= 2) SearchInnerStretch(static_cast<int32_t>(mask));
         for (int32_t v = 1; v <= 4; ++v) {
             const bool admissible = AdmissibleVariant(
                 v, stripe_.Local_Int_Offset[kRight], stripe_.Local_Int_Offset[kLeft],
@@ -157,6 +160,45 @@ void StripePlanner::Plan() {
             if (admissible) PlanVariant(v, static_cast<int32_t>(mask));
         }
     }
+}
+
+// The stretch between the first and the last inner edge.  When no bay
+// sequence fills it, an opening narrower than the shortest bay less its
+// clearances lies in it (from its opening edge no bay reaches its closing
+// edge's zone).  A stretch holding just that opening is left to the piece
+// beyond it, whose end bay spans it; with more edges beyond the opening the
+// search runs again and crosses such an opening with an end bay to its own
+// closing edge, so the rest of the stretch is still laid along its edges
+// (the piece beyond the opening would not see the openings that follow).
+void StripePlanner::SearchInnerStretch(int32_t mask) {
+    search_.SearchInner(edges_, edgeCount_);
+    if (search_.inner.HasBays() || OneOpeningInside()) return;
+    for (TKante& e : edges_) e.ZKante = 0;
+    search_.SearchInner(edges_, edgeCount_, true);
+    if (!search_.inner.HasBays()) {
+        Trace().SendError(
+            "stripe %d, combination %d: no bay sequence between the first and the last inner "
+            "edge, also with end bays across the openings",
+            {stripe_.Stripe_No, mask});
+    }
+}
+
+// Whether the inner edges are just the two of one window or door.
+bool StripePlanner::OneOpeningInside() const {
+    return InnerEdges() == 2 && edges_[2].EKante > 0 && edges_[3].EKante == edges_[2].EKante;
+}
+
+// The number (1-based) of the first window or door of the wall with a joint
+// of the assembled sequence strictly inside it; 0 when none has.
+int32_t StripePlanner::OpeningWithJoint() const {
+    int32_t number = 0;
+    for (const TWallRect& r : frame_.Wall->Rectangles) {
+        ++number;
+        for (const TFeld& f : cand_.Entries) {
+            if (f.Pos > r.WRect.Left && f.Pos < r.WRect.Right) return number;
+        }
+    }
+    return 0;
 }
 
 void StripePlanner::SetEndEdges(int32_t v) {
@@ -269,6 +311,12 @@ void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
             "stripe %d, end variant %d, combination %d: a piece has no bay sequence",
             {stripe_.Stripe_No, v, mask});
         return;
+    }
+    if (const int32_t opening = OpeningWithJoint(); opening > 0) {
+        Trace().SendError(
+            "stripe %d, end variant %d, combination %d: no layout found keeps the joints out "
+            "of the openings; a joint stands inside opening %d",
+            {stripe_.Stripe_No, v, mask, opening});
     }
     Keep(v, mask);
 }
