@@ -121,7 +121,8 @@ public:
     // that opens a window or door from which no standard, staircase or
     // fallback bay reaches the opening's closing edge (an opening narrower
     // than the shortest bay less its clearances) may cross the opening with
-    // an end bay (A) that ends in the closing edge's zone.
+    // an end bay (A) that ends in the closing edge's zone, and a joint may
+    // pass an opening's closing edge into the next opening's zone.
     void SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool bridgeOpenings = false);
 
     // Results and marks, read and changed by the piece finishing.

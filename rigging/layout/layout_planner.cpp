@@ -173,6 +173,8 @@ void StripePlanner::Plan() {
 void StripePlanner::SearchInnerStretch(int32_t mask) {
     search_.SearchInner(edges_, edgeCount_);
     if (search_.inner.HasBays() || OneOpeningInside()) return;
+    const auto opening = [](const TKante& e) { return e.EKante > 0; };
+    if (std::none_of(edges_.begin() + 2, edges_.begin() + edgeCount_, opening)) return;
     for (TKante& e : edges_) e.ZKante = 0;
     search_.SearchInner(edges_, edgeCount_, true);
     if (!search_.inner.HasBays()) {
