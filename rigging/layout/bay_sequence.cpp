@@ -861,8 +861,9 @@ bool BaySearch::TryInnerBay(const InnerState& st, int32_t sIndex, const Trial& b
         }
         if (ZoneStart(e) > windowEnd) break;
         // Searching again across openings, a joint may also pass the
-        // closing edge of an opening into the next opening's zone.
-        const bool pastClosing = bridgeOpenings_ && k == f + 1 && closes(f);
+        // closing edge of an opening into the next opening's zone (an end
+        // bay ends at the closing edge of the opening it crosses).
+        const bool pastClosing = bridgeOpenings_ && !bridge && k == f + 1 && closes(f);
         if (k > f && !pastClosing &&
             !(windowStart >= ZoneStart(fEdge) && windowEnd <= ZoneEnd(fEdge))) {
             break;
@@ -944,7 +945,12 @@ void BaySearch::PlaceInner(const InnerState& st, const Trial& bay, int32_t edge,
             next.back = std::min(next.back, std::max<int64_t>(0, e.KMinus - o));
         };
         narrow(edges[static_cast<size_t>(edge)]);
-        if (edge > st.edge + 1) narrow(edges[static_cast<size_t>(st.edge + 1)]);
+        // The first edge after the current one narrows the slacks too when
+        // the joint went beyond it within its zone; a joint that passed it
+        // (searching again across openings) owes it nothing.
+        const TKante& first = edges[static_cast<size_t>(st.edge + 1)];
+        const bool passed = bridgeOpenings_ && j + move > ZoneEnd(first);
+        if (edge > st.edge + 1 && !passed) narrow(first);
         if (zeroSlack == 1) next.forward = 0;
         if (zeroSlack == 2) next.back = 0;
     }
