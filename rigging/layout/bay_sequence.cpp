@@ -265,6 +265,10 @@ int64_t BaySearch::UBayCost(int32_t u) const {
     return int64_t{At(setup_.U, u).Ankerraster} * setup_.SysValue3;
 }
 
+int64_t BaySearch::BridgeBayCost() const {
+    return setup_.SysValue3;
+}
+
 int64_t BaySearch::AccessPenalty(int32_t p, int64_t from, int64_t to, uint8_t& status) const {
     if (p <= 0 || p >= setup_.LineLength || from >= p || to < p) return 0;
     if (status == 0) status = setup_.LayoutStatus == 3 ? 3 : 4;
@@ -642,11 +646,12 @@ void BaySearch::StretchEndTest(const Sloped& c) {
 
 // ---- the inner search ----------------------------------------------------------------------
 
-void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount) {
+void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool bridgeOpenings) {
     inner = InnerBest{};
     if (edgeCount < 4 || static_cast<int32_t>(edges.size()) <= edgeCount) return;
     edges_ = &edges;
     edgeCount_ = edgeCount;
+    bridgeOpenings_ = bridgeOpenings;
     steps_ = 0;
     const TKante& first = edges[2];
     inner.Back = first.KMinus;
@@ -664,6 +669,7 @@ void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount) {
     SearchInnerLevel(st, setup_.Bays.StandardIndex);
     if (cut) Trace().SendError("inner bay search stopped after %d steps", {ClampInt(steps_)});
     edges_ = nullptr;
+    bridgeOpenings_ = false;
 }
 
 void BaySearch::SearchInnerLevel(InnerState st, int32_t sIndex) {
@@ -716,7 +722,7 @@ void BaySearch::SearchInnerLevel(InnerState st, int32_t sIndex) {
                  AccessPenalty(p, joint, joint + entry.Wert, t.status);
         placed = TryInnerBay(st, sIndex, t) || placed;
     }
-    if (placed) return;
+    if (placed || BridgeOpening(st, sIndex)) return;
     for (int32_t u = Count(setup_.U) - 1; u >= 0; --u) {
         const TMaszWertung& entry = At(setup_.U, u);
         if (entry.Wert <= b.StandardLength) continue;
@@ -728,6 +734,45 @@ void BaySearch::SearchInnerLevel(InnerState st, int32_t sIndex) {
         t.cost = st.cost + UBayCost(u) + AccessPenalty(p, joint, joint + entry.Wert, t.status);
         if (TryInnerBay(st, sIndex, t)) return;
     }
+}
+
+// Searching again across openings, where no standard or staircase bay goes
+// on from the joint and an opening starts at the current or the next edge
+// (the joint stands in its opening edge's zone): an end bay may cross it to
+// its closing edge, the shortest first, before any fallback bay is tried.
+bool BaySearch::BridgeOpening(const InnerState& st, int32_t sIndex) {
+    const int32_t next = st.edge + 1;
+    if (!bridgeOpenings_ ||
+        !(OpensRectangle(st.edge) || (next < edgeCount_ && OpensRectangle(next)))) {
+        return false;
+    }
+    const int64_t joint = st.position + st.shift;
+    InnerState from = st;
+    if (!OpensRectangle(st.edge)) {
+        // The bay starts at or before the next edge's opening: the joint
+        // moves back to its zone end when the slack allows, and may move
+        // forward no further than that.
+        const int64_t zoneEnd = ZoneEnd(edges_->at(static_cast<size_t>(next)));
+        const int64_t move = std::min<int64_t>(0, zoneEnd - joint);
+        if (-move > st.back) return false;
+        from.shift = st.shift + move;
+        from.back = st.back + move;
+        from.forward = std::min(st.forward - move, zoneEnd - (joint + move));
+    }
+    bool placed = false;
+    for (int32_t a = Count(setup_.A) - 1; a >= 0; --a) {
+        const TMaszWertung& entry = At(setup_.A, a);
+        if (entry.Wert <= 0) continue;
+        Trial t{'A',         static_cast<uint8_t>(a),
+                entry.Wert,  entry.Bewertung,
+                0,           st.status,
+                st.distinct, st.highestS,
+                sIndex};
+        t.cost = st.cost + BridgeBayCost() +
+                 AccessPenalty(st.nextAccess, joint, joint + entry.Wert, t.status);
+        placed = TryInnerBay(from, sIndex, t) || placed;
+    }
+    return placed;
 }
 
 void BaySearch::InnerEndTest(const InnerState& st) {
@@ -788,22 +833,23 @@ bool BaySearch::TryInnerBay(const InnerState& st, int32_t sIndex, const Trial& b
     if (ZoneEnd(endEdge) < windowStart || bay.cost >= inner.Value) return false;
     const int32_t cur = st.edge;
     const int32_t f = cur + 1;
-    if (f < edgeCount_ && edges[static_cast<size_t>(f)].ZKante != 0 && sIndex != 0 &&
-        bay.rating < edges[static_cast<size_t>(f)].ZKante - st.depth) {
+    // The marks prune repeated runs from an edge; a bay across an opening
+    // is the only way on from its edge and is always tried.
+    if (bay.art != 'A' && f < edgeCount_ && edges[static_cast<size_t>(f)].ZKante != 0 &&
+        sIndex != 0 && bay.rating < edges[static_cast<size_t>(f)].ZKante - st.depth) {
         return false;
     }
     const TKante& fEdge = edges[static_cast<size_t>(std::min(f, edgeCount_ - 1))];
     bool placed = false;
 
     // Does the current edge open a rectangle?  Then the walk starts inside.
-    int32_t insideRect = 0;
-    if (const int32_t rect = edges[static_cast<size_t>(cur)].EKante; rect > 0) {
-        bool opens = true;
-        for (int32_t k = 2; k < cur; ++k) {
-            if (edges[static_cast<size_t>(k)].EKante == rect) opens = false;
-        }
-        if (opens) insideRect = rect;
-    }
+    int32_t insideRect = OpensRectangle(cur) ? edges[static_cast<size_t>(cur)].EKante : 0;
+    // An end bay across an opening ends at the opening's closing edge and
+    // nowhere else.
+    const bool bridge = bay.art == 'A';
+    const auto closes = [&](int32_t k) {
+        return edges[static_cast<size_t>(k)].EKante > 0 && !OpensRectangle(k);
+    };
     // Forward walk: the edges the bay's window reaches.
     int32_t last = cur;
     for (int32_t k = cur + 1; k < edgeCount_; ++k) {
@@ -814,11 +860,18 @@ bool BaySearch::TryInnerBay(const InnerState& st, int32_t sIndex, const Trial& b
             continue;
         }
         if (ZoneStart(e) > windowEnd) break;
-        if (k > f && !(windowStart >= ZoneStart(fEdge) && windowEnd <= ZoneEnd(fEdge))) break;
+        // Searching again across openings, a joint may also pass the
+        // closing edge of an opening into the next opening's zone (an end
+        // bay ends at the closing edge of the opening it crosses).
+        const bool pastClosing = bridgeOpenings_ && !bridge && k == f + 1 && closes(f);
+        if (k > f && !pastClosing &&
+            !(windowStart >= ZoneStart(fEdge) && windowEnd <= ZoneEnd(fEdge))) {
+            break;
+        }
         last = k;
         if (e.EKante > 0) {
             insideRect = e.EKante;
-            if (ZoneEnd(e) >= windowStart) {
+            if (!bridge && ZoneEnd(e) >= windowStart) {
                 // The joint goes before the window, at its opening edge.
                 Mark(e, st.depth);
                 const int64_t move = j > ZoneEnd(e) ? ZoneEnd(e) - j : 0;
@@ -832,6 +885,10 @@ bool BaySearch::TryInnerBay(const InnerState& st, int32_t sIndex, const Trial& b
         TKante& e = edges[static_cast<size_t>(k)];
         const int64_t zs = ZoneStart(e);
         const int64_t ze = ZoneEnd(e);
+        if (bridge && (k == cur || !closes(k))) {
+            if (e.EKante > 0 || e.KLaenge <= windowStart) break;
+            continue;
+        }
         if (k == cur && j >= zs) {
             PlaceInner(st, bay, cur, 0, bay.runSIndex, -1);
             placed = true;
@@ -859,6 +916,18 @@ bool BaySearch::TryInnerBay(const InnerState& st, int32_t sIndex, const Trial& b
     return placed;
 }
 
+// Whether the edge is the first of its rectangle's two (scanning back to
+// index 2).
+bool BaySearch::OpensRectangle(int32_t edge) const {
+    const std::vector<TKante>& edges = *edges_;
+    const int32_t rect = edges[static_cast<size_t>(edge)].EKante;
+    if (rect <= 0) return false;
+    for (int32_t k = 2; k < edge; ++k) {
+        if (edges[static_cast<size_t>(k)].EKante == rect) return false;
+    }
+    return true;
+}
+
 // zeroSlack: -1 a placement without any change of shift or slacks; 0 the
 // slacks narrowed; 1 and 2 also the forward or the back slack set to 0.
 void BaySearch::PlaceInner(const InnerState& st, const Trial& bay, int32_t edge, int64_t move,
@@ -876,7 +945,12 @@ void BaySearch::PlaceInner(const InnerState& st, const Trial& bay, int32_t edge,
             next.back = std::min(next.back, std::max<int64_t>(0, e.KMinus - o));
         };
         narrow(edges[static_cast<size_t>(edge)]);
-        if (edge > st.edge + 1) narrow(edges[static_cast<size_t>(st.edge + 1)]);
+        // The first edge after the current one narrows the slacks too when
+        // the joint went beyond it within its zone; a joint that passed it
+        // (searching again across openings) owes it nothing.
+        const TKante& first = edges[static_cast<size_t>(st.edge + 1)];
+        const bool passed = bridgeOpenings_ && j + move > ZoneEnd(first);
+        if (edge > st.edge + 1 && !passed) narrow(first);
         if (zeroSlack == 1) next.forward = 0;
         if (zeroSlack == 2) next.back = 0;
     }

@@ -117,8 +117,13 @@ public:
     void SearchBaysPieces(int32_t depth, int32_t nextAccess, uint8_t status,
                           const StretchTarget& target);
     // The inner search between edges[2] and edges[edgeCount - 1]; marks
-    // edges it reaches (ZKante).
-    void SearchInner(std::vector<TKante>& edges, int32_t edgeCount);
+    // edges it reaches (ZKante).  With bridgeOpenings, a joint at the edge
+    // that opens a window or door from which no standard, staircase or
+    // fallback bay reaches the opening's closing edge (an opening narrower
+    // than the shortest bay less its clearances) may cross the opening with
+    // an end bay (A) that ends in the closing edge's zone, and a joint may
+    // pass an opening's closing edge into the next opening's zone.
+    void SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool bridgeOpenings = false);
 
     // Results and marks, read and changed by the piece finishing.
     StretchBest stretch;
@@ -142,6 +147,8 @@ public:
     int64_t EBayCost(int32_t j) const;
     int64_t FirstBayCost(int32_t i) const;
     int64_t UBayCost(int32_t u) const;
+    // An end bay across an opening in the inner search: one penalty.
+    int64_t BridgeBayCost() const;
     // The penalty of a stretch from `from` to `to` that spans the staircase
     // at p; turns a status of 0 into 3 or 4.
     int64_t AccessPenalty(int32_t p, int64_t from, int64_t to, uint8_t& status) const;
@@ -184,6 +191,8 @@ private:
     void SearchInnerLevel(InnerState st, int32_t sIndex);
     void InnerEndTest(const InnerState& st);
     bool TryInnerBay(const InnerState& st, int32_t sIndex, const Trial& bay);
+    bool OpensRectangle(int32_t edge) const;
+    bool BridgeOpening(const InnerState& st, int32_t sIndex);
     void PlaceInner(const InnerState& st, const Trial& bay, int32_t edge, int64_t move,
                     int32_t nextSIndex, int zeroSlack);
 
@@ -200,6 +209,7 @@ private:
     // The inner search's edges while it runs.
     std::vector<TKante>* edges_ = nullptr;
     int32_t edgeCount_ = 0;
+    bool bridgeOpenings_ = false;
 };
 
 }  // namespace bravik

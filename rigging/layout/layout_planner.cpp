@@ -63,6 +63,11 @@ public:
 
 private:
     void PlanVariant(int32_t v, int32_t mask);
+    void SearchInnerStretch(int32_t mask);
+    bool OneOpeningInside() const;
+    bool InnerJointInOpening() const;
+    void KeepZonesOutOfOpenings();
+    int32_t OpeningWithJoint() const;
     void SetEndEdges(int32_t v);
     bool LayPiece(int32_t v, const Boundary& from, const Boundary& to, bool beginsAtStart,
                   bool endsAtEnd, bool pieceFirst, int32_t bridge = -1);
@@ -149,7 +154,7 @@ void StripePlanner::Plan() {
         edges_ = std::move(built.Edges);
         edgeCount_ = built.EdgeCount;
         search_.inner = InnerBest{};
-        if (InnerEdges() >= 2) search_.SearchInner(edges_, edgeCount_);
+        if (InnerEdges() >= 2) SearchInnerStretch(static_cast<int32_t>(mask));
         for (int32_t v = 1; v <= 4; ++v) {
             const bool admissible = AdmissibleVariant(
                 v, stripe_.Local_Int_Offset[kRight], stripe_.Local_Int_Offset[kLeft],
@@ -157,6 +162,92 @@ void StripePlanner::Plan() {
             if (admissible) PlanVariant(v, static_cast<int32_t>(mask));
         }
     }
+}
+
+// The stretch between the first and the last inner edge.  When no bay
+// sequence fills it, an opening narrower than the shortest bay less its
+// clearances lies in it (from its opening edge no bay reaches its closing
+// edge's zone).  A stretch holding just that opening is left to the piece
+// beyond it, whose end bay spans it.  With more edges beyond the opening,
+// or when the sequence found has a joint inside an opening (an edge's zone
+// reaches into the next opening across a pier narrower than the zone), the
+// search runs again across openings: with every zone kept out of the
+// openings, an end bay may cross an opening to its own closing edge and a
+// joint may pass a closing edge into the next opening's zone, so the rest
+// of the stretch is still laid along its edges (the piece beyond the
+// opening would not see the openings that follow).  Where that finds no
+// sequence with every joint outside the openings, the first result stays.
+void StripePlanner::SearchInnerStretch(int32_t mask) {
+    search_.SearchInner(edges_, edgeCount_);
+    const bool found = search_.inner.HasBays();
+    if (found ? !InnerJointInOpening() : OneOpeningInside()) return;
+    const auto opening = [](const TKante& e) { return e.EKante > 0; };
+    if (std::none_of(edges_.begin() + 2, edges_.begin() + edgeCount_, opening)) return;
+    const std::vector<TKante> firstEdges = edges_;
+    const InnerBest first = search_.inner;
+    const uint8_t firstStatus = search_.planStatus;
+    KeepZonesOutOfOpenings();
+    for (TKante& e : edges_) e.ZKante = 0;
+    search_.SearchInner(edges_, edgeCount_, true);
+    if (search_.inner.HasBays() && !InnerJointInOpening()) return;
+    edges_ = firstEdges;
+    search_.inner = first;
+    search_.planStatus = firstStatus;
+    Trace().SendError(
+        "stripe %d, combination %d: no bay sequence between the first and the last inner "
+        "edge keeps its joints out of the openings, also with end bays across them",
+        {stripe_.Stripe_No, mask});
+}
+
+// Whether a joint of the inner stretch found stands inside a window or
+// door, or may move into one within the slack the pieces beside it use.
+bool StripePlanner::InnerJointInOpening() const {
+    const InnerBest& inner = search_.inner;
+    for (const TFeld& f : inner.Entries) {
+        const int64_t joint = int64_t{f.Pos} + inner.TotalShift;
+        for (const TWallRect& r : frame_.Wall->Rectangles) {
+            if (joint + inner.Forward > r.WRect.Left && joint - inner.Back < r.WRect.Right) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Narrows the clearances of the inner edges so that no edge's zone reaches
+// into a window or door beside it.
+void StripePlanner::KeepZonesOutOfOpenings() {
+    for (int32_t k = 2; k < edgeCount_; ++k) {
+        TKante& e = edges_[static_cast<size_t>(k)];
+        for (const TWallRect& r : frame_.Wall->Rectangles) {
+            const int64_t left = r.WRect.Left;
+            const int64_t right = r.WRect.Right;
+            if (e.KLaenge <= left && int64_t{e.KLaenge} + e.KPlus > left) {
+                e.KPlus = ClampInt(left - e.KLaenge);
+            }
+            if (e.KLaenge >= right && int64_t{e.KLaenge} - e.KMinus < right) {
+                e.KMinus = ClampInt(int64_t{e.KLaenge} - right);
+            }
+        }
+    }
+}
+
+// Whether the inner edges are just the two of one window or door.
+bool StripePlanner::OneOpeningInside() const {
+    return InnerEdges() == 2 && edges_[2].EKante > 0 && edges_[3].EKante == edges_[2].EKante;
+}
+
+// The number (1-based) of the first window or door of the wall with a joint
+// of the assembled sequence strictly inside it; 0 when none has.
+int32_t StripePlanner::OpeningWithJoint() const {
+    int32_t number = 0;
+    for (const TWallRect& r : frame_.Wall->Rectangles) {
+        ++number;
+        for (const TFeld& f : cand_.Entries) {
+            if (f.Pos > r.WRect.Left && f.Pos < r.WRect.Right) return number;
+        }
+    }
+    return 0;
 }
 
 void StripePlanner::SetEndEdges(int32_t v) {
@@ -269,6 +360,12 @@ void StripePlanner::PlanVariant(int32_t v, int32_t mask) {
             "stripe %d, end variant %d, combination %d: a piece has no bay sequence",
             {stripe_.Stripe_No, v, mask});
         return;
+    }
+    if (const int32_t opening = OpeningWithJoint(); opening > 0) {
+        Trace().SendError(
+            "stripe %d, end variant %d, combination %d: no layout found keeps the joints out "
+            "of the openings; a joint stands inside opening %d",
+            {stripe_.Stripe_No, v, mask, opening});
     }
     Keep(v, mask);
 }

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -231,6 +233,161 @@ TEST_F(ExactRun, EveryJointIsTheJointBeforePlusItsBayAndEveryOpeningEdgeGetsOne)
     // last joint (a standard bay spans the window).
     Rig(cases[1].fixture, 0, rigtest::TestCatalogue().string());
     EXPECT_EQ(Text(Layout(1)), "start -288: S 2.072@1784 S 2.072@3856 S 3.072@6928 S 3.072@10000");
+}
+
+// A window (1.0 to 2.25 m high) or a door (up to 2.1 m) from left to right.
+struct Opening {
+    int32_t left = 0, right = 0;
+    bool door = false;
+};
+
+// A plain face `length` long with the given openings.
+std::string FacadeWithOpenings(int32_t length, const std::vector<Opening>& openings) {
+    const std::string l = std::to_string(length);
+    std::string wall = "upper 0,6000 " + l + ",6000\nlower " + l + ",0 0,0\n";
+    for (const Opening& o : openings) {
+        wall += "rect " + std::to_string(o.left) + "," + (o.door ? "2100" : "2250") + "," +
+                std::to_string(o.right) + "," + (o.door ? "0" : "1000") + "\n";
+    }
+    return Facade(wall, 2, 2250, length);
+}
+
+// What is wrong with a face's layout, "" when nothing: every joint must be
+// the joint before it plus its bay, where an end bay (A) that closes a piece
+// covers the piece's rest (it spans from 1 mm up to its length), no joint
+// may stand inside an opening, and the posts at both ends must stand within
+// half a system width (100) of the wall's ends or beyond them.  `rests`
+// counts the end bays inside the stripe that span less than their length.
+std::string LayoutFault(const std::vector<bravik::PlannedBay>& bays, int32_t length,
+                        const std::vector<Opening>& openings, int* rests = nullptr) {
+    if (bays.size() < 2) return "no bays";
+    for (size_t i = 1; i < bays.size(); ++i) {
+        const int32_t joint = bays[i].Pos;
+        for (const Opening& o : openings) {
+            if (joint > o.left && joint < o.right) {
+                return "joint " + std::to_string(joint) + " inside the opening from " +
+                       std::to_string(o.left);
+            }
+        }
+        const int32_t span = joint - bays[i - 1].Pos;
+        if (bays[i].Art == 'A' ? span <= 0 || span > bays[i].Length : span != bays[i].Length) {
+            return "bay " + std::to_string(i) + " spans " + std::to_string(span);
+        }
+        const bool inside = i > 1 && i + 1 < bays.size();
+        if (rests != nullptr && inside && span < bays[i].Length) ++*rests;
+    }
+    if (bays.front().Pos > 100) return "the first post stands inside the wall";
+    if (bays.back().Pos < length - 100) return "the last post stands inside the wall";
+    return "";
+}
+
+// Whether any sequence of the face's standard and end-bay lengths covers
+// the wall (its first post from 1572 before its begin to 100 after it, its
+// last from 100 before its end on) without a post inside an opening: a
+// walk over every millimetre.
+bool SoundLayoutExists(int32_t length, const std::vector<Opening>& openings) {
+    const int32_t lengths[] = {3072, 2572, 2072, 1572, 1088, 732};
+    const int32_t before = 1572, beyond = 3072;
+    const auto inside = [&](int32_t x) {
+        for (const Opening& o : openings)
+            if (x > o.left && x < o.right) return true;
+        return false;
+    };
+    std::vector<bool> reached(static_cast<size_t>(before + length + beyond + 1), false);
+    for (int32_t x = -before; x <= length + beyond; ++x) {
+        const size_t at = static_cast<size_t>(x + before);
+        if (x <= 100) reached[at] = true;
+        if (!reached[at] || inside(x)) continue;
+        if (x >= length - 100) return true;
+        for (const int32_t l : lengths)
+            if (x + l <= length + beyond) reached[static_cast<size_t>(x + l + before)] = true;
+    }
+    return false;
+}
+
+TEST_F(ExactRun, ANarrowOpeningBeforeADoorOrWindowLeavesNoJointInAnyOpening) {
+    // From the opening edge of an opening narrower than about 0.77 m no
+    // standard bay reaches its closing edge: an end bay crosses it to its
+    // closing edge's zone and the bays after it keep to the edges of the
+    // openings that follow.  The 7.7 m face was once laid on from the last
+    // joint with a post line in the middle of its second door.
+    struct Case {
+        const char* name;
+        int32_t length;
+        std::vector<Opening> openings;
+        const char* layout;  // "" where only the rules are checked
+    };
+    const Case cases[] = {
+        {"door 0.7 m, door 1.2 m",
+         7700,
+         {{1400, 2100, true}, {5000, 6200, true}},
+         "start -204: S 1.572@1368 A 0.732@2100 S 2.072@4172 S 2.072@6244 S 1.572@7816"},
+        {"window 0.5 m, window 1.2 m", 9000, {{1500, 2000, false}, {4000, 5200, false}}, ""},
+        {"door 0.6 m, window 0.45 m, door 0.9 m",
+         12000,
+         {{1000, 1600, true}, {3500, 3950, false}, {7000, 7900, true}},
+         ""},
+        {"window 0.4 m, door 2.0 m", 8500, {{2000, 2400, false}, {3000, 5000, true}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig(FacadeWithOpenings(c.length, c.openings));
+        const std::vector<bravik::PlannedBay> bays = Layout(1);
+        int rests = 0;
+        EXPECT_EQ(LayoutFault(bays, c.length, c.openings, &rests), "") << Text(bays);
+        EXPECT_EQ(rests, 0) << Text(bays);
+        if (*c.layout != 0) {
+            EXPECT_EQ(Text(bays), c.layout);
+        }
+    }
+}
+
+TEST_F(ExactRun, GeneratedFacadesWithOpeningsLeaveNoJointInAnyOpening) {
+    // Plain faces with one to three windows or doors 0.4 to 2 m wide, at
+    // least 0.3 m apart and from the wall's ends (10 mm steps), from a fixed
+    // seed.  A face on which no sequence of bays keeps its posts out of the
+    // openings is counted and keeps the kernel's layout.
+    std::mt19937 random(39107);
+    const auto draw = [&](int32_t from, int32_t to) {  // 10 mm steps, both ends included
+        const auto steps = static_cast<uint32_t>((to - from) / 10 + 1);
+        return from + static_cast<int32_t>(random() % steps) * 10;
+    };
+    constexpr int kFaces = 300;
+    int withoutSoundLayout = 0;
+    int withRest = 0;
+    std::string example;
+    for (int face = 0; face < kFaces; ++face) {
+        std::vector<Opening> openings;
+        int32_t x = draw(300, 3000);
+        const int32_t count = 1 + static_cast<int32_t>(random() % 3);
+        for (int32_t i = 0; i < count; ++i) {
+            if (i > 0) x += draw(300, 4000);
+            const int32_t width = draw(400, 2000);
+            openings.push_back({x, x + width, random() % 2 == 0});
+            x += width;
+        }
+        const int32_t length = x + draw(300, 3000);
+        std::string text = std::to_string(length) + " mm:";
+        for (const Opening& o : openings) {
+            text += std::string(o.door ? " door " : " window ") + std::to_string(o.left) + "-" +
+                    std::to_string(o.right);
+        }
+        SCOPED_TRACE(text);
+        Rig(FacadeWithOpenings(length, openings));
+        const std::vector<bravik::PlannedBay> bays = Layout(1);
+        int rests = 0;
+        const std::string fault = LayoutFault(bays, length, openings, &rests);
+        if (rests > 0) ++withRest;
+        if (!fault.empty() && !SoundLayoutExists(length, openings)) {
+            ++withoutSoundLayout;
+            if (example.empty()) example = text + ": " + Text(bays);
+            continue;
+        }
+        EXPECT_EQ(fault, "") << Text(bays);
+    }
+    std::cout << kFaces << " faces, " << withoutSoundLayout << " without a sound layout"
+              << (example.empty() ? "" : ", e.g. " + example) << "; " << withRest
+              << " with an end bay inside the stripe that covers a rest\n";
 }
 
 TEST_F(ExactRun, EveryPostCarriesItsFramesOnEveryLevelBesideAnOpening) {

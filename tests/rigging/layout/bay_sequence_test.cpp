@@ -338,6 +338,48 @@ TEST(InnerSearch, EdgesTooCloseForAnyBayLeaveNoSequence) {
     EXPECT_EQ(search.inner.Forward, 100);
 }
 
+TEST(InnerSearch, AgainAcrossOpeningsAnEndBayCrossesANarrowOpeningToItsClosingEdge) {
+    // A window 0.5 m wide from 1000 (edges at 900 and 1600, zones [600,
+    // 1000] and [1500, 1900]) and one 1.2 m wide from 6000 (zones [5600,
+    // 6000] and [7200, 7600]).  From 900 no standard bay reaches [1500,
+    // 1900] nor the second window's zone: no sequence.  Searching again
+    // across openings, an end bay crosses the narrow window into its
+    // closing zone, and the bays after it keep to the second window's edges.
+    // (With the second window nearer, a standard bay from 900 would cross
+    // the narrow one into the second one's opening zone.)
+    StraightStripe stripe(10000);
+    std::vector<TKante> edges(2);
+    edges.push_back(TKante{0, 1, 900, 1250, 100, 300});
+    edges.push_back(TKante{0, 1, 1600, 1250, 300, 100});
+    edges.push_back(TKante{0, 2, 5900, 1250, 100, 300});
+    edges.push_back(TKante{0, 2, 7300, 1250, 300, 100});
+    edges.push_back(TKante{});
+    BaySearch search(stripe.setup);
+    search.StartPlanning();
+    search.SearchInner(edges, 6);
+    EXPECT_FALSE(search.inner.HasBays());
+
+    for (TKante& e : edges) e.ZKante = 0;
+    search.SearchInner(edges, 6, true);
+    const InnerBest& inner = search.inner;
+    // 0.732 from 900 to 1632, then 3.072 to 4704 and 2.572 across the
+    // second window to 7276, in its closing zone; no shift.
+    EXPECT_THAT(Texts(inner.Entries), ElementsAre("_@900", "A5@1632", "S0@4704", "S1@7276"));
+    EXPECT_EQ(inner.TotalShift, 0);
+
+    // An end bay that passes the closing zone ends nowhere else: with end
+    // bays of 2.572 m and more the narrow window alone gets no sequence.
+    StraightStripe longEnds(10000);
+    longEnds.a = Lengths({3072, 2572});
+    std::vector<TKante> one(edges.begin(), edges.begin() + 4);
+    one.push_back(TKante{});
+    for (TKante& e : one) e.ZKante = 0;
+    BaySearch again(longEnds.setup);
+    again.StartPlanning();
+    again.SearchInner(one, 4, true);
+    EXPECT_FALSE(again.inner.HasBays());
+}
+
 TEST(EdgeDeviation, NoEdgeMetLeavesTheDeviationUnweighted) {
     StraightStripe stripe(10000);
     std::vector<TKante> edges(2);
