@@ -450,15 +450,18 @@ protected:
         return w;
     }
 
-    void Build(double angle) {
+    void Build(double angle, double step = 6.0) {
         building_ = std::make_unique<CVELMDoc>();
+        ASSERT_TRUE(building_->OnNewDocument());
         g_CurrentDoc = building_.get();
         const double a = angle * 3.14159265358979323846 / 180.0;
-        const double ex = 6.0 + 8.0 * std::cos(a), ey = 8.0 * std::sin(a);
-        ASSERT_NE(AddContour(*building_, 1, 0,
-                             {{0, 0, 0}, {12, 0, 0}, {12, 0, 3}, {6, 0, 3}, {6, 0, 6}, {0, 0, 6}}),
-                  nullptr);
-        c_Wall* upper = AddContour(*building_, 2, 1, {{6, 0, 3}, {ex, ey, 3}, {ex, ey, 6}, {6, 0, 6}});
+        const double ex = step + 8.0 * std::cos(a), ey = 8.0 * std::sin(a);
+        c_Wall* lower = AddContour(*building_, 1, 0,
+                                   {{0, 0, 0}, {12, 0, 0}, {12, 0, 3}, {step, 0, 3}, {step, 0, 6}, {0, 0, 6}});
+        ASSERT_NE(lower, nullptr);
+        building_->ModelChanged(nullptr, lower, 0);
+        c_Wall* upper =
+            AddContour(*building_, 2, 1, {{step, 0, 3}, {ex, ey, 3}, {ex, ey, 6}, {step, 0, 6}});
         ASSERT_NE(upper, nullptr);
         building_->ModelChanged(nullptr, upper, 0);
     }
@@ -466,29 +469,33 @@ protected:
     std::unique_ptr<CVELMDoc> building_;
 };
 
-// One row per corner class of the upper stripe's start.  Whether or not the
-// lower stripe's layout takes the connection, the upper stripe's start
-// offset comes back defined (never the undefined $80000000), and every
-// stripe stands within the building's extent: its reference point and its
-// far post line within 3 m of the walls, every bay with its posts apart.
+// One row per corner class of the upper stripe's start, the connection
+// taken by the lower stripe's layout (its start offset comes back as the
+// computed limit, above 0) and not taken (below 0; -1 where the corner
+// counts it as k).  The step sits at 6 m where that gives the case, else
+// where the lower layout's joints do.  Either way every stripe stands
+// within the building's extent: its reference point and its far post line
+// within 3 m of the walls, every bay with its posts apart.
 TEST_F(TwoStoreyTest, EveryCornerClassOfAnUpperStripeStartingOnALowerWallIsPlacedOnTheBuilding) {
     struct Case {
         const char* name;
         double angle;  // of wall 2, degrees from east: also the corner angle
+        double step;   // where wall 2 starts on wall 1, m
+        bool taken;
     } const cases[] = {
-        {"acute", 60},
-        {"right", 90},
-        {"obtuse", 120},
-        {"inner obtuse", 225},
-        {"reflex", 300},
+        {"acute, taken", 60, 6.0, true},          {"acute, not taken", 60, 7.0, false},
+        {"right, taken", 90, 6.0, true},          {"right, not taken", 90, 8.0, false},
+        {"obtuse, taken", 120, 6.5, true},        {"obtuse, not taken", 120, 6.0, false},
+        {"inner obtuse, taken", 225, 6.0, true},  {"inner obtuse, not taken", 225, 5.0, false},
+        {"reflex, taken", 300, 6.0, true},        {"reflex, not taken", 300, 8.5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Build(c.angle);
+        Build(c.angle, c.step);
         CVELMDoc& d = *building_;
         ASSERT_EQ(d.m_Stripes.GetCount(), 2);
         const c_Wall& upper = *d.GetWall(2);
-        ASSERT_NEAR(upper.m_planStart.x, 6.0, 1e-9);
+        ASSERT_NEAR(upper.m_planStart.x, c.step, 1e-9);
         ASSERT_NEAR(upper.m_planStart.y, 0.0, 1e-9);
         const TRelation* relation = d.m_Relations.Lookup(1, 2);
         ASSERT_NE(relation, nullptr);
@@ -499,7 +506,11 @@ TEST_F(TwoStoreyTest, EveryCornerClassOfAnUpperStripeStartingOnALowerWallIsPlace
         g_observed = Observed{};
         ASSERT_TRUE(RunRigging(d, 0));
         EXPECT_EQ(g_observed.stripeRecordsRefused, 0);
-        EXPECT_NE(d.GetStripe(2)->LeftOverstand, std::numeric_limits<int32_t>::min());
+        const int32_t start = d.GetStripe(2)->LeftOverstand;
+        EXPECT_NE(start, std::numeric_limits<int32_t>::min());
+        EXPECT_EQ(start > 0, c.taken) << start;
+        const bool countedAsK = c.angle >= 90 && c.angle < 270;
+        if (!c.taken && countedAsK) EXPECT_EQ(start, -1);
 
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (int n = 1; n <= 2; ++n) {
