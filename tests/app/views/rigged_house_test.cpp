@@ -524,14 +524,14 @@ TEST_F(RiggedHouse, RemovingOrRiggingAgainLeavesNoScaffoldListBehind) {
 // A polling request served while a view shows the project: the scaffolds
 // the first run compiles lists for make way for the host's field layouts,
 // and their lists go with them.  Each stripe keeps one list, of the layout
-// it shows, request after request.
+// it shows, and a second request leaves as many lists as the first.  (The
+// first request also compiles what the export needs once, so the counts
+// are compared request with request.)
 TEST_F(RiggedHouse, APollingRequestServedWithAViewOpenLeavesOneListPerStripe) {
-    const int rigged = LiveLists();
-    ASSERT_TRUE(RunRigging(*house_, 0));  // removed: the request starts without a scaffold
+    ASSERT_TRUE(RunRigging(*house_, 0));  // removed: a request starts without a scaffold
     ASSERT_FALSE(house_->m_bScaffoldExists);
-    const int unrigged = LiveLists();
-    EXPECT_EQ(unrigged, rigged - 4);
     const fs::path install = fs::current_path() / "install";
+    int served = 0, removed = 0;
     for (int request = 0; request < 2; ++request) {
         SCOPED_TRACE(request);
         for (const TStripe* stripe : house_->m_Stripes.Elements()) {
@@ -548,14 +548,21 @@ TEST_F(RiggedHouse, APollingRequestServedWithAViewOpenLeavesOneListPerStripe) {
         }
         exchange::RigAndExportForHost(*house_, install, "house.xml");
         ASSERT_TRUE(house_->m_bScaffoldExists);
-        EXPECT_EQ(LiveLists(), rigged);
         for (const TStripe* stripe : house_->m_Stripes.Elements()) {
             ASSERT_NE(stripe->Scaffold, nullptr);
             EXPECT_TRUE(glIsList(stripe->Scaffold->DisplayList)) << stripe->Wall_No;
         }
+        const int afterRequest = LiveLists();
         // The next request starts from an opened project again.
         ASSERT_TRUE(RunRigging(*house_, 0));
-        EXPECT_EQ(LiveLists(), unrigged);
+        const int afterRemoval = LiveLists();
+        EXPECT_EQ(afterRequest - afterRemoval, 4);
+        if (request == 0) {
+            served = afterRequest;
+            removed = afterRemoval;
+        } else {
+            EXPECT_EQ(afterRequest, served);
+            EXPECT_EQ(afterRemoval, removed);
+        }
     }
 }
-
