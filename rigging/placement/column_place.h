@@ -23,7 +23,7 @@ struct ColumnPlaceInput {
     int32_t Radius = 0;         // GeruestRadius
     TPoint Centre;
     double RadiusRatio = 1.0;
-    int32_t WallAngle = 0;       // 1/100 degree
+    int32_t WallAngle = 0;  // 1/100 degree
     // Local_Int_Offset[True].  The two undefined markers (kMinInt, kMaxInt)
     // are never distances: placement reads them as the shortest offset of
     // their sign (-1, 1), as the end compensation does for kMinInt.

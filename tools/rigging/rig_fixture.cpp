@@ -234,8 +234,7 @@ void PrintPlacements(const rigtest::TestHost& host) {
 // Whether every stripe placed lies within the plan extent of the fixture's
 // walls widened by margin (mm): prints one line per stripe outside it, or
 // one line saying all lie within.
-bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host,
-                 int32_t margin) {
+bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host, int32_t margin) {
     double minX = 1e300, minZ = 1e300, maxX = -1e300, maxZ = -1e300;
     std::map<int32_t, bool> curved;
     for (const rigtest::WallEntry& w : fixture.walls) {
@@ -245,12 +244,11 @@ bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host,
             minZ = std::min(minZ, double(p.Y));
             maxZ = std::max(maxZ, double(p.Y));
         }
-        curved[w.rec.Wall_No] = w.rec.Wall_Centre.X != w.rec.Wall_Begin.X ||
-                                w.rec.Wall_Centre.Y != w.rec.Wall_Begin.Y;
+        curved[w.rec.Wall_No] =
+            w.rec.Wall_Centre.X != w.rec.Wall_Begin.X || w.rec.Wall_Centre.Y != w.rec.Wall_Begin.Y;
     }
     const auto within = [&](double x, double z) {
-        return x >= minX - margin && x <= maxX + margin && z >= minZ - margin &&
-               z <= maxZ + margin;
+        return x >= minX - margin && x <= maxX + margin && z >= minZ - margin && z <= maxZ + margin;
     };
     struct Placed {
         bool started = false;
@@ -291,9 +289,10 @@ bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host,
         std::printf("\n");
     }
     if (all)
-        std::printf("extent: every stripe within the walls' extent (%.0f..%.0f, %.0f..%.0f) "
-                    "and %d mm\n",
-                    minX, maxX, minZ, maxZ, margin);
+        std::printf(
+            "extent: every stripe within the walls' extent (%.0f..%.0f, %.0f..%.0f) "
+            "and %d mm\n",
+            minX, maxX, minZ, maxZ, margin);
     std::fflush(stdout);
     return all;
 }

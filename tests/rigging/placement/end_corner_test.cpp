@@ -195,14 +195,15 @@ TEST(CalcEndCorner, ReflexCorner) {
 // the acute and reflex classes take minus their computed value; a full run
 // clears it next to a neighbour standing back.
 TEST(CalcEndCorner, TheUndefinedNegativeOffsetIsWrittenBackInEveryBranch) {
+    constexpr int32_t kMinusComputed = 1;  // some negative value: minus w' or v
     struct Case {
         const char* name;
         int32_t angle;
         int32_t nofs;      // the neighbour's offset toward this end; 0 = none
         int32_t expected;  // the offset written back
     } const cases[] = {
-        {"acute", 6000, 0, -424},          // -v, v = c + 1
-        {"acute, out", 6000, 100, -50},    // -v, v = nint(cos e x 100)
+        {"acute", 6000, 0, -424},        // -v, v = c + 1
+        {"acute, out", 6000, 100, -50},  // -v, v = nint(cos e x 100)
         {"acute, back", 6000, -100, 0},
         {"right", 9000, 0, -1},
         {"obtuse", 12000, 0, -1},
@@ -213,8 +214,8 @@ TEST(CalcEndCorner, TheUndefinedNegativeOffsetIsWrittenBackInEveryBranch) {
         {"inner obtuse, out", 22500, 100, -1},
         {"inner obtuse, far out", 22500, 300, -1},
         {"inner obtuse, back", 22500, -100, 0},
-        {"reflex", 30000, 0, 0},  // filled in below: -w'
-        {"reflex, out", 30000, 100, 0},
+        {"reflex", 30000, 0, kMinusComputed},
+        {"reflex, out", 30000, 100, kMinusComputed},
         {"reflex, back", 30000, -100, 0},
     };
     for (const Case& c : cases) {
@@ -225,8 +226,11 @@ TEST(CalcEndCorner, TheUndefinedNegativeOffsetIsWrittenBackInEveryBranch) {
         undefined.Run(kW, kW, c.nofs != 0);
         EXPECT_NE(undefined.Offset(), kMinInt);
         EXPECT_LE(undefined.Offset(), 0);
-        if (c.angle != 30000 || c.nofs < 0) EXPECT_EQ(undefined.Offset(), c.expected);
-        if (c.angle == 30000 && c.nofs >= 0) EXPECT_LT(undefined.Offset(), 0);
+        if (c.expected == kMinusComputed) {
+            EXPECT_LT(undefined.Offset(), 0);
+        } else {
+            EXPECT_EQ(undefined.Offset(), c.expected);
+        }
 
         Corner given(c.angle);
         given.stripe.Local_Int_Offset[kLeft] = undefined.Offset();

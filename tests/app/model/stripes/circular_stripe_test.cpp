@@ -227,8 +227,8 @@ TEST(ConcaveCircularStripe, EndsLieOnTheBandBesideStraightNeighbours) {
     const auto dot = [](const t_Point& a, const t_Point& b) { return a.x * b.x + a.y * b.y; };
     for (const int32_t circleDistance : {270, 300}) {
         for (const double turn : {0.0, 0.0003, 20.0, 90.0, -0.0003, -20.0, -90.0}) {
-            SCOPED_TRACE(::testing::Message() << "turn " << turn << ", circle distance "
-                                              << circleDistance);
+            SCOPED_TRACE(::testing::Message()
+                         << "turn " << turn << ", circle distance " << circleDistance);
             TestModel m;
             c_CircWall& arc = m.AddConcaveCircle(2, c, r, from, to, 6);
             // Clockwise travel: the tangent at angle a is (sin a, -cos a).
@@ -270,12 +270,12 @@ TEST(ConcaveCircularStripe, EndsLieOnTheBandBesideStraightNeighbours) {
                 }
                 EXPECT_EQ(s.EndPoint(side), s.SnapInt(side));
             }
-            for (const t_IntPoint& snap : {m.Stripe(1).RightSnapMin, m.Stripe(1).RightSnapInt,
-                                           m.Stripe(1).RightSnapMax}) {
+            for (const t_IntPoint& snap :
+                 {m.Stripe(1).RightSnapMin, m.Stripe(1).RightSnapInt, m.Stripe(1).RightSnapMax}) {
                 EXPECT_LT(Dist(snap.Metres(), p0), 3.0) << snap.x << ", " << snap.y;
             }
-            for (const t_IntPoint& snap : {m.Stripe(3).LeftSnapMin, m.Stripe(3).LeftSnapInt,
-                                           m.Stripe(3).LeftSnapMax}) {
+            for (const t_IntPoint& snap :
+                 {m.Stripe(3).LeftSnapMin, m.Stripe(3).LeftSnapInt, m.Stripe(3).LeftSnapMax}) {
                 EXPECT_LT(Dist(snap.Metres(), p1), 3.0) << snap.x << ", " << snap.y;
             }
         }

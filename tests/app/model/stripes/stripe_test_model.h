@@ -79,8 +79,8 @@ public:
     // A concave circular wall on the circle (centre, r), its face toward the
     // centre, running clockwise from angle `from` down to angle `to`, height
     // h, other face `thickness` outside.  Its stripe runs inside the circle.
-    c_CircWall& AddConcaveCircle(int n, t_Point centre, double r, double from, double to,
-                                 double h, double thickness = 0.3) {
+    c_CircWall& AddConcaveCircle(int n, t_Point centre, double r, double from, double to, double h,
+                                 double thickness = 0.3) {
         auto wall = std::make_unique<c_CircWall>(n, Doc());
         const double length = r * (from - to);
         const t_Point normal{0.0, -1.0, 0.0};

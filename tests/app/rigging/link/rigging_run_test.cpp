@@ -456,8 +456,9 @@ protected:
         g_CurrentDoc = building_.get();
         const double a = angle * 3.14159265358979323846 / 180.0;
         const double ex = step + 8.0 * std::cos(a), ey = 8.0 * std::sin(a);
-        c_Wall* lower = AddContour(*building_, 1, 0,
-                                   {{0, 0, 0}, {12, 0, 0}, {12, 0, 3}, {step, 0, 3}, {step, 0, 6}, {0, 0, 6}});
+        c_Wall* lower =
+            AddContour(*building_, 1, 0,
+                       {{0, 0, 0}, {12, 0, 0}, {12, 0, 3}, {step, 0, 3}, {step, 0, 6}, {0, 0, 6}});
         ASSERT_NE(lower, nullptr);
         building_->ModelChanged(nullptr, lower, 0);
         c_Wall* upper =
@@ -483,11 +484,11 @@ TEST_F(TwoStoreyTest, EveryCornerClassOfAnUpperStripeStartingOnALowerWallIsPlace
         double step;   // where wall 2 starts on wall 1, m
         bool taken;
     } const cases[] = {
-        {"acute, taken", 60, 6.0, true},          {"acute, not taken", 60, 7.0, false},
-        {"right, taken", 90, 6.0, true},          {"right, not taken", 90, 8.0, false},
-        {"obtuse, taken", 120, 6.5, true},        {"obtuse, not taken", 120, 6.0, false},
-        {"inner obtuse, taken", 225, 6.0, true},  {"inner obtuse, not taken", 225, 5.0, false},
-        {"reflex, taken", 300, 6.0, true},        {"reflex, not taken", 300, 8.5, false},
+        {"acute, taken", 60, 6.0, true},         {"acute, not taken", 60, 7.0, false},
+        {"right, taken", 90, 6.0, true},         {"right, not taken", 90, 8.0, false},
+        {"obtuse, taken", 120, 6.5, true},       {"obtuse, not taken", 120, 6.0, false},
+        {"inner obtuse, taken", 225, 6.0, true}, {"inner obtuse, not taken", 225, 5.0, false},
+        {"reflex, taken", 300, 6.0, true},       {"reflex, not taken", 300, 8.5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
