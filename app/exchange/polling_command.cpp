@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/doc/document/document.h"
+#include "app/doc/document/document_services.h"
 #include "app/doc/log_file.h"
 #include "app/exchange/host_export.h"
 #include "app/exchange/polling_costing.h"
@@ -161,6 +162,14 @@ std::string RigAndExportForHost(CVELMDoc& doc, const fs::path& install,
         TStripe* layout = doc.m_ImportedStripes.GetAt(i);
         TStripe* stripe = doc.GetStripe(i);
         if (layout == nullptr || stripe == nullptr) continue;
+        // The scaffold just rigged may have its list compiled already (a view
+        // was open); it goes with the scaffold, or every request leaks one
+        // list per stripe.
+        if (stripe->Scaffold && stripe->Scaffold->DisplayList != 0 &&
+            g_DocumentServices.deleteDisplayList) {
+            g_DocumentServices.deleteDisplayList(stripe->Scaffold->DisplayList);
+            stripe->Scaffold->DisplayList = 0;
+        }
         stripe->Scaffold = std::move(layout->Scaffold);
         g_NewFieldDivision = false;
         if (!stripe->Scaffold) continue;

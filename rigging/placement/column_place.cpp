@@ -125,6 +125,9 @@ ColumnPlace CalcColumnPlace(const ColumnPlaceInput& in, int32_t /*prevPos*/, int
         const double cs = std::cos(rad), sn = std::sin(rad);
         const bool pull = in.HasStartNeighbour && in.ManufactNo != 5 && in.SystemNo % 2 == 0;
         int64_t f = in.StartIntOffset;
+        // An end offset left undefined must not move the post line by 2^31 mm.
+        if (f == kMinInt) f = -1;
+        if (f == kMaxInt) f = 1;
         TRecPoint base = in.LeftSnapMin;
         if (f != 0) {
             if (f > -70 && f < 0 && !in.ShortPlan && pull) f = -70;

@@ -23,8 +23,11 @@ struct ColumnPlaceInput {
     int32_t Radius = 0;         // GeruestRadius
     TPoint Centre;
     double RadiusRatio = 1.0;
-    int32_t WallAngle = 0;       // 1/100 degree
-    int32_t StartIntOffset = 0;  // Local_Int_Offset[True]
+    int32_t WallAngle = 0;  // 1/100 degree
+    // Local_Int_Offset[True].  The two undefined markers (kMinInt, kMaxInt)
+    // are never distances: placement reads them as the shortest offset of
+    // their sign (-1, 1), as the end compensation does for kMinInt.
+    int32_t StartIntOffset = 0;
     bool ShortPlan = false;
     bool StartCorner = false;  // CornerFlag[True]
     bool HasStartNeighbour = false;

@@ -75,11 +75,12 @@ public:
     }
 
 private:
-    // k(L): 1 for an offset of 0 or more, else its size (the undefined
-    // negative offset counts as -1).
-    int64_t K() const {
+    // k(L): 1 for an offset of 0 or more, else its size.  The undefined
+    // negative offset becomes -1 here and is written back with the others,
+    // so no undefined offset leaves a branch that uses k.
+    int64_t K() {
         if (L_ >= 0) return 1;
-        if (L_ == kMinInt) return 1;
+        if (L_ == kMinInt) L_ = -1;
         return -L_;
     }
     void ClearNegatives() {

@@ -27,8 +27,9 @@ struct EndFlags {
 
 // The corner compensation of end `side` of `stripe`: writes AusglWinkel,
 // BelagAusgl and GelaenderAusgl of that end and may change its
-// Local_Int_Offset (an undefined offset takes the computed limit; in a full
-// run, selection 0, offsets of the wrong sign are cleared).  width is the
+// Local_Int_Offset (an undefined offset takes the computed limit, the
+// undefined negative one -1 wherever the compensation counts its size; in a
+// full run, selection 0, offsets of the wrong sign are cleared).  width is the
 // stripe's working width W(Z,H), nbWidth the neighbour's; neighbour may be
 // null; relation null for an end without one.  The corner angle is read
 // modulo a full turn (36000 counts as 0); divisions near 0 and 180 degrees

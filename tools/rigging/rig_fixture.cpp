@@ -6,7 +6,7 @@
 // components each stripe reported.
 //
 //   rig-fixture FIXTURE [--mode N] [--catalogue PATH] [--library PATH] [--calls]
-//               [--trace]
+//               [--extent MARGIN] [--trace]
 //
 //   --mode N          the Ruesten mode (default -1, the measuring pass)
 //   --catalogue PATH  a catalogue folder or database file, or an .sql file to
@@ -14,10 +14,17 @@
 //   --library PATH    run libbravik.so at PATH instead of the linked kernel
 //   --calls           also print every callback and answer
 //   --records         also print every reported field and component record
+//   --extent MARGIN   check that every stripe placed lies within the walls'
+//                     plan extent widened by MARGIN mm: the stripe record's
+//                     reference point and, for a straight wall, the far post
+//                     line reached by adding up its bays, each bay longer
+//                     than 0; exits with 1 when one does not
 //   --trace           trace the linked kernel on stderr (the library traces
 //                     as its registry value IsSilent_Bravik says)
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -45,11 +52,12 @@ struct Options {
     bool calls = false;
     bool records = false;
     bool trace = false;
+    std::optional<int32_t> extentMargin;
 };
 
 int Usage() {
     std::cerr << "usage: rig-fixture FIXTURE [--mode N] [--catalogue PATH] [--library PATH] "
-                 "[--calls] [--records] [--trace]\n";
+                 "[--calls] [--records] [--extent MARGIN] [--trace]\n";
     return 2;
 }
 
@@ -68,6 +76,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             o.calls = true;
         } else if (arg == "--records") {
             o.records = true;
+        } else if (arg == "--extent" && hasValue) {
+            o.extentMargin = std::atoi(argv[++i]);
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (!arg.empty() && arg[0] != '-' && o.fixture.empty()) {
@@ -221,6 +231,72 @@ void PrintPlacements(const rigtest::TestHost& host) {
     }
 }
 
+// Whether every stripe placed lies within the plan extent of the fixture's
+// walls widened by margin (mm): prints one line per stripe outside it, or
+// one line saying all lie within.
+bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host, int32_t margin) {
+    double minX = 1e300, minZ = 1e300, maxX = -1e300, maxZ = -1e300;
+    std::map<int32_t, bool> curved;
+    for (const rigtest::WallEntry& w : fixture.walls) {
+        for (const TRecPoint& p : {w.rec.Wall_Begin, w.rec.Wall_End}) {
+            minX = std::min(minX, double(p.X));
+            maxX = std::max(maxX, double(p.X));
+            minZ = std::min(minZ, double(p.Y));
+            maxZ = std::max(maxZ, double(p.Y));
+        }
+        curved[w.rec.Wall_No] =
+            w.rec.Wall_Centre.X != w.rec.Wall_Begin.X || w.rec.Wall_Centre.Y != w.rec.Wall_Begin.Y;
+    }
+    const auto within = [&](double x, double z) {
+        return x >= minX - margin && x <= maxX + margin && z >= minZ - margin && z <= maxZ + margin;
+    };
+    struct Placed {
+        bool started = false;
+        double x = 0, z = 0, turn = 0;  // reference point (mm) and direction (degrees)
+        double along = 0;               // the bays added up (mm)
+        int bays = 0, emptyBays = 0;
+    };
+    std::map<int32_t, Placed> stripes;
+    for (const rigtest::CallbackEvent& e : host.Events()) {
+        if (e.kind != rigtest::CallbackEvent::Kind::PutField) continue;
+        const TFieldRec f = e.field;
+        Placed& s = stripes[f.StripeNo];
+        if (f.DepthNo == 1 && !s.started) {
+            s.started = true;
+            s.x = double(f.X_Pos) * 1000.0;
+            s.z = double(f.Z_Pos) * 1000.0;
+            s.turn = f.Y_Turn;
+        } else if (f.DepthNo == 0 && f.ColumnNo >= 0 && f.LevelNo < 0 && f.ColumnNo % 2 == 1) {
+            ++s.bays;
+            s.along += double(f.X_Pos) * 1000.0;
+            if (!(f.X_Pos > 0.0f)) ++s.emptyBays;
+        }
+    }
+    bool all = true;
+    for (const auto& [no, s] : stripes) {
+        if (!s.started) continue;
+        const bool straight = !curved[no];
+        const double a = s.turn * 3.14159265358979323846 / 180.0;
+        const double endX = s.x + std::cos(a) * s.along;
+        const double endZ = s.z + std::sin(a) * s.along;
+        const bool ok = within(s.x, s.z) && (!straight || (within(endX, endZ) && s.emptyBays == 0));
+        if (ok) continue;
+        all = false;
+        std::printf("extent: stripe %d outside: reference %.0f, %.0f", no, s.x, s.z);
+        if (straight)
+            std::printf(", far post line %.0f, %.0f, %d of %d bays without length", endX, endZ,
+                        s.emptyBays, s.bays);
+        std::printf("\n");
+    }
+    if (all)
+        std::printf(
+            "extent: every stripe within the walls' extent (%.0f..%.0f, %.0f..%.0f) "
+            "and %d mm\n",
+            minX, maxX, minZ, maxZ, margin);
+    std::fflush(stdout);
+    return all;
+}
+
 int Run(const Options& o) {
     common::TheDebugOutput().SetIsSilent(!o.trace);
     // Traces go nowhere unless asked for; --trace asks for stderr unless
@@ -233,7 +309,8 @@ int Run(const Options& o) {
     });
     const std::unique_ptr<rigtest::KernelPort> port =
         o.library.empty() ? rigtest::ObjectPort(kernel) : rigtest::LibraryPort(o.library);
-    rigtest::TestHost host(rigtest::Project(rigtest::Fixture::Load(o.fixture)), *port);
+    const rigtest::Fixture fixture = rigtest::Fixture::Load(o.fixture);
+    rigtest::TestHost host(rigtest::Project(fixture), *port);
     host.RegisterCallbacks();
     host.SetCatalogue(catalogue.Path());
     host.SendWalls();
@@ -245,6 +322,7 @@ int Run(const Options& o) {
     if (o.library.empty()) PrintLayouts(kernel);
     if (o.records) PrintRecords(host);
     if (o.mode >= 0) PrintPlacements(host);
+    if (o.extentMargin && !CheckExtent(fixture, host, *o.extentMargin)) return 1;
     return 0;
 }
 

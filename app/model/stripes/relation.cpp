@@ -42,8 +42,23 @@ Side SecondarySide(const TStripe* s) {
     return out;
 }
 
+// Below this sine of the angle between two edge lines the corner takes p,
+// the first line's own corner, as for parallel lines.  Edge lines through
+// corners at one shared wall end that are less than 1e-3 rad (0.057 degrees)
+// apart cross within a fraction of a millimetre of it when both stripes
+// keep the same distance from their walls; when they do not (a concave
+// wall's band beside a straight wall, two walls folded back on each other)
+// they cross tens of metres to kilometres away, and that point would become
+// the stripes' snap points.
+constexpr double kNearlyParallelSine = 1e-3;
+
 t_Point Intersection(const t_Point& p, double a1, const t_Point& q, double a2) {
     t_Point out;
+    if (std::fabs(std::sin(a2 - a1)) < kNearlyParallelSine) {
+        out.x = p.x;
+        out.y = p.y;
+        return out;
+    }
     calcIntersection(p, a1, q, a2, out);
     return out;
 }

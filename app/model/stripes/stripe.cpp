@@ -121,12 +121,14 @@ void TStripe::SetupGeometry(const TStripeSettings& settings) {
 
     const double a0 = Wall->GetNormalAngle(0.0);
     const double a1 = Wall->GetNormalAngle(1.0);
-    double across = Width / 1000.0;
+    const double across = Width / 1000.0;
     double out = InnerDistance / 1000.0;
     if (const c_CircWall* circ = CircularWall();
         circ != nullptr && circ->m_radius < circ->m_surfaceRadius) {
-        out = -CircleDistance / 1000.0;
-        across = -across;
+        // A concave wall's normal angle points to the centre, where its band
+        // lies: the corners sit the circle distance and then the width
+        // further in, on the band's edges.
+        out = CircleDistance / 1000.0;
     }
     const double top = TopHeight / 1000.0;
     InnerStart = {start.x + out * std::cos(a0), start.y + out * std::sin(a0), top};

@@ -14,6 +14,7 @@
 
 #include "app/costing/catalogue_access.h"
 #include "app/costing/costing_services.h"
+#include "app/exchange/polling_command.h"
 #include "app/model/circular_wall.h"
 #include "app/model/gl_settings.h"
 #include "app/model/scaffold/construction.h"
@@ -519,3 +520,49 @@ TEST_F(RiggedHouse, RemovingOrRiggingAgainLeavesNoScaffoldListBehind) {
 }
 
 }  // namespace
+
+// A polling request served while a view shows the project: the scaffolds
+// the first run compiles lists for make way for the host's field layouts,
+// and their lists go with them.  Each stripe keeps one list, of the layout
+// it shows, and a second request leaves as many lists as the first.  (The
+// first request also compiles what the export needs once, so the counts
+// are compared request with request.)
+TEST_F(RiggedHouse, APollingRequestServedWithAViewOpenLeavesOneListPerStripe) {
+    ASSERT_TRUE(RunRigging(*house_, 0));  // removed: a request starts without a scaffold
+    ASSERT_FALSE(house_->m_bScaffoldExists);
+    const fs::path install = fs::current_path() / "install";
+    int served = 0, removed = 0;
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request);
+        for (const TStripe* stripe : house_->m_Stripes.Elements()) {
+            c_Wall& wall = *stripe->Wall;
+            // Made as the import makes it: the wall's flag off while the
+            // layout's stripe is built.
+            const uint8_t flag = wall.m_scaffold;
+            wall.m_scaffold = 0;
+            auto layout =
+                std::make_unique<TStripe>(&wall, *house_->GetStripeSettings(stripe->Wall_No));
+            wall.m_scaffold = flag;
+            layout->Scaffold = scaffoldtest::Grid({2.072f, 2.072f, 2.072f}, 3);
+            ASSERT_TRUE(house_->m_ImportedStripes.Add(layout));
+        }
+        exchange::RigAndExportForHost(*house_, install, "house.xml");
+        ASSERT_TRUE(house_->m_bScaffoldExists);
+        for (const TStripe* stripe : house_->m_Stripes.Elements()) {
+            ASSERT_NE(stripe->Scaffold, nullptr);
+            EXPECT_TRUE(glIsList(stripe->Scaffold->DisplayList)) << stripe->Wall_No;
+        }
+        const int afterRequest = LiveLists();
+        // The next request starts from an opened project again.
+        ASSERT_TRUE(RunRigging(*house_, 0));
+        const int afterRemoval = LiveLists();
+        EXPECT_EQ(afterRequest - afterRemoval, 4);
+        if (request == 0) {
+            served = afterRequest;
+            removed = afterRemoval;
+        } else {
+            EXPECT_EQ(afterRequest, served);
+            EXPECT_EQ(afterRemoval, removed);
+        }
+    }
+}

@@ -141,6 +141,29 @@ TEST(CalcColumnPlace, StraightAndArcPositions) {
     EXPECT_EQ(p.Z, 5000);
 }
 
+// An end offset left undefined places the post lines as the shortest
+// offset of its sign would, never 2^31 mm away.
+TEST(CalcColumnPlace, UndefinedStartOffsetsPlaceAsTheShortestOffsetOfTheirSign) {
+    for (const bool pulled : {false, true}) {
+        SCOPED_TRACE(pulled);
+        for (const auto& [undefined, shortest] :
+             {std::pair{kMinInt, int32_t{-1}}, std::pair{kMaxInt, int32_t{1}}}) {
+            ColumnFixture f;
+            f.in.WallAngle = 3000;
+            f.in.HasStartNeighbour = pulled;
+            f.in.LeftSnapInt = {5000, 7000};
+            f.in.StartIntOffset = shortest;
+            const ColumnPlace expected = CalcColumnPlace(f.in, 0, 2500);
+            f.in.StartIntOffset = undefined;
+            const ColumnPlace p = CalcColumnPlace(f.in, 0, 2500);
+            EXPECT_EQ(p.X, expected.X) << undefined;
+            EXPECT_EQ(p.Z, expected.Z) << undefined;
+            EXPECT_LT(std::abs(p.X - 5000), 2600);
+            EXPECT_LT(std::abs(p.Z - 7000), 2600);
+        }
+    }
+}
+
 TEST(CalcColumnPlace, ZeroLevelHeightOrRadiusDoNotDivide) {
     ColumnFixture f;
     f.in.LevelHeight = 0;

@@ -187,6 +187,73 @@ TEST(CalcEndCorner, ReflexCorner) {
     EXPECT_EQ(undefined.Deck(), 943);
 }
 
+// The undefined negative offset ($80000000) in every corner class, with
+// no neighbour offset, a neighbour standing out (Nofs >= 1) and one standing
+// back (Nofs < 1): it is written back as a defined offset, and the end then
+// behaves exactly as one given that offset from the start.  Where the
+// compensation counts it as k (the obtuse and inner obtuse classes) it is -1;
+// the acute and reflex classes take minus their computed value; a full run
+// clears it next to a neighbour standing back.
+TEST(CalcEndCorner, TheUndefinedNegativeOffsetIsWrittenBackInEveryBranch) {
+    constexpr int32_t kMinusComputed = 1;  // some negative value: minus w' or v
+    struct Case {
+        const char* name;
+        int32_t angle;
+        int32_t nofs;      // the neighbour's offset toward this end; 0 = none
+        int32_t expected;  // the offset written back
+    } const cases[] = {
+        {"acute", 6000, 0, -424},        // -v, v = c + 1
+        {"acute, out", 6000, 100, -50},  // -v, v = nint(cos e x 100)
+        {"acute, back", 6000, -100, 0},
+        {"right", 9000, 0, -1},
+        {"obtuse", 12000, 0, -1},
+        {"obtuse, out", 12000, 100, -1},
+        {"obtuse, far out", 12000, 700, -1},
+        {"obtuse, back", 12000, -100, 0},
+        {"inner obtuse", 22500, 0, -1},
+        {"inner obtuse, out", 22500, 100, -1},
+        {"inner obtuse, far out", 22500, 300, -1},
+        {"inner obtuse, back", 22500, -100, 0},
+        {"reflex", 30000, 0, kMinusComputed},
+        {"reflex, out", 30000, 100, kMinusComputed},
+        {"reflex, back", 30000, -100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Corner undefined(c.angle);
+        undefined.stripe.Local_Int_Offset[kLeft] = kMinInt;
+        undefined.neighbour.Local_Int_Offset[kRight] = c.nofs;
+        undefined.Run(kW, kW, c.nofs != 0);
+        EXPECT_NE(undefined.Offset(), kMinInt);
+        EXPECT_LE(undefined.Offset(), 0);
+        if (c.expected == kMinusComputed) {
+            EXPECT_LT(undefined.Offset(), 0);
+        } else {
+            EXPECT_EQ(undefined.Offset(), c.expected);
+        }
+
+        Corner given(c.angle);
+        given.stripe.Local_Int_Offset[kLeft] = undefined.Offset();
+        given.neighbour.Local_Int_Offset[kRight] = c.nofs;
+        given.Run(kW, kW, c.nofs != 0);
+        EXPECT_EQ(given.Offset(), undefined.Offset());
+        EXPECT_EQ(given.Angle(), undefined.Angle());
+        EXPECT_EQ(given.Deck(), undefined.Deck());
+        EXPECT_EQ(given.Rail(), undefined.Rail());
+        EXPECT_EQ(given.flags.CornerFlag, undefined.flags.CornerFlag);
+        EXPECT_EQ(given.flags.OuterCorner, undefined.flags.OuterCorner);
+        EXPECT_EQ(given.flags.InnerCorner, undefined.flags.InnerCorner);
+    }
+
+    // The obtuse corner without neighbour: the compensations count k = 1,
+    // c + k on deck and railing (c = nint(732 cot 120 degrees) = 423).
+    Corner obtuse(12000);
+    obtuse.stripe.Local_Int_Offset[kLeft] = kMinInt;
+    obtuse.Run();
+    EXPECT_EQ(obtuse.Deck(), 424);
+    EXPECT_EQ(obtuse.Rail(), 424);
+}
+
 TEST(CalcEndCorner, WithoutARelationOrAtTheStraightAngles) {
     TRuestung stripe(1, 0, 40, 0);
     stripe.BelagAusgl[kLeft] = 7;

@@ -210,4 +210,76 @@ TEST_F(LoneCircularStripe, DegenerateCircleBehavesStraight) {
     EXPECT_EQ(s.LeftEndPoint, s.LeftSnapInt);
 }
 
+// A concave wall (r = 10 m, its stripe inside the circle) between two
+// straight walls that leave its ends turned by the same angle, toward the
+// outside and toward the centre.  The stripe's rectangle corners lie on its
+// band, and the intersection snap point of both its ends lies on the
+// band's wall-side edge line at that end (the tangent the stripe runs on
+// beyond the arc), within the rounding to millimetres and the difference
+// between the circle distance and the straight walls' wall distance; the
+// other snap points lie within a stripe width of it, and the straight
+// neighbours' meeting ends stay beside the joint.
+TEST(ConcaveCircularStripe, EndsLieOnTheBandBesideStraightNeighbours) {
+    const t_Point c{0, 0, 0};
+    const double r = 10.0;
+    const double from = Deg(120), to = Deg(60);
+    const auto radial = [](double a) { return t_Point{std::cos(a), std::sin(a), 0.0}; };
+    const auto dot = [](const t_Point& a, const t_Point& b) { return a.x * b.x + a.y * b.y; };
+    for (const int32_t circleDistance : {270, 300}) {
+        for (const double turn : {0.0, 0.0003, 20.0, 90.0, -0.0003, -20.0, -90.0}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "turn " << turn << ", circle distance " << circleDistance);
+            TestModel m;
+            c_CircWall& arc = m.AddConcaveCircle(2, c, r, from, to, 6);
+            // Clockwise travel: the tangent at angle a is (sin a, -cos a).
+            // The neighbours turn by `turn` to the left of the tangent at the
+            // arc's end and mirrored at its start.
+            const double t = Deg(turn);
+            const double outEnd = std::atan2(-std::cos(to), std::sin(to)) + t;
+            const double inStart = std::atan2(-std::cos(from), std::sin(from)) - t;
+            const t_Point p0 = arc.m_planStart, p1 = arc.m_planEnd;
+            m.AddStraight(1, {p0.x - 6 * std::cos(inStart), p0.y - 6 * std::sin(inStart), 6}, p0);
+            m.AddStraight(3, p1, {p1.x + 6 * std::cos(outEnd), p1.y + 6 * std::sin(outEnd), 6});
+            m.Chain({1, 2, 3}, false);
+            m.Settings(2).Circle_Distance = circleDistance;
+            m.Rebuild();
+
+            const TStripe& s = m.Stripe(2);
+            const double near = r - circleDistance / 1000.0;
+            const double far = near - 0.732;
+            EXPECT_NEAR(Dist(s.InnerStart, c), near, 1e-9);
+            EXPECT_NEAR(Dist(s.InnerEnd, c), near, 1e-9);
+            EXPECT_NEAR(Dist(s.OuterStart, c), far, 1e-9);
+            EXPECT_NEAR(Dist(s.OuterEnd, c), far, 1e-9);
+            // The arc's length passes through thousandths of a millimetre.
+            EXPECT_NEAR(PolarAngle(s.InnerStart, c), from, 1e-5);
+            EXPECT_NEAR(PolarAngle(s.OuterEnd, c), to, 1e-5);
+
+            const double tolerance = 0.002 + std::abs(circleDistance - 270) / 1000.0;
+            for (const StripeSide side : {StripeSide::Left, StripeSide::Right}) {
+                const double a = side == StripeSide::Left ? from : to;
+                const t_Point joint = side == StripeSide::Left ? p0 : p1;
+                const t_Point at = s.SnapInt(side).Metres();
+                EXPECT_NEAR(dot(at, radial(a)), near, tolerance) << at.x << ", " << at.y;
+                // The shortest and farthest positions come from the other
+                // stripe's edges: within a stripe width across.
+                for (const t_IntPoint& snap : {s.SnapMin(side), s.SnapInt(side), s.SnapMax(side)}) {
+                    const t_Point e = snap.Metres();
+                    EXPECT_NEAR(dot(e, radial(a)), near, 0.732 + tolerance) << e.x << ", " << e.y;
+                    EXPECT_LT(Dist(e, joint), 3.0) << e.x << ", " << e.y;
+                }
+                EXPECT_EQ(s.EndPoint(side), s.SnapInt(side));
+            }
+            for (const t_IntPoint& snap :
+                 {m.Stripe(1).RightSnapMin, m.Stripe(1).RightSnapInt, m.Stripe(1).RightSnapMax}) {
+                EXPECT_LT(Dist(snap.Metres(), p0), 3.0) << snap.x << ", " << snap.y;
+            }
+            for (const t_IntPoint& snap :
+                 {m.Stripe(3).LeftSnapMin, m.Stripe(3).LeftSnapInt, m.Stripe(3).LeftSnapMax}) {
+                EXPECT_LT(Dist(snap.Metres(), p1), 3.0) << snap.x << ", " << snap.y;
+            }
+        }
+    }
+}
+
 }  // namespace

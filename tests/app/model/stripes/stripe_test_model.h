@@ -76,6 +76,36 @@ public:
         return ref;
     }
 
+    // A concave circular wall on the circle (centre, r), its face toward the
+    // centre, running clockwise from angle `from` down to angle `to`, height
+    // h, other face `thickness` outside.  Its stripe runs inside the circle.
+    c_CircWall& AddConcaveCircle(int n, t_Point centre, double r, double from, double to, double h,
+                                 double thickness = 0.3) {
+        auto wall = std::make_unique<c_CircWall>(n, Doc());
+        const double length = r * (from - to);
+        const t_Point normal{0.0, -1.0, 0.0};
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {0.0, h}, {length, h}, {length, 0.0}}) {
+            wall->AppendPoint({x, 0.0, y}, 1, 0);
+        }
+        wall->m_normal = normal;
+        wall->CalcPlacementFromNormal();
+        wall->UpdateContour();
+        const double mid = (from + to) / 2.0;
+        wall->m_normal = {-std::cos(mid), -std::sin(mid), 0.0};
+        wall->m_radius = r;
+        wall->m_surfaceRadius = r + thickness;
+        wall->m_thickness = float(thickness);
+        wall->m_centreX = centre.x;
+        wall->m_centreY = centre.y;
+        wall->m_startAngle = from;
+        const double end = from - ArcLengthOf(*wall) / r;
+        wall->m_planStart = {centre.x + r * std::cos(from), centre.y + r * std::sin(from), h};
+        wall->m_planEnd = {centre.x + r * std::cos(end), centre.y + r * std::sin(end), h};
+        c_CircWall& ref = *wall;
+        walls[n] = std::move(wall);
+        return ref;
+    }
+
     static double ArcLengthOf(const c_Wall& w) {
         return w.m_bottomRightIndex < w.m_facadePoints.Count()
                    ? w.m_facadePoints[w.m_bottomRightIndex].x

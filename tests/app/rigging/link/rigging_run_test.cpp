@@ -4,6 +4,7 @@
 // shipped catalogue.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -415,5 +416,135 @@ TEST_F(SampleHouseTest, EveryLevelWithAFrameStandsOnTheGroundOrAboveIt) {
             // higher.
             if (c % 2 == 1) EXPECT_GE(firstDeck, 3);
         }
+    }
+}
+
+// ---- a second storey standing on a wall below it ------------------------------------
+
+// The ground-floor wall 1 (layer 0) runs 12 m east from the origin, two
+// storeys high (6 m) west of x = 6 m and one storey (3 m) east of it; the
+// upper floor's wall 2 (layer 1) starts on it at the step, at (6, 0), and
+// runs 8 m at `angle` degrees from east, standing on the lower roof.  The
+// document joins them as it finds them: wall 2's start at the vertical
+// edge of wall 1's top, relation 'I'/'B', and wall 1's outline carries the
+// internal connection.  The corner angle of the relation is `angle`.
+class TwoStoreyTest : public RiggingRunTest {
+protected:
+    void TearDown() override {
+        g_CurrentDoc = doc.get();
+        building_.reset();
+        RiggingRunTest::TearDown();
+    }
+
+    // A wall through the given world points (counter-clockwise seen from its
+    // front), on the given layer, with its stripe settings.
+    c_Wall* AddContour(CVELMDoc& d, int number, int layer, const std::vector<t_Point>& points) {
+        auto wall = std::make_unique<c_FlatWall>(number, &d);
+        for (const t_Point& p : points) wall->AppendPoint(p, 1, -1);
+        wall->m_layer = layer;
+        if (!wall->NormalFromFirstPoints(false)) return nullptr;
+        wall->CalcPlacementFromNormal();
+        c_Wall* w = wall.get();
+        if (!d.m_Walls.Add(wall)) return nullptr;
+        if (d.AddStripeSettings(*w) == nullptr) return nullptr;
+        return w;
+    }
+
+    void Build(double angle, double step = 6.0) {
+        building_ = std::make_unique<CVELMDoc>();
+        ASSERT_TRUE(building_->OnNewDocument());
+        g_CurrentDoc = building_.get();
+        const double a = angle * 3.14159265358979323846 / 180.0;
+        const double ex = step + 8.0 * std::cos(a), ey = 8.0 * std::sin(a);
+        c_Wall* lower =
+            AddContour(*building_, 1, 0,
+                       {{0, 0, 0}, {12, 0, 0}, {12, 0, 3}, {step, 0, 3}, {step, 0, 6}, {0, 0, 6}});
+        ASSERT_NE(lower, nullptr);
+        building_->ModelChanged(nullptr, lower, 0);
+        c_Wall* upper =
+            AddContour(*building_, 2, 1, {{step, 0, 3}, {ex, ey, 3}, {ex, ey, 6}, {step, 0, 6}});
+        ASSERT_NE(upper, nullptr);
+        building_->ModelChanged(nullptr, upper, 0);
+    }
+
+    std::unique_ptr<CVELMDoc> building_;
+};
+
+// One row per corner class of the upper stripe's start, the connection
+// taken by the lower stripe's layout (its start offset comes back as the
+// computed limit, above 0) and not taken (below 0; -1 where the corner
+// counts it as k).  The step sits at 6 m where that gives the case, else
+// where the lower layout's joints do.  Either way every stripe stands
+// within the building's extent: its reference point and its far post line
+// within 3 m of the walls, every bay with its posts apart.
+TEST_F(TwoStoreyTest, EveryCornerClassOfAnUpperStripeStartingOnALowerWallIsPlacedOnTheBuilding) {
+    struct Case {
+        const char* name;
+        double angle;  // of wall 2, degrees from east: also the corner angle
+        double step;   // where wall 2 starts on wall 1, m
+        bool taken;
+    } const cases[] = {
+        {"acute, taken", 60, 6.0, true},         {"acute, not taken", 60, 7.0, false},
+        {"right, taken", 90, 6.0, true},         {"right, not taken", 90, 8.0, false},
+        {"obtuse, taken", 120, 6.5, true},       {"obtuse, not taken", 120, 6.0, false},
+        {"inner obtuse, taken", 225, 6.0, true}, {"inner obtuse, not taken", 225, 5.0, false},
+        {"reflex, taken", 300, 6.0, true},       {"reflex, not taken", 300, 8.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.angle, c.step);
+        CVELMDoc& d = *building_;
+        ASSERT_EQ(d.m_Stripes.GetCount(), 2);
+        const c_Wall& upper = *d.GetWall(2);
+        ASSERT_NEAR(upper.m_planStart.x, c.step, 1e-9);
+        ASSERT_NEAR(upper.m_planStart.y, 0.0, 1e-9);
+        const TRelation* relation = d.m_Relations.Lookup(1, 2);
+        ASSERT_NE(relation, nullptr);
+        EXPECT_EQ(relation->Prim_Connect_Kind, 'I');
+        EXPECT_EQ(relation->Sec_Connect_Kind, 'B');
+        EXPECT_NEAR(relation->CornerAngle, c.angle, 0.01);
+
+        g_observed = Observed{};
+        ASSERT_TRUE(RunRigging(d, 0));
+        EXPECT_EQ(g_observed.stripeRecordsRefused, 0);
+        const int32_t start = d.GetStripe(2)->LeftOverstand;
+        EXPECT_NE(start, std::numeric_limits<int32_t>::min());
+        EXPECT_EQ(start > 0, c.taken) << start;
+        const bool countedAsK = c.angle >= 90 && c.angle < 270;
+        if (!c.taken && countedAsK) EXPECT_EQ(start, -1);
+
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (int n = 1; n <= 2; ++n) {
+            for (const t_Point& p : {d.GetWall(n)->m_planStart, d.GetWall(n)->m_planEnd}) {
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+        }
+        const auto within = [&](double x, double y) {
+            return x >= minX - 3 && x <= maxX + 3 && y >= minY - 3 && y <= maxY + 3;
+        };
+        for (const TStripe* stripe : d.m_Stripes.Elements()) {
+            SCOPED_TRACE(stripe->Wall_No);
+            ASSERT_NE(stripe->Scaffold, nullptr);
+            const TScaffold& s = *stripe->Scaffold;
+            EXPECT_TRUE(within(s.X_Abs, s.Z_Abs)) << s.X_Abs << ", " << s.Z_Abs;
+            ASSERT_GE(s.Depths.GetSize(), 1);
+            const TDepth& depth = *s.Depths[0];
+            double along = 0;
+            int bays = 0;
+            for (int col = 1; col < depth.Columns.GetSize(); col += 2) {
+                const TColumn& bay = *depth.Columns[col];
+                if (bay.L_Kind == 'X') continue;
+                ++bays;
+                EXPECT_GT(bay.X_Rel, 0.0f) << "bay " << col;
+                along += bay.X_Rel;
+            }
+            EXPECT_GT(bays, 0);
+            const double turn = s.Y_Turn_Abs * 3.14159265358979323846 / 180.0;
+            const double farX = s.X_Abs + std::cos(turn) * along;
+            const double farY = s.Z_Abs + std::sin(turn) * along;
+            EXPECT_TRUE(within(farX, farY)) << farX << ", " << farY;
+        }
+        EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
     }
 }
