@@ -164,12 +164,14 @@ TEST_F(HostExportTest, WritesTheThreeFilesEscapedWithCrLf) {
     // A roof outstanding with db 0 writes neither db nor dh.
     EXPECT_EQ(xml.find("dh="), std::string::npos);
 
-    // The CSV quotes the system text and the position's second text.
+    // The CSV quotes the system text and the position's second text; the
+    // deck's article stands at the working level's height (2.0) plus its
+    // position's offset (0.2).
     const std::vector<std::string> lines = LinesOf(csv);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(
         lines[0],
-        "\"Stahl & <Alu>, \"\"0,73\"\"\",1,1,2,HB,33,L.2607.250,1.100,2.700,0.200,0.000,-0.000,"
+        "\"Stahl & <Alu>, \"\"0,73\"\"\",1,1,2,HB,33,L.2607.250,1.100,2.700,2.200,0.000,-0.000,"
         "0.000,-1.000,0,\"key, \"\"1\"\"\"");
 
     // YAML: the wall name with a colon is quoted.

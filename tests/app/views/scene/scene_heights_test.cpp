@@ -16,6 +16,7 @@
 
 #include "app/exchange/host_export.h"
 #include "app/model/scaffold/scaffold_grid.h"
+#include "app/model/scaffold/stripe_settings.h"
 #include "app/model/stripes/stripe.h"
 #include "app/model/wall.h"
 #include "app/views/scaffold_drawing.h"
@@ -135,6 +136,10 @@ Heights FacadeDeckHeights(c_SideView& side) {
 // The decks of the south scaffold in the export for the host: the
 // components of kind 'B' in its Scaffold element.
 Heights ExportedDeckHeights(CVELMDoc& doc, const TScaffold& sc, const std::filesystem::path& file) {
+    // The export writes the stripes of a system the host named (a project
+    // it sent has them all named).
+    for (int n = 0; n < doc.m_StripeSettings.GetSize(); ++n)
+        if (TStripeSettings* s = doc.m_StripeSettings.GetAt(n)) s->System_ui = "Stahl";
     EXPECT_TRUE(exchange::ExportForHost(doc, file).Complete());
     std::ifstream in(file, std::ios::binary);
     std::stringstream buf;
@@ -161,6 +166,22 @@ Heights ExportedDeckHeights(CVELMDoc& doc, const TScaffold& sc, const std::files
 
 class DeckHeights : public SceneProgram {
 protected:
+    // The views share their lists with one root context, as in the
+    // program, where it is the main frame's.
+    void SetUp() override {
+        SceneProgram::SetUp();
+        platform::GlSurfaceRequest request;
+        request.width = request.height = 16;
+        platform::GlCreateResult made = backend_.CreateContext(request, nullptr);
+        ASSERT_TRUE(made.context) << made.message;
+        root_context_ = std::move(made.context);
+        GetOglEnvironment().sharedContext = root_context_.get();
+    }
+    void TearDown() override {
+        SceneProgram::TearDown();
+        root_context_.reset();
+    }
+
     // Rigs the project and compares the four sources on its south face;
     // keeps the pictures as <name>-scene.png and <name>-facade.png.
     Heights CompareOn(CVELMDoc& doc, const std::string& name) {
@@ -199,6 +220,8 @@ protected:
             << Text(recorded);
         return recorded;
     }
+
+    std::unique_ptr<platform::GlContext> root_context_;
 };
 
 TEST_F(DeckHeights, TheHouseShowsAndExportsItsDecksAtTheirLevels) {
@@ -226,8 +249,27 @@ TEST_F(DeckHeights, AGroundBumpLiftsTheDecksOverItInEveryView) {
     auto* doc = dynamic_cast<CVELMDoc*>(app_->OpenDocumentFile(bump.string()));
     ASSERT_NE(doc, nullptr);
     const Heights heights = CompareOn(*doc, "deck-heights-bump");
-    // Over the bump the columns stand on other levels than beside it.
-    EXPECT_GT(heights.size(), 3u) << Text(heights);
+    // The post lines over the bump stand on other base levels than the
+    // first one, on level ground; the decks stay where they are beside it.
+    EXPECT_EQ(heights, (Heights{270, 470, 670}));
+    const TScaffold& sc = *SouthStripe(*doc)->Scaffold;
+    const auto base = [](const TColumn& c) {
+        std::string s;
+        for (const auto& l : c.Levels)
+            if (l->Level_Kind == 'X' || l->H_Kind == 'A')
+                s += std::to_string(Cm(l->Y_Rel)) + "/" + std::to_string(Cm(l->Height)) + " ";
+        return s;
+    };
+    const TDepth& depth = *sc.Depths[0];
+    double x = sc.X_Abs + depth.X_Rel;
+    int over = 0;
+    for (const auto& column : depth.Columns) {
+        x += column->X_Rel;
+        if (column->Length != 0.0f || x < 3.0 || x > 7.0) continue;
+        ++over;
+        EXPECT_NE(base(*column), base(*depth.Columns[0])) << x;
+    }
+    EXPECT_GE(over, 1);
 }
 
 }  // namespace
