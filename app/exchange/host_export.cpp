@@ -410,17 +410,20 @@ private:
         const float L = column.Length;
         const float H = level.Height;
         switch (comp.Ext_Kind) {
+            case 'D':
+            case 'd':
+                // A diagonal rises through its level from the level's foot.
+                mv_.Translate(bx - L, by - H, bz + o);
+                break;
             case 'B':
             case 'H':
             case 'h':
-            case 'D':
-            case 'd':
             case 'E':
-                mv_.Translate(bx - L, by - H, bz + o);
-                break;
             case 'G':
             case 'e':
             case 'g':
+                // Decks, toe boards and side protection at the level's
+                // working height, as the views draw them.
                 mv_.Translate(bx - L, by, bz + o);
                 break;
             case 'U':

@@ -183,7 +183,10 @@ void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& le
     switch (c.Ext_Kind) {
         case 'B':
         case 'H':
-            glTranslated(x - L, y - H, z + d);
+            // Decks and toe boards lie at the level's position, its working
+            // height, where the level's side protection stands (the
+            // catalogue measures both from deck level).
+            glTranslated(x - L, y, z + d);
             break;
         case 'D':
         case 'd':
@@ -196,11 +199,12 @@ void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& le
             }
             break;
         case 'E':
+            // An access deck lies at the working height like the decks.
             if (mirror) {
                 glRotated(180.0, 0.0, 1.0, 0.0);
-                glTranslated(-x, y - H, std::fabs(double(level.Width)) - z + 0.04 - d);
+                glTranslated(-x, y, std::fabs(double(level.Width)) - z + 0.04 - d);
             } else {
-                glTranslated(x - L, y - H, z + d);
+                glTranslated(x - L, y, z + d);
             }
             break;
         case 'G':
@@ -534,9 +538,18 @@ void Line(double x0, double y0, double z0, double x1, double y1, double z1) {
     glEnd();
 }
 
+// A board: its face, and its edge, which shows where the face is seen
+// edge-on (a deck in the facade editor).
 void Board(double length, double width, double z) {
     glNormal3d(0.0, 0.0, -1.0);
     glBegin(GL_QUADS);
+    Up(0.0, 0.0, z);
+    Up(length, 0.0, z);
+    Up(length, width, z);
+    Up(0.0, width, z);
+    glEnd();
+    glNormal3d(0.0, 0.0, -1.0);
+    glBegin(GL_LINE_LOOP);
     Up(0.0, 0.0, z);
     Up(length, 0.0, z);
     Up(length, width, z);

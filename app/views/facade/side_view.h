@@ -124,6 +124,13 @@ public:
     void SnapToGrid(double& x, double& y) const;
     void ShowCoordinates(int pane, double x, double y);
     double CalcGridStep(double upp) const;
+    // The grid spacing in x and y as drawn for the automatic `step`: the own
+    // spacings when the own grid is on (both non-zero), each doubled until
+    // it covers at least 3 pixels; else `step` for both.
+    std::array<double, 2> DrawnGridSpacing(double step) const;
+    // The distance of the rulers' major lines in x and y for the view as it
+    // stands: ten drawn grid spacings.
+    std::array<double, 2> RulerSpacing() const;
     // The pointer in view and facade coordinates.
     t_Point ToView(platform::Point window) const;
     t_Point ToFacade(platform::Point window) const;

@@ -160,10 +160,23 @@ void c_SideView::DrawWalls() {
     glDisable(GL_LIGHTING);
     SideColorAlpha(sv.edited_color, 0.8f);
     if (!scaffoldShown) glDisable(GL_DEPTH_TEST);
-    if (scaffoldShown)
+    const uint32_t photo = current->m_hasTexture ? current->m_texture : 0;
+    if (m_showWallPhotos && photo != 0) {
+        // The wall's photo, tinted by the face colour, then its roof
+        // overstands over it.
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        walldraw::DrawTextured(*current, photo, true, 0.0);
+        glDisable(GL_TEXTURE_2D);
+        if (ws.wallShowRoofOverstand) {
+            glColor4fv(ws.wallRoofOverstandColor.data());
+            walldraw::CallDisplayList(*current, walldraw::kRoofList);
+        }
+    } else if (scaffoldShown) {
         walldraw::CallDisplayList(*current, walldraw::kFrontList);
-    else
+    } else {
         walldraw::DrawFaces(*current, walldraw::kRender);
+    }
     if (m_selVertex > 0 && m_selVertex <= static_cast<int>(current->PointCount())) {
         const t_Point f = current->m_worldPoints[m_selVertex - 1].Transform(m_M);
         glPushMatrix();
@@ -354,13 +367,7 @@ void c_SideView::DrawGridAndAxes() {
     if (grid.modeShowGrid) {
         glClear(GL_DEPTH_BUFFER_BIT);
         m_gridDefault = static_cast<float>(step);
-        double sx = step, sy = step;
-        if (m_gridOn && m_gridX != 0.0 && m_gridY != 0.0) {
-            sx = m_gridX;
-            sy = m_gridY;
-            while (sx / m_window[2] < 3) sx *= 2;
-            while (sy / m_window[5] < 3) sy *= 2;
-        }
+        const auto [sx, sy] = DrawnGridSpacing(step);
         const double gx0 = std::floor((x0 + ox) / sx) * sx, gx1 = std::ceil((x1 + ox) / sx) * sx;
         const double gy0 = std::floor((y0 + oy) / sy) * sy, gy1 = std::ceil((y1 + oy) / sy) * sy;
         if ((gx1 - gx0) / sx * (gy1 - gy0) / sy < 250000) {
@@ -391,13 +398,32 @@ void c_SideView::DrawGridAndAxes() {
     glEnable(GL_LIGHTING);
 }
 
+std::array<double, 2> c_SideView::DrawnGridSpacing(double step) const {
+    std::array<double, 2> s{step, step};
+    if (m_gridOn && m_gridX != 0.0 && m_gridY != 0.0) {
+        s = {m_gridX, m_gridY};
+        // Bounded: a spacing that is not positive never reaches 3 pixels.
+        for (int k = 0; k < 64 && m_window[2] > 0.0 && s[0] / m_window[2] < 3.0; ++k) s[0] *= 2.0;
+        for (int k = 0; k < 64 && m_window[5] > 0.0 && s[1] / m_window[5] < 3.0; ++k) s[1] *= 2.0;
+    }
+    return s;
+}
+
+std::array<double, 2> c_SideView::RulerSpacing() const {
+    const auto s = DrawnGridSpacing(CalcGridStep(std::min(m_window[2], m_window[5])));
+    return {s[0] * 10.0, s[1] * 10.0};
+}
+
 void c_SideView::DrawRulers() {
     const auto& grid = g_GLSettings.m_grid;
     const auto& sv = g_GLSettings.m_sv;
-    double step = CalcGridStep(std::min(m_window[2], m_window[5]));
+    const double step = CalcGridStep(std::min(m_window[2], m_window[5]));
     m_gridDefault = static_cast<float>(step);
-    if (m_gridOn && m_gridX != 0.0 && m_gridY != 0.0) step = std::max(m_gridX, m_gridY);
-    const double major = step * 10;
+    // The rulers follow the grid as it is drawn: the automatic step, or the
+    // own spacings each doubled to at least 3 pixels; a major line every 10.
+    const auto [sx, sy] = DrawnGridSpacing(step);
+    const double majorX = sx * 10, majorY = sy * 10;
+    if (!(majorX > 0.0 && majorY > 0.0)) return;
     glPushMatrix();
     glLoadMatrixd(m_Rinv.m);
     glDisable(GL_LIGHTING);
@@ -409,10 +435,14 @@ void c_SideView::DrawRulers() {
     const double left = m_window[0] - m_M[12], right = m_window[1] - m_M[12];
     const double bottom = m_window[3] - m_M[13], top = m_window[4] - m_M[13];
     std::vector<double> xs, ys;
-    for (double x = std::floor((left + ox) / major) * major; x <= right + ox; x += major)
-        if (!(grid.modeShowAxis && std::fabs(x) < step / 3)) xs.push_back(x);
-    for (double y = std::floor((bottom + oy) / major) * major; y <= top + oy; y += major)
-        if (!(grid.modeShowAxis && std::fabs(y) < step / 3)) ys.push_back(y);
+    // Too many lines for the view are not drawn at all (and not counted out).
+    const bool few = (right - left) / majorX < 2000 && (top - bottom) / majorY < 2000;
+    if (few) {
+        for (double x = std::floor((left + ox) / majorX) * majorX; x <= right + ox; x += majorX)
+            if (!(grid.modeShowAxis && std::fabs(x) < sx / 3)) xs.push_back(x);
+        for (double y = std::floor((bottom + oy) / majorY) * majorY; y <= top + oy; y += majorY)
+            if (!(grid.modeShowAxis && std::fabs(y) < sy / 3)) ys.push_back(y);
+    }
     if (xs.size() + ys.size() < 2000) {
         glBegin(GL_LINES);
         for (const double x : xs) {

@@ -230,8 +230,8 @@ void CPresentationView::OnInitialUpdate() {
     }
 }
 
-void CPresentationView::OnUpdate(platform::View* /*sender*/, long hint, void* /*object*/) {
-    if (hint == 0 || hint == 5) Invalidate(true);
+void CPresentationView::OnUpdate(platform::View* /*sender*/, long /*hint*/, void* /*object*/) {
+    Invalidate(true);
 }
 
 void CPresentationView::RenderOnce() {

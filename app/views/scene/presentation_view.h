@@ -74,6 +74,10 @@ public:
     void OnDestroy() override;
     void OnSize(unsigned type, int cx, int cy) override;
     void OnInitialUpdate() override;
+    // Every update of the document redraws the view, whether it is active
+    // or not: a rigging run (19), an undo or redo (20), an edit in another
+    // editor all change what the scene shows, and an inactive view gets no
+    // redraw on idle.
     void OnUpdate(platform::View* sender, long hint, void* object) override;
     void OnPaint() override;
     void SetProjection(int cx, int cy) override;

@@ -164,12 +164,14 @@ TEST_F(HostExportTest, WritesTheThreeFilesEscapedWithCrLf) {
     // A roof outstanding with db 0 writes neither db nor dh.
     EXPECT_EQ(xml.find("dh="), std::string::npos);
 
-    // The CSV quotes the system text and the position's second text.
+    // The CSV quotes the system text and the position's second text; the
+    // deck's article stands at the working level's height (2.0) plus its
+    // position's offset (0.2).
     const std::vector<std::string> lines = LinesOf(csv);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(
         lines[0],
-        "\"Stahl & <Alu>, \"\"0,73\"\"\",1,1,2,HB,33,L.2607.250,1.100,2.700,0.200,0.000,-0.000,"
+        "\"Stahl & <Alu>, \"\"0,73\"\"\",1,1,2,HB,33,L.2607.250,1.100,2.700,2.200,0.000,-0.000,"
         "0.000,-1.000,0,\"key, \"\"1\"\"\"");
 
     // YAML: the wall name with a colon is quoted.
@@ -185,9 +187,10 @@ TEST_F(HostExportTest, GridPlacementsAndTheColLevEntries) {
     EXPECT_NE(xml.find("<Column index=\"2\" length=\"0.200\" length_kind=\"A\">"),
               std::string::npos);
     // Deck 'B' of field kind 'H' on a level of width -0.3 in a depth of
-    // 0.7: moved back by the bay's length and height, 0.4 across.
+    // 0.7: moved back by the bay's length, 0.4 across, at the working
+    // level's height (0.5 + 0.5 + 1.0), where the views draw it.
     EXPECT_NE(
-        xml.find("<Component index=\"0\" X=\"1.000\" Y=\"2.400\" Z=\"0.000\" dZTurn=\"0.000\" "
+        xml.find("<Component index=\"0\" X=\"1.000\" Y=\"2.400\" Z=\"2.000\" dZTurn=\"0.000\" "
                  "Ext_Kind=\"B\" Ext_Type=\"411\""),
         std::string::npos)
         << xml;
@@ -251,7 +254,7 @@ TEST_F(HostExportTest, ATurnedScaffoldTurnsItsComponents) {
     // The 0.4 across now runs along -x; the turn of the depth and column
     // stays 0.
     EXPECT_NE(
-        xml.find("<Component index=\"0\" X=\"0.600\" Y=\"2.000\" Z=\"0.000\" dZTurn=\"0.000\""),
+        xml.find("<Component index=\"0\" X=\"0.600\" Y=\"2.000\" Z=\"2.000\" dZTurn=\"0.000\""),
         std::string::npos)
         << xml;
 }

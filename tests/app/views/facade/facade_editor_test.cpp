@@ -2,6 +2,7 @@
 // dragged and typed, an opening drawn, the rigged scaffold's sections,
 // extensions, field lengths and layers edited; every edit one undo step,
 // and the saved project reads back with every change.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -9,12 +10,16 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/dialogs/extension_kind_combo.h"
 #include "app/model/circular_wall.h"
+#include "app/model/gl_settings.h"
 #include "app/model/scaffold/stripe_settings.h"
 #include "app/views/facade/scaffold_grid_edits.h"
 #include "tests/app/views/facade/facade_editor_fixture.h"
+#include "platform/gl/gl_capture.h"
+#include "tests/app/views/scaffold_gl_support.h"
 
 namespace {
 
@@ -697,6 +702,133 @@ TEST_F(FacadeEditorTest, TheViewFitsItsWindowAndKeepsToThePlansSceneSize) {
     const double w = side->m_sceneW;
     side->OnMouseWheel(0, 120, {10, 10});
     EXPECT_LT(side->m_sceneW, w);
+}
+
+// The rulers' major lines stand ten grid spacings apart in x and in y, the
+// spacings as the grid draws them: the automatic step, or each own spacing
+// doubled until it covers 3 pixels.
+TEST_F(FacadeEditorTest, TheRulersFollowTheGridAsItIsDrawnInEachDirection) {
+    OpenEditor(1);
+    struct Case {
+        double uppX, uppY;
+        bool own;
+        double gridX, gridY;
+        double rulerX, rulerY;
+    };
+    const std::vector<Case> cases = {
+        {0.02, 0.02, false, 0.0, 0.0, 5.0, 5.0},      // automatic 0.5
+        {1.5, 1.5, false, 0.0, 0.0, 500.0, 500.0},    // automatic 50
+        {0.02, 0.02, true, 0.01, 0.01, 0.8, 0.8},     // 0.01 doubled three times
+        {0.02, 0.02, true, 0.5, 0.01, 5.0, 0.8},      // each its own
+        {0.01, 0.04, true, 0.05, 0.05, 0.5, 2.0},     // 5 pixels in x, 1.25 in y
+        {0.02, 0.02, true, 0.0, 0.3, 5.0, 5.0},       // a zero spacing: automatic
+        {0.02, 0.02, false, 0.25, 0.25, 5.0, 5.0},    // own grid off
+    };
+    const auto window = side->m_window;
+    for (const Case& c : cases) {
+        side->m_window[2] = c.uppX;
+        side->m_window[5] = c.uppY;
+        side->m_gridOn = c.own;
+        side->m_gridX = c.gridX;
+        side->m_gridY = c.gridY;
+        const auto r = side->RulerSpacing();
+        EXPECT_NEAR(r[0], c.rulerX, 1e-9) << c.uppX << " " << c.gridX;
+        EXPECT_NEAR(r[1], c.rulerY, 1e-9) << c.uppY << " " << c.gridY;
+    }
+    side->m_window = window;
+
+    // Drawn: with an own grid of 0.5 x 0.01 m at the fitted scale, the
+    // vertical ruler lines stand 5 m apart and the horizontal ones 0.8 m
+    // (or what the doubling gives at this scale).
+    side->m_gridOn = true;
+    side->m_gridX = 0.5;
+    side->m_gridY = 0.01;
+    const auto expected = side->RulerSpacing();
+    ASSERT_NE(expected[0], expected[1]);
+    const GL_Settings kept = g_GLSettings;
+    g_GLSettings.m_grid.modeShowGrid = 0;
+    g_GLSettings.m_grid.modeShowAxis = 0;
+    ASSERT_TRUE(side->m_hRC && side->m_hRC->MakeCurrent());
+    const platform::GlFeedbackResult fed = platform::CaptureFeedback([&] { side->OnPaint(); });
+    g_GLSettings = kept;
+    // The ruler lines run from edge to edge of the view.
+    std::vector<double> xs, ys;
+    for (const auto& item : fed.items) {
+        if (item.vertices.size() != 2 || item.kind == platform::GlFeedbackKind::kPolygon) continue;
+        const auto& a = item.vertices[0];
+        const auto& b = item.vertices[1];
+        if (std::fabs(a.x - b.x) < 0.01 && std::fabs(a.y - b.y) > side->m_cy - 2)
+            xs.push_back(side->m_window[0] + a.x * side->m_window[2]);
+        if (std::fabs(a.y - b.y) < 0.01 && std::fabs(a.x - b.x) > side->m_cx - 2)
+            ys.push_back(side->m_window[3] + a.y * side->m_window[5]);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ASSERT_GE(xs.size(), 2u);
+    ASSERT_GE(ys.size(), 2u);
+    for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], expected[0], 1e-3);
+    for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], expected[1], 1e-3);
+    platform::ReleaseCurrentGlContext();
+}
+
+// A wall with a photo shows it in its editor when the document shows wall
+// photos: the photo's texels tinted by the face colour, the roof overstand
+// over it; without the switch the plain face.
+TEST_F(FacadeEditorTest, TheWallsPhotoShowsOnItsFace) {
+    OpenEditor(1);
+    ASSERT_TRUE(side->m_hRC && side->m_hRC->MakeCurrent());
+    // A photo of two texels: green on the left half, blue on the right.
+    GLuint photo = 0;
+    glGenTextures(1, &photo);
+    ASSERT_NE(photo, 0u);
+    glBindTexture(GL_TEXTURE_2D, photo);
+    const uint8_t texels[] = {0, 255, 0, 255, 0, 0, 255, 255};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    c_Wall& wall = *doc->GetWall(1);
+    wall.m_hasTexture = 1;
+    wall.m_texture = photo;
+
+    const auto colourAt = [&](double x, double z) {
+        const platform::Point w = side->WorldToWindow(t_Point{x, 0.0, z});
+        glFinish();
+        auto* drawable = dynamic_cast<platform::OsMesaBuffer*>(platform::CurrentGlDrawable());
+        return drawable->Pixel(w.x, side->m_cy - 1 - w.y);
+    };
+    const auto& face = g_GLSettings.m_sv.edited_color;  // red in the lowest byte
+    // Without the switch: the face colour (translucent over the walls
+    // behind), no photo.
+    side->OnPaint();
+    auto left = colourAt(2.0, 4.0);
+    EXPECT_GT(left[0], 150);
+    EXPECT_GT(left[2], 100);
+
+    // The document's switch reaches the view with its update.
+    doc->m_bShowWallPhotos = true;
+    doc->UpdateAllViews(nullptr, 20, nullptr);
+    ASSERT_TRUE(side->m_showWallPhotos);
+    ASSERT_TRUE(side->m_hRC->MakeCurrent());
+    side->OnPaint();
+    scaffoldtest::KeepBuffer("facade-wall-photo");
+    left = colourAt(2.0, 4.0);
+    const auto right = colourAt(8.0, 4.0);
+    // Green and blue, each times the face colour's channel.
+    EXPECT_LT(left[0], 10);
+    EXPECT_NEAR(left[1], int((face >> 8) & 0xFF), 4);
+    EXPECT_LT(left[2], 10);
+    EXPECT_LT(right[0], 10);
+    EXPECT_LT(right[1], 10);
+    EXPECT_NEAR(right[2], int((face >> 16) & 0xFF), 4);
+    // The opening still shows as the wall's hole: no photo there.
+    const auto hole = colourAt(5.0, 1.6);
+    EXPECT_FALSE(hole[0] < 10 && hole[2] < 10) << int(hole[0]) << " " << int(hole[1]);
+
+    wall.m_hasTexture = 0;
+    wall.m_texture = 0;
+    glDeleteTextures(1, &photo);
+    platform::ReleaseCurrentGlContext();
 }
 
 TEST_F(FacadeEditorTest, SectionsAreNumberedAndDeletedByTheirNeighbours) {

@@ -298,12 +298,14 @@ TEST_F(SceneProgram, HintsIdleTurnAndHeightSwing) {
     CPresentationView* view = Open3D(*doc);
     ASSERT_NE(view, nullptr);
 
-    int before = view->InvalidateCount();
-    view->OnUpdate(nullptr, 19, nullptr);
-    EXPECT_EQ(view->InvalidateCount(), before);
-    view->OnUpdate(nullptr, 5, nullptr);
-    view->OnUpdate(nullptr, 0, nullptr);
-    EXPECT_EQ(view->InvalidateCount(), before + 2);
+    // Every update redraws the view, active or not: settings (0), a new
+    // wall (5), an edit in the facade editor (18), a rigging run (19), an
+    // undo or redo (20).
+    for (const long hint : {0L, 5L, 11L, 18L, 19L, 20L}) {
+        const int before = view->InvalidateCount();
+        view->OnUpdate(nullptr, hint, nullptr);
+        EXPECT_EQ(view->InvalidateCount(), before + 1) << hint;
+    }
 
     // Without render-on-idle and rotation the idle turn leaves the view be;
     // in orbit mode the first switch raises the first turning angle.

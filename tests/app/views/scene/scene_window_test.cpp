@@ -144,6 +144,66 @@ TEST_F(SceneWindows, AnIdleViewIsNotRedrawnATurningOneIs) {
     EXPECT_EQ(scene->Paints(), stopped);
 }
 
+// The pixels in the colours of the scaffold's parts between two window
+// points of a picture.
+int ScaffoldPixels(const platform::Image& picture, platform::Point a, platform::Point b) {
+    const auto near = [](const auto& c, const std::array<float, 3>& part) {
+        return std::abs(c.r - int(part[0] * 255)) < 16 && std::abs(c.g - int(part[1] * 255)) < 16 &&
+               std::abs(c.b - int(part[2] * 255)) < 16;
+    };
+    int n = 0;
+    for (int y = std::max(0, std::min(a.y, b.y)); y <= std::min(picture.height - 1, std::max(a.y, b.y));
+         ++y)
+        for (int x = std::max(0, std::min(a.x, b.x));
+             x <= std::min(picture.width - 1, std::max(a.x, b.x)); ++x) {
+            const auto c = ColourAt(picture, x, y);
+            if (near(c, scaffolddraw::kTubeColour) || near(c, scaffolddraw::kDeckColour)) ++n;
+        }
+    return n;
+}
+
+// Tiled windows, the rigging undone from the menu while the facade editor
+// is active: the 3-D view beside it drops the scaffold at once, without
+// being clicked or turned.
+TEST_F(SceneWindows, AnInactiveViewRedrawsWhenTheRiggingIsUndone) {
+    ASSERT_TRUE(app_->SendCommand(cmd::kRigging));
+    ASSERT_TRUE(Doc().m_bScaffoldExists);
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    CPresentationView* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_WINDOW_TILE_VERT));
+    drv::ProcessEvents(300);
+    platform::Frame* active = g_MainFrame->MDIGetActive();
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(active->GetActiveView(), scene) << "the facade editor is the active one";
+    ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > 0; }));
+    drv::ProcessEvents(300);
+    const auto low = scene->ToWindow(t_Point{1, -0.05, 0.5});
+    const auto high = scene->ToWindow(t_Point{9, -0.05, 5.5});
+    ASSERT_TRUE(low && high);
+    const int rigged = ScaffoldPixels(drv::Grab(*scene), *low, *high);
+    EXPECT_GT(rigged, 300);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "scene-tiled-rigged.png");
+
+    // The menu names what it undoes.
+    bool named = false;
+    for (int menu = 0; menu < 8 && !named; ++menu)
+        for (const auto& item : drv::OpenMenu({menu}))
+            if (item.id == platform::ID_EDIT_UNDO)
+                named = item.text.find("Rückgängig: Rüstung") != std::string::npos;
+    EXPECT_TRUE(named);
+    const int paints = scene->Paints();
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_EDIT_UNDO));
+    ASSERT_FALSE(Doc().m_bScaffoldExists);
+    ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > paints; }));
+    drv::ProcessEvents(200);
+    EXPECT_NE(g_MainFrame->MDIGetActive()->GetActiveView(), scene);
+    const platform::Image undone = drv::Grab(*scene);
+    KeepScreenshot(drv::Grab(*g_MainFrame), "scene-tiled-undone.png");
+    EXPECT_LT(ScaffoldPixels(undone, *low, *high), rigged / 20);
+}
+
 TEST_F(SceneWindows, TheSettingsSheetComesUpAndCancelKeepsTheRecord) {
     const GL_Settings before = g_GLSettings;
     std::vector<std::string> texts;
