@@ -46,6 +46,8 @@ CFrameGl::~CFrameGl() {
 }
 
 bool CFrameGl::SetUp() {
+    // The views' frames keep their memory from one frame to the next.
+    platform::SettleHeapForFrames();
     OglEnvironment& env = GetOglEnvironment();
     platform::GlSurfaceFormat format;
     if (!backend_.ChooseFormat(env.pixelFormat, &format)) {
