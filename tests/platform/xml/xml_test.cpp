@@ -127,7 +127,7 @@ std::vector<std::string> Scan(const std::string& text, const std::vector<std::st
 
 TEST(XmlScanner, SeesTheElementsAndAttributeValuesTheParsedDocumentHolds) {
     const std::vector<std::string> asked = {"a", "b", "name", "z"};
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    std::vector<std::pair<std::string, std::string>> cases = {
         {"nesting and order", "<r a=\"1\"><s a=\"2\"><t/></s><!-- c --><?pi x?><s b=\"3\"/></r>"},
         {"references", "<r a=\"x &amp; &quot;y&quot; &lt;z&gt; &apos;\" b=\"&#38;&#x26;&#60;&#228;\"/>"},
         {"a reference spelled out", "<r a=\"&amp;#38;&amp;amp;\" b=\"&#38;#38;\"/>"},
@@ -135,8 +135,19 @@ TEST(XmlScanner, SeesTheElementsAndAttributeValuesTheParsedDocumentHolds) {
         {"not ASCII", "<r name=\"Alu-Rahmengerüst 0,73 m\" a=\"€ &amp; ä\"/>"},
         {"empty and missing", "<r a=\"\"><s/></r>"},
         {"prefixes", "<p:r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" q:a=\"1\" b=\"2\"><p:s q:name=\"n\"/></p:r>"},
+        {"a byte-order mark", "\xEF\xBB\xBF<r a=\"1\"/>"},
+        {"another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"ä\"/>"},
+        {"UTF-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"ä\"/>"},
         {"declaration and text", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>text<s z=\"0.3\">&amp;</s><![CDATA[<t>]]></r>"},
     };
+    // Large enough that the parser reads it in many pieces.
+    std::string large = "<?xml version=\"1.0\"?>\n<r>\n";
+    for (int i = 0; i < 4000; ++i) {
+        large += "<s a=\"" + std::to_string(i) + "\" b=\"x &amp; y\">\n  <t name=\"L.Ä" +
+                 std::to_string(i % 7) + "\" z=\"0.30\"/>\n  <u/>text\n</s>\n";
+    }
+    large += "</r>\n";
+    cases.emplace_back("large", large);
     for (const auto& [what, text] : cases) {
         std::vector<std::string> tree;
         WalkTree(XmlDocument::Parse(text, "sample").Root(), 1, asked, tree);
@@ -169,6 +180,9 @@ TEST(XmlScanner, RefusesWhatTheDocumentReaderRefusesWithTheSameText) {
         {"two roots", "<r/><r/>", {}},
         {"empty", "", {}},
         {"not UTF-8", "<r a=\"\xFF\"/>", {}},
+        {"not UTF-8 at the start", "\xFF<r/>", {}},
+        {"UTF-16 signs", std::string("<\0?\0x\0m\0l\0>\0", 12), {}},
+        {"a NUL byte", std::string("<r>\0</r>", 8), {}},
         {"too large", "<r>12345</r>", small},
     };
     for (const auto& [what, text, limits] : cases) {
