@@ -2,10 +2,6 @@
 
 #include <atomic>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitised builds: what the GL drivers (Mesa's offscreen and window
 // drivers) and the window system's libraries beneath them keep for the
@@ -126,20 +122,6 @@ GlCurrentScope::GlCurrentScope(GlContext* context) {
 
 GlCurrentScope::~GlCurrentScope() {
     if (made_ != nullptr) made_->DoneCurrent();
-}
-
-bool SettleHeapForFrames() {
-#if defined(__GLIBC__)
-    constexpr int kMmapThreshold = 32 << 20;
-    constexpr int kTrimThreshold = 64 << 20;
-    // Both settings end glibc's adaptation; both are needed: a fixed trim
-    // threshold alone would leave blocks above 128 KiB mapped and unmapped
-    // every frame.
-    return mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1 &&
-           mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
-#else
-    return false;
-#endif
 }
 
 }  // namespace platform

@@ -157,17 +157,4 @@ public:
     virtual GlCreateResult CreateContext(const GlSurfaceRequest& surface, GlContext* shareWith) = 0;
 };
 
-// Settles the C library's heap for a process that draws frames.  A frame
-// allocates and frees megabytes (the software rasteriser's bins, the views'
-// batches).  glibc adapts its thresholds to the largest block freed so far,
-// so the same frame either keeps its memory or, when only smaller blocks had
-// been freed before, hands the top of the heap back to the system at its
-// end and faults every page in again in the next frame: the plan's labelled
-// frame cost 1.7 times as much after frames without labels.  The thresholds
-// are fixed where glibc's adaptation ends at most (blocks up to 32 MiB from
-// the heap, up to 64 MiB of free top kept), so a frame's cost no longer
-// depends on what ran before.  Idempotent; false where the C library has no
-// such settings (or a sanitizer's allocator stands in for it).
-bool SettleHeapForFrames();
-
 }  // namespace platform
