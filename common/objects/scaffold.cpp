@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "common/debug_output.h"
@@ -109,6 +110,7 @@ void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
     WalkState state;
     // The depth of the innermost element the walk is in.
     int visited = 0;
+    std::map<std::string, std::optional<std::pair<int32_t, int32_t>>, std::less<>> pollingPaths;
     platform::XmlScanHandlers handlers;
     handlers.start = [&](const platform::XmlStartTag& element) {
         const int depth = element.Depth();
@@ -125,8 +127,23 @@ void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
                 state.wallNo = IntAttribute(element, "Related_Wall");
                 if (auto systemUI = element.Attribute("System_ui")) {
                     state.systemUI = std::move(*systemUI);
-                    LookupPollingPath(staticDataBase, state.systemUI, state.manufactNo,
-                                      state.systemNo);
+                    // Each system identifier is looked up once per export
+                    // (every stripe names one); the list keeps the last
+                    // lookup as LookupPollingPath leaves it.
+                    auto known = pollingPaths.find(state.systemUI);
+                    if (known == pollingPaths.end()) {
+                        known = pollingPaths
+                                    .emplace(state.systemUI,
+                                             QueryPollingPath(staticDataBase, state.systemUI))
+                                    .first;
+                    }
+                    SystemUI = state.systemUI;
+                    if (known->second) {
+                        state.manufactNo = known->second->first;
+                        state.systemNo = known->second->second;
+                    }
+                    ManufactNo = state.manufactNo;
+                    SystemNo = state.systemNo;
                 } else {
                     state.manufactNo = IntAttribute(element, "Manufact_No");
                     state.systemNo = IntAttribute(element, "System_No");
@@ -213,23 +230,31 @@ void TAAScaffoldList::LookupPollingPath(const std::filesystem::path& dataBaseNam
                                         std::string_view systemUI, int32_t& manufactNo,
                                         int32_t& systemNo) {
     COMMON_TRACE_METHOD("TAAScaffoldList.LookupPollingPath");
-    SetDataBaseName(dataBaseName);
     SystemUI = systemUI;
     ManufactNo = manufactNo;
     SystemNo = systemNo;
+    if (const auto found = QueryPollingPath(dataBaseName, SystemUI)) {
+        ManufactNo = found->first;
+        SystemNo = found->second;
+    }
+    manufactNo = ManufactNo;
+    systemNo = SystemNo;
+}
+
+std::optional<std::pair<int32_t, int32_t>> TAAScaffoldList::QueryPollingPath(
+    const std::filesystem::path& dataBaseName, std::string_view systemUI) {
+    SetDataBaseName(dataBaseName);
+    const std::string key(systemUI);
+    std::optional<std::pair<int32_t, int32_t>> found;
     ExecuteOnDatabase(
         [&](TDatabaseCycle& cycle) {
             platform::Statement rows = cycle.dbMain.Prepare(
                 "select Manufact_No, System_No from PollingPath where System_ui = ?");
-            rows.BindAll({SystemUI});
-            while (rows.Step()) {
-                ManufactNo = rows.Int(0);
-                SystemNo = rows.Int(1);
-            }
+            rows.BindAll({key});
+            while (rows.Step()) found = std::pair(rows.Int(0), rows.Int(1));
         },
         platform::OpenMode::ReadOnly);
-    manufactNo = ManufactNo;
-    systemNo = SystemNo;
+    return found;
 }
 
 void TAAScaffoldList::DoCreateTable(TDatabaseCycle& cycle) {
