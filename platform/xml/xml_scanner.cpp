@@ -2,8 +2,10 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/encoding.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -150,6 +152,19 @@ void EndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     }
 }
 
+// The text handed to the parser piece by piece.
+struct Pieces {
+    std::string_view rest;
+};
+
+int ReadPiece(void* context, char* buffer, int length) {
+    auto& pieces = *static_cast<Pieces*>(context);
+    const std::size_t n = std::min(pieces.rest.size(), static_cast<std::size_t>(std::max(length, 0)));
+    std::memcpy(buffer, pieces.rest.data(), n);
+    pieces.rest.remove_prefix(n);
+    return static_cast<int>(n);
+}
+
 struct FreeParserContext {
     void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
 };
@@ -197,8 +212,23 @@ void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHand
     // The options of XmlDocument::Parse: no network, no DTD loading, no
     // entity substitution, no messages on stderr, the parser's own limits.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), utf8Text.data(),
-                                      static_cast<int>(utf8Text.size()), nullptr, "UTF-8", options);
+    const int size = static_cast<int>(utf8Text.size());
+    // The document reader names the encoding, and the parser then converts
+    // the text piece by piece, moving the rest of it down after every piece:
+    // time that grows with the square of the size (seconds at 100 MB).  A
+    // text that starts as UTF-8 or ASCII is read without conversion and with
+    // its declared encoding ignored, which gives the same characters; one
+    // whose first bytes name another encoding is read as the reader reads it.
+    const xmlCharEncoding detected =
+        size >= 4 ? xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(utf8Text.data()), 4)
+                  : XML_CHAR_ENCODING_NONE;
+    const bool asIs = detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8;
+    // The parser pulls the text in pieces, as it reads a file, instead of
+    // copying all of it into a buffer of its own first.
+    scan::Pieces pieces{utf8Text};
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt.get(), scan::ReadPiece, nullptr, &pieces, nullptr,
+                                  asIs ? nullptr : "UTF-8",
+                                  asIs ? options | XML_PARSE_IGNORE_ENC : options);
     if (doc) xmlFreeDoc(doc);
     if (state.doctypeSeen) {
         throw XmlError(source + ": XML with a document type declaration is not accepted");
