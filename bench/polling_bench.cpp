@@ -4,10 +4,10 @@
 // and article lists, costing) until the command is done.  The program runs
 // hidden on an install tree in a temporary folder.  The sample house, and
 // generated buildings of 200 and 1000 walls (each about 6.7 m, 20 m high,
-// one stripe per wall) for the growth.  The kernel's step at the end of
-// the bracket (the weights, times and prices of the field records from the
-// parts of the host export, and the article lists) also on its own, on the
-// files one served request left.
+// one stripe per wall) for the growth.  Each request ends with the kernel's
+// article step (the weights, times and prices of the field records from the
+// parts the export places on them, read back from the export); the counters
+// give the export's size and the parts the article list counted.
 //
 // With CORVANE_BENCH_KEEP naming a folder, the files of each benchmark's last
 // request (the folders Import and Export of its install tree) are copied
@@ -32,7 +32,6 @@
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
 #include "platform/registry/registry.h"
-#include "rigging/storage/field_store.h"
 #include "tests/rigging/driver/building.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +180,21 @@ void RoundTrips(benchmark::State& state, const std::string& name, const std::str
             break;
         }
     }
+    // What the article step read and counted in the last request.
+    std::error_code ec;
+    const auto exportBytes = fs::file_size(program.Install() / "Import" / name, ec);
+    state.counters["export_MB"] = ec ? 0.0 : double(exportBytes) / (1 << 20);
+    double parts = 0;
+    const std::string articles =
+        platform::ReadFile(program.Install() / "Export/Artcles.csv").value_or("");
+    for (size_t at = articles.find('\n'); at != std::string::npos;) {
+        const size_t end = articles.find('\n', at + 1);
+        const std::string line = articles.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        const size_t comma = line.rfind(',');
+        if (comma != std::string::npos) parts += std::atof(line.c_str() + comma + 1);
+        at = end;
+    }
+    state.counters["parts"] = parts;
 }
 
 void BM_PollingRoundTripHouse(benchmark::State& state) {
@@ -194,40 +208,6 @@ void BM_PollingRoundTripBuilding(benchmark::State& state) {
     state.SetComplexityN(walls);
 }
 BENCHMARK(BM_PollingRoundTripBuilding)
-    ->Arg(200)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-
-// The end of the bracket's article step alone: the field records of a served
-// request get the weights, times and prices of the parts its export (tens of
-// megabytes) places on them; the article lists are written.
-void BM_PollingArticleWeights(benchmark::State& state) {
-    const auto walls = static_cast<int32_t>(state.range(0));
-    HiddenProgram program;
-    if (!program.Problem().empty()) {
-        state.SkipWithError(program.Problem().c_str());
-        return;
-    }
-    program.PlaceProject("building.xml", BuildingXml(walls));
-    if (const std::string problem = program.Request("building.xml"); !problem.empty()) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
-    const fs::path base = program.Install();
-    std::error_code ec;
-    const auto exportBytes = fs::file_size(base / "Import/building.xml", ec);
-    for (auto _ : state) {
-        state.PauseTiming();
-        bravik::TFieldRecStorage store;
-        store.LoadFromFile(base / "Import/building_FRS.csv");
-        state.ResumeTiming();
-        store.UpdateWeightTimePrice(base, "", "", "building.xml");
-    }
-    state.counters["export_MB"] = ec ? 0.0 : double(exportBytes) / (1 << 20);
-    state.SetComplexityN(walls);
-}
-BENCHMARK(BM_PollingArticleWeights)
     ->Arg(200)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
