@@ -4,7 +4,15 @@
 // and article lists, costing) until the command is done.  The program runs
 // hidden on an install tree in a temporary folder.  The sample house, and
 // generated buildings of 200 and 1000 walls (each about 6.7 m, 20 m high,
-// one stripe per wall) for the growth.
+// one stripe per wall) for the growth.  Each request ends with the kernel's
+// article step (the weights, times and prices of the field records from the
+// parts the export places on them, read back from the export); the counters
+// give the export's size and the parts the article list counted.
+//
+// With CORVANE_BENCH_KEEP naming a folder, the files of each benchmark's last
+// request (the folders Import and Export of its install tree) are copied
+// there below the benchmark's name, so that two builds' outputs can be
+// compared byte for byte.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -110,6 +118,7 @@ public:
     }
     ~HiddenProgram() {
         app_.reset();
+        KeepOutputs();
         std::error_code ec;
         if (!scratch_.empty()) fs::remove_all(scratch_, ec);
     }
@@ -130,7 +139,24 @@ public:
         return result_->completed ? std::string() : "not completed: " + result_->problem;
     }
 
+    const fs::path& Install() const { return install_; }
+    // The folder the outputs are kept in on leaving (see above).
+    void KeepAs(const std::string& name) { keepAs_ = name; }
+
 private:
+    void KeepOutputs() const {
+        const char* keep = getenv("CORVANE_BENCH_KEEP");
+        if (keep == nullptr || *keep == '\0' || keepAs_.empty() || install_.empty()) return;
+        const fs::path target = fs::path(keep) / keepAs_;
+        std::error_code ec;
+        fs::remove_all(target, ec);
+        for (const char* folder : {"Import", "Export"}) {
+            fs::create_directories(target / folder, ec);
+            fs::copy(install_ / folder, target / folder, fs::copy_options::recursive, ec);
+        }
+    }
+
+    std::string keepAs_;
     fs::path scratch_;
     fs::path install_;
     std::unique_ptr<CVELMApp> app_;
@@ -138,12 +164,14 @@ private:
     std::string problem_;
 };
 
-void RoundTrips(benchmark::State& state, const std::string& name, const std::string& xml) {
+void RoundTrips(benchmark::State& state, const std::string& name, const std::string& xml,
+                const std::string& keepAs) {
     HiddenProgram program;
     if (!program.Problem().empty()) {
         state.SkipWithError(program.Problem().c_str());
         return;
     }
+    program.KeepAs(keepAs);
     program.PlaceProject(name, xml);
     for (auto _ : state) {
         const std::string problem = program.Request(name);
@@ -152,16 +180,31 @@ void RoundTrips(benchmark::State& state, const std::string& name, const std::str
             break;
         }
     }
+    // What the article step read and counted in the last request.
+    std::error_code ec;
+    const auto exportBytes = fs::file_size(program.Install() / "Import" / name, ec);
+    state.counters["export_MB"] = ec ? 0.0 : double(exportBytes) / (1 << 20);
+    double parts = 0;
+    const std::string articles =
+        platform::ReadFile(program.Install() / "Export/Artcles.csv").value_or("");
+    for (size_t at = articles.find('\n'); at != std::string::npos;) {
+        const size_t end = articles.find('\n', at + 1);
+        const std::string line = articles.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        const size_t comma = line.rfind(',');
+        if (comma != std::string::npos) parts += std::atof(line.c_str() + comma + 1);
+        at = end;
+    }
+    state.counters["parts"] = parts;
 }
 
 void BM_PollingRoundTripHouse(benchmark::State& state) {
-    RoundTrips(state, "house.xml", SampleText("house.xml"));
+    RoundTrips(state, "house.xml", SampleText("house.xml"), "house");
 }
 BENCHMARK(BM_PollingRoundTripHouse)->Unit(benchmark::kMillisecond);
 
 void BM_PollingRoundTripBuilding(benchmark::State& state) {
     const auto walls = static_cast<int32_t>(state.range(0));
-    RoundTrips(state, "building.xml", BuildingXml(walls));
+    RoundTrips(state, "building.xml", BuildingXml(walls), "building-" + std::to_string(walls));
     state.SetComplexityN(walls);
 }
 BENCHMARK(BM_PollingRoundTripBuilding)

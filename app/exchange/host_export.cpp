@@ -117,6 +117,12 @@ public:
     explicit Exporter(CVELMDoc& doc) : doc_(doc) {}
 
     void Run() {
+        // The texts run to tens of megabytes: room for them is made once
+        // (pages never written cost nothing) instead of by doubling, which
+        // copies them again and again into fresh memory.
+        const std::size_t components = ComponentCount();
+        xml_.reserve(4096 + components * 640);
+        csv_.reserve(1024 + components * 224);
         xml_ += "<?xml version=\"1.0\" ?>\n<Tekrin>\n";
         LogPrintf("???? m_bModulFrameOptimization %d\n", doc_.ModularFrameOptimization ? 1 : 0);
         Walls();
@@ -128,6 +134,29 @@ public:
     }
 
     std::string xml_, csv_, yaml_;
+
+private:
+    std::size_t ComponentCount() const {
+        std::size_t n = 0;
+        for (const TStripe* stripe : doc_.m_Stripes.Elements()) {
+            if (stripe == nullptr || !stripe->Scaffold) continue;
+            for (int d = 0; d < stripe->Scaffold->Depths.GetSize(); ++d) {
+                const TDepth* depth = stripe->Scaffold->Depths.GetAt(d);
+                if (depth == nullptr) continue;
+                for (int c = 0; c < depth->Columns.GetSize(); ++c) {
+                    const TColumn* column = depth->Columns.GetAt(c);
+                    if (column == nullptr) continue;
+                    for (int l = 0; l < column->Levels.GetSize(); ++l) {
+                        if (const TLevel* level = column->Levels.GetAt(l))
+                            n += std::size_t(level->Components.GetSize());
+                    }
+                }
+            }
+        }
+        return n;
+    }
+
+public:
 
 private:
     void Walls() {

@@ -11,6 +11,7 @@
 #include "app/frame/stand_in_views.h"
 #include "app/model/gl_settings.h"
 #include "platform/base/files.h"
+#include "platform/base/heap.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
@@ -223,6 +224,9 @@ static void TranslateFrameworkTexts() {
 }
 
 bool CVELMApp::InitInstance() {
+    // Frames and served requests allocate and free megabytes: their cost
+    // must not depend on what the process freed before.
+    platform::SettleHeap();
     if (options_.hidden) platform::MessageBoxService::SetUnattended(true);
     SetRegistryKey(kProfileCompany);
 

@@ -11,6 +11,7 @@
 #include "app/views/label_batch.h"
 #include "app/views/ogl_view_base.h"
 #include "app/views/scaffold_drawing.h"
+#include "platform/base/heap.h"
 #include "platform/ui/application.h"
 
 namespace {
@@ -46,6 +47,10 @@ CFrameGl::~CFrameGl() {
 }
 
 bool CFrameGl::SetUp() {
+    // The views' frames keep their memory from one frame to the next (the
+    // program settles the heap at its start; a frame set up without it, as
+    // in the benchmarks, gets the same).
+    platform::SettleHeap();
     OglEnvironment& env = GetOglEnvironment();
     platform::GlSurfaceFormat format;
     if (!backend_.ChooseFormat(env.pixelFormat, &format)) {

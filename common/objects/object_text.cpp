@@ -67,6 +67,10 @@ std::string ReadTextFile(const std::filesystem::path& fileName) {
         }
         return platform::Utf16ToUtf8(units);
     }
+    // UTF-8 without a byte-order mark, the common case, is handed on as
+    // read: exports run to tens of megabytes.
+    if (!bytes->starts_with("\xEF\xBB\xBF") && platform::IsValidUtf8(*bytes))
+        return std::move(*bytes);
     return platform::DecodeText(*bytes);
 }
 

@@ -1,11 +1,13 @@
 #include "common/objects/scaffold.h"
 
+#include <array>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "common/debug_output.h"
 #include "common/objects/object_text.h"
-#include "platform/xml/xml_document.h"
+#include "platform/xml/xml_scanner.h"
 
 namespace common {
 
@@ -41,35 +43,40 @@ struct WalkState {
     double height = 0;
 };
 
-std::string AttributeText(const platform::XmlElement& element, std::string_view name) {
+std::string AttributeText(const platform::XmlStartTag& element, std::string_view name) {
     const auto value = element.Attribute(name);
     if (!value) {
-        throw Exception("polling export: element " + element.Name() + " lacks the attribute " +
-                        std::string(name));
+        throw Exception("polling export: element " + std::string(element.Name()) +
+                        " lacks the attribute " + std::string(name));
     }
     return *value;
 }
 
-int32_t IntAttribute(const platform::XmlElement& element, std::string_view name) {
+int32_t IntAttribute(const platform::XmlStartTag& element, std::string_view name) {
     const std::string text = AttributeText(element, name);
     const auto value = platform::ParseInt(text);
     if (!value || *value < std::numeric_limits<int32_t>::min() ||
         *value > std::numeric_limits<int32_t>::max()) {
         throw Exception("polling export: '" + text + "' is not a valid integer value (" +
-                        element.Name() + " " + std::string(name) + ")");
+                        std::string(element.Name()) + " " + std::string(name) + ")");
     }
     return static_cast<int32_t>(*value);
 }
 
-double FloatAttribute(const platform::XmlElement& element, std::string_view name) {
+double FloatAttribute(const platform::XmlStartTag& element, std::string_view name) {
     const std::string text = AttributeText(element, name);
     const auto value = platform::ParseDouble(text, '.');
     if (!value) {
         throw Exception("polling export: '" + text + "' is not a valid floating point value (" +
-                        element.Name() + " " + std::string(name) + ")");
+                        std::string(element.Name()) + " " + std::string(name) + ")");
     }
     return *value;
 }
+
+// The elements the walk visits, by depth (the root is depth 1): below each
+// visited element only its children of the next name.
+constexpr std::array<std::string_view, 9> kWalkNames = {
+    "", "Tekrin", "Stripe", "Scaffold", "Depth", "Column", "Level", "Component", "Article"};
 
 }  // namespace
 
@@ -96,62 +103,93 @@ void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
     ProjectID = projectID;
     ScaffoldID = scaffoldID;
     Clear();
-    // The XML layer's errors reach callers as the business objects' own.
-    std::optional<platform::XmlDocument> parsed;
-    try {
-        parsed.emplace(platform::XmlDocument::Parse(text, "polling export"));
-    } catch (const platform::XmlError& e) {
-        throw Exception(e.what());
-    }
-    const platform::XmlDocument& document = *parsed;
-    if (!document.HasRoot()) throw Exception("XML document without a root element");
-    const platform::XmlElement root = document.Root();
-    if (root.Name() != "Tekrin")
-        throw Exception("polling export: the root element is " + root.Name() + ", not Tekrin");
-
+    // The export runs to tens of thousands of elements: it is read start tag
+    // by start tag, never held as a document.  The XML layer's errors reach
+    // callers as the business objects' own; a text that is not well-formed
+    // leaves the list empty whatever was read before the fault.
     WalkState state;
-    for (const platform::XmlElement& stripe : root.Children("Stripe")) {
-        state.wallNo = IntAttribute(stripe, "Related_Wall");
-        if (const auto systemUI = stripe.Attribute("System_ui")) {
-            state.systemUI = *systemUI;
-            LookupPollingPath(staticDataBase, state.systemUI, state.manufactNo, state.systemNo);
-        } else {
-            state.manufactNo = IntAttribute(stripe, "Manufact_No");
-            state.systemNo = IntAttribute(stripe, "System_No");
+    // The depth of the innermost element the walk is in.
+    int visited = 0;
+    std::map<std::string, std::optional<std::pair<int32_t, int32_t>>, std::less<>> pollingPaths;
+    platform::XmlScanHandlers handlers;
+    handlers.start = [&](const platform::XmlStartTag& element) {
+        const int depth = element.Depth();
+        if (depth == 1 && element.Name() != "Tekrin") {
+            throw Exception("polling export: the root element is " + std::string(element.Name()) +
+                            ", not Tekrin");
         }
-        for (const platform::XmlElement& scaffold : stripe.Children("Scaffold")) {
-            for (const platform::XmlElement& depth : scaffold.Children("Depth")) {
-                for (const platform::XmlElement& column : depth.Children("Column")) {
-                    state.columnNo = IntAttribute(column, "index");
-                    for (const platform::XmlElement& level : column.Children("Level")) {
-                        state.rowNo = IntAttribute(level, "index");
-                        state.height = FloatAttribute(level, "Z");
-                        for (const platform::XmlElement& component : level.Children("Component")) {
-                            state.serviceNo = IntAttribute(component, "Service_No");
-                            for (const platform::XmlElement& article :
-                                 component.Children("Article")) {
-                                std::string indent = article.Attribute("name").value_or("");
-                                // Parts the export could not name carry "X._".
-                                if (indent.starts_with("X._")) continue;
-                                std::unique_ptr<TAAScaffold> part = NewItem();
-                                part->ProjectID = ProjectID;
-                                part->ScaffoldID = ScaffoldID;
-                                part->Indent = std::move(indent);
-                                part->ManufactNo = state.manufactNo;
-                                part->SystemNo = state.systemNo;
-                                part->ServiceNo = state.serviceNo;
-                                part->SystemUI = state.systemUI;
-                                part->WallNo = state.wallNo;
-                                part->ColumnNo = state.columnNo;
-                                part->RowNo = state.rowNo;
-                                part->Height = state.height;
-                                Add(std::move(part));
-                            }
-                        }
+        if (depth != visited + 1 || depth >= int(kWalkNames.size()) ||
+            element.Name() != kWalkNames[std::size_t(depth)])
+            return;
+        visited = depth;
+        switch (depth) {
+            case 2:  // Stripe
+                state.wallNo = IntAttribute(element, "Related_Wall");
+                if (auto systemUI = element.Attribute("System_ui")) {
+                    state.systemUI = std::move(*systemUI);
+                    // Each system identifier is looked up once per export
+                    // (every stripe names one); the list keeps the last
+                    // lookup as LookupPollingPath leaves it.
+                    auto known = pollingPaths.find(state.systemUI);
+                    if (known == pollingPaths.end()) {
+                        known = pollingPaths
+                                    .emplace(state.systemUI,
+                                             QueryPollingPath(staticDataBase, state.systemUI))
+                                    .first;
                     }
+                    SystemUI = state.systemUI;
+                    if (known->second) {
+                        state.manufactNo = known->second->first;
+                        state.systemNo = known->second->second;
+                    }
+                    ManufactNo = state.manufactNo;
+                    SystemNo = state.systemNo;
+                } else {
+                    state.manufactNo = IntAttribute(element, "Manufact_No");
+                    state.systemNo = IntAttribute(element, "System_No");
                 }
+                break;
+            case 5:  // Column
+                state.columnNo = IntAttribute(element, "index");
+                break;
+            case 6:  // Level
+                state.rowNo = IntAttribute(element, "index");
+                state.height = FloatAttribute(element, "Z");
+                break;
+            case 7:  // Component
+                state.serviceNo = IntAttribute(element, "Service_No");
+                break;
+            case 8: {  // Article
+                std::string indent = element.Attribute("name").value_or("");
+                // Parts the export could not name carry "X._".
+                if (indent.starts_with("X._")) break;
+                std::unique_ptr<TAAScaffold> part = NewItem();
+                part->ProjectID = ProjectID;
+                part->ScaffoldID = ScaffoldID;
+                part->Indent = std::move(indent);
+                part->ManufactNo = state.manufactNo;
+                part->SystemNo = state.systemNo;
+                part->ServiceNo = state.serviceNo;
+                part->SystemUI = state.systemUI;
+                part->WallNo = state.wallNo;
+                part->ColumnNo = state.columnNo;
+                part->RowNo = state.rowNo;
+                part->Height = state.height;
+                Add(std::move(part));
+                break;
             }
+            default:
+                break;
         }
+    };
+    handlers.end = [&](int depth) {
+        if (depth == visited) --visited;
+    };
+    try {
+        platform::ScanXml(text, "polling export", handlers);
+    } catch (const platform::XmlError& e) {
+        Clear();
+        throw Exception(e.what());
     }
 }
 
@@ -192,23 +230,31 @@ void TAAScaffoldList::LookupPollingPath(const std::filesystem::path& dataBaseNam
                                         std::string_view systemUI, int32_t& manufactNo,
                                         int32_t& systemNo) {
     COMMON_TRACE_METHOD("TAAScaffoldList.LookupPollingPath");
-    SetDataBaseName(dataBaseName);
     SystemUI = systemUI;
     ManufactNo = manufactNo;
     SystemNo = systemNo;
+    if (const auto found = QueryPollingPath(dataBaseName, SystemUI)) {
+        ManufactNo = found->first;
+        SystemNo = found->second;
+    }
+    manufactNo = ManufactNo;
+    systemNo = SystemNo;
+}
+
+std::optional<std::pair<int32_t, int32_t>> TAAScaffoldList::QueryPollingPath(
+    const std::filesystem::path& dataBaseName, std::string_view systemUI) {
+    SetDataBaseName(dataBaseName);
+    const std::string key(systemUI);
+    std::optional<std::pair<int32_t, int32_t>> found;
     ExecuteOnDatabase(
         [&](TDatabaseCycle& cycle) {
             platform::Statement rows = cycle.dbMain.Prepare(
                 "select Manufact_No, System_No from PollingPath where System_ui = ?");
-            rows.BindAll({SystemUI});
-            while (rows.Step()) {
-                ManufactNo = rows.Int(0);
-                SystemNo = rows.Int(1);
-            }
+            rows.BindAll({key});
+            while (rows.Step()) found = std::pair(rows.Int(0), rows.Int(1));
         },
         platform::OpenMode::ReadOnly);
-    manufactNo = ManufactNo;
-    systemNo = SystemNo;
+    return found;
 }
 
 void TAAScaffoldList::DoCreateTable(TDatabaseCycle& cycle) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/objects/aa_classes.h"
 
@@ -80,6 +82,10 @@ public:
                            int32_t& manufactNo, int32_t& systemNo);
 
 protected:
+    // The numbers of the last "PollingPath" row of the system identifier, or
+    // nullopt without one; one database cycle.
+    std::optional<std::pair<int32_t, int32_t>> QueryPollingPath(
+        const std::filesystem::path& dataBaseName, std::string_view systemUI);
     void DoCreateTable(TDatabaseCycle& cycle) override;
     void DoSaveToDatabase(TDatabaseCycle& cycle) override;
     void DoLoadFromDatabase(TDatabaseCycle& cycle) override;

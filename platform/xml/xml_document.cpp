@@ -1,5 +1,6 @@
 #include "platform/xml/xml_document.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -96,8 +97,20 @@ XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what,
     // they are (XML_PARSE_HUGE stays off: at most 256 levels, bounded names
     // and text nodes).
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr raw = xmlCtxtReadMemory(ctxt.get(), utf8Text.data(),
-                                      static_cast<int>(utf8Text.size()), nullptr, "UTF-8", options);
+    // Naming the encoding makes the parser convert the text piece by piece,
+    // moving the rest of it down after every piece: time that grows with the
+    // square of the size.  A text that starts as UTF-8 or ASCII is read
+    // without conversion and with its declared encoding ignored, which gives
+    // the same characters; one whose first bytes name another encoding is
+    // read as UTF-8 by name.
+    const int size = static_cast<int>(utf8Text.size());
+    const xmlCharEncoding detected =
+        size >= 4 ? xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(utf8Text.data()), 4)
+                  : XML_CHAR_ENCODING_NONE;
+    const bool asIs = detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8;
+    xmlDocPtr raw = xmlCtxtReadMemory(ctxt.get(), utf8Text.data(), size, nullptr,
+                                      asIs ? nullptr : "UTF-8",
+                                      asIs ? options | XML_PARSE_IGNORE_ENC : options);
     XmlDocument doc(raw);
     if (state.doctypeSeen) {
         throw XmlError(source + ": XML with a document type declaration is not accepted");

@@ -346,6 +346,45 @@ TEST_F(ScaffoldExport, EntitiesAndDocumentTypesAreNeverResolved) {
     EXPECT_EQ(parts[0].Indent, "L.\"A&B\"");
 }
 
+TEST_F(ScaffoldExport, OnlyTheNamedElementsBelowEachOtherAreWalked) {
+    // Elements of other names are passed over with everything inside them,
+    // and a named element counts only below the one before it in the walk.
+    const std::string text = R"(<Tekrin>
+<Stripe Related_Wall="1" Manufact_No="1" System_No="2"><Scaffold><Depth>
+  <Extra><Column index="7"><Level index="7" Z="7"><Component Service_No="7">
+    <Article name="L.HIDDEN"/></Component></Level></Column></Extra>
+  <Column index="1"><Level index="2" Z="0.5">
+    <Article name="L.TOOHIGH"/>
+    <Component Service_No="116"><Article name="L.A"/><Note><Article name="L.NOTE"/></Note></Component>
+  </Level></Column>
+  <Level index="9" Z="9"><Component Service_No="9"><Article name="L.NOCOLUMN"/></Component></Level>
+</Depth></Scaffold></Stripe>
+<Scaffold><Depth><Column index="5"><Level index="5" Z="5"><Component Service_No="5">
+  <Article name="L.NOSTRIPE"/></Component></Level></Column></Depth></Scaffold>
+<Stripe Related_Wall="2" Manufact_No="1" System_No="4"><Scaffold><Depth><Column index="0">
+  <Level index="0" Z="0.3"><Component Service_No="117"><Article name="L.B"/></Component></Level>
+</Column></Depth></Scaffold></Stripe>
+</Tekrin>)";
+    TAAScaffoldList parts;
+    parts.LoadFromText(objects_test::SystemDb(), text);
+    ASSERT_EQ(parts.Count(), 2);
+    EXPECT_EQ(parts[0].GetAsCSV(), ",,L.A,1,2,116,1,1,2,0.50");
+    EXPECT_EQ(parts[1].GetAsCSV(), ",,L.B,1,4,117,2,0,0,0.30");
+}
+
+TEST_F(ScaffoldExport, AnExportBrokenAfterItsPartsLeavesNoPart) {
+    std::string broken = kExport;
+    broken.replace(broken.rfind("</Tekrin>"), 9, "<Stripe>");
+    TAAScaffoldList parts;
+    EXPECT_THROW(parts.LoadFromText(objects_test::SystemDb(), broken), Exception);
+    EXPECT_EQ(parts.Count(), 0);
+    // A part's own fault keeps the parts before it.
+    std::string badNumber = kExport;
+    badNumber.replace(badNumber.find("Service_No=\"117\""), 16, "Service_No=\"x\"");
+    EXPECT_THROW(parts.LoadFromText(objects_test::SystemDb(), badNumber), Exception);
+    EXPECT_EQ(parts.Count(), 3);
+}
+
 TEST_F(ScaffoldExport, PartsAreStoredPerProjectAndScaffold) {
     const fs::path db = Path("dynamic.sqlite");
     Write(Path("Polling.xml"), kExport);

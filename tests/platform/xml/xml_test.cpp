@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/xml/xml_document.h"
+#include "platform/xml/xml_scanner.h"
 #include "platform/xml/xml_writer.h"
 
 namespace {
@@ -88,6 +91,137 @@ TEST(XmlReader, HostileAndBrokenTextIsRefusedWithoutReadingAnything) {
             EXPECT_THAT(e.what(), Not(HasSubstr("TOPSECRET"))) << what;
         }
     }
+}
+
+// ---- the scanner ------------------------------------------------------------
+
+// What a walk through a parsed document sees: every element as
+// "depth name a=value ..." for the attributes asked for, in document order.
+void WalkTree(const XmlElement& e, int depth, const std::vector<std::string>& asked,
+              std::vector<std::string>& out) {
+    std::string line = std::to_string(depth) + " " + e.Name();
+    for (const std::string& a : asked)
+        if (const auto v = e.Attribute(a)) line += " " + a + "=" + *v;
+    out.push_back(line);
+    for (const XmlElement& child : e.Children()) WalkTree(child, depth + 1, asked, out);
+}
+
+// The same seen by the scanner; each end tag as "/depth".
+std::vector<std::string> Scan(const std::string& text, const std::vector<std::string>& asked,
+                              std::vector<std::string>* ends = nullptr,
+                              const XmlLimits& limits = {}) {
+    std::vector<std::string> out;
+    platform::XmlScanHandlers handlers;
+    handlers.start = [&](const platform::XmlStartTag& tag) {
+        std::string line = std::to_string(tag.Depth()) + " " + std::string(tag.Name());
+        for (const std::string& a : asked)
+            if (const auto v = tag.Attribute(a)) line += " " + a + "=" + *v;
+        out.push_back(line);
+    };
+    handlers.end = [&](int depth) {
+        if (ends) ends->push_back("/" + std::to_string(depth));
+    };
+    platform::ScanXml(text, "sample", handlers, limits);
+    return out;
+}
+
+TEST(XmlScanner, SeesTheElementsAndAttributeValuesTheParsedDocumentHolds) {
+    const std::vector<std::string> asked = {"a", "b", "name", "z"};
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"nesting and order", "<r a=\"1\"><s a=\"2\"><t/></s><!-- c --><?pi x?><s b=\"3\"/></r>"},
+        {"references", "<r a=\"x &amp; &quot;y&quot; &lt;z&gt; &apos;\" b=\"&#38;&#x26;&#60;&#228;\"/>"},
+        {"a reference spelled out", "<r a=\"&amp;#38;&amp;amp;\" b=\"&#38;#38;\"/>"},
+        {"white space in values", "<r a=\"x\ty\nz\r\nw\" b=\"&#9;&#10;&#13;\"/>"},
+        {"not ASCII", "<r name=\"Alu-Rahmengerüst 0,73 m\" a=\"€ &amp; ä\"/>"},
+        {"empty and missing", "<r a=\"\"><s/></r>"},
+        {"prefixes", "<p:r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" q:a=\"1\" b=\"2\"><p:s q:name=\"n\"/></p:r>"},
+        {"a byte-order mark", "\xEF\xBB\xBF<r a=\"1\"/>"},
+        {"another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"ä\"/>"},
+        {"UTF-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"ä\"/>"},
+        {"declaration and text", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>text<s z=\"0.3\">&amp;</s><![CDATA[<t>]]></r>"},
+    };
+    // Large enough that the parser reads it in many pieces.
+    std::string large = "<?xml version=\"1.0\"?>\n<r>\n";
+    for (int i = 0; i < 4000; ++i) {
+        large += "<s a=\"" + std::to_string(i) + "\" b=\"x &amp; y\">\n  <t name=\"L.Ä" +
+                 std::to_string(i % 7) + "\" z=\"0.30\"/>\n  <u/>text\n</s>\n";
+    }
+    large += "</r>\n";
+    cases.emplace_back("large", large);
+    for (const auto& [what, text] : cases) {
+        std::vector<std::string> tree;
+        WalkTree(XmlDocument::Parse(text, "sample").Root(), 1, asked, tree);
+        std::vector<std::string> ends;
+        EXPECT_EQ(Scan(text, asked, &ends), tree) << what;
+        EXPECT_EQ(ends.size(), tree.size()) << what;
+    }
+    std::vector<std::string> ends;
+    EXPECT_EQ(Scan("<r><s><t/></s><s/></r>", {}, &ends),
+              (std::vector<std::string>{"1 r", "2 s", "3 t", "2 s"}));
+    EXPECT_EQ(ends, (std::vector<std::string>{"/3", "/2", "/2", "/1"}));
+}
+
+TEST(XmlScanner, RefusesWhatTheDocumentReaderRefusesWithTheSameText) {
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "<a>";
+    for (int i = 0; i < 300; ++i) deep += "</a>";
+    XmlLimits shallow;
+    shallow.maxDepth = 3;
+    XmlLimits small;
+    small.maxBytes = 11;
+    const std::vector<std::tuple<std::string, std::string, XmlLimits>> cases = {
+        {"document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&e;\">&e;</r>", {}},
+        {"external document type", "<!DOCTYPE r SYSTEM \"http://192.0.2.1/r.dtd\"><r/>", {}},
+        {"undeclared entity", "<r a=\"&e;\"/>", {}},
+        {"deeper than the parser allows", deep, {}},
+        {"deeper than asked", "<a><b/><b><c><d/></c></b></a>", shallow},
+        {"deeper than asked, then broken", "<a><b><c><d/></c></b><x></a>", shallow},
+        {"not well-formed at the end", "<r><a></a><b></r>", {}},
+        {"two roots", "<r/><r/>", {}},
+        {"empty", "", {}},
+        {"not UTF-8", "<r a=\"\xFF\"/>", {}},
+        {"not UTF-8 at the start", "\xFF<r/>", {}},
+        {"UTF-16 signs", std::string("<\0?\0x\0m\0l\0>\0", 12), {}},
+        {"a NUL byte", std::string("<r>\0</r>", 8), {}},
+        {"too large", "<r>12345</r>", small},
+    };
+    for (const auto& [what, text, limits] : cases) {
+        std::string expected;
+        try {
+            XmlDocument::Parse(text, "sample", limits);
+            ADD_FAILURE() << what << ": the document reader accepts it";
+        } catch (const XmlError& e) {
+            expected = e.what();
+        }
+        try {
+            Scan(text, {"a"}, nullptr, limits);
+            ADD_FAILURE() << what << ": the scanner accepts it";
+        } catch (const XmlError& e) {
+            EXPECT_EQ(std::string(e.what()), expected) << what;
+        }
+    }
+}
+
+TEST(XmlScanner, AHandlersFaultStopsTheHandlersAndComesBackAfterTheWholeText) {
+    int starts = 0;
+    platform::XmlScanHandlers handlers;
+    handlers.start = [&](const platform::XmlStartTag& tag) {
+        ++starts;
+        if (tag.Name() == "bad") throw std::runtime_error("handler fault");
+    };
+    // Well-formed: the handler's own fault, after the elements before it.
+    try {
+        platform::ScanXml("<r><a/><bad/><c/><d/></r>", "sample", handlers);
+        ADD_FAILURE() << "no fault";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "handler fault");
+    }
+    EXPECT_EQ(starts, 3);
+    // Not well-formed further on: the text's fault wins, as it would have
+    // before any element was read.
+    starts = 0;
+    EXPECT_THROW(platform::ScanXml("<r><a/><bad/><c/><d></r>", "sample", handlers), XmlError);
+    EXPECT_EQ(starts, 3);
 }
 
 TEST(XmlReader, LimitsAreTheCallersToChoose) {

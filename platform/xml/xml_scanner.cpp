@@ -1,0 +1,252 @@
+#include "platform/xml/xml_scanner.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/encoding.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+// The scanner's way into a start tag's private members.
+struct XmlScanAccess {
+    static void Set(XmlStartTag& tag, std::string_view name, int depth, int attributeCount,
+                    const void* attributes) {
+        tag.name_ = name;
+        tag.depth_ = depth;
+        tag.attributeCount_ = attributeCount;
+        tag.attributes_ = attributes;
+    }
+};
+
+namespace {
+// Named apart from the helpers of the other files of a unity build.
+namespace scan {
+
+std::string_view ViewOf(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+void AppendUtf8(std::string& out, unsigned long c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// An attribute value as the SAX2 parser hands it over without entity
+// substitution: references are resolved already, except that an ampersand
+// is passed on as the character reference "&#38;".  Resolves the references
+// left in the text as the tree builder does for an attribute node.
+std::string ResolveReferences(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t semi = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
+        if (semi == std::string_view::npos) {
+            out += raw[i++];
+            continue;
+        }
+        const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+        unsigned long code = 0;
+        bool resolved = true;
+        if (ref.size() > 1 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            const std::string_view digits = ref.substr(hex ? 2 : 1);
+            const auto [end, ec] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            resolved = ec == std::errc() && end == digits.data() + digits.size() && code != 0 &&
+                       code <= 0x10FFFF;
+        } else if (ref == "amp") {
+            code = '&';
+        } else if (ref == "lt") {
+            code = '<';
+        } else if (ref == "gt") {
+            code = '>';
+        } else if (ref == "quot") {
+            code = '"';
+        } else if (ref == "apos") {
+            code = '\'';
+        } else {
+            resolved = false;
+        }
+        if (!resolved) {
+            out += raw[i++];
+            continue;
+        }
+        AppendUtf8(out, code);
+        i = semi + 1;
+    }
+    return out;
+}
+
+std::string TrimmedXmlMessage(const char* message) {
+    std::string text = message ? message : "unknown error";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+struct ScanState {
+    const XmlScanHandlers* handlers = nullptr;
+    int maxDepth = 0;
+    int depth = 0;
+    bool doctypeSeen = false;
+    bool tooDeep = false;
+    // The first exception of a handler; no handler runs after it.
+    std::exception_ptr failure;
+    XmlStartTag tag;
+};
+
+ScanState& StateOf(void* ctx) {
+    return *static_cast<ScanState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+// At "<!DOCTYPE", before any declaration inside it is read: the parse stops.
+void RefuseDocumentType(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    StateOf(ctx).doctypeSeen = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+void StartElement(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*, int,
+                  const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
+    ScanState& s = StateOf(ctx);
+    ++s.depth;
+    // The depth is judged after the whole text, as a parsed document's is:
+    // a text that is not well-formed further on says so first.
+    if (s.depth > s.maxDepth) s.tooDeep = true;
+    if (s.failure || s.tooDeep || !s.handlers->start) return;
+    XmlScanAccess::Set(s.tag, ViewOf(localname), s.depth, nbAttributes, attributes);
+    try {
+        s.handlers->start(s.tag);
+    } catch (...) {
+        s.failure = std::current_exception();
+    }
+}
+
+void EndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    ScanState& s = StateOf(ctx);
+    const int depth = s.depth--;
+    if (s.failure || s.tooDeep || !s.handlers->end) return;
+    try {
+        s.handlers->end(depth);
+    } catch (...) {
+        s.failure = std::current_exception();
+    }
+}
+
+// The text handed to the parser piece by piece.
+struct Pieces {
+    std::string_view rest;
+};
+
+int ReadPiece(void* context, char* buffer, int length) {
+    auto& pieces = *static_cast<Pieces*>(context);
+    const std::size_t n = std::min(pieces.rest.size(), static_cast<std::size_t>(std::max(length, 0)));
+    std::memcpy(buffer, pieces.rest.data(), n);
+    pieces.rest.remove_prefix(n);
+    return static_cast<int>(n);
+}
+
+struct FreeParserContext {
+    void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+}  // namespace scan
+}  // namespace
+
+std::optional<std::string> XmlStartTag::Attribute(std::string_view name) const {
+    // Five pointers per attribute: local name, prefix, namespace, value and
+    // the value's end.  The first of that local name, as the tree's lookup.
+    const auto* a = static_cast<const xmlChar* const*>(attributes_);
+    for (int i = 0; i < attributeCount_; ++i, a += 5) {
+        if (scan::ViewOf(a[0]) != name) continue;
+        const std::string_view raw(reinterpret_cast<const char*>(a[3]),
+                                   static_cast<std::size_t>(a[4] - a[3]));
+        if (raw.find('&') == std::string_view::npos) return std::string(raw);
+        return scan::ResolveReferences(raw);
+    }
+    return std::nullopt;
+}
+
+void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHandlers& handlers,
+             const XmlLimits& limits) {
+    static std::once_flag initOnce;
+    std::call_once(initOnce, [] { xmlInitParser(); });
+
+    const std::string source(what);
+    if (utf8Text.size() > limits.maxBytes || utf8Text.size() > std::size_t(INT_MAX)) {
+        throw XmlError(source + ": XML text too large (more than " +
+                       std::to_string(limits.maxBytes) + " bytes)");
+    }
+    std::unique_ptr<xmlParserCtxt, scan::FreeParserContext> ctxt(xmlNewParserCtxt());
+    if (!ctxt || !ctxt->sax) throw XmlError(source + ": out of memory for the XML parser");
+    scan::ScanState state;
+    state.handlers = &handlers;
+    state.maxDepth = limits.maxDepth;
+    ctxt->_private = &state;
+    // Only the element events; no tree is built.
+    std::memset(ctxt->sax, 0, sizeof(*ctxt->sax));
+    ctxt->sax->initialized = XML_SAX2_MAGIC;
+    ctxt->sax->startElementNs = scan::StartElement;
+    ctxt->sax->endElementNs = scan::EndElement;
+    ctxt->sax->internalSubset = scan::RefuseDocumentType;
+
+    // The options of XmlDocument::Parse: no network, no DTD loading, no
+    // entity substitution, no messages on stderr, the parser's own limits.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const int size = static_cast<int>(utf8Text.size());
+    // The document reader names the encoding, and the parser then converts
+    // the text piece by piece, moving the rest of it down after every piece:
+    // time that grows with the square of the size (seconds at 100 MB).  A
+    // text that starts as UTF-8 or ASCII is read without conversion and with
+    // its declared encoding ignored, which gives the same characters; one
+    // whose first bytes name another encoding is read as the reader reads it.
+    const xmlCharEncoding detected =
+        size >= 4 ? xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(utf8Text.data()), 4)
+                  : XML_CHAR_ENCODING_NONE;
+    const bool asIs = detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8;
+    // The parser pulls the text in pieces, as it reads a file, instead of
+    // copying all of it into a buffer of its own first.
+    scan::Pieces pieces{utf8Text};
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt.get(), scan::ReadPiece, nullptr, &pieces, nullptr,
+                                  asIs ? nullptr : "UTF-8",
+                                  asIs ? options | XML_PARSE_IGNORE_ENC : options);
+    if (doc) xmlFreeDoc(doc);
+    if (state.doctypeSeen) {
+        throw XmlError(source + ": XML with a document type declaration is not accepted");
+    }
+    if (!ctxt->wellFormed) {
+        const xmlError* error = xmlCtxtGetLastError(ctxt.get());
+        std::string message = source + ": not well-formed XML";
+        if (error) {
+            message +=
+                " (line " + std::to_string(error->line) + "): " + scan::TrimmedXmlMessage(error->message);
+        }
+        throw XmlError(message);
+    }
+    if (state.tooDeep) {
+        throw XmlError(source + ": XML nested deeper than " + std::to_string(limits.maxDepth) +
+                       " levels");
+    }
+    if (state.failure) std::rethrow_exception(state.failure);
+}
+
+}  // namespace platform
