@@ -274,8 +274,10 @@ bool CVELMApp::InitInstance() {
         Quit(1);
         return false;
     }
-    StartPolling();
+    // The program can be found (its main endpoint stands) before it says it
+    // watches the exchange folder: a host that read that line finds it.
     if (options_.started) options_.started(*this);
+    StartPolling();
     return true;
 }
 
