@@ -21,6 +21,7 @@
 
 namespace platform {
 class Application;
+class Window;
 }
 
 namespace common {
@@ -42,6 +43,8 @@ struct FormsToolkit {
     bool (*activateHostWindow)(std::string_view viewName) = nullptr;
     bool (*setClipboardPng)(std::string_view pngBytes) = nullptr;
     bool (*setClipboardTyped)(std::string_view mimeType, std::string_view text) = nullptr;
+    // Lets a shown window paint now, while the host is busy in its own loop.
+    void (*paintWindowNow)(const platform::Window& window) = nullptr;
 };
 
 // Names the library (its application object) and the toolkit; the toolkit
@@ -73,6 +76,12 @@ void SetFormsCloser(std::function<void()> closer);
 void EndForms();
 // EndForms, then frees the application object the library made (its end).
 void ReleaseFormsApplication();
+
+// Lets one of the library's shown windows paint at once (its exposure by the
+// window system handled first, no user input taken), for a window that must
+// show progress while the host is busy and runs no loop of the toolkit.
+// Nothing happens without a toolkit.
+void PaintFormNow(const platform::Window& window);
 
 // The host's main window (an endpoint handle found by WindowFromProcessID)
 // the forms belong to; 0: none.

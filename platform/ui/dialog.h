@@ -50,12 +50,14 @@ enum class ControlKind {
     TreeView,  // items under items
     DateTimePicker,
     Custom,  // drawn by the program (a preview, a colour swatch)
+    Progress,  // a bar that shows how far a job has come; the user cannot move it
 };
 
 // Control styles the model looks at.
 inline constexpr unsigned WS_GROUP = 0x00020000u;
 inline constexpr unsigned WS_TABSTOP = 0x00010000u;
 inline constexpr unsigned ES_RIGHT = 0x0002u;
+inline constexpr unsigned ES_PASSWORD = 0x0020u;  // the field shows '*' for what is typed
 inline constexpr unsigned ES_MULTILINE = 0x0004u;
 inline constexpr unsigned ES_AUTOHSCROLL = 0x0080u;
 inline constexpr unsigned ES_READONLY = 0x0800u;
@@ -118,6 +120,9 @@ struct DialogTemplate {
     // The rectangles are in dialog units (scaled by the dialog font), or in
     // pixels for forms designed at a fixed pixel size.
     bool inPixels = false;
+    // A small tool window that stays on top, with a title but no border
+    // icons (no close, minimise or maximise button).
+    bool toolWindow = false;
 };
 
 // The process's dialog templates, by id (UI thread).
