@@ -1,6 +1,7 @@
 // libfw_utility.so in a host with a window, under a display: the progress
 // window and the administration dialog appear over the host's main window
-// (screenshots in build/test-artifacts/utility_*.png), the clipboard exports
+// (screenshots in build/test-artifacts/utility_*.png), the progress bar
+// paints while the host handles no event, the password field shows stars, the clipboard exports
 // go through the display's clipboard (another program reads what the
 // library put there), and SetFocusMainWindow activates the host's window.
 #include <fcntl.h>
