@@ -5,22 +5,16 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "common/debug_output.h"
 #include "common/export_guard.h"
 #include "common/host_window.h"
 #include "common/process/endpoint_windows.h"
-#include "platform/base/files.h"
-#include "platform/db/db_password.h"
-#include "platform/registry/registry.h"
 #include "sql/quote.h"
 #include "sql/sql_components.h"
 
 namespace {
-
-constexpr std::string_view kSettingsKey = "Software\\Fernwald\\corvane\\Settings";
 
 common::TDebugOutput& SqlExportTrace() {
     return common::TheDebugOutput();
@@ -35,20 +29,6 @@ struct HostWindow {
 HostWindow& TheHostWindow() {
     static HostWindow host;
     return host;
-}
-
-// The enciphered twins open with the installation's password, which lies in
-// the install tree the settings name.  Named before the first database
-// work, not at load: the database layer's own globals are made after the
-// library's start function runs.
-void NameInstallTree() {
-    static std::once_flag named;
-    std::call_once(named, [] {
-        const auto path = platform::Registry::ReadStringAnyHive(kSettingsKey, "InstallPath2020");
-        if (path && !path->empty()) {
-            platform::SetDatabaseInstallDir(platform::NormalizeSeparators(*path));
-        }
-    });
 }
 
 __attribute__((constructor)) void StartLibrary() {
@@ -85,7 +65,6 @@ COMMON_EXPORT int32_t ExecuteQuery(const char* ConnectionDefFileName, const char
         SqlExportTrace().SendFmtMsg("ConnectionDefinition = %s", {file});
         SqlExportTrace().SendFmtMsg("ConnectionDefName = %s", {name});
         SqlExportTrace().SendFmtMsg("Query = %s", {query});
-        NameInstallTree();
         const int32_t result = quorsql::TheSQLComponents().ExecuteQuery(
             SetErrorCallback, SetDataCallback, file, name, query);
         SqlExportTrace().SendFmtMsg("Result = %d", {result});
@@ -102,7 +81,6 @@ COMMON_EXPORT int32_t ExecuteScript(const char* ConnectionDefFileName,
         SqlExportTrace().SendFmtMsg("ConnectionDefinition = %s", {file});
         SqlExportTrace().SendFmtMsg("ConnectionDefName = %s", {name});
         SqlExportTrace().SendFmtMsg("Script = %s", {script});
-        NameInstallTree();
         const int32_t result = quorsql::TheSQLComponents().ExecuteScript(
             SetErrorCallback, SetDataCallback, file, name, script);
         SqlExportTrace().SendFmtMsg("Result = %d", {result});

@@ -7,6 +7,7 @@
 // to the host; paths arriving with '\' are read with '/'.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -58,11 +59,21 @@ std::string FolderArg(const char* utf8, const char* what) {
     return folder;
 }
 
-// A number text of the host in the fixed format ('.' decimal separator).
-float NumberArg(const char* utf8) {
+// A coordinate of a scaffold path, a number text of the host in the fixed
+// format ('.' decimal separator).  Up to this size single precision still
+// holds every whole unit; beyond it the fields of a segment can no longer be
+// laid (a rest of 1e10 does not shrink by a field of 300), and a text such
+// as 1e39 would become infinity.
+constexpr double kMaxPathCoordinate = 1e7;
+
+float CoordinateArg(const char* utf8) {
     const std::string text = common::ArgText(utf8);
     const auto value = platform::ParseDouble(text, '.');
     if (!value) throw common::Exception("'" + text + "' is not a valid floating point value");
+    if (!std::isfinite(*value) || std::fabs(*value) > kMaxPathCoordinate) {
+        throw common::Exception("'" + text +
+                                "' is out of range for a coordinate (-10000000 to 10000000)");
+    }
     return static_cast<float>(*value);
 }
 
@@ -409,16 +420,16 @@ COMMON_EXPORT int32_t GP_AddPath() {
 COMMON_EXPORT int32_t GP_AddPoint(int32_t Index, const char* X, const char* Y,
                                   int32_t NextDominates) {
     return common::GuardExport([&] {
-        const float x = NumberArg(X);
-        const float y = NumberArg(Y);
+        const float x = CoordinateArg(X);
+        const float y = CoordinateArg(Y);
         return std::to_string(PathList().AddPoint(Index, x, y, NextDominates != 0));
     });
 }
 
 COMMON_EXPORT int32_t GP_SetLastPoint(int32_t Index, const char* X, const char* Y) {
     return common::GuardExport([&] {
-        const float x = NumberArg(X);
-        const float y = NumberArg(Y);
+        const float x = CoordinateArg(X);
+        const float y = CoordinateArg(Y);
         // Closing the path is told as an error, though the point moved.
         if (!PathList().SetLastPoint(Index, x, y)) throw common::Exception("ERROR");
         return std::string("OK");

@@ -4,6 +4,7 @@
 
 #include "common/debug_output.h"
 #include "common/exception.h"
+#include "common/forms/library_forms.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/application.h"
 #include "utility/ui_host.h"
@@ -23,11 +24,12 @@ platform::DialogTemplate ProgressTemplate() {
     platform::DialogTemplate t;
     t.rect = {0, 0, kDialogWidth, kDialogHeight};
     t.inPixels = true;  // designed in pixels
+    t.toolWindow = true;
     t.controls = {
         {ControlKind::Static, TProgressDlg::IDC_LABEL1, "", {8, 8, 441, 24}},
-        {ControlKind::Slider, TProgressDlg::IDC_PROGRESSBAR1, "", {8, 28, 441, 48}},
+        {ControlKind::Progress, TProgressDlg::IDC_PROGRESSBAR1, "", {8, 28, 441, 48}},
         {ControlKind::Static, TProgressDlg::IDC_LABEL2, "", {8, 60, 441, 76}},
-        {ControlKind::Slider, TProgressDlg::IDC_PROGRESSBAR2, "", {8, 80, 441, 100}},
+        {ControlKind::Progress, TProgressDlg::IDC_PROGRESSBAR2, "", {8, 80, 441, 100}},
     };
     return t;
 }
@@ -50,6 +52,13 @@ struct DownloadedFiles {
         for (const fs::path& file : files) fs::remove(file, ec);
     }
 };
+
+// The framework's pending work, and the progress window painted at once:
+// the host is busy in its own loop while the download runs.
+void HandleMessages(TProgressDlg* dialog) {
+    PumpUi();
+    if (dialog) common::PaintFormNow(*dialog);
+}
 
 }  // namespace
 
@@ -127,6 +136,17 @@ std::string FileUrl(std::string_view baseUrl, std::string_view fileName) {
     return std::string(baseUrl) + platform::EncodePathSegment(fileName);
 }
 
+std::string EncodeLastUrlSegment(std::string_view url) {
+    if (url.find('?') != std::string_view::npos) return std::string(url);
+    const std::size_t scheme = url.find("://");
+    const std::size_t pathStart =
+        url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+    if (pathStart == std::string_view::npos) return std::string(url);
+    const std::size_t last = url.rfind('/');
+    return std::string(url.substr(0, last + 1)) +
+           platform::EncodePathSegment(url.substr(last + 1));
+}
+
 TFileDownload::TFileDownload(DownloadLimits limits) : limits_(limits) {}
 
 void TFileDownload::Download(const std::string& url, const fs::path& target, bool withDialog) {
@@ -143,8 +163,10 @@ void TFileDownload::Download(const std::string& url, const fs::path& target, boo
         client.Download(platform::HttpRequest::Get(url), target, limits_.maxDownloadBytes,
                         [&](std::uint64_t received, std::optional<std::uint64_t> total) {
                             if (withDialog && dialog_ && total && *total > 0) {
-                                dialog_->SetFiles(static_cast<int>(received * 100 / *total));
-                                PumpUi();
+                                const int percent = static_cast<int>(received * 100 / *total);
+                                const bool moved = percent != dialog_->Files();
+                                dialog_->SetFiles(percent);
+                                HandleMessages(moved ? dialog_.get() : nullptr);
                             }
                             return true;
                         });
@@ -180,18 +202,18 @@ void TFileDownload::Execute(std::string_view url, const std::vector<std::string>
         dialog_->MoveWindow({left, top, left + kDialogWidth, top + kDialogHeight});
         dialog_->ShowWindow(true);
         dialog_->SetFilesCount(100);
-        PumpUi();
+        HandleMessages(dialog_.get());
         dialog_->SetLabel1(InfoText(infos, 1));
         dialog_->SetStepsCount(stepCount);
         dialog_->SetFiles(0);
-        PumpUi();
+        HandleMessages(dialog_.get());
     }
     const bool withDialog = dialog_ != nullptr;
     std::error_code ec;
 
     if (onlyDownload) {
         fs::create_directories(targetPath, ec);
-        Download(std::string(url), targetPath / fileNames.front(), withDialog);
+        Download(EncodeLastUrlSegment(url), targetPath / fileNames.front(), withDialog);
         return;
     }
 
@@ -203,7 +225,7 @@ void TFileDownload::Execute(std::string_view url, const std::vector<std::string>
             dialog_->SetLabel2(name);
             dialog_->SetSteps(i + 1);
             dialog_->SetFiles(0);
-            PumpUi();
+            HandleMessages(dialog_.get());
         }
         const fs::path archive = tempPath / name;
         Download(FileUrl(url, name), archive, withDialog);
@@ -212,7 +234,7 @@ void TFileDownload::Execute(std::string_view url, const std::vector<std::string>
     if (!targetPath.empty()) {
         if (withDialog) {
             dialog_->SetLabel1(InfoText(infos, 2));
-            PumpUi();
+            HandleMessages(dialog_.get());
         }
         for (int j = 0; j < files; ++j) {
             const std::string& name = fileNames[static_cast<std::size_t>(j)];
@@ -220,7 +242,7 @@ void TFileDownload::Execute(std::string_view url, const std::vector<std::string>
                 dialog_->SetLabel2(name);
                 dialog_->SetSteps(j + files);
                 dialog_->SetFiles(0);
-                PumpUi();
+                HandleMessages(dialog_.get());
             }
             const fs::path archive = tempPath / name;
             const fs::path into = useFileName ? targetPath / fs::path(name).stem() : targetPath;
@@ -232,8 +254,10 @@ void TFileDownload::Execute(std::string_view url, const std::vector<std::string>
             limits.maxEntries = limits_.maxEntries;
             UnpackZip(archive, into, limits, [&](std::uint64_t k, std::uint64_t count) {
                 if (withDialog && count > 0) {
-                    dialog_->SetFiles(static_cast<int>(k * 100 / count));
-                    PumpUi();
+                    const int percent = static_cast<int>(k * 100 / count);
+                    const bool moved = percent != dialog_->Files();
+                    dialog_->SetFiles(percent);
+                    HandleMessages(moved ? dialog_.get() : nullptr);
                 }
             });
         }

@@ -50,6 +50,12 @@ void CheckPlainFileName(std::string_view name);
 // encoded query value when the base URL already has a query.
 std::string FileUrl(std::string_view baseUrl, std::string_view fileName);
 
+// A whole URL as "download only" requests it: without a query, the part
+// after its last '/' is percent-encoded as UTF-8 (a space becomes %20, '%'
+// itself %25); a URL with a query, or one whose last '/' belongs to
+// "scheme://" (no path), is used unchanged.
+std::string EncodeLastUrlSegment(std::string_view url);
+
 class TFileDownload {
 public:
     explicit TFileDownload(DownloadLimits limits = ReadDownloadLimits());

@@ -296,7 +296,12 @@ float TArea::FillFields() {
     TPointF endOuter = Points[2];
     float rest = PtLength(PtSub(Points[0], Points[1]));
     float length = 0.0f;
+    // The filling ends once a field no longer shortens the rest in single
+    // precision (a rest of 1e10 minus 300 is 1e10 again, and a rest that is
+    // not a number never shrinks): it would otherwise lay fields for ever.
+    const auto shrinks = [&rest](float by) { return rest - by < rest; };
     while ((left || right) && NextLength(rest, length)) {
+        if (left && !shrinks(length)) break;
         if (left) {
             auto field = std::make_unique<TField>(this);
             field->FPoints[0] = startInner;
@@ -310,6 +315,10 @@ float TArea::FillFields() {
             FFields.push_back(std::move(field));
         }
         if (NextLength(rest, length) && right) {
+            if (!shrinks(length)) {
+                GapP = PtMid(startInner, endOuter);
+                break;
+            }
             auto field = std::make_unique<TField>(this);
             field->FPoints[1] = endInner;
             field->FPoints[2] = endOuter;

@@ -17,7 +17,8 @@ platform::DialogTemplate ProgressSimpleTemplate() {
     platform::DialogTemplate t;
     t.rect = {0, 0, 449, 40};
     t.inPixels = true;  // designed in pixels
-    t.controls = {{platform::ControlKind::Slider,
+    t.toolWindow = true;
+    t.controls = {{platform::ControlKind::Progress,
                    TProgressSimpleDlg::IDC_PROGRESSBAR1,
                    "",
                    {8, 10, 441, 30}}};
@@ -55,6 +56,8 @@ void TProgressSimpleDlg::SetPos(std::int32_t value) {
         bar->SetPos(procent_);
         bar->Invalidate(false);
         bar->UpdateWindow();
+        // The host is busy in its own loop: the window paints now.
+        common::PaintFormNow(*this);
     }
 }
 
@@ -86,6 +89,7 @@ void ProgressSimpleStart(std::string_view caption, std::int32_t size, std::int32
     window->SetWindowText(caption);
     window->ShowWindow(true);
     window->SetSize(size);
+    common::PaintFormNow(*window);
 }
 
 void ProgressSimpleStep(std::int32_t position) {

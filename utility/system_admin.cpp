@@ -21,7 +21,6 @@ using platform::ControlKind;
 using platform::ControlSpec;
 
 constexpr std::int64_t kMaxAnswerChars = std::int64_t(1) << 20;
-constexpr unsigned kEsPassword = 0x0020;     // the edit field masks what is typed
 constexpr int kIdAbort = platform::IDABORT;  // the modal result of "Abbrechen"
 
 const char* const kPageNames[] = {"Admin", "Parameter", "Download", "Netzwerk", "Systeminfo"};
@@ -92,9 +91,9 @@ std::vector<AdminControl> AdminControls() {
     add(ControlKind::Edit, inert++, "", {8, 190, 243, 210}, P::kNetwork);
     add(ControlKind::Static, platform::IDC_STATIC, "Passwort", {8, 216, 243, 230}, P::kNetwork);
     add(ControlKind::Edit, inert++, "", {8, 232, 243, 252}, P::kNetwork,
-        platform::WS_VISIBLE | kEsPassword);
+        platform::WS_VISIBLE | platform::ES_PASSWORD);
     add(ControlKind::CheckBox, inert++, "Anmeldedaten speichern", {8, 260, 243, 276}, P::kNetwork);
-    add(ControlKind::Static, platform::IDC_STATIC, "Das Netzwerk ist abgemeldet.",
+    add(ControlKind::Static, P::IDC_NETWORK_STATE, "Das Netzwerk ist abgemeldet.",
         {8, 282, 243, 296}, P::kNetwork);
     add(ControlKind::PushButton, inert++, "Anmelden", {8, 304, 243, 328}, P::kNetwork);
     // Systeminfo
@@ -202,6 +201,9 @@ bool TDlgSystemAdmin::OnInitDialog() {
     ShowList(IDC_LANGUAGE, languages_);
     ShowList(IDC_DOWNLOAD_FILES, downloads_);
     GetDlgItem(IDC_BUTTON7)->SetWindowText(button7Caption_);
+    platform::ControlColors red;
+    red.text = 0x0000FF;  // 0x00BBGGRR
+    GetDlgItem(IDC_NETWORK_STATE)->SetColors(red);
     ShowPage(page_);
     return true;
 }

@@ -50,6 +50,7 @@ public:
         IDC_BUTTON7,
         IDC_DOWNLOAD_FILES,  // cbDownloadFileNames
         IDC_SYSTEMINFO,
+        IDC_NETWORK_STATE,  // "Das Netzwerk ist abgemeldet.", in red
         IDC_FIRST_INERT = 2100,  // the controls nothing reads
     };
     enum Page : int { kAdmin, kParameter, kDownload, kNetwork, kSystemInfo };

@@ -10,6 +10,7 @@
 #include "platform/ipc/endpoint_directory.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
 
 namespace common {
 
@@ -167,6 +168,12 @@ void SetFormsHostWindow(WindowHandle window) {
 
 WindowHandle FormsHostWindow() {
     return State().hostWindow;
+}
+
+void PaintFormNow(const platform::Window& window) {
+    const FormsState& state = State();
+    if (state.shown && state.toolkit && state.toolkit->paintWindowNow && window.IsCreated())
+        state.toolkit->paintWindowNow(window);
 }
 
 std::optional<platform::Rect> FormsHostWindowRect() {

@@ -21,6 +21,7 @@
 
 namespace platform {
 class Application;
+class Window;
 }
 
 namespace common {
@@ -45,6 +46,8 @@ struct FormsToolkit {
     bool (*activateHostWindow)(std::string_view viewName) = nullptr;
     bool (*setClipboardPng)(std::string_view pngBytes) = nullptr;
     bool (*setClipboardTyped)(std::string_view mimeType, std::string_view text) = nullptr;
+    // Lets a shown window paint now, while the host is busy in its own loop.
+    void (*paintWindowNow)(const platform::Window& window) = nullptr;
 };
 
 // Names the library (its application object) and the toolkit; the toolkit
@@ -87,6 +90,12 @@ void ProcessFormsEvents(bool untilMapped);
 // first window that goes); an end registered before them would run after
 // they were destroyed.  Nothing when the toolkit is not installed.
 void RenewFormsEndAtExit();
+
+// Lets one of the library's shown windows paint at once (its exposure by the
+// window system handled first, no user input taken), for a window that must
+// show progress while the host is busy and runs no loop of the toolkit.
+// Nothing happens without a toolkit.
+void PaintFormNow(const platform::Window& window);
 
 // The host's main window (an endpoint handle found by WindowFromProcessID)
 // the forms belong to; 0: none.

@@ -17,6 +17,7 @@ const FormsToolkit* QtFormsToolkit() {
         t.activateHostWindow = &platform::qt::ActivateHostWindow;
         t.setClipboardPng = &platform::qt::SetClipboardPng;
         t.setClipboardTyped = &platform::qt::SetClipboardTyped;
+        t.paintWindowNow = &platform::qt::PaintWindowNow;
         return t;
     }();
     return &toolkit;

@@ -13,12 +13,14 @@
 
 #include "platform/base/files.h"
 #include "platform/db/database.h"
+#include "platform/registry/registry.h"
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kFileName = "db_password";
+constexpr std::string_view kSettingsKey = "Software\\Fernwald\\corvane\\Settings";
 constexpr size_t kMaxFileSize = 4096;
 
 std::mutex g_mutex;
@@ -64,6 +66,21 @@ std::string ReadPasswordFile(const fs::path& file) {
     return password;
 }
 
+// The install tree: the one SetDatabaseInstallDir named, else the one the
+// installation's settings name (InstallPath2020 of the settings key, the
+// current user's or else the machine's), '\' read as '/'.  Empty when
+// neither is set.
+fs::path InstallTree() {
+    if (!g_installDir.empty()) return g_installDir;
+    try {
+        const auto path = Registry::ReadStringAnyHive(kSettingsKey, "InstallPath2020");
+        if (path && !path->empty()) return NormalizeSeparators(*path);
+    } catch (const std::exception& e) {
+        throw DbError(std::string("the install path cannot be read: ") + e.what(), "");
+    }
+    return {};
+}
+
 bool Exists(const fs::path& file) {
     struct stat st {};
     return stat(file.c_str(), &st) == 0;
@@ -76,7 +93,8 @@ std::optional<std::string> ReadPasswordSetting(std::vector<fs::path>& looked) {
         return ReadPasswordFile(named);
     }
     std::vector<fs::path> candidates;
-    if (!g_installDir.empty()) candidates.push_back(g_installDir / "control" / kFileName);
+    if (const fs::path install = InstallTree(); !install.empty())
+        candidates.push_back(install / "control" / kFileName);
     candidates.push_back(CorvaneHome() / kFileName);
     for (const auto& file : candidates) {
         looked.push_back(file);

@@ -6,8 +6,11 @@
 // Where it is looked for, first match wins:
 //   1. the file named by the environment variable CORVANE_DB_PASSWORD_FILE
 //      (when set, it must be usable: nothing further is tried);
-//   2. <install tree>/control/db_password, once SetDatabaseInstallDir named
-//      the install tree;
+//   2. <install tree>/control/db_password: the install tree is the one
+//      SetDatabaseInstallDir named, else the installation's setting
+//      InstallPath2020 of Software\Fernwald\corvane\Settings (current
+//      user, else local machine), so every library and program of an
+//      installation reads the same file without naming anything;
 //   3. <CORVANE_HOME>/db_password (see platform::CorvaneHome).
 // The file must be a regular file that only its owner may read or write
 // (mode 600 or 400); its first line, without surrounding blanks, is the
@@ -25,7 +28,8 @@ namespace platform {
 std::string DatabasePassword();
 
 // Names the install tree (the folder holding `control`) for the lookup
-// above.  Call it at start-up, before the first enciphered database opens.
+// above, in place of the one the settings name (tools and tests).  Call it
+// before the first enciphered database opens.
 void SetDatabaseInstallDir(const std::filesystem::path& installDir);
 
 // Forgets the cached password and the install tree; for tests only.

@@ -53,12 +53,14 @@ enum class ControlKind {
     // The tabs of pages (the strings, one a tab; the selection the page
     // shown): the dialog shows and hides each page's controls itself.
     TabControl,
+    Progress,  // a bar that shows how far a job has come; the user cannot move it
 };
 
 // Control styles the model looks at.
 inline constexpr unsigned WS_GROUP = 0x00020000u;
 inline constexpr unsigned WS_TABSTOP = 0x00010000u;
 inline constexpr unsigned ES_RIGHT = 0x0002u;
+inline constexpr unsigned ES_PASSWORD = 0x0020u;  // the field shows '*' for what is typed
 inline constexpr unsigned ES_MULTILINE = 0x0004u;
 inline constexpr unsigned ES_AUTOHSCROLL = 0x0080u;
 inline constexpr unsigned ES_READONLY = 0x0800u;
@@ -127,6 +129,9 @@ struct DialogTemplate {
     // scrolls (vertically and horizontally) to reach them all.
     Rect scrollBox{};
     std::vector<int> scrollBoxControls{};
+    // A small tool window that stays on top, with a title but no border
+    // icons (no close, minimise or maximise button).
+    bool toolWindow = false;
 };
 
 // The process's dialog templates, by id (UI thread).

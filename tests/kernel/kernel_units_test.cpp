@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "common/debug_output.h"
 #include "common/globals.h"
@@ -885,6 +887,21 @@ TEST(Progress, CountsAndEndsItsThread) {
     EXPECT_FALSE(Library().progress->Running());  // joined, not left behind
     EXPECT_EQ(CallProgress(), 0);
     Library().progress.reset();
+}
+
+TEST(Progress, CountsOnceASecondUntilStopped) {
+    // The counter adds one after every second: wait for it, however long a
+    // loaded machine takes (the bound only ends a broken counter's test).
+    ASSERT_EQ(StartProgress(), 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (CallProgress() < 1 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(CallProgress(), 1);
+    EXPECT_EQ(StopProgress(), 0);
+    EXPECT_GE(CallProgress(), 1);  // a stopped counter keeps its value
+    EXPECT_FALSE(Library().progress->Running());
+    Library().progress.reset();
+    EXPECT_EQ(CallProgress(), 0);
 }
 
 TEST(MyBoxTest, CaptionNamesProcessAndHostWindow) {

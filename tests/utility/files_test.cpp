@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "utility/file_download.h"
 #include "utility/png_paint.h"
 #include "utility/zip_unpack.h"
 
@@ -309,6 +310,27 @@ TEST(PngRotation, AFileThatCannotBeTurnedStaysAsItWas) {
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_THAT(names, ElementsAre("rle.bmp", "short.bmp", "text.png", "wide.png"));
+}
+
+// The URLs a download requests: a name after the base URL and the whole URL
+// of "download only" are encoded alike.
+TEST(DownloadUrls, TheNameAfterTheLastSlashIsPercentEncoded) {
+    struct Case {
+        const char* url;
+        const char* requested;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/dl/A B.zip", "http://127.0.0.1:8080/dl/A%20B.zip"},
+        {"https://h/dl/Ä+&(1)~-_.zip", "https://h/dl/%C3%84%2B%26%281%29~-_.zip"},
+        {"https://h/dl/50%.zip", "https://h/dl/50%25.zip"},
+        {"https://h/a b/c.zip", "https://h/a b/c.zip"},  // only the last part
+        {"https://h/dl/", "https://h/dl/"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},  // no path to encode
+        {"https://h/get?file=A B.zip", "https://h/get?file=A B.zip"},  // a query: unchanged
+    };
+    for (const Case& c : cases) EXPECT_EQ(fwutil::EncodeLastUrlSegment(c.url), c.requested) << c.url;
+    EXPECT_EQ(fwutil::FileUrl("https://h/dl/", "A B.zip"), "https://h/dl/A%20B.zip");
+    EXPECT_EQ(fwutil::FileUrl("https://h/get?file=", "A B.zip"), "https://h/get?file=A%20B.zip");
 }
 
 }  // namespace

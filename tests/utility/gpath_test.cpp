@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "utility/gpath.h"
@@ -88,6 +89,36 @@ TEST(PathAreas, AStraightSegmentIsFilledFromBothEnds) {
         Rect("0.0000;26.0000", "300.0000;26.0000", "300.0000;99.0000", "0.0000;99.0000") +
             Rect("300.0000;26.0000", "500.0000;26.0000", "500.0000;99.0000", "300.0000;99.0000"));
     EXPECT_FLOAT_EQ(paths.Path(0).Areas()[0]->Gap, 0);
+}
+
+// A segment so long (or not a number) that a field no longer shortens the
+// rest in single precision: the filling ends instead of laying fields until
+// memory runs out.  Below that the fields are laid as ever.
+TEST(PathAreas, FillingEndsWhenTheRestNoLongerShrinks) {
+    struct Case {
+        float x;
+        size_t maxFields;
+    };
+    const Case cases[] = {
+        {1e10f, 0},                                   // 1e10 - 300 is 1e10 again
+        {3e38f, 0},                                   // near the largest single
+        {std::numeric_limits<float>::infinity(), 0},  // the rest is not finite
+        {std::nanf(""), 0},
+        {1e7f, 33336},  // every field still counts: 33333 of 300 and a few more
+    };
+    for (const Case& c : cases) {
+        TGPath path(1);
+        path.AddPoint(0, 0, false);
+        path.AddPoint(c.x, 0, false);
+        ASSERT_EQ(path.AreasCount(), 1) << c.x;
+        EXPECT_LE(path.Areas()[0]->FFields.size(), c.maxFields) << c.x;
+    }
+    TGPath path(1);
+    path.AddPoint(0, 0, false);
+    path.AddPoint(1e7f, 0, false);
+    const TArea& area = *path.Areas()[0];
+    EXPECT_GT(area.FFields.size(), 33333u);
+    EXPECT_LT(area.Gap, 50.0f);
 }
 
 TEST(PathAreas, AnOpenEndIsExtendedSoThatOneMoreFieldFits) {

@@ -32,9 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 using testhost::CallResult;
 using testhost::HostLibrary;
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -464,6 +466,29 @@ TEST_F(UtilityLibrary, ScaffoldPathsThroughTheExports) {
     EXPECT_EQ(Ok("GP_Clear"), "OK");
     EXPECT_EQ(Error("GP_GetFields", {0}), "List index out of bounds (0)");
     EXPECT_EQ(Ok("GP_AddPath"), "0");
+
+    // Coordinates that are not finite or too far out are refused at once and
+    // leave the path as it was; a segment at the limit is filled.
+    EXPECT_EQ(Ok("GP_AddPoint", {0, std::string("0"), std::string("0"), 1}), "1");
+    for (const char* far : {"1e10", "-1e10", "1e39", "10000000.5", "1e400", "inf", "nan"}) {
+        for (const bool asX : {true, false}) {
+            const std::string x = asX ? far : "0";
+            const std::string y = asX ? "0" : far;
+            EXPECT_THAT(Error("GP_AddPoint", {0, x, y, 1}),
+                        AnyOf(HasSubstr("out of range for a coordinate"),
+                              HasSubstr("is not a valid floating point value")))
+                << far;
+            EXPECT_THAT(Error("GP_SetLastPoint", {0, x, y}),
+                        AnyOf(HasSubstr("out of range for a coordinate"),
+                              HasSubstr("is not a valid floating point value")))
+                << far;
+        }
+    }
+    EXPECT_EQ(Error("GP_AddPoint", {0, std::string("1e10"), std::string("0"), 1}),
+              "'1e10' is out of range for a coordinate (-10000000 to 10000000)");
+    EXPECT_EQ(Ok("GP_GetAreas", {0}), "");
+    EXPECT_EQ(Ok("GP_AddPoint", {0, std::string("1e7"), std::string("0"), 1}), "2");
+    EXPECT_THAT(Ok("GP_GetAreas", {0}), StartsWith("0.0000;26.0000;10000000.0000;26.0000;"));
 }
 
 // ------------------------------------------------------- article update check

@@ -174,6 +174,10 @@ TEST_F(UtilityNet, ArchivesAreDownloadedUnpackedAndCleanedUp) {
     ASSERT_EQ(Download(server_->Url("/dl/sys1.zip"), "pkg.zip", 2).text, "OK");
     EXPECT_EQ(ReadBytes(dir_ / "target/pkg.zip"), files_["sys1.zip"]);
     EXPECT_FALSE(fs::exists(dir_ / "target/pkg"));
+    // ... with its name encoded as in the other kinds.
+    ASSERT_EQ(Download(server_->Url("/dl/A B.zip"), "A B.zip", 2).text, "OK");
+    EXPECT_EQ(Targets().back(), "/dl/A%20B.zip");
+    EXPECT_EQ(ReadBytes(dir_ / "target/A B.zip"), files_["A B.zip"]);
 }
 
 TEST_F(UtilityNet, FailedDownloadsLeaveNothingBehind) {
@@ -236,7 +240,7 @@ private:
         void Invalidate(bool) override {}
         void UpdateNow() override {
             if (auto* control = dynamic_cast<platform::Control*>(&window);
-                control && control->Kind() == platform::ControlKind::Slider) {
+                control && control->Kind() == platform::ControlKind::Progress) {
                 const char* bar = control->GetDlgCtrlID() == fwutil::TProgressDlg::IDC_PROGRESSBAR1
                                       ? "steps"
                                       : "file";

@@ -1,6 +1,7 @@
 // libfw_utility.so in a host with a window, under a display: the progress
 // window and the administration dialog appear over the host's main window
-// (screenshots in build/test-artifacts/utility_*.png), the clipboard exports
+// (screenshots in build/test-artifacts/utility_*.png), the progress bar
+// paints while the host handles no event, the password field shows stars, the clipboard exports
 // go through the display's clipboard (another program reads what the
 // library put there), and SetFocusMainWindow activates the host's window.
 #include <fcntl.h>
@@ -10,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/debug_output.h"
@@ -94,6 +97,84 @@ TEST_F(UtilityWindows, ProgressWindowOverTheHostWindow) {
     EXPECT_EQ(Call("ProgressSimpleStop").text, "OK");
     drv::ProcessEvents();
     EXPECT_FALSE(drv::ReadTopLevel("Rechne").exists);
+}
+
+// Whether two colours differ more than the shading of one flat surface.
+bool Differ(uint32_t a, uint32_t b) {
+    const auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    int sum = 0;
+    for (int shift : {0, 8, 16}) sum += std::abs(channel(a, shift) - channel(b, shift));
+    return sum > 40;
+}
+
+TEST_F(UtilityWindows, ProgressBarPaintsWhileTheHostIsBusy) {
+    // The host calls one export after the other and handles no event of the
+    // window toolkit in between, as a host busy in its own loop does.
+    ASSERT_EQ(Call("ProgressSimpleStart", {"Rechnen", 100, 1}).text, "OK");
+    for (const int position : {30, 60, 75})
+        ASSERT_EQ(Call("ProgressSimpleStep", {position}).text, "OK");
+    const drv::TopLevelState window = drv::PeekTopLevel("Rechnen");
+    ASSERT_TRUE(window.exists);
+    // A tool window on top, without border icons.
+    EXPECT_TRUE(window.toolWindow);
+    EXPECT_TRUE(window.staysOnTop);
+    EXPECT_FALSE(window.closeButton);
+    // Read back from the screen: the window painted itself, the bar (8..441
+    // across, 10..30 down) filled to three quarters.  Along its middle row
+    // the columns look like its filled start up to there and like its empty
+    // end after it.
+    const platform::Image shown = drv::ReadScreenArea(window.frame);
+    platform::testing::KeepScreenshot(shown, "utility_progress_busy_host.png");
+    ASSERT_EQ(shown.width, 449);
+    const int y = 20;
+    const uint32_t filled = shown.Pixel(20, y);
+    const uint32_t empty = shown.Pixel(430, y);
+    ASSERT_TRUE(Differ(filled, empty)) << "the bar shows no progress";
+    int filledColumns = 0;
+    for (int x = 12; x < 438; ++x) filledColumns += Differ(shown.Pixel(x, y), empty) ? 1 : 0;
+    const double share = filledColumns / 426.0;
+    EXPECT_NEAR(share, 0.75, 0.06);
+    // The window's own background is painted too (not what lay below it).
+    EXPECT_FALSE(Differ(shown.Pixel(4, 4), shown.Pixel(444, 36)));
+    EXPECT_EQ(Call("ProgressSimpleStop").text, "OK");
+    drv::ProcessEvents();
+}
+
+TEST_F(UtilityWindows, NetworkPageMasksThePasswordAndShowsTheStateInRed) {
+    bool seen = false;
+    std::vector<std::string> held, shown;
+    std::optional<unsigned> notice, label;
+    drv::WhenModal([&] {
+        drv::ProcessEvents();
+        seen = drv::ChooseModalListRow(3);  // the page "Netzwerk"
+        // The network combo box's line, Mandant, Anwenderkennung, Passwort.
+        if (seen && drv::ModalEditTexts().size() == 4) {
+            drv::TypeIntoModalEdit(2, "planer");
+            drv::TypeIntoModalEdit(3, "geheim");
+        }
+        held = drv::ModalEditTexts();
+        shown = drv::ModalEditShownTexts();
+        notice = drv::ModalLabelColour("Das Netzwerk ist abgemeldet.");
+        label = drv::ModalLabelColour("Passwort");
+        platform::testing::KeepScreenshot(drv::GrabActiveModal(),
+                                          "utility_system_admin_network.png");
+        drv::CloseActiveModal();
+    });
+    const testhost::Pointer put{reinterpret_cast<const void*>(&IgnorePut)};
+    const auto result = Call("OpenSystemAdmin", {put, testhost::Pointer{}, std::string("{}")});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(result.text, "Abort");
+    ASSERT_EQ(held.size(), 4u);
+    ASSERT_EQ(shown.size(), 4u);
+    // The password field holds what was typed and shows stars; the user id
+    // shows as typed.
+    EXPECT_EQ(held[3], "geheim");
+    EXPECT_EQ(shown[3], "******");
+    EXPECT_EQ(shown[2], "planer");
+    // The notice in red, the other texts not.
+    EXPECT_EQ(notice, std::optional<unsigned>(0x0000FFu));
+    ASSERT_TRUE(label.has_value());
+    EXPECT_NE(*label, 0x0000FFu);
 }
 
 TEST_F(UtilityWindows, AdministrationDialogIsShownAndClosedByTheUser) {

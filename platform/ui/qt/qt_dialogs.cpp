@@ -22,6 +22,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -207,6 +208,10 @@ QtDialogPeer::QtDialogPeer(QtBackend& backend, Dialog& dialog)
         auto* box = new qtdialogs_detail::DialogBox(
             *this, QtBackend::ParentFor(parent ? parent->Handle() : 0));
         if (backend.IsCreatingModal(dialog)) box->setWindowModality(Qt::ApplicationModal);
+        if (dialog.GetTemplate().toolWindow) {
+            box->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                Qt::WindowTitleHint);
+        }
         widget = box;
     }
     // Without positions in the template the controls stand one below the
@@ -422,6 +427,11 @@ void QtControlPeer::Build() {
             } else {
                 auto* edit = new QLineEdit(text, parent);
                 if (style & ES_RIGHT) edit->setAlignment(Qt::AlignRight);
+                if (style & ES_PASSWORD) {
+                    edit->setEchoMode(QLineEdit::Password);
+                    // Masked with '*' as the dialog asks, not the style's dot.
+                    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+                }
                 if (style & ES_NUMBER)
                     edit->setValidator(new QRegularExpressionValidator(
                         QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -467,6 +477,12 @@ void QtControlPeer::Build() {
         case ControlKind::Spin:
             widget = new QSpinBox(parent);
             break;
+        case ControlKind::Progress: {
+            auto* bar = new QProgressBar(parent);
+            bar->setTextVisible(false);
+            widget = bar;
+            break;
+        }
         case ControlKind::ListView: {
             auto* list = new QTreeWidget(parent);
             list->setRootIsDecorated(false);
@@ -771,6 +787,9 @@ void QtControlPeer::Sync() {
         } else if (auto* slider = qobject_cast<QSlider*>(w)) {
             slider->setRange(c.GetRangeMin(), c.GetRangeMax());
             if (slider->value() != c.GetPos()) slider->setValue(c.GetPos());
+        } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+            bar->setRange(c.GetRangeMin(), c.GetRangeMax());
+            if (bar->value() != c.GetPos()) bar->setValue(c.GetPos());
         } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
             spin->setRange(c.GetRangeMin(), c.GetRangeMax());
             if (spin->value() != c.GetPos()) spin->setValue(c.GetPos());

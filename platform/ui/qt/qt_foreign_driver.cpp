@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
-#include <QPixmap>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -47,6 +50,12 @@ TopLevelState StateOf(QWidget* widget) {
     if (QWidget* owner = widget->parentWidget()) state.ownerTitle = FromQ(owner->window()->windowTitle());
     const QIcon icon = widget->windowIcon();
     if (!icon.isNull()) state.icon = FromQImage(icon.pixmap(16, 16).toImage());
+    const Qt::WindowFlags flags = widget->windowFlags();
+    state.toolWindow = (flags & Qt::WindowType_Mask) == Qt::Tool;
+    state.staysOnTop = flags.testFlag(Qt::WindowStaysOnTopHint);
+    // Without the customize hint the window system's own buttons are there.
+    state.closeButton =
+        !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowCloseButtonHint);
     return state;
 }
 
@@ -64,6 +73,44 @@ bool TypeIntoModalEdit(std::size_t index, std::string_view text) {
     TypeOver(*edits[index], ToQ(text));
     QCoreApplication::processEvents();
     return true;
+}
+
+std::vector<std::string> ModalEditShownTexts() {
+    std::vector<std::string> texts;
+    for (QLineEdit* edit : qtforeign_detail::ModalEdits()) texts.push_back(FromQ(edit->displayText()));
+    return texts;
+}
+
+bool ChooseModalListRow(int row) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return false;
+    QListWidget* list = modal->findChild<QListWidget*>();
+    if (list == nullptr || row < 0 || row >= list->count()) return false;
+    list->setCurrentRow(row);  // as a click does: the row changed signal follows
+    QCoreApplication::processEvents();
+    return true;
+}
+
+std::optional<unsigned> ModalLabelColour(std::string_view text) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return std::nullopt;
+    for (QLabel* label : modal->findChildren<QLabel*>()) {
+        if (label->text() != ToQ(text)) continue;
+        const QColor c = label->palette().color(label->foregroundRole());
+        return unsigned(c.red()) | unsigned(c.green()) << 8 | unsigned(c.blue()) << 16;
+    }
+    return std::nullopt;
+}
+
+TopLevelState PeekTopLevel(std::string_view title) {
+    return qtforeign_detail::StateOf(qtforeign_detail::TopLevel(title));
+}
+
+Image ReadScreenArea(const Rect& area) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    return FromQImage(
+        screen->grabWindow(0, area.left, area.top, area.Width(), area.Height()).toImage());
 }
 
 TopLevelState ReadTopLevel(std::string_view title) {

@@ -19,6 +19,14 @@ std::vector<std::string> ModalEditTexts();
 // Types over the text of that edit field key by key; false when there is
 // no such field.
 bool TypeIntoModalEdit(std::size_t index, std::string_view text);
+// What those edit fields show on the screen (a password field its mask).
+std::vector<std::string> ModalEditShownTexts();
+// Picks a row of the active modal window's first list as the user does;
+// false when there is no list or no such row.
+bool ChooseModalListRow(int row);
+// The text colour (0x00BBGGRR) of the active modal window's label with that
+// text; nullopt when there is none.
+std::optional<unsigned> ModalLabelColour(std::string_view text);
 
 // A visible top-level window of this process by its title.
 struct TopLevelState {
@@ -27,8 +35,17 @@ struct TopLevelState {
     Rect frame;                // the window's area on the screen (without decorations)
     std::string ownerTitle;    // the title of the window it belongs to ("" when none)
     Image icon;                // its window icon at 16 x 16 (empty: none)
+    bool toolWindow = false;   // a tool window
+    bool staysOnTop = false;
+    bool closeButton = false;  // its title bar offers to close it
 };
 TopLevelState ReadTopLevel(std::string_view title);
+// The same without handling any event first: what a host that is busy in a
+// loop of its own leaves it with.
+TopLevelState PeekTopLevel(std::string_view title);
+// What the screen shows in an area (read back from the display, no event
+// handled first): a window that never painted shows as it is.
+Image ReadScreenArea(const Rect& area);
 // The active modal window's state as above.
 TopLevelState ReadActiveModal();
 Image GrabTopLevel(std::string_view title);

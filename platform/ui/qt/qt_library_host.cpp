@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QWindow>
 
 #include "platform/base/trace_sink.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_internal.h"
 #include "platform/ui/qt/qt_ui.h"
 
@@ -178,6 +180,26 @@ bool SetClipboardTyped(std::string_view mimeType, std::string_view text) {
     data->setText(QString::fromUtf8(bytes));
     QGuiApplication::clipboard()->setMimeData(data);
     return true;
+}
+
+void PaintWindowNow(const Window& window) {
+    if (!qtlibhost_detail::OnQtThread()) return;
+    QWidget* widget = QtBackend::WidgetOf(&window);
+    if (widget == nullptr) return;
+    QWidget* top = widget->window();
+    if (!top->isVisible()) return;
+    const auto exposed = [top] {
+        return top->windowHandle() != nullptr && top->windowHandle()->isExposed();
+    };
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A window shown just now is exposed once the window system answered.
+    QElapsedTimer waited;
+    waited.start();
+    while (!exposed() && waited.elapsed() < 500) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    top->repaint();
 }
 
 }  // namespace platform::qt

@@ -19,6 +19,7 @@
 
 namespace platform {
 class Application;
+class Window;
 }
 
 namespace platform::qt {
@@ -64,5 +65,12 @@ bool ActivateHostWindow(std::string_view viewName);
 // when there is no QApplication or the call is not on its thread.
 bool SetClipboardPng(std::string_view pngBytes);
 bool SetClipboardTyped(std::string_view mimeType, std::string_view text);
+
+// Lets a library's window paint while the host is busy in a loop of its
+// own: the toolkit's pending events are handled without user input until
+// the window system has exposed the window (at most half a second after it
+// was shown), then the window paints at once.  Nothing happens off the
+// toolkit's thread or for a window that is not shown.
+void PaintWindowNow(const Window& window);
 
 }  // namespace platform::qt

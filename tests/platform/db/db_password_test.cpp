@@ -10,6 +10,7 @@
 
 #include "db_test_support.h"
 #include "platform/db/database.h"
+#include "platform/registry/registry.h"
 
 namespace {
 
@@ -63,6 +64,31 @@ TEST_F(DatabasePasswordTest, StoresAreAskedInOrder) {
     dbtest::ScopedEnv env("CORVANE_DB_PASSWORD_FILE", named.string());
     EXPECT_EQ(platform::DatabasePassword(), "33333333333333333333");
     (void)inHome;
+}
+
+// Without a tree named in code, the install tree is the one the settings
+// name (the current user's value, else the machine's), as every library and
+// the program read it; its password wins over the user's folder.
+TEST_F(DatabasePasswordTest, TheInstallTreeOfTheSettingsIsAskedWithoutBeingNamed) {
+    constexpr const char* kKey = "Software\\Fernwald\\corvane\\Settings";
+    Secret("home/db_password", "11111111111111111111\n");
+    Secret("install/control/db_password", "22222222222222222222\n");
+    // Host spelling: backslashes and a trailing separator.
+    const std::string hostPath = Path("install").string() + "\\";
+    platform::Registry::WriteString(kKey, "InstallPath2020", hostPath);
+    EXPECT_EQ(platform::DatabasePassword(), "22222222222222222222");
+
+    // An install tree without the file: the user's folder is asked next.
+    platform::ResetDatabasePasswordForTest();
+    platform::Registry::WriteString(kKey, "InstallPath2020", Path("home/none").string());
+    EXPECT_EQ(platform::DatabasePassword(), "11111111111111111111");
+
+    // A tree named in code (a tool's --install) goes before the settings.
+    platform::ResetDatabasePasswordForTest();
+    platform::Registry::WriteString(kKey, "InstallPath2020", Path("home/none").string());
+    platform::SetDatabaseInstallDir(Path("install"));
+    EXPECT_EQ(platform::DatabasePassword(), "22222222222222222222");
+    platform::Registry::DeleteValue(kKey, "InstallPath2020");
 }
 
 TEST_F(DatabasePasswordTest, RefusesUnsafeEmptyOrMissingSettingsWithoutShowingTheSecret) {
