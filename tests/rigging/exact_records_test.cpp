@@ -328,6 +328,22 @@ TEST_F(ExactRun, ANarrowOpeningBeforeADoorOrWindowLeavesNoJointInAnyOpening) {
          {{1000, 1600, true}, {3500, 3950, false}, {7000, 7900, true}},
          ""},
         {"window 0.4 m, door 2.0 m", 8500, {{2000, 2400, false}, {3000, 5000, true}}, ""},
+        // One narrow opening close to the start of a short wall: the bay
+        // across it starts at the wall's first post.  The post once stood
+        // 1 mm before that bay's end, up to 1.2 m inside the wall.
+        {"window 0.7 m near the start of a 3.72 m wall",
+         3720,
+         {{320, 1020, false}},
+         "start 60: A 1.088@1148 S 2.572@3720"},
+        {"door 0.57 m near the start of a 3.06 m wall",
+         3060,
+         {{300, 870, true}},
+         "start -100: A 1.088@988 S 2.072@3060"},
+        {"door 0.77 m, 1.54 m wall", 1540, {{350, 1120, true}}, "start 100: A 1.088@1188 A 0.732@1540"},
+        {"window 0.45 m, 2.99 m wall",
+         2990,
+         {{310, 760, false}},
+         "start 100: A 0.732@832 S 2.072@2904"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
