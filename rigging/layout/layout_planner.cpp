@@ -190,6 +190,12 @@ void StripePlanner::SearchInnerStretch(int32_t mask) {
     for (TKante& e : edges_) e.ZKante = 0;
     search_.SearchInner(edges_, edgeCount_, true);
     if (search_.inner.HasBays() && !InnerJointInOpening()) return;
+    // A joint may still have been left short of an opening edge's zone,
+    // inside the opening before it across a narrow pier: once more, with
+    // such joints moved into the zone.
+    for (TKante& e : edges_) e.ZKante = 0;
+    search_.SearchInner(edges_, edgeCount_, true, true);
+    if (search_.inner.HasBays() && !InnerJointInOpening()) return;
     edges_ = firstEdges;
     search_.inner = first;
     search_.planStatus = firstStatus;
