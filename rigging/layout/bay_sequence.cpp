@@ -646,12 +646,14 @@ void BaySearch::StretchEndTest(const Sloped& c) {
 
 // ---- the inner search ----------------------------------------------------------------------
 
-void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool bridgeOpenings) {
+void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool bridgeOpenings,
+                            bool intoZones) {
     inner = InnerBest{};
     if (edgeCount < 4 || static_cast<int32_t>(edges.size()) <= edgeCount) return;
     edges_ = &edges;
     edgeCount_ = edgeCount;
     bridgeOpenings_ = bridgeOpenings;
+    intoZones_ = bridgeOpenings && intoZones;
     steps_ = 0;
     const TKante& first = edges[2];
     inner.Back = first.KMinus;
@@ -670,6 +672,7 @@ void BaySearch::SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool 
     if (cut) Trace().SendError("inner bay search stopped after %d steps", {ClampInt(steps_)});
     edges_ = nullptr;
     bridgeOpenings_ = false;
+    intoZones_ = false;
 }
 
 void BaySearch::SearchInnerLevel(InnerState st, int32_t sIndex) {
@@ -873,8 +876,15 @@ bool BaySearch::TryInnerBay(const InnerState& st, int32_t sIndex, const Trial& b
             insideRect = e.EKante;
             if (!bridge && ZoneEnd(e) >= windowStart) {
                 // The joint goes before the window, at its opening edge.
+                // With intoZones, a joint short of that edge's zone moves
+                // forward into it (as far as the slack allows): left where
+                // it is, it may stand in the opening before, across a
+                // narrow pier, while the final shift keeps it there.
                 Mark(e, st.depth);
-                const int64_t move = j > ZoneEnd(e) ? ZoneEnd(e) - j : 0;
+                int64_t move = j > ZoneEnd(e) ? ZoneEnd(e) - j : 0;
+                if (intoZones_ && j < ZoneStart(e)) {
+                    move = std::min<int64_t>(ZoneStart(e) - j, st.forward);
+                }
                 PlaceInner(st, bay, k, move, setup_.Bays.StandardIndex, 0);
                 placed = true;
             }

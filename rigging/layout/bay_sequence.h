@@ -122,8 +122,11 @@ public:
     // fallback bay reaches the opening's closing edge (an opening narrower
     // than the shortest bay less its clearances) may cross the opening with
     // an end bay (A) that ends in the closing edge's zone, and a joint may
-    // pass an opening's closing edge into the next opening's zone.
-    void SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool bridgeOpenings = false);
+    // pass an opening's closing edge into the next opening's zone.  With
+    // intoZones as well, a joint that goes to an opening edge from short of
+    // its zone moves forward into the zone (see TryInnerBay).
+    void SearchInner(std::vector<TKante>& edges, int32_t edgeCount, bool bridgeOpenings = false,
+                     bool intoZones = false);
 
     // Results and marks, read and changed by the piece finishing.
     StretchBest stretch;
@@ -210,6 +213,7 @@ private:
     std::vector<TKante>* edges_ = nullptr;
     int32_t edgeCount_ = 0;
     bool bridgeOpenings_ = false;
+    bool intoZones_ = false;
 };
 
 }  // namespace bravik

@@ -190,6 +190,12 @@ void StripePlanner::SearchInnerStretch(int32_t mask) {
     for (TKante& e : edges_) e.ZKante = 0;
     search_.SearchInner(edges_, edgeCount_, true);
     if (search_.inner.HasBays() && !InnerJointInOpening()) return;
+    // A joint may still have been left short of an opening edge's zone,
+    // inside the opening before it across a narrow pier: once more, with
+    // such joints moved into the zone.
+    for (TKante& e : edges_) e.ZKante = 0;
+    search_.SearchInner(edges_, edgeCount_, true, true);
+    if (search_.inner.HasBays() && !InnerJointInOpening()) return;
     edges_ = firstEdges;
     search_.inner = first;
     search_.planStatus = firstStatus;
@@ -449,7 +455,10 @@ bool StripePlanner::LayPiece(int32_t v, const Boundary& from, const Boundary& to
     if (bridge >= 0) {
         // The end bay the finishing put at the piece's start is the bay
         // across the opening; a piece that begins with an end bay of its
-        // own gets the bay across the opening before it.
+        // own gets the bay across the opening before it.  The piece then
+        // starts at the joint that bay leaves from: where nothing was laid
+        // before it (the opening close to the stripe's start), that joint
+        // is the stripe's first post, not a mark 1 mm before the bay's end.
         std::vector<TFeld>& e = search_.stretch.Entries;
         const auto ind = static_cast<uint8_t>(bridge);
         if (e.size() >= 2 && e[1].Art == 'A' && e[1].Pos == from.Pos) {
@@ -457,6 +466,10 @@ bool StripePlanner::LayPiece(int32_t v, const Boundary& from, const Boundary& to
         } else if (!e.empty()) {
             e.insert(e.begin() + 1, TFeld{'A', ind, from.Pos});
             ++search_.stretch.Last;
+        }
+        if (e.size() >= 2) {
+            e[0].Pos = ClampInt(int64_t{from.Pos} -
+                                ctx_.model.LengthListA[static_cast<size_t>(bridge)].Wert);
         }
     }
     ApplyEndShift(cand_, search_.stretch, v, ShiftToFront(v, facts_), pieceFirst, from.KPlus,

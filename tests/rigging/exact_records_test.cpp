@@ -328,6 +328,33 @@ TEST_F(ExactRun, ANarrowOpeningBeforeADoorOrWindowLeavesNoJointInAnyOpening) {
          {{1000, 1600, true}, {3500, 3950, false}, {7000, 7900, true}},
          ""},
         {"window 0.4 m, door 2.0 m", 8500, {{2000, 2400, false}, {3000, 5000, true}}, ""},
+        // A pier of 0.33 m between two doors: the joint before it was once
+        // left 6 mm short of its zone, and the shift chosen at the end kept
+        // it in the first door; the sequence found was dropped and the
+        // piece beyond the window put a post line in the second door.
+        {"window 0.7 m, door 1.26 m, door 1.71 m",
+         9670,
+         {{2540, 3240, false}, {5830, 7090, true}, {7420, 9130, true}},
+         "start -32: S 2.572@2540 S 3.072@5612 S 1.572@7184 S 2.072@9256 A 0.732@9670"},
+        // One narrow opening close to the start of a short wall: the bay
+        // across it starts at the wall's first post.  The post once stood
+        // 1 mm before that bay's end, up to 1.2 m inside the wall.
+        {"window 0.7 m near the start of a 3.72 m wall",
+         3720,
+         {{320, 1020, false}},
+         "start 60: A 1.088@1148 S 2.572@3720"},
+        {"door 0.57 m near the start of a 3.06 m wall",
+         3060,
+         {{300, 870, true}},
+         "start -100: A 1.088@988 S 2.072@3060"},
+        {"door 0.77 m, 1.54 m wall",
+         1540,
+         {{350, 1120, true}},
+         "start 100: A 1.088@1188 A 0.732@1540"},
+        {"window 0.45 m, 2.99 m wall",
+         2990,
+         {{310, 760, false}},
+         "start 100: A 0.732@832 S 2.072@2904"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,13 +373,16 @@ TEST_F(ExactRun, GeneratedFacadesWithOpeningsLeaveNoJointInAnyOpening) {
     // Plain faces with one to three windows or doors 0.4 to 2 m wide, at
     // least 0.3 m apart and from the wall's ends (10 mm steps), from a fixed
     // seed.  A face on which no sequence of bays keeps its posts out of the
-    // openings is counted and keeps the kernel's layout.
+    // openings is counted and keeps the kernel's layout; these 3000 faces
+    // have none such.  Among them are a face with a pier of 0.33 m between
+    // two doors and thirteen short walls with a narrow opening close to
+    // their start, all once laid with a fault.
     std::mt19937 random(39107);
     const auto draw = [&](int32_t from, int32_t to) {  // 10 mm steps, both ends included
         const auto steps = static_cast<uint32_t>((to - from) / 10 + 1);
         return from + static_cast<int32_t>(random() % steps) * 10;
     };
-    constexpr int kFaces = 300;
+    constexpr int kFaces = 3000;
     int withoutSoundLayout = 0;
     int withRest = 0;
     std::string example;
@@ -388,6 +418,7 @@ TEST_F(ExactRun, GeneratedFacadesWithOpeningsLeaveNoJointInAnyOpening) {
     std::cout << kFaces << " faces, " << withoutSoundLayout << " without a sound layout"
               << (example.empty() ? "" : ", e.g. " + example) << "; " << withRest
               << " with an end bay inside the stripe that covers a rest\n";
+    EXPECT_EQ(withoutSoundLayout, 0);
 }
 
 TEST_F(ExactRun, EveryPostCarriesItsFramesOnEveryLevelBesideAnOpening) {
