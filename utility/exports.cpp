@@ -15,6 +15,7 @@
 #include "common/debug_output.h"
 #include "common/exception.h"
 #include "common/export_guard.h"
+#include "common/forms/library_forms.h"
 #include "common/forms/qt_toolkit.h"
 #include "common/host_window.h"
 #include "common/process/endpoint_windows.h"
@@ -183,6 +184,23 @@ __attribute__((destructor)) void StopLibrary() {
 
 }  // namespace
 
+namespace {
+
+// After an export that showed or ended a window, the library's end at exit
+// is put after whatever the window toolkit made meanwhile (exit handlers
+// run newest first), so a host that exits with the library loaded after
+// any number of windows ends cleanly.
+struct AfterWindows {
+    ~AfterWindows() {
+        try {
+            common::RenewFormsEndAtExit();
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
 extern "C" {
 
 // ------------------------------------------------------------ host utilities
@@ -226,6 +244,7 @@ COMMON_EXPORT int32_t SetTextToClipBord(const char* Text) {
 }
 
 COMMON_EXPORT int32_t ProgressSimpleStart(const char* Caption, int32_t Size, int32_t Threshold) {
+    const AfterWindows after;
     return common::GuardExport([&] {
         fwutil::ProgressSimpleStart(common::ArgText(Caption), Size, Threshold);
         return std::string("OK");
@@ -240,6 +259,7 @@ COMMON_EXPORT int32_t ProgressSimpleStep(int32_t Pos) {
 }
 
 COMMON_EXPORT int32_t ProgressSimpleStop() {
+    const AfterWindows after;
     return common::GuardExport([&] {
         fwutil::ProgressSimpleStop();
         return std::string("OK");
@@ -278,6 +298,7 @@ COMMON_EXPORT int32_t SetLanguage(const char* Language) {
 COMMON_EXPORT int32_t DownloadFiles(const char* Url, const char* FileNames, const char* Infos,
                                     const char* TempPath, const char* TargetPath, int32_t Kind,
                                     int32_t ShowDialog) {
+    const AfterWindows after;
     return common::GuardExport("DownloadFiles", [&] {
         const std::string url = common::ArgText(Url);
         const auto names = fwutil::SplitTildeList(common::ArgText(FileNames));
@@ -478,6 +499,7 @@ COMMON_EXPORT int32_t GetLastKlasse(const char* DataBaseName, const char* Materi
 COMMON_EXPORT int32_t OpenSystemAdmin(fwutil::TPutDataFunction PutData,
                                       fwutil::TGetDataFunction GetDataFunction,
                                       const char* Values) {
+    const AfterWindows after;
     return common::GuardExport(
         [&] { return fwutil::OpenSystemAdmin(PutData, GetDataFunction, common::ArgText(Values)); });
 }

@@ -232,7 +232,8 @@ TEST(UtilityWithoutHostWindow, SetFocusMainWindowSaysThereIsNoWindow) {
 
 TEST(UtilityHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
     // A host without a window toolkit (the library makes the QApplication
-    // for its progress window and the clipboard, and ends it again) and one
+    // for its progress windows, two one after the other, and the clipboard,
+    // and ends it again) and one
     // with a main window (found at load, its QApplication used), each
     // unloading the library or exiting with it loaded.
     if (!platform::qt::DisplayReachable()) GTEST_SKIP() << "no display reachable";
@@ -245,7 +246,8 @@ TEST(UtilityHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
             const std::string command =
                 "ASAN_OPTIONS=\"${ASAN_OPTIONS}:fast_unwind_on_malloc=0\" " + program +
                 " --fetch none " + window + " " + mode + " " + LibraryFile() +
-                " ProgressSimpleStart str:Laden 100 1 --and SetTextToClipBord str:x"
+                " ProgressSimpleStart str:Laden 100 1 --and ProgressSimpleStop"
+                " --and ProgressSimpleStart str:Laden 100 1 --and SetTextToClipBord str:x"
                 " --and ProgressSimpleStep 50 --and SetFocusMainWindow >/dev/null";
             const int status = std::system(command.c_str());
             // Without a host window SetFocusMainWindow fails (status 3).
