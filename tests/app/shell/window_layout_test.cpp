@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -36,6 +37,7 @@
 #include "platform/ui/qt/qt_ui.h"
 #include "tests/app/shell/window_program_fixture.h"
 #include "tests/platform/ui/gui_test_support.h"
+#include "tests/tools/testhost/x_keys.h"
 
 namespace {
 
@@ -545,6 +547,7 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
     platform::Image warning;
     platform::Image warningOwn;
     platform::Image warningAtOnce;
+    platform::Image warningById;
     std::string distanceAfter;
     bool settingsSeen = false;
     drv::WhenModal([&] {
@@ -574,6 +577,12 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
                     warningTexts = drv::ActiveModalTexts();
                     warning = drv::ScreenOfActiveModal();
                     warningOwn = drv::GrabActiveModal();
+                    // Read back from the X server by the box's own window
+                    // id, as a capture tool outside the program does.
+                    testhost::XUser user;
+                    const unsigned box = user.WaitForWindow("Warnung!", std::chrono::seconds(5));
+                    EXPECT_NE(box, 0u);
+                    warningById = user.GrabWindow(box);
                     EXPECT_TRUE(drv::ClickModalButton("OK"));
                 });
                 EXPECT_TRUE(drv::ClickModalButton("&Ja"));
@@ -596,6 +605,8 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
     KeepScreenshot(warning, "section-settings-warning.png");
     KeepScreenshot(warningOwn, "section-settings-warning-own.png");
     KeepScreenshot(warningAtOnce, "section-settings-warning-at-once.png");
+    KeepScreenshot(warningById, "section-settings-warning-by-window-id.png");
+    ASSERT_FALSE(warningById.IsEmpty());
     EXPECT_EQ(warningTitle, "Warnung!");
     const auto has = [&](const std::string& t) {
         return std::find(warningTexts.begin(), warningTexts.end(), t) != warningTexts.end();
@@ -605,7 +616,7 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
     EXPECT_TRUE(has("OK")) << ::testing::PrintToString(warningTexts);
     // Painted on the screen: mostly the light box background, its text and
     // button drawn (some dark pixels), not a black rectangle.
-    for (const platform::Image* shot : {&warningAtOnce, &warning, &warningOwn}) {
+    for (const platform::Image* shot : {&warningAtOnce, &warning, &warningOwn, &warningById}) {
         const double light = LightShare(*shot);
         EXPECT_GT(light, 0.6) << "light share " << light;
         EXPECT_LT(light, 1.0) << "nothing drawn on the box";

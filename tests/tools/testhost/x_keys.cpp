@@ -162,16 +162,25 @@ bool XUser::PressKey(unsigned window, unsigned keysym) {
 }
 
 platform::Image XUser::GrabScreen() {
+    if (!Connected()) return {};
+    return GrabDrawable(root_);
+}
+
+platform::Image XUser::GrabWindow(unsigned window) {
+    if (!Connected() || window == 0 || !IsMapped(window)) return {};
+    return GrabDrawable(window);
+}
+
+platform::Image XUser::GrabDrawable(unsigned drawable) {
     platform::Image image;
-    if (!Connected()) return image;
     Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
-    if (!geometry) return image;
-    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, geometry->width,
-                      geometry->height, ~0u),
-        nullptr));
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, drawable), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0) return image;
+    Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0,
+                                          geometry->width, geometry->height, ~0u),
+                            nullptr));
     if (!reply) return image;
     const int w = geometry->width;
     const int h = geometry->height;

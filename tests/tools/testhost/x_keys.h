@@ -42,11 +42,17 @@ public:
     bool PressKey(unsigned window, unsigned keysym);
     // The whole screen as it is now.
     platform::Image GrabScreen();
+    // The window's own content as the server holds it, read by its id (as
+    // a screen capture tool does for one window), whatever lies over it;
+    // empty when the window is gone or not mapped.
+    platform::Image GrabWindow(unsigned window);
 
 private:
     ::xcb_connection_t* connection_ = nullptr;
     unsigned root_ = 0;
     std::string Title(unsigned window);
+    // The pixels of a window or the root, 32-bit pixels of depth 24.
+    platform::Image GrabDrawable(unsigned drawable);
     unsigned KeycodeOf(unsigned keysym);
 };
 
