@@ -83,17 +83,26 @@ std::string KindText(char c) {
     return c == 0 ? std::string(" ") : X(Char(c));
 }
 
-std::string CrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+// Hands the text to the sink with every line ending as CR LF, a piece of
+// about 1 MiB at a time: the export runs to a hundred megabytes, and a whole
+// CR LF copy of it would be fresh memory, page by page, on every request.
+void WriteCrLf(std::string_view text, const platform::FileSink& sink) {
+    constexpr size_t kPiece = 1 << 20;
+    std::string piece;
+    piece.reserve(kPiece + kPiece / 8);
     size_t from = 0;
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-        out.append(text, from, at - from);
-        out += "\r\n";
-        from = at + 1;
+    while (from < text.size()) {
+        const size_t at = text.find('\n', from);
+        const size_t end = at == std::string_view::npos ? text.size() : at;
+        piece.append(text, from, end - from);
+        if (at != std::string_view::npos) piece += "\r\n";
+        from = end + 1;
+        if (piece.size() >= kPiece) {
+            sink(piece);
+            piece.clear();
+        }
     }
-    out.append(text, from);
-    return out;
+    if (!piece.empty()) sink(piece);
 }
 
 bool OneOf(char c, std::string_view set) {
@@ -788,7 +797,8 @@ HostExportResult ExportForHost(CVELMDoc& doc, const fs::path& path) {
     }
     const auto write = [&](const fs::path& file, const std::string& text, bool& ok) {
         try {
-            platform::WriteFileAtomic(file, CrLf(text));
+            platform::WriteFileAtomicFrom(
+                file, [&](const platform::FileSink& sink) { WriteCrLf(text, sink); });
             ok = true;
         } catch (const std::exception& e) {
             if (!result.error.empty()) result.error += "; ";

@@ -51,7 +51,9 @@ std::string CsvQuoted(std::string_view text) {
 }
 
 std::string ReadTextFile(const std::filesystem::path& fileName) {
-    const auto bytes = platform::ReadFile(fileName);
+    // Not const: the common case below moves the bytes out instead of
+    // copying tens of megabytes.
+    auto bytes = platform::ReadFile(fileName);
     if (!bytes) throw platform::IoError("cannot read file \"" + fileName.string() + "\"");
     // A UTF-16 byte-order mark names its byte order; anything else is UTF-8
     // or, when it is not, Windows-1252.

@@ -115,43 +115,57 @@ void SweepStaleTemporaries(const fs::path& dir, std::string_view target,
     }
 }
 
-void WriteFileAtomic(const fs::path& target, std::string_view data, fs::perms mode) {
+void WriteFileAtomicFrom(const fs::path& target,
+                         const std::function<void(const FileSink&)>& produce, fs::perms mode) {
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
     // Temporaries left by writers that were killed mid-way go first.
     SweepStaleTemporaries(dir, target.filename().string());
-    std::string tmpl = (dir / TempTemplate(target.filename().string())).string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
+    // The temporary goes whenever the write does not reach the rename, also
+    // when the producer throws.
+    struct Temporary {
+        std::string path;
+        int fd = -1;
+        bool renamed = false;
+        ~Temporary() {
+            if (fd >= 0) close(fd);
+            if (!renamed) unlink(path.c_str());
+        }
+    } temp{(dir / TempTemplate(target.filename().string())).string()};
+    temp.fd = mkstemp(temp.path.data());
+    if (temp.fd < 0) {
+        temp.renamed = true;  // nothing was made
+        throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
+    }
     auto fail = [&](const std::string& what) {
-        int err = errno;
-        close(fd);
-        unlink(tmpl.c_str());
+        const int err = errno;
         throw IoError("cannot write " + target.string() + ": " + what + ": " + std::strerror(err));
     };
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("write");
+    const FileSink sink = [&](std::string_view data) {
+        const char* p = data.data();
+        size_t left = data.size();
+        while (left > 0) {
+            ssize_t n = write(temp.fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail("write");
+            }
+            p += n;
+            left -= size_t(n);
         }
-        p += n;
-        left -= size_t(n);
-    }
-    if (fchmod(fd, static_cast<mode_t>(mode)) != 0) fail("chmod");
-    if (fsync(fd) != 0) fail("fsync");
-    if (close(fd) != 0) {
-        int err = errno;
-        unlink(tmpl.c_str());
-        throw IoError("cannot write " + target.string() + ": close: " + std::strerror(err));
-    }
-    if (rename(tmpl.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        unlink(tmpl.c_str());
-        throw IoError("cannot write " + target.string() + ": rename: " + std::strerror(err));
-    }
+    };
+    produce(sink);
+    if (fchmod(temp.fd, static_cast<mode_t>(mode)) != 0) fail("chmod");
+    if (fsync(temp.fd) != 0) fail("fsync");
+    const int fd = temp.fd;
+    temp.fd = -1;
+    if (close(fd) != 0) fail("close");
+    if (rename(temp.path.c_str(), target.c_str()) != 0) fail("rename");
+    temp.renamed = true;
+}
+
+void WriteFileAtomic(const fs::path& target, std::string_view data, fs::perms mode) {
+    WriteFileAtomicFrom(target, [&](const FileSink& sink) { sink(data); }, mode);
 }
 
 std::string ReadFileOrThrow(const fs::path& file) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,19 @@ void MakeDirectories(const fs::path& dir);
 void WriteFileAtomic(const fs::path& target, std::string_view data,
                      fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                                       fs::perms::group_read | fs::perms::others_read);
+
+// Takes the bytes of a file being written, in pieces; throws IoError when a
+// write fails.
+using FileSink = std::function<void(std::string_view)>;
+
+// WriteFileAtomic for a text made or converted while it is written: produce
+// hands the file's bytes to the sink in pieces, so that a file of tens of
+// megabytes needs no second whole copy in memory.  The temporary is removed
+// when the sink or produce throws (the exception goes on to the caller).
+void WriteFileAtomicFrom(const fs::path& target,
+                         const std::function<void(const FileSink&)>& produce,
+                         fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read | fs::perms::others_read);
 
 // Removes the temporaries of atomic writes in dir that are stale: untouched
 // for staleAge and written by a process that no longer runs (a live writer

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -163,6 +164,15 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
 bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII, nearly all of an export of a hundred megabytes, are
+        // passed eight bytes at a time.
+        while (i + 8 <= bytes.size()) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            i += 8;
+        }
+        if (i >= bytes.size()) break;
         bool ok = false;
         DecodeUtf8(bytes, i, ok);
         if (!ok) return false;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,34 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1);
     EXPECT_THROW(platform::WriteFileAtomic(dir / "missing" / "b.txt", "x"), platform::IoError);
     EXPECT_FALSE(platform::ReadFile(dir / "nope").has_value());
+    platform::fs::remove_all(dir);
+}
+
+TEST(Files, AtomicWriteInPiecesJoinsThemAndRemovesTheTemporaryWhenTheProducerThrows) {
+    const path dir = platform::fs::temp_directory_path() /
+                     ("corvane_files_pieces_" + std::to_string(::getpid()));
+    platform::fs::remove_all(dir);
+    platform::MakeDirectories(dir);
+    platform::WriteFileAtomic(dir / "a.txt", "old");
+    const std::string big(3 << 20, 'x');
+    platform::WriteFileAtomicFrom(dir / "a.txt", [&](const platform::FileSink& sink) {
+        sink("head\r\n");
+        sink("");
+        sink(big);
+        sink("tail");
+    });
+    EXPECT_EQ(platform::ReadFile(dir / "a.txt").value(), "head\r\n" + big + "tail");
+    // A producer that fails half-way leaves the old file and no temporary.
+    EXPECT_THROW(platform::WriteFileAtomicFrom(dir / "a.txt",
+                                               [](const platform::FileSink& sink) {
+                                                   sink("half");
+                                                   throw std::runtime_error("no more");
+                                               }),
+                 std::runtime_error);
+    EXPECT_EQ(platform::ReadFile(dir / "a.txt").value(), "head\r\n" + big + "tail");
+    int entries = 0;
+    for (auto& e : platform::fs::directory_iterator(dir)) (void)e, ++entries;
+    EXPECT_EQ(entries, 1);
     platform::fs::remove_all(dir);
 }
 

@@ -56,6 +56,23 @@ TEST(Text, ValidUtf8IsRecognised) {
     }
 }
 
+// Long ASCII runs are checked a word at a time: a character before, across
+// or after a word's end is judged as on its own.
+TEST(Text, Utf8ValidityHoldsAtEveryPlaceInALongAsciiText) {
+    for (const std::string inner : {"\xC3\xA4", "\xF0\x9F\x98\x80", "\xE2\x82", "\x80", "\xFF",
+                                     "\xED\xA0\x80"}) {
+        const bool valid = IsValidUtf8(inner);
+        for (size_t before = 0; before < 20; ++before) {
+            for (size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(17)}) {
+                const std::string s = std::string(before, 'a') + inner + std::string(after, 'b');
+                EXPECT_EQ(IsValidUtf8(s), valid) << before << " " << after;
+            }
+        }
+    }
+    EXPECT_TRUE(IsValidUtf8(std::string(4099, 'x')));
+    EXPECT_FALSE(IsValidUtf8(std::string(4099, 'x') + "\xC3"));
+}
+
 TEST(Text, Cp1252HighRangeMapsToItsCharacters) {
     // The 0x80-0x9F block differs from Latin-1; the rest equals it.
     const struct {
