@@ -74,8 +74,12 @@ std::vector<std::string> CsvFields(const std::string& line) {
 class HiddenProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The program gets a home (registry store) and install tree of its own.
+        // The program gets a home (registry store) and install tree of its own,
+        // new for each test: a log or exchange file an earlier test of the
+        // same process left would answer this test's waits.
         home = fs::absolute("program-home");
+        fs::remove_all(home);
+        fs::remove_all("program");
         fs::create_directories(home);
         const std::string mine = std::getenv("CORVANE_HOME");
         setenv("CORVANE_HOME", home.c_str(), 1);
