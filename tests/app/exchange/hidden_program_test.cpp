@@ -279,7 +279,10 @@ TEST_F(HiddenProgramTest, ARiggingRunLogsTheKernelsMessageAndTheModelLines) {
     ASSERT_TRUE(WaitUntil([&] { return Log().find(box) != std::string::npos; })) << Log();
     const std::string log = Log();
     EXPECT_NE(log.find("Die Rüstbahn wird nicht gerüstet."), std::string::npos);
-    EXPECT_NE(ReadText("program.err").find("Rüstbahn 2: Lagenhöhe 0."), std::string::npos);
+    // The program writes the log line first and standard error after it.
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadText("program.err").find("Rüstbahn 2: Lagenhöhe 0.") != std::string::npos;
+    })) << ReadText("program.err");
     for (const char* line : {"TStripe::calcSnapPoints()", "TStripe::calc_Rectangle()",
                              "   CornerAngleReal: ", "   snap1"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
