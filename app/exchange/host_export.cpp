@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -121,53 +122,85 @@ struct ColumnYaml {
     std::string services;
 };
 
+// One of the export's files while it is written.  A file that cannot be
+// made or written is reported and the other files are still written; the
+// bytes meant for it are dropped from then on.
+class Output {
+public:
+    explicit Output(const fs::path& target) : target_(target) {
+        try {
+            file_.emplace(target);
+        } catch (const std::exception& e) {
+            error_ = e.what();
+        }
+    }
+    // The text with every line ending as CR LF.
+    void Put(std::string_view text) {
+        if (!file_) return;
+        try {
+            WriteCrLf(text, [this](std::string_view piece) { file_->Write(piece); });
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            file_.reset();
+        }
+    }
+    // True when the file now stands complete under its name.
+    bool Commit() {
+        if (!file_) return false;
+        try {
+            file_->Commit();
+            return true;
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            file_.reset();
+            return false;
+        }
+    }
+    const std::string& Error() const { return error_; }
+
+private:
+    fs::path target_;
+    std::optional<platform::AtomicFile> file_;
+    std::string error_;
+};
+
 class Exporter {
 public:
-    explicit Exporter(CVELMDoc& doc) : doc_(doc) {}
+    // The XML and the CSV run to a hundred megabytes for a large building:
+    // they go to their files a piece at a time (after a wall or a stripe once
+    // about 1 MiB is gathered), so that the same buffer, warm in the cache,
+    // takes each piece instead of fresh memory taking all of it.
+    Exporter(CVELMDoc& doc, Output& xml, Output& csv, std::size_t pieceBytes)
+        : doc_(doc), xmlOut_(xml), csvOut_(csv), spill_(pieceBytes) {}
 
     void Run() {
-        // The texts run to tens of megabytes: room for them is made once
-        // (pages never written cost nothing) instead of by doubling, which
-        // copies them again and again into fresh memory.
-        const std::size_t components = ComponentCount();
-        xml_.reserve(4096 + components * 640);
-        csv_.reserve(1024 + components * 224);
+        xml_.reserve(2 * spill_);
+        csv_.reserve(2 * spill_);
         xml_ += "<?xml version=\"1.0\" ?>\n<Tekrin>\n";
         LogPrintf("???? m_bModulFrameOptimization %d\n", doc_.ModularFrameOptimization ? 1 : 0);
         Walls();
         Stripes();
         xml_ += "</Tekrin>\n";
+        Spill(true);
         yaml_ = "col:\n" + colYaml_ + "lev:\n" + levYaml_ + "wall:\n" + wallYaml_ + "stripe:\n" +
                 stripeYaml_;
         LogPrintf("Push: %i   Pop: %i\n", pushes_, pops_);
     }
 
-    std::string xml_, csv_, yaml_;
+    std::string yaml_;
 
 private:
-    std::size_t ComponentCount() const {
-        std::size_t n = 0;
-        for (const TStripe* stripe : doc_.m_Stripes.Elements()) {
-            if (stripe == nullptr || !stripe->Scaffold) continue;
-            for (int d = 0; d < stripe->Scaffold->Depths.GetSize(); ++d) {
-                const TDepth* depth = stripe->Scaffold->Depths.GetAt(d);
-                if (depth == nullptr) continue;
-                for (int c = 0; c < depth->Columns.GetSize(); ++c) {
-                    const TColumn* column = depth->Columns.GetAt(c);
-                    if (column == nullptr) continue;
-                    for (int l = 0; l < column->Levels.GetSize(); ++l) {
-                        if (const TLevel* level = column->Levels.GetAt(l))
-                            n += std::size_t(level->Components.GetSize());
-                    }
-                }
-            }
+    void Spill(bool all) {
+        if (all || xml_.size() >= spill_) {
+            xmlOut_.Put(xml_);
+            xml_.clear();
         }
-        return n;
+        if (all || csv_.size() >= spill_) {
+            csvOut_.Put(csv_);
+            csv_.clear();
+        }
     }
 
-public:
-
-private:
     void Walls() {
         const int slots = doc_.m_Walls.GetSize();
         for (int i = 0; i < slots; ++i) {
@@ -192,6 +225,7 @@ private:
                 WallYaml(*wall, i == slots - 1);
             }
             xml_ += CFormat("</%s>\n", "Wall");
+            Spill(false);
         }
     }
 
@@ -266,6 +300,7 @@ private:
             if (stripe != nullptr && stripe->Scaffold) Scaffold(*s, wall, *stripe);
             xml_ += CFormat("</%s>\n", "Stripe");
             mv_.Pop();
+            Spill(false);
         }
     }
 
@@ -621,6 +656,10 @@ private:
     }
 
     CVELMDoc& doc_;
+    Output& xmlOut_;
+    Output& csvOut_;
+    const std::size_t spill_;
+    std::string xml_, csv_;
     // The depth whose columns are being written (for the depth offset).
     const TDepth* depthOf_ = nullptr;
     ModelView mv_;
@@ -784,31 +823,47 @@ std::string YamlScalar(std::string_view text) {
 }
 
 HostExportResult ExportForHost(CVELMDoc& doc, const fs::path& path) {
+    return ExportForHost(doc, path, std::size_t(1) << 20);
+}
+
+HostExportResult ExportForHost(CVELMDoc& doc, const fs::path& path, std::size_t pieceBytes) {
     HostExportResult result;
     const HostExportPaths paths = HostExportPathsFor(path);
-    Exporter exporter(doc);
-    try {
-        exporter.Run();
-    } catch (const std::exception& e) {
-        // A text that XML cannot hold (a control character in a name).
-        result.error = std::string("export not made: ") + e.what();
-        TranslatedMessageBox(208, "Error Opening File  '%s'", paths.xml.string());
-        return result;
-    }
-    const auto write = [&](const fs::path& file, const std::string& text, bool& ok) {
+    std::string yaml;
+    {
+        // Files not committed (the export stopped) leave no temporary and
+        // their old contents.
+        Output xml(paths.xml);
+        Output csv(paths.csv);
+        Exporter exporter(doc, xml, csv, std::max<std::size_t>(pieceBytes, 1));
         try {
-            platform::WriteFileAtomicFrom(
-                file, [&](const platform::FileSink& sink) { WriteCrLf(text, sink); });
-            ok = true;
+            exporter.Run();
         } catch (const std::exception& e) {
-            if (!result.error.empty()) result.error += "; ";
-            result.error += e.what();
+            // A text that XML cannot hold (a control character in a name).
+            result.error = std::string("export not made: ") + e.what();
+            TranslatedMessageBox(208, "Error Opening File  '%s'", paths.xml.string());
+            return result;
         }
-    };
-    write(paths.xml, exporter.xml_, result.xml);
-    if (!result.xml) TranslatedMessageBox(208, "Error Opening File  '%s'", paths.xml.string());
-    write(paths.csv, exporter.csv_, result.csv);
-    write(paths.yaml, exporter.yaml_, result.yaml);
+        const auto report = [&](const Output& out) {
+            if (out.Error().empty()) return;
+            if (!result.error.empty()) result.error += "; ";
+            result.error += out.Error();
+        };
+        result.xml = xml.Commit();
+        report(xml);
+        if (!result.xml) TranslatedMessageBox(208, "Error Opening File  '%s'", paths.xml.string());
+        result.csv = csv.Commit();
+        report(csv);
+        yaml = std::move(exporter.yaml_);
+    }
+    try {
+        platform::WriteFileAtomicFrom(
+            paths.yaml, [&](const platform::FileSink& sink) { WriteCrLf(yaml, sink); });
+        result.yaml = true;
+    } catch (const std::exception& e) {
+        if (!result.error.empty()) result.error += "; ";
+        result.error += e.what();
+    }
     return result;
 }
 

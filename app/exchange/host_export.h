@@ -40,6 +40,10 @@ struct HostExportResult {
 // Writes the three files.  A file that cannot be written is reported (the
 // XML also with message 208) and the others are still written.
 HostExportResult ExportForHost(CVELMDoc& doc, const std::filesystem::path& path);
+// The same with the XML and the CSV handed to their files after a wall or a
+// stripe once pieceBytes of them are gathered (ExportForHost: 1 MiB).
+HostExportResult ExportForHost(CVELMDoc& doc, const std::filesystem::path& path,
+                               std::size_t pieceBytes);
 
 // The article's name in the export: its key "manufacturer.id" with the
 // manufacturer number replaced by a letter chosen by the stripe's

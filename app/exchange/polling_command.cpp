@@ -16,6 +16,7 @@
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/rigging/link/rigging_link.h"
 #include "platform/base/files.h"
+#include "platform/base/heap.h"
 #include "platform/base/text.h"
 #include "platform/ui/doc_template.h"
 #include "platform/ui/message_box.h"
@@ -207,6 +208,11 @@ std::string RigAndExportForHost(CVELMDoc& doc, const fs::path& install,
 PollingResult OnFileRampel(CVELMApp& app, const std::string& polledName) {
     LogPrintf("OnFileRampel");
     const UnattendedScope unattended;
+    // What the request freed is kept for its own later steps (the kernel's
+    // lists after the import) and handed back once it is done.
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { platform::ReleaseHeap(); }
+    } const releaseAtEnd;
     const fs::path install = platform::NormalizeSeparators(g_InstallPath);
     const fs::path designer = install / "Designer";
     const fs::path completion = designer / "Polling_import.txt";

@@ -54,14 +54,17 @@ CImportXML::CImportXML(std::string fileName, std::optional<std::string_view> byt
         } else {
             std::error_code ec;
             const std::filesystem::path full = std::filesystem::absolute(m_FileName, ec);
-            const auto read = platform::ReadFile(ec ? std::filesystem::path(m_FileName) : full);
+            auto read = platform::ReadFile(ec ? std::filesystem::path(m_FileName) : full);
             if (!read) throw platform::IoError("Couldn't open stream on URL");
-            text = *read;
+            text = std::move(*read);
         }
         platform::XmlLimits xmlLimits;
         xmlLimits.maxBytes = limits.maxBytes;
-        document_.emplace(
-            platform::XmlDocument::Parse(platform::DecodeText(text), m_FileName, xmlLimits));
+        // UTF-8 without a byte-order mark, the common case, is parsed as read
+        // (a large building's file runs to megabytes).
+        if (text.starts_with("\xEF\xBB\xBF") || !platform::IsValidUtf8(text))
+            text = platform::DecodeText(text);
+        document_.emplace(platform::XmlDocument::ParseForReading(text, m_FileName, xmlLimits));
         if (!document_->HasRoot()) throw platform::XmlError(m_FileName + ": no document element");
         std::printf("%s : XML File is well formed \r\n", m_FileName.c_str());
         LogPrintf("%s : XML File is well formed ", m_FileName);

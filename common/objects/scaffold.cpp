@@ -1,12 +1,16 @@
 #include "common/objects/scaffold.h"
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
 
 #include "common/debug_output.h"
 #include "common/objects/object_text.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "platform/xml/xml_scanner.h"
 
 namespace common {
@@ -90,15 +94,68 @@ std::string TAAScaffold::GetAsCSV() const {
                        ColumnNo, RowNo, Height});
 }
 
+// A file that is not UTF-8 without a byte-order mark, found while it is read.
+struct NotPlainUtf8 {};
+
 void TAAScaffoldList::LoadFromFile(const std::filesystem::path& staticDataBase,
                                    const std::filesystem::path& fileName,
                                    std::string_view projectID, std::string_view scaffoldID) {
+    // The export runs to a hundred megabytes.  UTF-8 without a byte-order
+    // mark, what the program writes, is scanned while it is read, a piece at
+    // a time; a file found to be anything else is read whole and decoded
+    // first, and the walk starts again.
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(fileName, error))
+        in.open(fileName, std::ios::binary);
+    if (in.is_open()) {
+        platform::Utf8Check check;
+        bool first = true;
+        const platform::XmlTextReader read = [&](char* buffer, std::size_t size) -> std::size_t {
+            in.read(buffer, std::streamsize(size));
+            const auto n = static_cast<std::size_t>(in.gcount());
+            if (in.bad()) throw platform::IoError("cannot read file \"" + fileName.string() + "\"");
+            const std::string_view piece(buffer, n);
+            // A UTF-8 byte-order mark is dropped by the whole-file reading
+            // (UTF-16's marks are no UTF-8 and fail the check).
+            if (first && n > 0) {
+                first = false;
+                constexpr std::string_view kBom = "\xEF\xBB\xBF";
+                if (piece.starts_with(kBom.substr(0, std::min(kBom.size(), n))))
+                    throw NotPlainUtf8{};
+            }
+            if (!check.Feed(piece) || (n == 0 && !check.Valid())) throw NotPlainUtf8{};
+            return n;
+        };
+        try {
+            LoadFromScan(
+                staticDataBase,
+                [&](const platform::XmlScanHandlers& handlers) {
+                    platform::ScanXml(read, "polling export", handlers);
+                },
+                projectID, scaffoldID);
+            return;
+        } catch (const NotPlainUtf8&) {
+        }
+    }
     LoadFromText(staticDataBase, ReadTextFile(fileName), projectID, scaffoldID);
 }
 
 void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
                                    std::string_view text, std::string_view projectID,
                                    std::string_view scaffoldID) {
+    LoadFromScan(
+        staticDataBase,
+        [&](const platform::XmlScanHandlers& handlers) {
+            platform::ScanXml(text, "polling export", handlers);
+        },
+        projectID, scaffoldID);
+}
+
+void TAAScaffoldList::LoadFromScan(
+    const std::filesystem::path& staticDataBase,
+    const std::function<void(const platform::XmlScanHandlers&)>& scan, std::string_view projectID,
+    std::string_view scaffoldID) {
     COMMON_TRACE_METHOD("TAAScaffoldList.LoadFromText");
     ProjectID = projectID;
     ScaffoldID = scaffoldID;
@@ -186,7 +243,7 @@ void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
         if (depth == visited) --visited;
     };
     try {
-        platform::ScanXml(text, "polling export", handlers);
+        scan(handlers);
     } catch (const platform::XmlError& e) {
         Clear();
         throw Exception(e.what());

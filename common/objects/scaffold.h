@@ -6,12 +6,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/objects/aa_classes.h"
+
+namespace platform {
+struct XmlScanHandlers;
+}
 
 namespace common {
 
@@ -48,8 +53,9 @@ public:
     std::string GetTableName() const override { return "Scaffold"; }
 
     using TAAObjectListBase::LoadFromFile;
-    // Reads the file (UTF-8, or Windows-1252 when it is not UTF-8) and calls
-    // LoadFromText.  staticDataBase is the database of the polling paths.
+    // Reads the file (UTF-8, or Windows-1252 when it is not UTF-8) as
+    // LoadFromText reads a text.  staticDataBase is the database of the
+    // polling paths.
     void LoadFromFile(const std::filesystem::path& staticDataBase,
                       const std::filesystem::path& fileName, std::string_view projectID = {},
                       std::string_view scaffoldID = {});
@@ -82,6 +88,10 @@ public:
                            int32_t& manufactNo, int32_t& systemNo);
 
 protected:
+    // LoadFromText's walk over the start tags that scan hands to its handlers.
+    void LoadFromScan(const std::filesystem::path& staticDataBase,
+                      const std::function<void(const platform::XmlScanHandlers&)>& scan,
+                      std::string_view projectID, std::string_view scaffoldID);
     // The numbers of the last "PollingPath" row of the system identifier, or
     // nullopt without one; one database cycle.
     std::optional<std::pair<int32_t, int32_t>> QueryPollingPath(

@@ -115,53 +115,66 @@ void SweepStaleTemporaries(const fs::path& dir, std::string_view target,
     }
 }
 
-void WriteFileAtomicFrom(const fs::path& target,
-                         const std::function<void(const FileSink&)>& produce, fs::perms mode) {
+AtomicFile::AtomicFile(const fs::path& target, fs::perms mode) : target_(target), mode_(mode) {
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
     // Temporaries left by writers that were killed mid-way go first.
     SweepStaleTemporaries(dir, target.filename().string());
+    temp_ = (dir / TempTemplate(target.filename().string())).string();
+    fd_ = mkstemp(temp_.data());
+    if (fd_ < 0) throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_) unlink(temp_.c_str());
+}
+
+void AtomicFile::Fail(const std::string& what) {
+    const int err = errno;
+    throw IoError("cannot write " + target_.string() + ": " + what + ": " + std::strerror(err));
+}
+
+void AtomicFile::Write(std::string_view data) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        Fail("write");
+    }
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("write");
+        }
+        p += n;
+        left -= size_t(n);
+    }
+}
+
+void AtomicFile::Commit() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        Fail("close");
+    }
+    if (fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail("chmod");
+    if (fsync(fd_) != 0) Fail("fsync");
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) Fail("close");
+    if (rename(temp_.c_str(), target_.c_str()) != 0) Fail("rename");
+    committed_ = true;
+}
+
+void WriteFileAtomicFrom(const fs::path& target,
+                         const std::function<void(const FileSink&)>& produce, fs::perms mode) {
     // The temporary goes whenever the write does not reach the rename, also
     // when the producer throws.
-    struct Temporary {
-        std::string path;
-        int fd = -1;
-        bool renamed = false;
-        ~Temporary() {
-            if (fd >= 0) close(fd);
-            if (!renamed) unlink(path.c_str());
-        }
-    } temp{(dir / TempTemplate(target.filename().string())).string()};
-    temp.fd = mkstemp(temp.path.data());
-    if (temp.fd < 0) {
-        temp.renamed = true;  // nothing was made
-        throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
-    }
-    auto fail = [&](const std::string& what) {
-        const int err = errno;
-        throw IoError("cannot write " + target.string() + ": " + what + ": " + std::strerror(err));
-    };
-    const FileSink sink = [&](std::string_view data) {
-        const char* p = data.data();
-        size_t left = data.size();
-        while (left > 0) {
-            ssize_t n = write(temp.fd, p, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                fail("write");
-            }
-            p += n;
-            left -= size_t(n);
-        }
-    };
+    AtomicFile file(target, mode);
+    const FileSink sink = [&](std::string_view data) { file.Write(data); };
     produce(sink);
-    if (fchmod(temp.fd, static_cast<mode_t>(mode)) != 0) fail("chmod");
-    if (fsync(temp.fd) != 0) fail("fsync");
-    const int fd = temp.fd;
-    temp.fd = -1;
-    if (close(fd) != 0) fail("close");
-    if (rename(temp.path.c_str(), target.c_str()) != 0) fail("rename");
-    temp.renamed = true;
+    file.Commit();
 }
 
 void WriteFileAtomic(const fs::path& target, std::string_view data, fs::perms mode) {

@@ -54,6 +54,34 @@ void WriteFileAtomicFrom(const fs::path& target,
                          fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                                           fs::perms::group_read | fs::perms::others_read);
 
+// The same atomic write for a caller that writes several files side by side
+// (a producer callback can serve only one): the temporary is made by the
+// constructor, filled by Write and renamed over the target by Commit; a file
+// not committed when it is destroyed leaves no temporary and the old target
+// as it was.  Every failure throws IoError naming the target.
+class AtomicFile {
+public:
+    explicit AtomicFile(const fs::path& target,
+                        fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    void Write(std::string_view data);
+    // Applies the mode, flushes to disk and renames; once only.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const std::string& what);
+
+    fs::path target_;
+    fs::perms mode_;
+    std::string temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
 // Removes the temporaries of atomic writes in dir that are stale: untouched
 // for staleAge and written by a process that no longer runs (a live writer
 // may just be slow).  Temporaries of the earlier form ".<target>.XXXXXX",

@@ -1,5 +1,6 @@
 #include "platform/base/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -178,6 +179,43 @@ bool IsValidUtf8(std::string_view bytes) {
         if (!ok) return false;
     }
     return true;
+}
+
+namespace {
+// The length a lead byte announces (1 for ASCII and for bytes that cannot
+// lead, which the check then judges at once).
+size_t Utf8SequenceLength(unsigned char lead) {
+    if (lead >= 0xF5) return 1;
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC2) return 2;
+    return 1;
+}
+}  // namespace
+
+bool Utf8Check::Feed(std::string_view piece) {
+    if (!valid_) return false;
+    if (!pending_.empty()) {
+        const size_t need = Utf8SequenceLength(static_cast<unsigned char>(pending_[0]));
+        const size_t take = std::min(need - pending_.size(), piece.size());
+        pending_.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (pending_.size() < need) return true;
+        valid_ = IsValidUtf8(pending_);
+        pending_.clear();
+        if (!valid_) return false;
+    }
+    // A character cut off at the piece's end waits for the next piece.
+    size_t tail = 0;
+    for (size_t k = 1; k <= std::min<size_t>(3, piece.size()); ++k) {
+        const auto c = static_cast<unsigned char>(piece[piece.size() - k]);
+        if ((c & 0xC0) == 0x80) continue;
+        if (Utf8SequenceLength(c) > k) tail = k;
+        break;
+    }
+    valid_ = IsValidUtf8(piece.substr(0, piece.size() - tail));
+    if (valid_) pending_.assign(piece.substr(piece.size() - tail));
+    return valid_;
 }
 
 std::string DecodeText(std::string_view bytes) {

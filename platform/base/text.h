@@ -32,6 +32,21 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 // surrogates, nothing above U+10FFFF).  An empty text is valid.
 bool IsValidUtf8(std::string_view bytes);
 
+// IsValidUtf8 for a text that arrives in pieces (a file read a piece at a
+// time), where a character may be split between two pieces.
+class Utf8Check {
+public:
+    // Takes the next piece; false from the first piece on that makes the
+    // text invalid.
+    bool Feed(std::string_view piece);
+    // True when the pieces so far are valid UTF-8 and end on a whole character.
+    bool Valid() const { return valid_ && pending_.empty(); }
+
+private:
+    std::string pending_;  // the start of a character the last piece cut off
+    bool valid_ = true;
+};
+
 // Reads a text file's bytes: a leading UTF-8 byte-order mark is dropped, then
 // the bytes are taken as UTF-8 when they are valid UTF-8 and as Windows-1252
 // otherwise.  The result is always valid UTF-8.

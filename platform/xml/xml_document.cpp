@@ -23,6 +23,9 @@ std::string FromXmlChars(const xmlChar* text) {
 }
 
 // What the parse of one document met, reached through the parser context.
+// Marks a document parsed for reading only (in the document's _private).
+constexpr const char* kReadOnlyMark = "read only";
+
 struct ParseState {
     bool doctypeSeen = false;
 };
@@ -76,6 +79,16 @@ void XmlDocument::Free::operator()(_xmlDoc* doc) const {
 
 XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what,
                                const XmlLimits& limits) {
+    return ParseWith(utf8Text, what, limits, false);
+}
+
+XmlDocument XmlDocument::ParseForReading(std::string_view utf8Text, std::string_view what,
+                                         const XmlLimits& limits) {
+    return ParseWith(utf8Text, what, limits, true);
+}
+
+XmlDocument XmlDocument::ParseWith(std::string_view utf8Text, std::string_view what,
+                                   const XmlLimits& limits, bool forReading) {
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { xmlInitParser(); });
 
@@ -96,7 +109,10 @@ XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what,
     // stays off), no messages on stderr; the parser's own limits stay as
     // they are (XML_PARSE_HUGE stays off: at most 256 levels, bounded names
     // and text nodes).
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // Texts of up to 15 bytes inside their nodes; the parser's own warning:
+    // such a tree must not be changed.
+    if (forReading) options |= XML_PARSE_COMPACT;
     // Naming the encoding makes the parser convert the text piece by piece,
     // moving the rest of it down after every piece: time that grows with the
     // square of the size.  A text that starts as UTF-8 or ASCII is read
@@ -112,6 +128,7 @@ XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what,
                                       asIs ? nullptr : "UTF-8",
                                       asIs ? options | XML_PARSE_IGNORE_ENC : options);
     XmlDocument doc(raw);
+    if (raw && forReading) raw->_private = const_cast<char*>(kReadOnlyMark);
     if (state.doctypeSeen) {
         throw XmlError(source + ": XML with a document type declaration is not accepted");
     }
@@ -181,6 +198,9 @@ std::vector<std::pair<std::string, std::string>> XmlElement::Attributes() const 
 }
 
 void XmlElement::SetAttribute(std::string_view name, std::string_view value) {
+    if (node_->doc && node_->doc->_private == kReadOnlyMark)
+        throw XmlError("the document was read for reading only; attribute " + std::string(name) +
+                       " not set");
     if (!IsXmlName(name)) throw XmlError("not an XML attribute name: " + std::string(name));
     if (!IsWritableXmlText(value)) {
         throw XmlError("the value of attribute " + std::string(name) +

@@ -77,6 +77,11 @@ public:
     // deeper than the limits or that holds a document type declaration.
     static XmlDocument Parse(std::string_view utf8Text, std::string_view what,
                              const XmlLimits& limits = {});
+    // The same for a document that is only read (a large import): short
+    // texts are kept inside their nodes, a tenth less time and memory.
+    // SetAttribute on its elements throws XmlError.
+    static XmlDocument ParseForReading(std::string_view utf8Text, std::string_view what,
+                                       const XmlLimits& limits = {});
 
     // The root element; throws XmlError when the document has none.
     XmlElement Root() const;
@@ -91,6 +96,8 @@ private:
         void operator()(_xmlDoc* doc) const;
     };
     explicit XmlDocument(_xmlDoc* doc) : doc_(doc) {}
+    static XmlDocument ParseWith(std::string_view utf8Text, std::string_view what,
+                                 const XmlLimits& limits, bool forReading);
     std::unique_ptr<_xmlDoc, Free> doc_;
 };
 

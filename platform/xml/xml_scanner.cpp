@@ -152,16 +152,49 @@ void EndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     }
 }
 
-// The text handed to the parser piece by piece.
+// The text handed to the parser piece by piece: first what was read ahead
+// to tell its encoding, then from the reader.  The reader's exceptions do not
+// cross the parser (C code): the first one is kept and the parse ended.
 struct Pieces {
-    std::string_view rest;
+    const XmlTextReader* read = nullptr;
+    std::string_view ahead;
+    std::size_t total = 0;
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+    std::exception_ptr failure;
 };
 
 int ReadPiece(void* context, char* buffer, int length) {
     auto& pieces = *static_cast<Pieces*>(context);
-    const std::size_t n = std::min(pieces.rest.size(), static_cast<std::size_t>(std::max(length, 0)));
-    std::memcpy(buffer, pieces.rest.data(), n);
-    pieces.rest.remove_prefix(n);
+    if (pieces.failure || pieces.tooLarge) return -1;
+    const std::size_t room = static_cast<std::size_t>(std::max(length, 0));
+    std::size_t n = 0;
+    if (!pieces.ahead.empty()) {
+        n = std::min(pieces.ahead.size(), room);
+        std::memcpy(buffer, pieces.ahead.data(), n);
+        pieces.ahead.remove_prefix(n);
+    }
+    // The parser takes a short read for the end of the text: the buffer is
+    // filled unless the reader has no more.
+    while (pieces.read && n < room) {
+        std::size_t got = 0;
+        try {
+            got = std::min((*pieces.read)(buffer + n, room - n), room - n);
+        } catch (...) {
+            pieces.failure = std::current_exception();
+            return -1;
+        }
+        if (got == 0) {
+            pieces.read = nullptr;
+            break;
+        }
+        n += got;
+    }
+    pieces.total += n;
+    if (pieces.total > pieces.maxBytes || pieces.total > std::size_t(INT_MAX)) {
+        pieces.tooLarge = true;
+        return -1;
+    }
     return static_cast<int>(n);
 }
 
@@ -186,33 +219,38 @@ std::optional<std::string> XmlStartTag::Attribute(std::string_view name) const {
     return std::nullopt;
 }
 
-void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHandlers& handlers,
-             const XmlLimits& limits) {
+namespace {
+namespace scan {
+
+void Scan(Pieces& pieces, std::string_view what, const XmlScanHandlers& handlers,
+          const XmlLimits& limits) {
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { xmlInitParser(); });
 
     const std::string source(what);
-    if (utf8Text.size() > limits.maxBytes || utf8Text.size() > std::size_t(INT_MAX)) {
-        throw XmlError(source + ": XML text too large (more than " +
-                       std::to_string(limits.maxBytes) + " bytes)");
-    }
-    std::unique_ptr<xmlParserCtxt, scan::FreeParserContext> ctxt(xmlNewParserCtxt());
+    const auto tooLarge = [&] {
+        return XmlError(source + ": XML text too large (more than " +
+                        std::to_string(limits.maxBytes) + " bytes)");
+    };
+    pieces.maxBytes = limits.maxBytes;
+    if (pieces.ahead.size() > limits.maxBytes || pieces.ahead.size() > std::size_t(INT_MAX))
+        throw tooLarge();
+    std::unique_ptr<xmlParserCtxt, FreeParserContext> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax) throw XmlError(source + ": out of memory for the XML parser");
-    scan::ScanState state;
+    ScanState state;
     state.handlers = &handlers;
     state.maxDepth = limits.maxDepth;
     ctxt->_private = &state;
     // Only the element events; no tree is built.
     std::memset(ctxt->sax, 0, sizeof(*ctxt->sax));
     ctxt->sax->initialized = XML_SAX2_MAGIC;
-    ctxt->sax->startElementNs = scan::StartElement;
-    ctxt->sax->endElementNs = scan::EndElement;
-    ctxt->sax->internalSubset = scan::RefuseDocumentType;
+    ctxt->sax->startElementNs = StartElement;
+    ctxt->sax->endElementNs = EndElement;
+    ctxt->sax->internalSubset = RefuseDocumentType;
 
     // The options of XmlDocument::Parse: no network, no DTD loading, no
     // entity substitution, no messages on stderr, the parser's own limits.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    const int size = static_cast<int>(utf8Text.size());
     // The document reader names the encoding, and the parser then converts
     // the text piece by piece, moving the rest of it down after every piece:
     // time that grows with the square of the size (seconds at 100 MB).  A
@@ -220,16 +258,18 @@ void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHand
     // its declared encoding ignored, which gives the same characters; one
     // whose first bytes name another encoding is read as the reader reads it.
     const xmlCharEncoding detected =
-        size >= 4 ? xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(utf8Text.data()), 4)
-                  : XML_CHAR_ENCODING_NONE;
+        pieces.ahead.size() >= 4
+            ? xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(pieces.ahead.data()), 4)
+            : XML_CHAR_ENCODING_NONE;
     const bool asIs = detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8;
     // The parser pulls the text in pieces, as it reads a file, instead of
     // copying all of it into a buffer of its own first.
-    scan::Pieces pieces{utf8Text};
-    xmlDocPtr doc = xmlCtxtReadIO(ctxt.get(), scan::ReadPiece, nullptr, &pieces, nullptr,
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt.get(), ReadPiece, nullptr, &pieces, nullptr,
                                   asIs ? nullptr : "UTF-8",
                                   asIs ? options | XML_PARSE_IGNORE_ENC : options);
     if (doc) xmlFreeDoc(doc);
+    if (pieces.failure) std::rethrow_exception(pieces.failure);
+    if (pieces.tooLarge) throw tooLarge();
     if (state.doctypeSeen) {
         throw XmlError(source + ": XML with a document type declaration is not accepted");
     }
@@ -238,7 +278,7 @@ void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHand
         std::string message = source + ": not well-formed XML";
         if (error) {
             message +=
-                " (line " + std::to_string(error->line) + "): " + scan::TrimmedXmlMessage(error->message);
+                " (line " + std::to_string(error->line) + "): " + TrimmedXmlMessage(error->message);
         }
         throw XmlError(message);
     }
@@ -247,6 +287,32 @@ void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHand
                        " levels");
     }
     if (state.failure) std::rethrow_exception(state.failure);
+}
+
+}  // namespace scan
+}  // namespace
+
+void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHandlers& handlers,
+             const XmlLimits& limits) {
+    scan::Pieces pieces;
+    pieces.ahead = utf8Text;
+    scan::Scan(pieces, what, handlers, limits);
+}
+
+void ScanXml(const XmlTextReader& read, std::string_view what, const XmlScanHandlers& handlers,
+             const XmlLimits& limits) {
+    // The first bytes tell the encoding; they are handed to the parser first.
+    char head[4];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const std::size_t n = read(head + got, sizeof head - got);
+        if (n == 0) break;
+        got += std::min(n, sizeof head - got);
+    }
+    scan::Pieces pieces;
+    pieces.ahead = std::string_view(head, got);
+    pieces.read = &read;
+    scan::Scan(pieces, what, handlers, limits);
 }
 
 }  // namespace platform

@@ -52,4 +52,15 @@ struct XmlScanHandlers {
 void ScanXml(std::string_view utf8Text, std::string_view what, const XmlScanHandlers& handlers,
              const XmlLimits& limits = {});
 
+// Fills buffer with up to size further bytes of a text and gives their
+// number, 0 at its end.  May throw; ScanXml then stops reading and throws
+// that exception again, before any error of the text read so far.
+using XmlTextReader = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+// The same for a text read a piece at a time (a file of a hundred megabytes
+// needs no copy of it in memory).  A text longer than limits.maxBytes
+// throws XmlError as above once that many bytes are read.
+void ScanXml(const XmlTextReader& read, std::string_view what, const XmlScanHandlers& handlers,
+             const XmlLimits& limits = {});
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // components sorted by their keys.  UTF-8 without byte-order mark, every
 // line ended by CR LF.
 
+#include <functional>
 #include <string>
 
 #include "platform/base/files.h"
@@ -39,23 +40,40 @@ std::string DecodeReadText(std::string_view bytes) {
     return platform::DecodeText(bytes);
 }
 
-std::string TFieldRecStorage::FileText(bool useSpace) {
-    comps_->SortByKeys();
+void TFieldRecStorage::WriteText(bool useSpace,
+                                 const std::function<void(std::string_view)>& sink) {
+    // Handed on about 1 MiB at a time: a large building's file runs to tens
+    // of megabytes, and the same buffer, warm in the cache, takes each piece.
+    constexpr size_t kPiece = 1 << 20;
     std::string text;
+    text.reserve(2 * kPiece);
+    const auto line = [&](std::string_view prefix, std::string_view row) {
+        AppendLine(text, prefix, row);
+        if (text.size() >= kPiece) {
+            sink(text);
+            text.clear();
+        }
+    };
+    comps_->SortByKeys();
     for (const auto& r : items_) {
-        if (r->DepthNo == 1) AppendLine(text, "W,", r->CSVStr(useSpace));
+        if (r->DepthNo == 1) line("W,", r->CSVStr(useSpace));
     }
-    AppendLine(text, "#,", TFieldRecC::CSVHeaderStr());
-    for (const auto& r : items_) AppendLine(text, "F,", r->CSVStr(useSpace));
-    AppendLine(text, "#,", TCompRecC::CSVHeaderStr());
-    for (size_t i = 0; i < comps_->Count(); ++i) {
-        AppendLine(text, "C,", comps_->GetItems(i).CSVStr(useSpace));
-    }
+    line("#,", TFieldRecC::CSVHeaderStr());
+    for (const auto& r : items_) line("F,", r->CSVStr(useSpace));
+    line("#,", TCompRecC::CSVHeaderStr());
+    for (size_t i = 0; i < comps_->Count(); ++i) line("C,", comps_->GetItems(i).CSVStr(useSpace));
+    if (!text.empty()) sink(text);
+}
+
+std::string TFieldRecStorage::FileText(bool useSpace) {
+    std::string text;
+    WriteText(useSpace, [&](std::string_view piece) { text.append(piece); });
     return text;
 }
 
 void TFieldRecStorage::SaveToFile(const std::filesystem::path& fileName, bool useSpace) {
-    platform::WriteFileAtomic(fileName, FileText(useSpace));
+    platform::WriteFileAtomicFrom(
+        fileName, [&](const platform::FileSink& sink) { WriteText(useSpace, sink); });
 }
 
 void TFieldRecStorage::LoadFromFile(const std::filesystem::path& fileName) {

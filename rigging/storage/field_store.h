@@ -152,6 +152,8 @@ public:
     // ---- the field file ----------------------------------------------------------------
     // The whole file text (lines ended by CR LF).  Sorts the component store.
     std::string FileText(bool useSpace);
+    // The same text handed to sink a piece at a time.
+    void WriteText(bool useSpace, const std::function<void(std::string_view)>& sink);
     // Writes FileText atomically; throws platform::IoError when it cannot.
     void SaveToFile(const std::filesystem::path& fileName, bool useSpace);
     // Appends the "F," rows of a plain field file.  Throws platform::IoError

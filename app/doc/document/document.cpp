@@ -10,6 +10,7 @@
 #include "app/doc/log_file.h"
 #include "app/doc/messages.h"
 #include "app/model/gl_settings.h"
+#include "platform/base/heap.h"
 #include "platform/base/files.h"
 
 CVELMDoc* g_CurrentDoc = nullptr;
@@ -162,6 +163,9 @@ void CVELMDoc::OnCloseDocument() {
         g_DocumentServices.refreshPresettingsDialogs(*this);
     }
     platform::Document::OnCloseDocument();
+    // A closed project's memory goes back to the system (the document may
+    // be gone here).
+    platform::ReleaseHeap();
 }
 
 // ----------------------------------------------------------- new project

@@ -307,6 +307,33 @@ TEST_F(HostExportTest, OptimisedPostsAreReplacedAndBracesMirrored) {
         << *line;
 }
 
+// The XML and the CSV go to their files in pieces: wherever the pieces are
+// cut, the files are the same; an export that stops on a text XML cannot
+// hold leaves the files of the export before and no temporary.
+TEST_F(HostExportTest, PiecesMakeTheSameFilesAndAStoppedExportLeavesTheOldOnes) {
+    std::filesystem::create_directories("whole");
+    std::filesystem::create_directories("pieces");
+    ASSERT_TRUE(exchange::ExportForHost(*doc, "whole/out.xml").Complete());
+    ASSERT_TRUE(exchange::ExportForHost(*doc, "pieces/out.xml", 1).Complete());
+    for (const char* file : {"out.xml", "out.csv", "outColLev.yaml"}) {
+        const std::string whole = ReadText(std::string("whole/") + file);
+        EXPECT_FALSE(whole.empty()) << file;
+        EXPECT_EQ(ReadText(std::string("pieces/") + file), whole) << file;
+    }
+    const platform::ScopedHeadlessMessageBoxes boxes;
+    doc->GetWall(4)->m_name = "bad\x01name";
+    const auto result = exchange::ExportForHost(*doc, "pieces/out.xml", 1);
+    EXPECT_FALSE(result.xml || result.csv || result.yaml);
+    EXPECT_NE(result.error.find("export not made"), std::string::npos) << result.error;
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator("pieces")) {
+        ++entries;
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(ReadText("pieces/" + name), ReadText("whole/" + name)) << name;
+    }
+    EXPECT_EQ(entries, 3);
+}
+
 TEST_F(HostExportTest, AFileThatCannotBeWrittenIsReported) {
     const platform::ScopedHeadlessMessageBoxes boxes;
     const auto result = exchange::ExportForHost(*doc, "missing/folder/out.xml");

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/objects/object_text.h"
 #include "common/objects/scaffold.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "test_support.h"
 
 namespace {
@@ -383,6 +386,59 @@ TEST_F(ScaffoldExport, AnExportBrokenAfterItsPartsLeavesNoPart) {
     badNumber.replace(badNumber.find("Service_No=\"117\""), 16, "Service_No=\"x\"");
     EXPECT_THROW(parts.LoadFromText(objects_test::SystemDb(), badNumber), Exception);
     EXPECT_EQ(parts.Count(), 3);
+}
+
+// The export file is read as its text whatever the encoding (the text
+// ReadTextFile gives): UTF-8 as it is read, anything else found on the way
+// (also after every part was read) from the start again as the whole
+// decoded text, with no part twice.
+TEST_F(ScaffoldExport, TheExportFileGivesThePartsOfItsTextInEveryEncoding) {
+    const std::string padding = "<!--" + std::string(200000, '.') + "-->";
+    std::string late = kExport;
+    late.insert(late.rfind("</Tekrin>"), padding + "<!-- Gr\xFC\xDFe -->");
+    std::string cp1252 = kExport;
+    for (std::size_t at; (at = cp1252.find("\xC3\xBC")) != std::string::npos;)
+        cp1252.replace(at, 2, "\xFC");
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t c : platform::Utf8ToUtf16(kExport)) {
+        utf16 += char(c & 0xFF);
+        utf16 += char(c >> 8);
+    }
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"UTF-8", kExport},
+        {"UTF-8, long", std::string(kExport).insert(std::string(kExport).rfind("</Tekrin>"), padding)},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + std::string(kExport)},
+        {"not UTF-8 only at the end", late},
+        {"Windows-1252", cp1252},
+        {"UTF-16", utf16},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        Write(Path("Polling.xml"), bytes);
+        TAAScaffoldList expected;
+        ASSERT_NO_THROW(expected.LoadFromText(objects_test::SystemDb(),
+                                              ReadTextFile(Path("Polling.xml")), "P", "S"));
+        TAAScaffoldList parts;
+        ASSERT_NO_THROW(parts.LoadFromFile(objects_test::SystemDb(), Path("Polling.xml"), "P", "S"));
+        ASSERT_EQ(parts.Count(), 5) << what;
+        EXPECT_EQ(parts.GetAsCSV(), expected.GetAsCSV()) << what;
+        EXPECT_EQ(parts[0].SystemUI, expected[0].SystemUI) << what;
+        if (what != "not UTF-8 only at the end")
+            EXPECT_EQ(parts[0].SystemUI, "Stahl-Rahmengerüst 0,73 / 1,09 m") << what;
+    }
+    // A broken file leaves no part; a missing one says which.
+    std::string broken = late;
+    broken.replace(broken.rfind("</Tekrin>"), 9, "<Stripe>");
+    Write(Path("Polling.xml"), broken);
+    TAAScaffoldList parts;
+    EXPECT_THROW(parts.LoadFromFile(objects_test::SystemDb(), Path("Polling.xml")), Exception);
+    EXPECT_EQ(parts.Count(), 0);
+    try {
+        parts.LoadFromFile(objects_test::SystemDb(), Path("none.xml"));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const platform::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("none.xml"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(ScaffoldExport, PartsAreStoredPerProjectAndScaffold) {

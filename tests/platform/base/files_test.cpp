@@ -60,6 +60,37 @@ TEST(Files, AtomicWriteInPiecesJoinsThemAndRemovesTheTemporaryWhenTheProducerThr
     platform::fs::remove_all(dir);
 }
 
+// Two files written side by side: the one committed replaces its target,
+// the one dropped leaves its old target and no temporary; a failure names
+// the target.
+TEST(Files, AtomicFilesSideBySideCommitOrLeaveTheOldFile) {
+    const path dir = platform::fs::current_path() / "atomic-side-by-side";
+    platform::MakeDirectories(dir);
+    platform::WriteFileAtomic(dir / "a.txt", "old a");
+    platform::WriteFileAtomic(dir / "b.txt", "old b");
+    {
+        platform::AtomicFile a(dir / "a.txt");
+        platform::AtomicFile b(dir / "b.txt");
+        a.Write("new ");
+        b.Write("half");
+        a.Write("a");
+        a.Commit();
+        EXPECT_THROW(a.Commit(), platform::IoError);
+    }
+    EXPECT_EQ(platform::ReadFile(dir / "a.txt").value(), "new a");
+    EXPECT_EQ(platform::ReadFile(dir / "b.txt").value(), "old b");
+    int entries = 0;
+    for (auto& e : platform::fs::directory_iterator(dir)) (void)e, ++entries;
+    EXPECT_EQ(entries, 2);
+    try {
+        platform::AtomicFile missing(dir / "no-folder" / "c.txt");
+        ADD_FAILURE() << "a file in a missing folder was made";
+    } catch (const platform::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("no-folder/c.txt"), std::string::npos) << e.what();
+    }
+    platform::fs::remove_all(dir);
+}
+
 // A folder, a pipe or a device is no file: reading one must not pass off
 // as an empty file (a folder) or wait for a writer (a pipe).
 TEST(Files, OnlyRegularFilesAreRead) {

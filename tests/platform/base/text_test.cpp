@@ -58,6 +58,33 @@ TEST(Text, ValidUtf8IsRecognised) {
 
 // Long ASCII runs are checked a word at a time: a character before, across
 // or after a word's end is judged as on its own.
+// A text read in pieces: wherever the pieces are cut (inside a character
+// too), the check judges the whole text as IsValidUtf8 does.
+TEST(Text, Utf8CheckOfPiecesJudgesTheWholeText) {
+    for (const std::string text :
+         {std::string("ab\xC3\xA4z\xF0\x9F\x98\x80.\xE2\x82\xAC"), std::string("x\xE2\x82"),
+          std::string("\xC3"), std::string("ok\xC0\xAF"), std::string("\xED\xA0\x80 "),
+          std::string("a\xF4\x90\x80\x80"), std::string("\x80tail"), std::string("end\xFF"),
+          std::string("\xF0\x9F"), std::string(""), std::string(20, 'a') + "\xC3\xA4"}) {
+        const bool valid = IsValidUtf8(text);
+        for (size_t a = 0; a <= text.size(); ++a) {
+            for (size_t b = a; b <= text.size(); ++b) {
+                Utf8Check check;
+                check.Feed(text.substr(0, a));
+                check.Feed(text.substr(a, b - a));
+                check.Feed("");
+                check.Feed(text.substr(b));
+                EXPECT_EQ(check.Valid(), valid) << text << " cut at " << a << " and " << b;
+            }
+        }
+    }
+    // Once invalid, it stays so.
+    Utf8Check check;
+    EXPECT_FALSE(check.Feed("\xFF"));
+    EXPECT_FALSE(check.Feed("fine"));
+    EXPECT_FALSE(check.Valid());
+}
+
 TEST(Text, Utf8ValidityHoldsAtEveryPlaceInALongAsciiText) {
     for (const std::string inner : {"\xC3\xA4", "\xF0\x9F\x98\x80", "\xE2\x82", "\x80", "\xFF",
                                      "\xED\xA0\x80"}) {

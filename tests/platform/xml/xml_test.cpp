@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -106,10 +108,11 @@ void WalkTree(const XmlElement& e, int depth, const std::vector<std::string>& as
     for (const XmlElement& child : e.Children()) WalkTree(child, depth + 1, asked, out);
 }
 
-// The same seen by the scanner; each end tag as "/depth".
+// The same seen by the scanner; each end tag as "/depth".  A piece size
+// above 0 hands the text to the scanner that many bytes at a time.
 std::vector<std::string> Scan(const std::string& text, const std::vector<std::string>& asked,
                               std::vector<std::string>* ends = nullptr,
-                              const XmlLimits& limits = {}) {
+                              const XmlLimits& limits = {}, std::size_t piece = 0) {
     std::vector<std::string> out;
     platform::XmlScanHandlers handlers;
     handlers.start = [&](const platform::XmlStartTag& tag) {
@@ -121,9 +124,24 @@ std::vector<std::string> Scan(const std::string& text, const std::vector<std::st
     handlers.end = [&](int depth) {
         if (ends) ends->push_back("/" + std::to_string(depth));
     };
-    platform::ScanXml(text, "sample", handlers, limits);
+    if (piece == 0) {
+        platform::ScanXml(text, "sample", handlers, limits);
+        return out;
+    }
+    std::size_t at = 0;
+    const platform::XmlTextReader read = [&](char* buffer, std::size_t size) {
+        const std::size_t n = std::min({size, piece, text.size() - at});
+        std::memcpy(buffer, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    platform::ScanXml(read, "sample", handlers, limits);
     return out;
 }
+
+// The piece sizes the scanner is tried with: the whole text, single bytes
+// (characters and the encoding's first bytes cut), a few bytes, a page.
+constexpr std::size_t kPieces[] = {0, 1, 3, 4096};
 
 TEST(XmlScanner, SeesTheElementsAndAttributeValuesTheParsedDocumentHolds) {
     const std::vector<std::string> asked = {"a", "b", "name", "z"};
@@ -151,9 +169,11 @@ TEST(XmlScanner, SeesTheElementsAndAttributeValuesTheParsedDocumentHolds) {
     for (const auto& [what, text] : cases) {
         std::vector<std::string> tree;
         WalkTree(XmlDocument::Parse(text, "sample").Root(), 1, asked, tree);
-        std::vector<std::string> ends;
-        EXPECT_EQ(Scan(text, asked, &ends), tree) << what;
-        EXPECT_EQ(ends.size(), tree.size()) << what;
+        for (const std::size_t piece : kPieces) {
+            std::vector<std::string> ends;
+            EXPECT_EQ(Scan(text, asked, &ends, {}, piece), tree) << what << ", pieces of " << piece;
+            EXPECT_EQ(ends.size(), tree.size()) << what << ", pieces of " << piece;
+        }
     }
     std::vector<std::string> ends;
     EXPECT_EQ(Scan("<r><s><t/></s><s/></r>", {}, &ends),
@@ -193,12 +213,39 @@ TEST(XmlScanner, RefusesWhatTheDocumentReaderRefusesWithTheSameText) {
         } catch (const XmlError& e) {
             expected = e.what();
         }
-        try {
-            Scan(text, {"a"}, nullptr, limits);
-            ADD_FAILURE() << what << ": the scanner accepts it";
-        } catch (const XmlError& e) {
-            EXPECT_EQ(std::string(e.what()), expected) << what;
+        for (const std::size_t piece : kPieces) {
+            try {
+                Scan(text, {"a"}, nullptr, limits, piece);
+                ADD_FAILURE() << what << ": the scanner accepts it, pieces of " << piece;
+            } catch (const XmlError& e) {
+                EXPECT_EQ(std::string(e.what()), expected) << what << ", pieces of " << piece;
+            }
         }
+    }
+}
+
+// A reader that fails ends the scan with its own fault, also in a text that
+// would have been refused further on.
+TEST(XmlScanner, AReadersFaultComesBackBeforeTheTexts) {
+    for (const std::string text : {"<r><a/><b/></r>", "<r><a/><b></r>"}) {
+        std::size_t at = 0;
+        int starts = 0;
+        platform::XmlScanHandlers handlers;
+        handlers.start = [&](const platform::XmlStartTag&) { ++starts; };
+        const platform::XmlTextReader read = [&](char* buffer, std::size_t size) -> std::size_t {
+            if (at >= 7) throw std::runtime_error("disk gone");
+            const std::size_t n = std::min(size, text.size() - at);
+            std::memcpy(buffer, text.data() + at, std::min<std::size_t>(n, 1));
+            at += std::min<std::size_t>(n, 1);
+            return std::min<std::size_t>(n, 1);
+        };
+        try {
+            platform::ScanXml(read, "sample", handlers);
+            ADD_FAILURE() << text << ": no fault";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "disk gone") << text;
+        }
+        EXPECT_LE(starts, 2) << text;
     }
 }
 
@@ -238,6 +285,25 @@ TEST(XmlReader, LimitsAreTheCallersToChoose) {
     } catch (const XmlError& e) {
         EXPECT_THAT(e.what(), HasSubstr("deeper than 3"));
     }
+}
+
+// A document read for reading only holds the same tree (short texts kept
+// inside their nodes) and refuses a change instead of breaking.
+TEST(XmlReader, ADocumentReadForReadingOnlyHoldsTheSameTreeAndRefusesChanges) {
+    std::string text = "<?xml version=\"1.0\"?>\n<r a=\"1\" name=\"a name longer than fifteen\">\n";
+    for (int i = 0; i < 50; ++i)
+        text += "<s a=\"" + std::to_string(i) + "\" b=\"&amp;\"><t z=\"0.3\">x</t> </s>\n";
+    text += "</r>\n";
+    const std::vector<std::string> asked = {"a", "b", "name", "z"};
+    std::vector<std::string> tree, read;
+    WalkTree(XmlDocument::Parse(text, "sample").Root(), 1, asked, tree);
+    const XmlDocument doc = XmlDocument::ParseForReading(text, "sample");
+    WalkTree(doc.Root(), 1, asked, read);
+    EXPECT_EQ(read, tree);
+    EXPECT_EQ(doc.Root().Children("s")[3].Children("t")[0].Text(), "x");
+    EXPECT_EQ(doc.ToString(), XmlDocument::Parse(text, "sample").ToString());
+    EXPECT_THROW(doc.Root().SetAttribute("a", "2"), XmlError);
+    EXPECT_EQ(doc.Root().Attribute("a"), "1");
 }
 
 TEST(XmlReader, ChangedAttributesAreWrittenBackEscapedWithEverythingElseKept) {
