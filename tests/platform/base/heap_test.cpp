@@ -13,7 +13,8 @@ namespace {
 // What a frame or a served request does: many blocks of tens of kilobytes
 // and a few of megabytes, used and freed.  After settling, the large block
 // comes from the heap (no mapping of its own) and freeing everything hands
-// no part of the heap back to the system, so the next use faults nothing in.
+// no part of the heap back to the system, so the next use faults nothing in,
+// until the job's end hands it back.
 TEST(Heap, AfterSettlingFreedBlocksStayWithTheProcess) {
     if (!platform::SettleHeap()) GTEST_SKIP() << "no settings of the C library's heap here";
     EXPECT_TRUE(platform::SettleHeap());  // again: no harm
@@ -33,6 +34,9 @@ TEST(Heap, AfterSettlingFreedBlocksStayWithTheProcess) {
     EXPECT_EQ(during.hblks, before.hblks);
     EXPECT_GE(during.arena, before.arena + (12u << 20));
     EXPECT_EQ(after.arena, during.arena);
+    // At the end of the job the free memory goes back to the system.
+    platform::ReleaseHeap();
+    EXPECT_LT(mallinfo2().arena, during.arena);
 }
 
 }  // namespace
