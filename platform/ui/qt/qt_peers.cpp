@@ -847,13 +847,15 @@ void QtChildFramePeer::Sync() {
     // the frame larger than the program placed it (its bars measured before
     // they were laid out, say), the frame gets its place back as soon as
     // its minimum allows: an editor opened in the right half stays inside
-    // the area whatever the order its bars were measured in.
+    // the area whatever the order its bars were measured in.  The place
+    // stays asked for also once the frame stands there: a bar measured too
+    // wide a moment later (the extensions panel before its layout) widens
+    // the frame once more.
     if (asked_ && (sub->isMaximized() || sub->isMinimized())) asked_.reset();
     if (asked_ && window_.IsCreated()) {
         const QRect want = ToQ(*asked_);
         const QRect back(want.topLeft(), want.size().expandedTo(sub->minimumSize()));
         if (sub->geometry() != back) sub->setGeometry(back);
-        if (back == want) asked_.reset();
     }
     sub->syncing = false;
 }

@@ -190,9 +190,10 @@ protected:
 private:
     class Sub;
     Frame& frame_;
-    // The place the program last gave the frame while Qt had to make it
-    // larger to meet its minimum; empty once the frame has it, or once the
-    // user or the area changed the frame's size.
+    // The place the program last gave the frame, given back whenever Qt
+    // had to make the frame larger to meet its minimum and the minimum
+    // allows again; empty once the user or the area changed the frame's
+    // size, or the frame was maximised or minimised.
     std::optional<Rect> asked_;
     // The sub-window's border and title around its content.
     QSize Decoration() const;

@@ -79,7 +79,14 @@ public:
     void OnVScroll(unsigned code, int position) override { vscrolls.emplace_back(code, position); }
 };
 
-class GuiFrame : public Frame {};
+// A child frame whose minimum tests set (0: none of its own).
+class GuiFrame : public Frame {
+public:
+    Point minimum{0, 0};
+    void OnGetMinMaxInfo(MinMaxInfo& info) override {
+        if (minimum.x > 0) info.minTrackSize = minimum;
+    }
+};
 
 // A document whose command table tests fill.
 class DocumentWithTable : public Document {
@@ -274,6 +281,32 @@ TEST_F(QtBackendTest, ChildFramesTileAndTheirViewsGetPaintAndMouse) {
     a->OnCloseDocument();
     drv::ProcessEvents(50);
     EXPECT_EQ(app.docTemplate->GetDocuments().size(), 1u);
+}
+
+// A child frame the program placed gets its place back whenever its
+// minimum allows again, also after it once stood there: a minimum too large
+// for a moment (a bar measured before its layout) must not leave the frame
+// wider than the program placed it, whatever the order of the two.
+TEST_F(QtBackendTest, AChildFrameGetsItsPlaceBackWheneverItsMinimumAllows) {
+    GuiApp app;
+    Document* doc = app.docTemplate->OpenDocumentFile(nullptr, true);
+    ASSERT_NE(doc, nullptr);
+    auto* frame = static_cast<GuiFrame*>(doc->GetViews().front()->GetParentFrame());
+    const Rect place{300, 0, 600, 400};
+    frame->MoveWindow(place, true);
+    drv::ProcessEvents(50);
+    ASSERT_EQ(drv::ReadWidget(*frame).geometry, place);
+    for (int round = 0; round < 3; ++round) {
+        frame->minimum = {800, 100};
+        frame->SetWindowText("wide " + std::to_string(round));
+        drv::ProcessEvents(50);
+        EXPECT_GE(drv::ReadWidget(*frame).geometry.Width(), 800) << round;
+        frame->minimum = {100, 100};
+        frame->SetWindowText("narrow " + std::to_string(round));
+        drv::ProcessEvents(50);
+        EXPECT_EQ(drv::ReadWidget(*frame).geometry, place) << round;
+        EXPECT_EQ(frame->GetWindowRect(), place) << round;
+    }
 }
 
 // A view's scroll bars: the client area is what they leave, they show the
