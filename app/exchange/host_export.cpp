@@ -127,7 +127,7 @@ struct ColumnYaml {
 // bytes meant for it are dropped from then on.
 class Output {
 public:
-    explicit Output(const fs::path& target) : target_(target) {
+    explicit Output(const fs::path& target) {
         try {
             file_.emplace(target);
         } catch (const std::exception& e) {
@@ -159,7 +159,6 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    fs::path target_;
     std::optional<platform::AtomicFile> file_;
     std::string error_;
 };
