@@ -13,5 +13,11 @@ filter=${1:-.}
 for b in "$dir"/bin/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  (cd "$dir" && "$b" --benchmark_filter="$filter")
+  args=()
+  # The round trips' figures are read against each other (how they grow with
+  # the building), so each is the median of three requests, not one request
+  # that a busy moment of the machine can lengthen.
+  [ "$(basename "$b")" = polling_bench ] &&
+    args=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+  (cd "$dir" && "$b" --benchmark_filter="$filter" "${args[@]}")
 done

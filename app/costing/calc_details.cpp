@@ -11,10 +11,7 @@
 namespace costing_details {
 
 TCalc_Detail* FindDetail(const TCalcService& service, int32_t stripeNo) {
-    for (const auto& detail : service.Details) {
-        if (detail && detail->Stripe_No == stripeNo) return detail.get();
-    }
-    return nullptr;
+    return service.FindDetail(stripeNo);
 }
 
 int64_t AmountSum(const TCalc_Detail& detail) {

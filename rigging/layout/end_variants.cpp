@@ -72,26 +72,34 @@ void VariantSearch::Visit(int32_t i, int32_t v, int64_t sum) {
     const int32_t q = rightFixed ? At(right).TempRuestplan : 0;
     const bool pOdd = p == 1 || p == 3;  // the neighbour's right end is positive
     const bool qLow = q == 1 || q == 2;  // the neighbour's left end is positive
-    std::vector<int32_t> order;
+    // The variants of the next stripe to try, in order (no heap per visit:
+    // the search goes as deep as the layer has stripes).
+    std::array<int32_t, 4> order{};
+    size_t count = 0;
     TRuestung& next = At(n);
     if (leftFixed && rightFixed) {
-        order = {pOdd ? (qLow ? 4 : 3) : (qLow ? 2 : 1)};
+        order[0] = pOdd ? (qLow ? 4 : 3) : (qLow ? 2 : 1);
+        count = 1;
     } else if (leftFixed) {
         const int32_t a = pOdd ? 3 : 1;
         const int32_t b = pOdd ? 4 : 2;
-        order = next.Art(a).Abweich <= next.Art(b).Abweich ? std::vector{a, b} : std::vector{b, a};
+        order = next.Art(a).Abweich <= next.Art(b).Abweich ? std::array{a, b, 0, 0}
+                                                            : std::array{b, a, 0, 0};
+        count = 2;
     } else if (rightFixed) {
         const int32_t a = qLow ? 2 : 1;
         const int32_t b = qLow ? 4 : 3;
-        order = next.Art(a).Wert > next.Art(b).Wert ? std::vector{a, b} : std::vector{b, a};
+        order = next.Art(a).Wert > next.Art(b).Wert ? std::array{a, b, 0, 0}
+                                                    : std::array{b, a, 0, 0};
+        count = 2;
     } else {
         std::array<int32_t, 4> values{};
         for (AIndex a = 1; a <= 4; ++a) values[static_cast<size_t>(a - 1)] = next.Art(a).Wert;
-        const std::array<int32_t, 4> free = FreeEndOrder(values);
+        order = FreeEndOrder(values);
         for (AIndex a = 1; a <= 4; ++a) next.Art(a).Wert = values[static_cast<size_t>(a - 1)];
-        order.assign(free.begin(), free.end());
+        count = 4;
     }
-    for (const int32_t variant : order) Visit(n, variant, sum);
+    for (size_t k = 0; k < count; ++k) Visit(n, order[k], sum);
 }
 
 }  // namespace

@@ -275,9 +275,31 @@ TWall* InputModel::FindWall(int32_t wallNo) {
     return nullptr;
 }
 
+void InputModel::SyncStripeIndex() {
+    const size_t n = StripeList.size();
+    // A list that shrank, or whose last indexed entry is another object, was
+    // replaced: index it anew.
+    if (stripesIndexed_ > n ||
+        (stripesIndexed_ > 0 && StripeList[stripesIndexed_ - 1].get() != lastStripeIndexed_)) {
+        stripeIndex_.clear();
+        stripesIndexed_ = 0;
+    }
+    for (size_t i = stripesIndexed_; i < n; ++i) stripeIndex_.emplace(StripeList[i]->Stripe_No, i);
+    stripesIndexed_ = n;
+    lastStripeIndexed_ = n > 0 ? StripeList[n - 1].get() : nullptr;
+}
+
 TRuestung* InputModel::FindStripe(int32_t stripeNo) {
-    for (const auto& stripe : StripeList) {
-        if (stripe->Stripe_No == stripeNo) return stripe.get();
+    SyncStripeIndex();
+    const auto hit = stripeIndex_.find(stripeNo);
+    if (hit == stripeIndex_.end()) return nullptr;
+    TRuestung* stripe = StripeList[hit->second].get();
+    if (stripe->Stripe_No == stripeNo) return stripe;
+    // A list reordered in place: look the slow way and index anew.
+    stripeIndex_.clear();
+    stripesIndexed_ = 0;
+    for (const auto& s : StripeList) {
+        if (s->Stripe_No == stripeNo) return s.get();
     }
     return nullptr;
 }

@@ -256,6 +256,9 @@ public:
     void InvalidateRelationIndex();
     int32_t CountInternalConnections(int32_t stripeNo) const;
     TWall* FindWall(int32_t wallNo);
+    // The first stripe of StripeList with the number; null when none.  Found
+    // through an index that follows appends and a cleared list (stripes keep
+    // their numbers).
     TRuestung* FindStripe(int32_t stripeNo);
     // Number of consecutive stripes of `layer`; first gets the index of the
     // first of them (-1 when none).  Stops at the first higher layer.
@@ -293,11 +296,16 @@ public:
 
 private:
     void SyncRelationIndex();
+    void SyncStripeIndex();
 
     // Position of the first relation of each pair of stripe numbers.
     std::unordered_map<uint64_t, size_t> relationIndex_;
     size_t relationsIndexed_ = 0;
     const TRelation* lastIndexed_ = nullptr;
+    // Position of the first stripe of each number.
+    std::unordered_map<int32_t, size_t> stripeIndex_;
+    size_t stripesIndexed_ = 0;
+    const TRuestung* lastStripeIndexed_ = nullptr;
 };
 
 // Whether v is a coordinate, height or length the kernel accepts.

@@ -38,6 +38,8 @@ public:
 
     // The first detail of the stripe, or a new one appended.
     TCalc_Detail* FindOrAddDetail(int32_t stripeNo) { return index_.FindOrAdd(Details, stripeNo); }
+    // The first detail of the stripe; null when there is none.
+    TCalc_Detail* FindDetail(int32_t stripeNo) const { return index_.Find(Details, stripeNo); }
 
     int32_t Service_No;
     OwningArray<TCalc_Detail> Details;

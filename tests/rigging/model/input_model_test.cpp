@@ -231,6 +231,17 @@ TEST(Lookups, RelationsStripesWallsLayersAndExtensions) {
     }
     EXPECT_EQ(model.FindStripe(6), model.StripeList[4].get());
     EXPECT_EQ(model.FindStripe(9), nullptr);
+    // The stripe lookup is indexed and must follow the list: reordered in
+    // place, appended to, and cleared and filled again.
+    std::swap(model.StripeList[1], model.StripeList[4]);
+    EXPECT_EQ(model.FindStripe(6), model.StripeList[1].get());
+    EXPECT_EQ(model.FindStripe(1), model.StripeList[4].get());
+    model.PutScaffolds(9, 3, 0, 0, why);
+    EXPECT_EQ(model.FindStripe(9), model.StripeList.back().get());
+    model.StripeList.clear();
+    EXPECT_EQ(model.FindStripe(6), nullptr);
+    model.PutScaffolds(6, 0, 0, 0, why);
+    EXPECT_EQ(model.FindStripe(6), model.StripeList[0].get());
 
     const ExtensionList extensions{{300, 1, 1, 'R'}, {301, 2, 1, 'K'}, {302, 3, 1, 'K'}};
     EXPECT_EQ(InputModel::FindExtension(extensions, 'K'), &extensions[1]);

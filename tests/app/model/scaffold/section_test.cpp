@@ -175,6 +175,14 @@ TEST(MaterialList, ServiceDetailsOnePerStripeInTheOrderOfFirstAddition) {
         EXPECT_EQ(service.Details[i]->Amount[0], 3);
         EXPECT_EQ(calc.Details[i]->Stripe_No, 40 - 3 * i);
     }
+    // The costing's lookup through a const service finds without adding.
+    const TCalcService& costed = calc;
+    EXPECT_EQ(costed.FindDetail(37), calc.Details[1]);
+    EXPECT_EQ(costed.FindDetail(38), nullptr);
+    calc.Details.RemoveAt(0);
+    EXPECT_EQ(costed.FindDetail(37), calc.Details[0]);
+    EXPECT_EQ(costed.FindDetail(40), nullptr);
+    EXPECT_EQ(calc.Details.GetSize(), 13);
     // Removed, appended and emptied elsewhere.
     const auto lookup = [&](int32_t stripe) {
         const TArticle_Detail* found = service.FindOrAddDetail(stripe);
