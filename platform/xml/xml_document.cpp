@@ -6,8 +6,11 @@
 #include <libxml/xmlerror.h>
 
 #include <climits>
+#include <deque>
 #include <mutex>
+#include <unordered_map>
 
+#include "platform/xml/xml_scanner.h"
 #include "platform/xml/xml_writer.h"
 
 namespace platform {
@@ -23,9 +26,6 @@ std::string FromXmlChars(const xmlChar* text) {
 }
 
 // What the parse of one document met, reached through the parser context.
-// Marks a document parsed for reading only (in the document's _private).
-constexpr const char* kReadOnlyMark = "read only";
-
 struct ParseState {
     bool doctypeSeen = false;
 };
@@ -73,22 +73,110 @@ int ElementDepth(xmlNodePtr root) {
 
 }  // namespace
 
+// A document read for reading only: every element a fixed-size record in
+// document order, linked to its first child and next sibling; attribute
+// values and all character data each in one string.  An element's text is
+// the character data between its start and end tags, so it is one range of
+// that string.
+struct XmlReadTree {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Node {
+        std::uint32_t name = 0;
+        std::uint32_t firstAttribute = 0;
+        std::uint32_t attributeCount = 0;
+        std::uint32_t firstChild = kNone;
+        std::uint32_t nextSibling = kNone;
+        std::size_t textBegin = 0;
+        std::size_t textEnd = 0;
+    };
+    struct Attribute {
+        std::uint32_t name = 0;
+        std::uint32_t size = 0;
+        std::size_t begin = 0;
+    };
+
+    std::vector<Node> nodes;
+    std::vector<Attribute> attributes;
+    std::string values;
+    std::string text;
+    // Element and attribute names, each once; a deque keeps every name
+    // where it is, so the index can view them.
+    std::deque<std::string> names;
+    std::unordered_map<std::string_view, std::uint32_t> nameIndex;
+
+    std::uint32_t Intern(std::string_view name) {
+        const auto found = nameIndex.find(name);
+        if (found != nameIndex.end()) return found->second;
+        const auto index = static_cast<std::uint32_t>(names.size());
+        names.emplace_back(name);
+        nameIndex.emplace(names.back(), index);
+        return index;
+    }
+    // The index of a name, kNone when no element or attribute has it.
+    std::uint32_t Find(std::string_view name) const {
+        const auto found = nameIndex.find(name);
+        return found == nameIndex.end() ? kNone : found->second;
+    }
+};
+
+void XmlDocument::Free::operator()(XmlReadTree* tree) const {
+    delete tree;
+}
+
 void XmlDocument::Free::operator()(_xmlDoc* doc) const {
     xmlFreeDoc(doc);
 }
 
-XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what,
-                               const XmlLimits& limits) {
-    return ParseWith(utf8Text, what, limits, false);
-}
-
 XmlDocument XmlDocument::ParseForReading(std::string_view utf8Text, std::string_view what,
                                          const XmlLimits& limits) {
-    return ParseWith(utf8Text, what, limits, true);
+    // The scanner is the same parser with the same settings, limits and
+    // errors; its events are recorded instead of building libxml2's tree.
+    auto tree = std::make_unique<XmlReadTree>();
+    XmlReadTree& t = *tree;
+    // Per open element: its record and its last child so far.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> open;
+    XmlScanHandlers handlers;
+    handlers.start = [&](const XmlStartTag& tag) {
+        if (t.nodes.size() >= XmlReadTree::kNone - 1 ||
+            t.attributes.size() + static_cast<std::size_t>(tag.AttributeCount()) >=
+                XmlReadTree::kNone) {
+            throw XmlError(std::string(what) + ": XML with too many elements or attributes");
+        }
+        const auto index = static_cast<std::uint32_t>(t.nodes.size());
+        XmlReadTree::Node& node = t.nodes.emplace_back();
+        node.name = t.Intern(tag.Name());
+        node.firstAttribute = static_cast<std::uint32_t>(t.attributes.size());
+        node.attributeCount = static_cast<std::uint32_t>(tag.AttributeCount());
+        node.textBegin = t.text.size();
+        for (int i = 0; i < tag.AttributeCount(); ++i) {
+            XmlReadTree::Attribute& attribute = t.attributes.emplace_back();
+            attribute.name = t.Intern(tag.AttributeName(i));
+            attribute.begin = t.values.size();
+            t.values += tag.AttributeValue(i);
+            attribute.size = static_cast<std::uint32_t>(t.values.size() - attribute.begin);
+        }
+        if (!open.empty()) {
+            auto& [parent, lastChild] = open.back();
+            if (lastChild == XmlReadTree::kNone) {
+                t.nodes[parent].firstChild = index;
+            } else {
+                t.nodes[lastChild].nextSibling = index;
+            }
+            lastChild = index;
+        }
+        open.emplace_back(index, XmlReadTree::kNone);
+    };
+    handlers.end = [&](int) {
+        t.nodes[open.back().first].textEnd = t.text.size();
+        open.pop_back();
+    };
+    handlers.text = [&](std::string_view piece) { t.text += piece; };
+    ScanXml(utf8Text, what, handlers, limits);
+    return XmlDocument(tree.release());
 }
 
-XmlDocument XmlDocument::ParseWith(std::string_view utf8Text, std::string_view what,
-                                   const XmlLimits& limits, bool forReading) {
+XmlDocument XmlDocument::Parse(std::string_view utf8Text, std::string_view what,
+                               const XmlLimits& limits) {
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { xmlInitParser(); });
 
@@ -110,9 +198,6 @@ XmlDocument XmlDocument::ParseWith(std::string_view utf8Text, std::string_view w
     // they are (XML_PARSE_HUGE stays off: at most 256 levels, bounded names
     // and text nodes).
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    // Texts of up to 15 bytes inside their nodes; the parser's own warning:
-    // such a tree must not be changed.
-    if (forReading) options |= XML_PARSE_COMPACT;
     // Naming the encoding makes the parser convert the text piece by piece,
     // moving the rest of it down after every piece: time that grows with the
     // square of the size.  A text that starts as UTF-8 or ASCII is read
@@ -128,7 +213,6 @@ XmlDocument XmlDocument::ParseWith(std::string_view utf8Text, std::string_view w
                                       asIs ? nullptr : "UTF-8",
                                       asIs ? options | XML_PARSE_IGNORE_ENC : options);
     XmlDocument doc(raw);
-    if (raw && forReading) raw->_private = const_cast<char*>(kReadOnlyMark);
     if (state.doctypeSeen) {
         throw XmlError(source + ": XML with a document type declaration is not accepted");
     }
@@ -152,16 +236,22 @@ XmlDocument XmlDocument::ParseWith(std::string_view utf8Text, std::string_view w
 }
 
 bool XmlDocument::HasRoot() const {
+    if (tree_) return !tree_->nodes.empty();
     return xmlDocGetRootElement(doc_.get()) != nullptr;
 }
 
 XmlElement XmlDocument::Root() const {
+    if (tree_) {
+        if (tree_->nodes.empty()) throw XmlError("XML document without a root element");
+        return XmlElement(tree_.get(), 0);
+    }
     xmlNodePtr root = xmlDocGetRootElement(doc_.get());
     if (!root) throw XmlError("XML document without a root element");
     return XmlElement(root);
 }
 
 std::string XmlDocument::ToString() const {
+    if (tree_) throw XmlError("a document read for reading only is not written");
     xmlChar* buffer = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(doc_.get(), &buffer, &size, "UTF-8");
@@ -172,10 +262,22 @@ std::string XmlDocument::ToString() const {
 }
 
 std::string XmlElement::Name() const {
+    if (tree_) return tree_->names[tree_->nodes[index_].name];
     return FromXmlChars(node_->name);
 }
 
 std::optional<std::string> XmlElement::Attribute(std::string_view name) const {
+    if (tree_) {
+        // The first attribute of that name, as libxml2's lookup.
+        const std::uint32_t wanted = tree_->Find(name);
+        if (wanted == XmlReadTree::kNone) return std::nullopt;
+        const XmlReadTree::Node& node = tree_->nodes[index_];
+        for (std::uint32_t i = 0; i < node.attributeCount; ++i) {
+            const XmlReadTree::Attribute& a = tree_->attributes[node.firstAttribute + i];
+            if (a.name == wanted) return tree_->values.substr(a.begin, a.size);
+        }
+        return std::nullopt;
+    }
     const std::string key(name);
     xmlAttrPtr attribute = xmlHasProp(node_, XmlChars(key.c_str()));
     if (!attribute || attribute->type != XML_ATTRIBUTE_NODE) return std::nullopt;
@@ -190,6 +292,14 @@ std::optional<std::string> XmlElement::Attribute(std::string_view name) const {
 
 std::vector<std::pair<std::string, std::string>> XmlElement::Attributes() const {
     std::vector<std::pair<std::string, std::string>> result;
+    if (tree_) {
+        const XmlReadTree::Node& node = tree_->nodes[index_];
+        for (std::uint32_t i = 0; i < node.attributeCount; ++i) {
+            const std::string& name = tree_->names[tree_->attributes[node.firstAttribute + i].name];
+            result.emplace_back(name, Attribute(name).value_or(""));
+        }
+        return result;
+    }
     for (xmlAttrPtr attribute = node_->properties; attribute; attribute = attribute->next) {
         const std::string name = FromXmlChars(attribute->name);
         result.emplace_back(name, Attribute(name).value_or(""));
@@ -198,7 +308,7 @@ std::vector<std::pair<std::string, std::string>> XmlElement::Attributes() const 
 }
 
 void XmlElement::SetAttribute(std::string_view name, std::string_view value) {
-    if (node_->doc && node_->doc->_private == kReadOnlyMark)
+    if (tree_)
         throw XmlError("the document was read for reading only; attribute " + std::string(name) +
                        " not set");
     if (!IsXmlName(name)) throw XmlError("not an XML attribute name: " + std::string(name));
@@ -215,6 +325,10 @@ void XmlElement::SetAttribute(std::string_view name, std::string_view value) {
 }
 
 std::string XmlElement::Text() const {
+    if (tree_) {
+        const XmlReadTree::Node& node = tree_->nodes[index_];
+        return tree_->text.substr(node.textBegin, node.textEnd - node.textBegin);
+    }
     xmlChar* content = xmlNodeGetContent(node_);
     std::string text = FromXmlChars(content);
     xmlFree(content);
@@ -223,6 +337,13 @@ std::string XmlElement::Text() const {
 
 std::vector<XmlElement> XmlElement::Children() const {
     std::vector<XmlElement> children;
+    if (tree_) {
+        for (std::uint32_t child = tree_->nodes[index_].firstChild; child != XmlReadTree::kNone;
+             child = tree_->nodes[child].nextSibling) {
+            children.emplace_back(tree_, child);
+        }
+        return children;
+    }
     for (xmlNodePtr child = node_->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE) children.emplace_back(child);
     }
@@ -231,6 +352,15 @@ std::vector<XmlElement> XmlElement::Children() const {
 
 std::vector<XmlElement> XmlElement::Children(std::string_view name) const {
     std::vector<XmlElement> children;
+    if (tree_) {
+        const std::uint32_t wanted = tree_->Find(name);
+        if (wanted == XmlReadTree::kNone) return children;
+        for (std::uint32_t child = tree_->nodes[index_].firstChild; child != XmlReadTree::kNone;
+             child = tree_->nodes[child].nextSibling) {
+            if (tree_->nodes[child].name == wanted) children.emplace_back(tree_, child);
+        }
+        return children;
+    }
     for (xmlNodePtr child = node_->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE && FromXmlChars(child->name) == name)
             children.emplace_back(child);
@@ -239,6 +369,15 @@ std::vector<XmlElement> XmlElement::Children(std::string_view name) const {
 }
 
 std::optional<XmlElement> XmlElement::FirstChild(std::string_view name) const {
+    if (tree_) {
+        const std::uint32_t wanted = tree_->Find(name);
+        if (wanted == XmlReadTree::kNone) return std::nullopt;
+        for (std::uint32_t child = tree_->nodes[index_].firstChild; child != XmlReadTree::kNone;
+             child = tree_->nodes[child].nextSibling) {
+            if (tree_->nodes[child].name == wanted) return XmlElement(tree_, child);
+        }
+        return std::nullopt;
+    }
     for (xmlNodePtr child = node_->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE && FromXmlChars(child->name) == name) {
             return XmlElement(child);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,8 @@ struct _xmlDoc;
 struct _xmlNode;
 
 namespace platform {
+
+struct XmlReadTree;
 
 // Text that is not well-formed XML, too large or too deep, holds a document
 // type declaration, or cannot be written; what() names the source.
@@ -41,6 +44,8 @@ struct XmlLimits {
 class XmlElement {
 public:
     explicit XmlElement(_xmlNode* node) : node_(node) {}
+    // An element of a document read for reading only (see ParseForReading).
+    XmlElement(const XmlReadTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
 
     std::string Name() const;
 
@@ -67,7 +72,9 @@ public:
     std::optional<XmlElement> FirstChild(std::string_view name) const;
 
 private:
-    _xmlNode* node_;
+    _xmlNode* node_ = nullptr;
+    const XmlReadTree* tree_ = nullptr;
+    std::uint32_t index_ = 0;
 };
 
 class XmlDocument {
@@ -77,9 +84,12 @@ public:
     // deeper than the limits or that holds a document type declaration.
     static XmlDocument Parse(std::string_view utf8Text, std::string_view what,
                              const XmlLimits& limits = {});
-    // The same for a document that is only read (a large import): short
-    // texts are kept inside their nodes, a tenth less time and memory.
-    // SetAttribute on its elements throws XmlError.
+    // The same for a document that is only read (a large import), with the
+    // same checks and errors: its elements, attributes and text are held in
+    // a few flat arrays instead of a node per element, attribute and piece
+    // of text (a sixth of the memory; comments and processing instructions
+    // are not kept).  SetAttribute on its elements and ToString throw
+    // XmlError.
     static XmlDocument ParseForReading(std::string_view utf8Text, std::string_view what,
                                        const XmlLimits& limits = {});
 
@@ -94,11 +104,12 @@ public:
 private:
     struct Free {
         void operator()(_xmlDoc* doc) const;
+        void operator()(XmlReadTree* tree) const;
     };
     explicit XmlDocument(_xmlDoc* doc) : doc_(doc) {}
-    static XmlDocument ParseWith(std::string_view utf8Text, std::string_view what,
-                                 const XmlLimits& limits, bool forReading);
+    explicit XmlDocument(XmlReadTree* tree) : tree_(tree) {}
     std::unique_ptr<_xmlDoc, Free> doc_;
+    std::unique_ptr<XmlReadTree, Free> tree_;
 };
 
 }  // namespace platform

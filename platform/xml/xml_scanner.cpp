@@ -152,6 +152,17 @@ void EndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     }
 }
 
+void Characters(void* ctx, const xmlChar* text, int length) {
+    ScanState& s = StateOf(ctx);
+    if (s.failure || s.tooDeep || s.depth == 0 || length <= 0) return;
+    try {
+        s.handlers->text(
+            std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+    } catch (...) {
+        s.failure = std::current_exception();
+    }
+}
+
 // The text handed to the parser piece by piece: first what was read ahead
 // to tell its encoding, then from the reader.  The reader's exceptions do not
 // cross the parser (C code): the first one is kept and the parse ended.
@@ -205,16 +216,25 @@ struct FreeParserContext {
 }  // namespace scan
 }  // namespace
 
+// Five pointers per attribute: local name, prefix, namespace, value and the
+// value's end.
+std::string_view XmlStartTag::AttributeName(int i) const {
+    const auto* a = static_cast<const xmlChar* const*>(attributes_) + 5 * i;
+    return scan::ViewOf(a[0]);
+}
+
+std::string XmlStartTag::AttributeValue(int i) const {
+    const auto* a = static_cast<const xmlChar* const*>(attributes_) + 5 * i;
+    const std::string_view raw(reinterpret_cast<const char*>(a[3]),
+                               static_cast<std::size_t>(a[4] - a[3]));
+    if (raw.find('&') == std::string_view::npos) return std::string(raw);
+    return scan::ResolveReferences(raw);
+}
+
 std::optional<std::string> XmlStartTag::Attribute(std::string_view name) const {
-    // Five pointers per attribute: local name, prefix, namespace, value and
-    // the value's end.  The first of that local name, as the tree's lookup.
-    const auto* a = static_cast<const xmlChar* const*>(attributes_);
-    for (int i = 0; i < attributeCount_; ++i, a += 5) {
-        if (scan::ViewOf(a[0]) != name) continue;
-        const std::string_view raw(reinterpret_cast<const char*>(a[3]),
-                                   static_cast<std::size_t>(a[4] - a[3]));
-        if (raw.find('&') == std::string_view::npos) return std::string(raw);
-        return scan::ResolveReferences(raw);
+    // The first of that local name, as the tree's lookup.
+    for (int i = 0; i < attributeCount_; ++i) {
+        if (AttributeName(i) == name) return AttributeValue(i);
     }
     return std::nullopt;
 }
@@ -241,12 +261,19 @@ void Scan(Pieces& pieces, std::string_view what, const XmlScanHandlers& handlers
     state.handlers = &handlers;
     state.maxDepth = limits.maxDepth;
     ctxt->_private = &state;
-    // Only the element events; no tree is built.
+    // Only the element events (and the text when asked); no tree is built.
     std::memset(ctxt->sax, 0, sizeof(*ctxt->sax));
     ctxt->sax->initialized = XML_SAX2_MAGIC;
     ctxt->sax->startElementNs = StartElement;
     ctxt->sax->endElementNs = EndElement;
     ctxt->sax->internalSubset = RefuseDocumentType;
+    if (handlers.text) {
+        // One handler for all character data: the parser then never tells
+        // white space apart, and a CDATA section is text as in a tree.
+        ctxt->sax->characters = Characters;
+        ctxt->sax->ignorableWhitespace = Characters;
+        ctxt->sax->cdataBlock = Characters;
+    }
 
     // The options of XmlDocument::Parse: no network, no DTD loading, no
     // entity substitution, no messages on stderr, the parser's own limits.

@@ -27,6 +27,11 @@ public:
     // (the value XmlElement::Attribute gives), or nullopt when the element
     // has no attribute of that name.
     std::optional<std::string> Attribute(std::string_view name) const;
+    // Every attribute in document order: its name (without a prefix) and
+    // its value as Attribute gives it; i runs from 0 to AttributeCount() - 1.
+    int AttributeCount() const { return attributeCount_; }
+    std::string_view AttributeName(int i) const;
+    std::string AttributeValue(int i) const;
 
 private:
     friend struct XmlScanAccess;
@@ -41,6 +46,10 @@ struct XmlScanHandlers {
     std::function<void(const XmlStartTag&)> start;
     // Every end tag (also of an empty element) with the depth of its start.
     std::function<void(int depth)> end;
+    // The character data inside the root (text, references resolved, and
+    // CDATA sections), in document order and in pieces of any size; white
+    // space between elements is text too.  Left empty, no text is handed on.
+    std::function<void(std::string_view)> text;
 };
 
 // Reads the UTF-8 text and calls the handlers; `what` names the source in

@@ -108,6 +108,15 @@ void WalkTree(const XmlElement& e, int depth, const std::vector<std::string>& as
     for (const XmlElement& child : e.Children()) WalkTree(child, depth + 1, asked, out);
 }
 
+// Everything an element shows: name, every attribute, text; then its
+// children.
+void WalkAll(const XmlElement& e, int depth, std::vector<std::string>& out) {
+    std::string line = std::to_string(depth) + " " + e.Name();
+    for (const auto& [name, value] : e.Attributes()) line += " " + name + "=" + value;
+    out.push_back(line + " [" + e.Text() + "]");
+    for (const XmlElement& child : e.Children()) WalkAll(child, depth + 1, out);
+}
+
 // The same seen by the scanner; each end tag as "/depth".  A piece size
 // above 0 hands the text to the scanner that many bytes at a time.
 std::vector<std::string> Scan(const std::string& text, const std::vector<std::string>& asked,
@@ -166,14 +175,28 @@ TEST(XmlScanner, SeesTheElementsAndAttributeValuesTheParsedDocumentHolds) {
     }
     large += "</r>\n";
     cases.emplace_back("large", large);
+    cases.emplace_back("mixed text", "<r> a <s>b<!-- c --><?p q?>d</s>&#228;<![CDATA[ <e> ]]><s/>\n</r>");
+    cases.emplace_back("same local names", "<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" p:a=\"1\" q:a=\"2\"><p:s/><s/></r>");
     for (const auto& [what, text] : cases) {
+        const XmlDocument parsed = XmlDocument::Parse(text, "sample");
         std::vector<std::string> tree;
-        WalkTree(XmlDocument::Parse(text, "sample").Root(), 1, asked, tree);
+        WalkTree(parsed.Root(), 1, asked, tree);
         for (const std::size_t piece : kPieces) {
             std::vector<std::string> ends;
             EXPECT_EQ(Scan(text, asked, &ends, {}, piece), tree) << what << ", pieces of " << piece;
             EXPECT_EQ(ends.size(), tree.size()) << what << ", pieces of " << piece;
         }
+        // The text the scanner hands on is the root's text, in any pieces.
+        std::string scanned;
+        platform::XmlScanHandlers texts;
+        texts.text = [&](std::string_view piece) { scanned += piece; };
+        platform::ScanXml(text, "sample", texts);
+        EXPECT_EQ(scanned, parsed.Root().Text()) << what;
+        // A document read for reading only holds the same.
+        std::vector<std::string> all, read;
+        WalkAll(parsed.Root(), 1, all);
+        WalkAll(XmlDocument::ParseForReading(text, "sample").Root(), 1, read);
+        EXPECT_EQ(read, all) << what;
     }
     std::vector<std::string> ends;
     EXPECT_EQ(Scan("<r><s><t/></s><s/></r>", {}, &ends),
@@ -220,6 +243,12 @@ TEST(XmlScanner, RefusesWhatTheDocumentReaderRefusesWithTheSameText) {
             } catch (const XmlError& e) {
                 EXPECT_EQ(std::string(e.what()), expected) << what << ", pieces of " << piece;
             }
+        }
+        try {
+            XmlDocument::ParseForReading(text, "sample", limits);
+            ADD_FAILURE() << what << ": read for reading only";
+        } catch (const XmlError& e) {
+            EXPECT_EQ(std::string(e.what()), expected) << what << ", read for reading only";
         }
     }
 }
@@ -287,8 +316,8 @@ TEST(XmlReader, LimitsAreTheCallersToChoose) {
     }
 }
 
-// A document read for reading only holds the same tree (short texts kept
-// inside their nodes) and refuses a change instead of breaking.
+// A document read for reading only holds the same tree and refuses a change
+// or a writing instead of breaking.
 TEST(XmlReader, ADocumentReadForReadingOnlyHoldsTheSameTreeAndRefusesChanges) {
     std::string text = "<?xml version=\"1.0\"?>\n<r a=\"1\" name=\"a name longer than fifteen\">\n";
     for (int i = 0; i < 50; ++i)
@@ -301,7 +330,11 @@ TEST(XmlReader, ADocumentReadForReadingOnlyHoldsTheSameTreeAndRefusesChanges) {
     WalkTree(doc.Root(), 1, asked, read);
     EXPECT_EQ(read, tree);
     EXPECT_EQ(doc.Root().Children("s")[3].Children("t")[0].Text(), "x");
-    EXPECT_EQ(doc.ToString(), XmlDocument::Parse(text, "sample").ToString());
+    EXPECT_EQ(doc.Root().FirstChild("s")->Attributes(),
+              (std::vector<std::pair<std::string, std::string>>{{"a", "0"}, {"b", "&"}}));
+    EXPECT_EQ(doc.Root().Children("none").size(), 0u);
+    EXPECT_FALSE(doc.Root().FirstChild("t").has_value());
+    EXPECT_THROW(doc.ToString(), XmlError);
     EXPECT_THROW(doc.Root().SetAttribute("a", "2"), XmlError);
     EXPECT_EQ(doc.Root().Attribute("a"), "1");
 }
