@@ -12,17 +12,19 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
 // The scanner's way into a start tag's private members.
 struct XmlScanAccess {
     static void Set(XmlStartTag& tag, std::string_view name, int depth, int attributeCount,
-                    const void* attributes) {
+                    const void* attributes, const std::string* prefixedNames) {
         tag.name_ = name;
         tag.depth_ = depth;
         tag.attributeCount_ = attributeCount;
         tag.attributes_ = attributes;
+        tag.prefixedNames_ = prefixedNames;
     }
 };
 
@@ -113,6 +115,10 @@ struct ScanState {
     // The first exception of a handler; no handler runs after it.
     std::exception_ptr failure;
     XmlStartTag tag;
+    // Names with a prefix no namespace was declared for, which a tree keeps
+    // whole ("p:name").
+    std::string elementName;
+    std::vector<std::string> attributeNames;
 };
 
 ScanState& StateOf(void* ctx) {
@@ -125,15 +131,34 @@ void RefuseDocumentType(void* ctx, const xmlChar*, const xmlChar*, const xmlChar
     xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
-void StartElement(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*, int,
-                  const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
+void StartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                  int, const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
     ScanState& s = StateOf(ctx);
     ++s.depth;
     // The depth is judged after the whole text, as a parsed document's is:
     // a text that is not well-formed further on says so first.
     if (s.depth > s.maxDepth) s.tooDeep = true;
     if (s.failure || s.tooDeep || !s.handlers->start) return;
-    XmlScanAccess::Set(s.tag, ViewOf(localname), s.depth, nbAttributes, attributes);
+    std::string_view name = ViewOf(localname);
+    if (prefix && !uri) {
+        s.elementName.assign(ViewOf(prefix)).append(":").append(name);
+        name = s.elementName;
+    }
+    // Five pointers per attribute: local name, prefix, namespace, value, end.
+    bool prefixed = false;
+    for (int i = 0; i < nbAttributes && !prefixed; ++i)
+        prefixed = attributes[5 * i + 1] && !attributes[5 * i + 2];
+    if (prefixed) {
+        s.attributeNames.assign(static_cast<std::size_t>(nbAttributes), std::string());
+        for (int i = 0; i < nbAttributes; ++i) {
+            const xmlChar* const* a = attributes + 5 * i;
+            if (a[1] && !a[2])
+                s.attributeNames[static_cast<std::size_t>(i)].assign(ViewOf(a[1])).append(":").append(
+                    ViewOf(a[0]));
+        }
+    }
+    XmlScanAccess::Set(s.tag, name, s.depth, nbAttributes, attributes,
+                       prefixed ? s.attributeNames.data() : nullptr);
     try {
         s.handlers->start(s.tag);
     } catch (...) {
@@ -151,6 +176,11 @@ void EndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
         s.failure = std::current_exception();
     }
 }
+
+// Comments are not handed on, but the parser words some of its errors
+// differently when nobody takes them ("Double hyphen within comment" without
+// the comment): a handler that takes them keeps the errors of a tree.
+void Comment(void*, const xmlChar*) {}
 
 void Characters(void* ctx, const xmlChar* text, int length) {
     ScanState& s = StateOf(ctx);
@@ -219,6 +249,7 @@ struct FreeParserContext {
 // Five pointers per attribute: local name, prefix, namespace, value and the
 // value's end.
 std::string_view XmlStartTag::AttributeName(int i) const {
+    if (prefixedNames_ && !prefixedNames_[i].empty()) return prefixedNames_[i];
     const auto* a = static_cast<const xmlChar* const*>(attributes_) + 5 * i;
     return scan::ViewOf(a[0]);
 }
@@ -267,6 +298,7 @@ void Scan(Pieces& pieces, std::string_view what, const XmlScanHandlers& handlers
     ctxt->sax->startElementNs = StartElement;
     ctxt->sax->endElementNs = EndElement;
     ctxt->sax->internalSubset = RefuseDocumentType;
+    ctxt->sax->comment = Comment;
     if (handlers.text) {
         // One handler for all character data: the parser then never tells
         // white space apart, and a CDATA section is text as in a tree.

@@ -19,7 +19,8 @@ namespace platform {
 // handed to.
 class XmlStartTag {
 public:
-    // The element's name (without a namespace prefix, as XmlElement::Name).
+    // The element's name as XmlElement::Name gives it: without a namespace
+    // prefix, unless no namespace was declared for the prefix.
     std::string_view Name() const { return name_; }
     // 1 for the root element, 2 for its children, ...
     int Depth() const { return depth_; }
@@ -27,7 +28,7 @@ public:
     // (the value XmlElement::Attribute gives), or nullopt when the element
     // has no attribute of that name.
     std::optional<std::string> Attribute(std::string_view name) const;
-    // Every attribute in document order: its name (without a prefix) and
+    // Every attribute in document order: its name (as the element's) and
     // its value as Attribute gives it; i runs from 0 to AttributeCount() - 1.
     int AttributeCount() const { return attributeCount_; }
     std::string_view AttributeName(int i) const;
@@ -39,6 +40,9 @@ private:
     int depth_ = 0;
     int attributeCount_ = 0;
     const void* attributes_ = nullptr;
+    // Per attribute, its name with a prefix no namespace was declared for
+    // (empty for the others); null when no attribute has one.
+    const std::string* prefixedNames_ = nullptr;
 };
 
 struct XmlScanHandlers {

@@ -176,6 +176,7 @@ TEST(XmlScanner, SeesTheElementsAndAttributeValuesTheParsedDocumentHolds) {
     large += "</r>\n";
     cases.emplace_back("large", large);
     cases.emplace_back("mixed text", "<r> a <s>b<!-- c --><?p q?>d</s>&#228;<![CDATA[ <e> ]]><s/>\n</r>");
+    cases.emplace_back("prefixes never declared", "<p:r q:a=\"1\" a=\"2\" xmlns:s=\"urn:s\" s:b=\"3\"><p:s x:name=\"n\"/></p:r>");
     cases.emplace_back("same local names", "<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" p:a=\"1\" q:a=\"2\"><p:s/><s/></r>");
     for (const auto& [what, text] : cases) {
         const XmlDocument parsed = XmlDocument::Parse(text, "sample");
@@ -220,6 +221,7 @@ TEST(XmlScanner, RefusesWhatTheDocumentReaderRefusesWithTheSameText) {
         {"deeper than asked", "<a><b/><b><c><d/></c></b></a>", shallow},
         {"deeper than asked, then broken", "<a><b><c><d/></c></b><x></a>", shallow},
         {"not well-formed at the end", "<r><a></a><b></r>", {}},
+        {"a double hyphen in a comment", "<r><!-- a -- b --></r>", {}},
         {"two roots", "<r/><r/>", {}},
         {"empty", "", {}},
         {"not UTF-8", "<r a=\"\xFF\"/>", {}},
