@@ -4,10 +4,12 @@
 // and article lists, costing) until the command is done.  The program runs
 // hidden on an install tree in a temporary folder.  The sample house, and
 // generated buildings of 200 and 1000 walls (each about 6.7 m, 20 m high,
-// one stripe per wall) for the growth.  Each request ends with the kernel's
-// article step (the weights, times and prices of the field records from the
-// parts the export places on them, read back from the export); the counters
-// give the export's size and the parts the article list counted.
+// one stripe per wall) for the growth, also with the host's field layout
+// of every stripe (each such stripe is rigged once more).  Each request
+// ends with the kernel's article step (the weights, times and prices of the
+// field records from the parts the export places on them, read back from
+// the export); the counters give the export's size and the parts the
+// article list counted.
 //
 // With CORVANE_BENCH_KEEP naming a folder, the files of each benchmark's last
 // request (the folders Import and Export of its install tree) are copied
@@ -49,8 +51,9 @@ std::string SampleText(const char* name) {
 }
 
 // A generated building as the host hands it over: the walls of
-// rigtest::BuildingCorners, each with the sample house's first stripe.
-std::string BuildingXml(int32_t walls) {
+// rigtest::BuildingCorners, each with the sample house's first stripe, and
+// with the host's field layout of each stripe when asked.
+std::string BuildingXml(int32_t walls, bool layouts = false) {
     const std::string house = SampleText("house.xml");
     const size_t from = house.find("  <STRIPE ");
     const std::string close = "</STRIPE>\n";
@@ -77,7 +80,15 @@ std::string BuildingXml(int32_t walls) {
     for (size_t i = 0; i < corners.size(); ++i) {
         xml += stripe.substr(0, keysAt);
         xml += platform::CFormat("Related_Wall=\"%d\" Stripe_No=\"%d\"", int(i + 1), int(i + 1));
-        xml += stripe.substr(keysAt + keys.size());
+        std::string rest = stripe.substr(keysAt + keys.size());
+        if (layouts) {
+            // The host's own bays for the wall (6.71 m), which take the place
+            // of the rigged ones: the program rigs each such stripe again.
+            rest.insert(rest.rfind("</STRIPE>"),
+                        "  <FIELDS><FIELD Kind=\"S\" Length=\"2.57\"/><FIELD Kind=\"S\" "
+                        "Length=\"2.07\"/><FIELD Kind=\"S\" Length=\"2.07\"/></FIELDS>\n  ");
+        }
+        xml += rest;
     }
     xml += "</CORVANE>\n";
     return xml;
@@ -208,6 +219,18 @@ void BM_PollingRoundTripBuilding(benchmark::State& state) {
     state.SetComplexityN(walls);
 }
 BENCHMARK(BM_PollingRoundTripBuilding)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_PollingRoundTripBuildingWithLayouts(benchmark::State& state) {
+    const auto walls = static_cast<int32_t>(state.range(0));
+    RoundTrips(state, "building.xml", BuildingXml(walls, true),
+               "building-layouts-" + std::to_string(walls));
+    state.SetComplexityN(walls);
+}
+BENCHMARK(BM_PollingRoundTripBuildingWithLayouts)
     ->Arg(200)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)

@@ -268,9 +268,29 @@ int32_t InputModel::CountInternalConnections(int32_t stripeNo) const {
         }));
 }
 
+void InputModel::SyncWallIndex() {
+    const size_t n = WallList.size();
+    if (wallsIndexed_ > n ||
+        (wallsIndexed_ > 0 && WallList[wallsIndexed_ - 1].get() != lastWallIndexed_)) {
+        wallIndex_.clear();
+        wallsIndexed_ = 0;
+    }
+    for (size_t i = wallsIndexed_; i < n; ++i) wallIndex_.emplace(WallList[i]->Wall_No, i);
+    wallsIndexed_ = n;
+    lastWallIndexed_ = n > 0 ? WallList[n - 1].get() : nullptr;
+}
+
 TWall* InputModel::FindWall(int32_t wallNo) {
-    for (const auto& wall : WallList) {
-        if (wall->Wall_No == wallNo) return wall.get();
+    SyncWallIndex();
+    const auto hit = wallIndex_.find(wallNo);
+    if (hit == wallIndex_.end()) return nullptr;
+    TWall* wall = WallList[hit->second].get();
+    if (wall->Wall_No == wallNo) return wall;
+    // A list reordered in place: look the slow way and index anew.
+    wallIndex_.clear();
+    wallsIndexed_ = 0;
+    for (const auto& w : WallList) {
+        if (w->Wall_No == wallNo) return w.get();
     }
     return nullptr;
 }

@@ -255,10 +255,11 @@ public:
     TRelation* FindRelation(int32_t a, int32_t b);
     void InvalidateRelationIndex();
     int32_t CountInternalConnections(int32_t stripeNo) const;
+    // The first wall of WallList, or stripe of StripeList, with the number;
+    // null when none.  Found through indexes that follow appends and a
+    // cleared list (walls and stripes keep their numbers): every wall put
+    // looks for its number, and a run puts all walls.
     TWall* FindWall(int32_t wallNo);
-    // The first stripe of StripeList with the number; null when none.  Found
-    // through an index that follows appends and a cleared list (stripes keep
-    // their numbers).
     TRuestung* FindStripe(int32_t stripeNo);
     // Number of consecutive stripes of `layer`; first gets the index of the
     // first of them (-1 when none).  Stops at the first higher layer.
@@ -297,11 +298,16 @@ public:
 private:
     void SyncRelationIndex();
     void SyncStripeIndex();
+    void SyncWallIndex();
 
     // Position of the first relation of each pair of stripe numbers.
     std::unordered_map<uint64_t, size_t> relationIndex_;
     size_t relationsIndexed_ = 0;
     const TRelation* lastIndexed_ = nullptr;
+    // Position of the first wall of each number.
+    std::unordered_map<int32_t, size_t> wallIndex_;
+    size_t wallsIndexed_ = 0;
+    const TWall* lastWallIndexed_ = nullptr;
     // Position of the first stripe of each number.
     std::unordered_map<int32_t, size_t> stripeIndex_;
     size_t stripesIndexed_ = 0;

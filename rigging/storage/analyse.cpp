@@ -172,6 +172,7 @@ std::optional<WallOrigin> GetWallOrigin(const WallLookup& walls, int32_t stripeN
 
 bool TFieldRecStorage::AnalyseStripe(int32_t stripeNo, const WallLookup& walls) {
     std::vector<TFieldRecC*> own;
+    Settle();
     for (const auto& r : items_) {
         if (r->StripeNo == stripeNo && r->DepthNo == 0) own.push_back(r.get());
     }
@@ -214,6 +215,7 @@ void TFieldRecStorage::Analyse(const WallLookup& walls) {
     // pass: a walk of the whole store per stripe made the pass quadratic.
     // Analysing changes positions only, never keys, so the groups hold.
     std::unordered_map<int32_t, std::vector<TFieldRecC*>> byStripe;
+    Settle();
     for (const auto& r : items_) {
         if (r->DepthNo == 0) byStripe[r->StripeNo].push_back(r.get());
     }

@@ -55,6 +55,7 @@ void TFieldRecStorage::WriteText(bool useSpace,
         }
     };
     comps_->SortByKeys();
+    Settle();
     for (const auto& r : items_) {
         if (r->DepthNo == 1) line("W,", r->CSVStr(useSpace));
     }

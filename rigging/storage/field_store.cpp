@@ -141,33 +141,41 @@ TFieldRecStorage::TFieldRecStorage()
 
 TFieldRecStorage::TFieldRecStorage(TCompRecStorage& comps) : comps_(&comps) {}
 
-void TFieldRecStorage::IndexRecord(size_t at) {
-    const TFieldRecC& r = *items_[at];
+void TFieldRecStorage::IndexRecord(TFieldRecC& r) {
     const auto [pair, fresh] = index_.try_emplace(PairKey(r.StripeNo, r.DepthNo));
-    if (fresh) pair->second.first = at;
-    if (!pair->second.cells.emplace(PairKey(r.ColumnNo, r.LevelNo), at).second) {
+    if (fresh) pair->second.first = &r;
+    if (!pair->second.cells.emplace(PairKey(r.ColumnNo, r.LevelNo), &r).second) {
         duplicateKeys_ = true;
     }
 }
 
+void TFieldRecStorage::Settle() const {
+    if (deleted_.empty()) return;
+    std::erase_if(items_, [&](const std::unique_ptr<TFieldRecC>& r) {
+        return deleted_.contains(r.get());
+    });
+    deleted_.clear();
+}
+
 void TFieldRecStorage::RebuildIndex() {
+    Settle();
     index_.clear();
     duplicateKeys_ = false;
-    for (size_t i = 0; i < items_.size(); ++i) IndexRecord(i);
+    for (const auto& r : items_) IndexRecord(*r);
     indexValid_ = true;
 }
 
-int TFieldRecStorage::FindIndex(const Key& key) {
+TFieldRecC* TFieldRecStorage::FindIndexed(const Key& key) {
     if (!indexValid_) RebuildIndex();
     const auto pair = index_.find(PairKey(key.StripeNo, key.DepthNo));
-    if (pair == index_.end()) return -1;
+    if (pair == index_.end()) return nullptr;
     const auto hit = pair->second.cells.find(PairKey(key.ColumnNo, key.LevelNo));
-    return hit == pair->second.cells.end() ? -1 : static_cast<int>(hit->second);
+    return hit == pair->second.cells.end() ? nullptr : hit->second;
 }
 
 TFieldRecC& TFieldRecStorage::Append(std::unique_ptr<TFieldRecC> fr) {
     items_.push_back(std::move(fr));
-    if (indexValid_) IndexRecord(items_.size() - 1);
+    if (indexValid_) IndexRecord(*items_.back());
     return *items_.back();
 }
 
@@ -185,16 +193,18 @@ void TFieldRecStorage::Rekey(const TFieldRecC& r, const Key& before) {
     }
     auto& cells = pair->second.cells;
     const auto old = cells.find(PairKey(before.ColumnNo, before.LevelNo));
-    if (old == cells.end() || items_[old->second].get() != &r) {
+    if (old == cells.end() || old->second != &r) {
         indexValid_ = false;
         return;
     }
-    const size_t at = old->second;
+    TFieldRecC* record = old->second;
     cells.erase(old);
-    const auto [hit, inserted] = cells.emplace(PairKey(after.ColumnNo, after.LevelNo), at);
+    const auto [hit, inserted] = cells.emplace(PairKey(after.ColumnNo, after.LevelNo), record);
     if (!inserted) {
+        // Two records with these keys now: the first in store order is the
+        // one the index names, which a rebuild finds.
         duplicateKeys_ = true;
-        if (at < hit->second) hit->second = at;
+        indexValid_ = false;
     }
 }
 
@@ -237,16 +247,16 @@ void TFieldRecStorage::PutComp(const TCompRec& rec) {
 TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo) {
     if (!indexValid_) RebuildIndex();
     const auto hit = index_.find(PairKey(stripeNo, depthNo));
-    return hit == index_.end() ? nullptr : items_[hit->second.first].get();
+    return hit == index_.end() ? nullptr : hit->second.first;
 }
 
 TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t depthNo, int32_t columnNo,
                                            int32_t levelNo) {
-    const int i = FindIndex({stripeNo, depthNo, columnNo, levelNo});
-    return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+    return FindIndexed({stripeNo, depthNo, columnNo, levelNo});
 }
 
 TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t columnNo, int32_t levelNo) {
+    Settle();
     for (const auto& r : items_) {
         if (r->StripeNo == stripeNo && r->ColumnNo == columnNo && r->LevelNo == levelNo) {
             return r.get();
@@ -257,22 +267,52 @@ TFieldRecC* TFieldRecStorage::FindFieldRec(int32_t stripeNo, int32_t columnNo, i
 
 int TFieldRecStorage::FindFieldRecI(int32_t stripeNo, int32_t depthNo, int32_t columnNo,
                                     int32_t levelNo) {
-    return FindIndex({stripeNo, depthNo, columnNo, levelNo});
+    const TFieldRecC* found = FindIndexed({stripeNo, depthNo, columnNo, levelNo});
+    if (found == nullptr) return -1;
+    Settle();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == found) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void TFieldRecStorage::DeleteFields(int32_t stripeNo, int32_t depthNo, int32_t aColumnNo,
                                     int32_t /*aLevelNo*/, int32_t bColumnNo, int32_t bLevelNo) {
     if (bColumnNo <= aColumnNo || bLevelNo <= -1) return;
-    // One pass over the store instead of one search per (column, level): the
-    // counts come from reported records and may be large.
+    const auto inRange = [&](const TFieldRecC& r) {
+        return r.ColumnNo >= aColumnNo && r.ColumnNo < bColumnNo && r.LevelNo >= -1 &&
+               r.LevelNo < bLevelNo;
+    };
+    if (!indexValid_) RebuildIndex();
+    if (!duplicateKeys_) {
+        // Every key names one record, the one the index holds: the pair's
+        // cells are the candidates, and the store is not walked.
+        const auto pair = index_.find(PairKey(stripeNo, depthNo));
+        if (pair == index_.end()) return;
+        PairIndex& cells = pair->second;
+        bool firstGone = false;
+        for (auto cell = cells.cells.begin(); cell != cells.cells.end();) {
+            TFieldRecC* r = cell->second;
+            if (!inRange(*r)) {
+                ++cell;
+                continue;
+            }
+            deleted_.insert(r);
+            firstGone = firstGone || r == cells.first;
+            cell = cells.cells.erase(cell);
+        }
+        // The pair's first record is found again in store order.
+        if (firstGone) indexValid_ = false;
+        return;
+    }
+    // Duplicate keys: one pass over the store, the first record of each key.
+    Settle();
     std::unordered_set<Key, KeyHash> seen;
     std::vector<bool> drop(items_.size(), false);
     bool any = false;
     for (size_t i = 0; i < items_.size(); ++i) {
         const TFieldRecC& r = *items_[i];
-        if (r.StripeNo != stripeNo || r.DepthNo != depthNo) continue;
-        if (r.ColumnNo < aColumnNo || r.ColumnNo >= bColumnNo) continue;
-        if (r.LevelNo < -1 || r.LevelNo >= bLevelNo) continue;
+        if (r.StripeNo != stripeNo || r.DepthNo != depthNo || !inRange(r)) continue;
         if (seen.insert(KeyOf(r)).second) drop[i] = any = true;
     }
     if (!any) return;
@@ -286,12 +326,14 @@ void TFieldRecStorage::DeleteFields(int32_t stripeNo, int32_t depthNo, int32_t a
 
 void TFieldRecStorage::SetItems(size_t i, std::unique_ptr<TFieldRecC> value) {
     if (!value) throw std::invalid_argument("TFieldRecStorage.SetItems: no record");
+    Settle();
     items_.at(i) = std::move(value);
     indexValid_ = false;
 }
 
 void TFieldRecStorage::Clear() {
     items_.clear();
+    deleted_.clear();
     index_.clear();
     indexValid_ = true;
     duplicateKeys_ = false;
@@ -324,6 +366,7 @@ void TFieldRecStorage::UpdateIsSchutz() {
     // For every stripe number the last position of a protective depth-0
     // record: a stripe record before it takes the mark.
     std::unordered_map<int32_t, size_t> lastProtective;
+    Settle();
     for (size_t i = 0; i < items_.size(); ++i) {
         const TFieldRecC& r = *items_[i];
         if (r.DepthNo == 0 && r.IsSchutz) lastProtective[r.StripeNo] = i;

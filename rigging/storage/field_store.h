@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "rigging/bravik.h"
@@ -168,10 +169,16 @@ public:
     int32_t GetService(int i) const;
 
     // ---- items -------------------------------------------------------------------------
-    size_t Count() const { return items_.size(); }
+    size_t Count() const { return items_.size() - deleted_.size(); }
     // Throws std::out_of_range outside the store.
-    TFieldRecC& GetItems(size_t i) { return *items_.at(i); }
-    const TFieldRecC& GetItems(size_t i) const { return *items_.at(i); }
+    TFieldRecC& GetItems(size_t i) {
+        Settle();
+        return *items_.at(i);
+    }
+    const TFieldRecC& GetItems(size_t i) const {
+        Settle();
+        return *items_.at(i);
+    }
     void SetItems(size_t i, std::unique_ptr<TFieldRecC> value);
     void Clear();
 
@@ -195,14 +202,17 @@ private:
     // The records of one (stripe, depth) pair: the first of them, and the
     // first of each (column, level).
     struct PairIndex {
-        size_t first = 0;
-        std::unordered_map<uint64_t, size_t> cells;
+        TFieldRecC* first = nullptr;
+        std::unordered_map<uint64_t, TFieldRecC*> cells;
     };
 
-    int FindIndex(const Key& key);
+    TFieldRecC* FindIndexed(const Key& key);
     void RebuildIndex();
-    // Indexes record `at` (keys first seen there are its).
-    void IndexRecord(size_t at);
+    // Indexes the record appended last (keys first seen there are its).
+    void IndexRecord(TFieldRecC& r);
+    // Takes the records deleted since the last call out of the store; every
+    // use of positions or of the whole store comes after it.
+    void Settle() const;
     TFieldRecC& Append(std::unique_ptr<TFieldRecC> fr);
     // Moves record r, whose keys were `before`, to its new keys in the index.
     void Rekey(const TFieldRecC& r, const Key& before);
@@ -212,12 +222,18 @@ private:
 
     std::unique_ptr<TCompRecStorage> ownComps_;
     TCompRecStorage* comps_;
-    std::vector<std::unique_ptr<TFieldRecC>> items_;
+    // In store order.  Records DeleteFields removes stay here, out of the
+    // index, until the next Settle: a stripe reported again removes a few of
+    // its records, and closing the gap at once moved the whole store (and
+    // re-indexed it) once per stripe.
+    mutable std::vector<std::unique_ptr<TFieldRecC>> items_;
+    mutable std::unordered_set<const TFieldRecC*> deleted_;
     // The index of the store by (stripe, depth), then by (column, level):
     // a run reports one stripe after the other, so the cells searched are
-    // few and near each other however large the store grows.  Rebuilt after
-    // removals.  A record enters the store with its keys, so adding never
-    // invalidates it.
+    // few and near each other however large the store grows.  It names
+    // records, not positions, so closing gaps leaves it as it is.  A record
+    // enters the store with its keys, so adding never invalidates it;
+    // removals with duplicate keys and SetItems rebuild it.
     std::unordered_map<uint64_t, PairIndex> index_;
     bool indexValid_ = true;
     // Whether two records share their four keys (possible through the

@@ -107,6 +107,7 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
             }
             PartArticles lookup(articles, systemDatabaseName_, std::move(localTitle));
             // Every record of every depth collects the parts of its place.
+            Settle();
             for (const auto& record : items_) {
                 TFieldRecC& r = *record;
                 const auto hit = byPlace.find({r.StripeNo, r.ColumnNo, r.LevelNo});

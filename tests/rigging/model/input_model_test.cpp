@@ -59,6 +59,16 @@ TEST(PutWall, SameNumberAgainReplacesFieldsAndDropsEarlierPointsAndRectangles) {
     ASSERT_EQ(wall.Polyline_2.size(), 1u);
     EXPECT_EQ(wall.Polyline_2[0].WPoint.X, 6000);
     EXPECT_TRUE(wall.Rectangles.empty());
+
+    // The wall lookup is indexed and follows the list: cleared and put anew.
+    EXPECT_EQ(model.FindWall(4), model.WallList[1].get());
+    EXPECT_EQ(model.FindWall(5), nullptr);
+    model.ClearWalls();
+    EXPECT_EQ(model.FindWall(3), nullptr);
+    model.PutWall(Wall(4, 0, {0, 0}, {1000, 0}));
+    model.PutWall(Wall(3, 0, {0, 0}, {1000, 0}));
+    EXPECT_EQ(model.FindWall(3), model.WallList[1].get());
+    EXPECT_EQ(model.WallList.size(), 2u);
 }
 
 TEST(PutWall, PointsAndRectanglesWithoutACurrentWallAreDropped) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -139,31 +141,52 @@ TEST(StorageFieldStore, LookupsTakeTheFirstMatch) {
     EXPECT_THROW(store.GetItems(3), std::out_of_range);
 }
 
+// With a key held twice the store is walked; otherwise the index finds the
+// block's records, which leave the store at its next use of positions.
 TEST(StorageFieldStore, DeleteFieldsRemovesTheFirstRecordOfEachKeyInTheBlock) {
+    using Cells = std::vector<std::pair<int32_t, int32_t>>;  // (column, level) remaining
     struct Case {
         int32_t a, b, bLevel;
-        std::vector<std::pair<int32_t, int32_t>> left;  // (column, level) remaining
+        Cells leftWithTwin, leftAlone;
     };
+    const Cells all = {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}};
+    Cells allWithTwin = all;
+    allWithTwin.emplace_back(2, 0);
     const std::vector<Case> cases = {
-        {2, 2, 5, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},   // empty range
-        {3, 1, 5, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},   // b < a
-        {1, 3, -1, {{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {2, 0}}},  // no levels
-        {1, 3, 1, {{0, -1}, {0, 0}, {2, 0}}},         // second (2,0) stays
-        {0, 3, 0, {{0, 0}, {1, 0}, {2, 0}, {2, 0}}},  // only the column records
+        {2, 2, 5, allWithTwin, all},  // empty range
+        {3, 1, 5, allWithTwin, all},  // b < a
+        {1, 3, -1, allWithTwin, all},  // no levels
+        {1, 3, 1, {{0, -1}, {0, 0}, {2, 0}}, {{0, -1}, {0, 0}}},  // the second (2,0) stays
+        {0, 3, 0, {{0, 0}, {1, 0}, {2, 0}, {2, 0}}, {{0, 0}, {1, 0}, {2, 0}}},  // the pair's first goes
     };
     for (const Case& c : cases) {
-        TFieldRecStorage store;
-        for (const auto& [col, lev] :
-             std::vector<std::pair<int, int>>{{0, -1}, {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}}) {
-            store.Add(Field(1, 0, col, lev));
+        for (const bool twin : {true, false}) {
+            TFieldRecStorage store;
+            for (const auto& [col, lev] : all) store.Add(Field(1, 0, col, lev));
+            store.Add(Field(2, 0, 0, 0));  // another stripe
+            if (twin) store.Add(std::make_unique<TFieldRecC>(store.GetItems(5)));  // a second (2, 0)
+            store.DeleteFields(1, 0, c.a, 0, c.b, c.bLevel);
+            const Cells& expected = twin ? c.leftWithTwin : c.leftAlone;
+            ASSERT_EQ(store.Count(), expected.size() + 1) << c.a << ".." << c.b << " " << twin;
+            // What is left is found, in store order, and so is what comes after.
+            EXPECT_EQ(store.FindFieldRec(1, 0), &store.GetItems(0));
+            Cells left;
+            for (size_t i = 0; i < store.Count(); ++i) {
+                if (store.GetItems(i).StripeNo == 1)
+                    left.emplace_back(store.GetItems(i).ColumnNo, store.GetItems(i).LevelNo);
+            }
+            EXPECT_EQ(left, expected) << c.a << ".." << c.b << " levels below " << c.bLevel;
+            for (const auto& [col, lev] : all) {
+                const bool kept = std::find(left.begin(), left.end(), std::pair{col, lev}) != left.end();
+                EXPECT_EQ(store.FindFieldRec(1, 0, col, lev) != nullptr, kept) << col << "," << lev;
+            }
+            // The twin comes after the other stripe's record and always stays.
+            EXPECT_EQ(store.FindFieldRecI(2, 0, 0, 0),
+                      static_cast<int>(expected.size()) - (twin ? 1 : 0));
+            store.Add(Field(1, 0, 1, -1));
+            EXPECT_EQ(&store.GetItems(store.Count() - 1) == store.FindFieldRec(1, 0, 1, -1),
+                      std::find(left.begin(), left.end(), std::pair{1, -1}) == left.end());
         }
-        store.Add(std::make_unique<TFieldRecC>(store.GetItems(5)));  // a second (2, 0)
-        store.DeleteFields(1, 0, c.a, 0, c.b, c.bLevel);
-        std::vector<std::pair<int32_t, int32_t>> left;
-        for (size_t i = 0; i < store.Count(); ++i) {
-            left.emplace_back(store.GetItems(i).ColumnNo, store.GetItems(i).LevelNo);
-        }
-        EXPECT_EQ(left, c.left) << c.a << ".." << c.b << " levels below " << c.bLevel;
     }
 }
 
