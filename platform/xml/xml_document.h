@@ -87,9 +87,9 @@ public:
     // The same for a document that is only read (a large import), with the
     // same checks and errors: its elements, attributes and text are held in
     // a few flat arrays instead of a node per element, attribute and piece
-    // of text (a sixth of the memory; comments and processing instructions
-    // are not kept).  SetAttribute on its elements and ToString throw
-    // XmlError.
+    // of text (about a seventh of the memory; comments and processing
+    // instructions are not kept).  SetAttribute on its elements and ToString
+    // throw XmlError.
     static XmlDocument ParseForReading(std::string_view utf8Text, std::string_view what,
                                        const XmlLimits& limits = {});
 

@@ -268,60 +268,12 @@ int32_t InputModel::CountInternalConnections(int32_t stripeNo) const {
         }));
 }
 
-void InputModel::SyncWallIndex() {
-    const size_t n = WallList.size();
-    if (wallsIndexed_ > n ||
-        (wallsIndexed_ > 0 && WallList[wallsIndexed_ - 1].get() != lastWallIndexed_)) {
-        wallIndex_.clear();
-        wallsIndexed_ = 0;
-    }
-    for (size_t i = wallsIndexed_; i < n; ++i) wallIndex_.emplace(WallList[i]->Wall_No, i);
-    wallsIndexed_ = n;
-    lastWallIndexed_ = n > 0 ? WallList[n - 1].get() : nullptr;
-}
-
 TWall* InputModel::FindWall(int32_t wallNo) {
-    SyncWallIndex();
-    const auto hit = wallIndex_.find(wallNo);
-    if (hit == wallIndex_.end()) return nullptr;
-    TWall* wall = WallList[hit->second].get();
-    if (wall->Wall_No == wallNo) return wall;
-    // A list reordered in place: look the slow way and index anew.
-    wallIndex_.clear();
-    wallsIndexed_ = 0;
-    for (const auto& w : WallList) {
-        if (w->Wall_No == wallNo) return w.get();
-    }
-    return nullptr;
-}
-
-void InputModel::SyncStripeIndex() {
-    const size_t n = StripeList.size();
-    // A list that shrank, or whose last indexed entry is another object, was
-    // replaced: index it anew.
-    if (stripesIndexed_ > n ||
-        (stripesIndexed_ > 0 && StripeList[stripesIndexed_ - 1].get() != lastStripeIndexed_)) {
-        stripeIndex_.clear();
-        stripesIndexed_ = 0;
-    }
-    for (size_t i = stripesIndexed_; i < n; ++i) stripeIndex_.emplace(StripeList[i]->Stripe_No, i);
-    stripesIndexed_ = n;
-    lastStripeIndexed_ = n > 0 ? StripeList[n - 1].get() : nullptr;
+    return wallIndex_.Find(WallList, wallNo);
 }
 
 TRuestung* InputModel::FindStripe(int32_t stripeNo) {
-    SyncStripeIndex();
-    const auto hit = stripeIndex_.find(stripeNo);
-    if (hit == stripeIndex_.end()) return nullptr;
-    TRuestung* stripe = StripeList[hit->second].get();
-    if (stripe->Stripe_No == stripeNo) return stripe;
-    // A list reordered in place: look the slow way and index anew.
-    stripeIndex_.clear();
-    stripesIndexed_ = 0;
-    for (const auto& s : StripeList) {
-        if (s->Stripe_No == stripeNo) return s.get();
-    }
-    return nullptr;
+    return stripeIndex_.Find(StripeList, stripeNo);
 }
 
 int32_t InputModel::LayerRange(int32_t layer, int32_t& first) const {

@@ -220,6 +220,40 @@ using FieldList = std::vector<TFeld>;
 // What a put export did with its input.
 enum class PutResult { Done, NoTarget, OutOfRange, NoCurrentWall };
 
+// The first element of each number in a list of owned elements, found
+// through a hash index of positions that follows appends and a cleared or
+// replaced list.  Elements keep their numbers; every hit is checked, and a
+// list reordered in place is searched plainly and indexed anew.
+template <class T, int32_t T::*Number>
+class FirstByNumber {
+public:
+    T* Find(const std::vector<std::unique_ptr<T>>& list, int32_t number) {
+        const size_t n = list.size();
+        if (indexed_ > n || (indexed_ > 0 && list[indexed_ - 1].get() != last_)) Clear();
+        for (; indexed_ < n; ++indexed_) first_.emplace((*list[indexed_]).*Number, indexed_);
+        last_ = n > 0 ? list[n - 1].get() : nullptr;
+        const auto hit = first_.find(number);
+        if (hit == first_.end()) return nullptr;
+        if ((*list[hit->second]).*Number == number) return list[hit->second].get();
+        Clear();
+        for (const auto& e : list) {
+            if ((*e).*Number == number) return e.get();
+        }
+        return nullptr;
+    }
+
+private:
+    void Clear() {
+        first_.clear();
+        indexed_ = 0;
+        last_ = nullptr;
+    }
+
+    std::unordered_map<int32_t, size_t> first_;
+    size_t indexed_ = 0;  // the elements [0, indexed_) are in first_
+    const T* last_ = nullptr;
+};
+
 class InputModel {
 public:
     InputModel() = default;
@@ -297,21 +331,13 @@ public:
 
 private:
     void SyncRelationIndex();
-    void SyncStripeIndex();
-    void SyncWallIndex();
 
     // Position of the first relation of each pair of stripe numbers.
     std::unordered_map<uint64_t, size_t> relationIndex_;
     size_t relationsIndexed_ = 0;
     const TRelation* lastIndexed_ = nullptr;
-    // Position of the first wall of each number.
-    std::unordered_map<int32_t, size_t> wallIndex_;
-    size_t wallsIndexed_ = 0;
-    const TWall* lastWallIndexed_ = nullptr;
-    // Position of the first stripe of each number.
-    std::unordered_map<int32_t, size_t> stripeIndex_;
-    size_t stripesIndexed_ = 0;
-    const TRuestung* lastStripeIndexed_ = nullptr;
+    FirstByNumber<TWall, &TWall::Wall_No> wallIndex_;
+    FirstByNumber<TRuestung, &TRuestung::Stripe_No> stripeIndex_;
 };
 
 // Whether v is a coordinate, height or length the kernel accepts.
