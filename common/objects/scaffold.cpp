@@ -100,6 +100,13 @@ struct NotPlainUtf8 {};
 void TAAScaffoldList::LoadFromFile(const std::filesystem::path& staticDataBase,
                                    const std::filesystem::path& fileName,
                                    std::string_view projectID, std::string_view scaffoldID) {
+    ForEachPartInFile(staticDataBase, fileName, projectID, scaffoldID, Keeper());
+}
+
+void TAAScaffoldList::ForEachPartInFile(const std::filesystem::path& staticDataBase,
+                                        const std::filesystem::path& fileName,
+                                        std::string_view projectID, std::string_view scaffoldID,
+                                        const PartVisitor& visit) {
     // The export runs to a hundred megabytes.  UTF-8 without a byte-order
     // mark, what the program writes, is scanned while it is read, a piece at
     // a time; a file found to be anything else is read whole and decoded
@@ -128,43 +135,73 @@ void TAAScaffoldList::LoadFromFile(const std::filesystem::path& staticDataBase,
             return n;
         };
         try {
-            LoadFromScan(
+            WalkScan(
                 staticDataBase,
                 [&](const platform::XmlScanHandlers& handlers) {
                     platform::ScanXml(read, "polling export", handlers);
                 },
-                projectID, scaffoldID);
+                projectID, scaffoldID, visit);
             return;
         } catch (const NotPlainUtf8&) {
         }
     }
-    LoadFromText(staticDataBase, ReadTextFile(fileName), projectID, scaffoldID);
+    const std::string text = ReadTextFile(fileName);
+    WalkScan(
+        staticDataBase,
+        [&](const platform::XmlScanHandlers& handlers) {
+            platform::ScanXml(text, "polling export", handlers);
+        },
+        projectID, scaffoldID, visit);
 }
 
 void TAAScaffoldList::LoadFromText(const std::filesystem::path& staticDataBase,
                                    std::string_view text, std::string_view projectID,
                                    std::string_view scaffoldID) {
-    LoadFromScan(
+    WalkScan(
         staticDataBase,
         [&](const platform::XmlScanHandlers& handlers) {
             platform::ScanXml(text, "polling export", handlers);
         },
-        projectID, scaffoldID);
+        projectID, scaffoldID, Keeper());
 }
 
-void TAAScaffoldList::LoadFromScan(
-    const std::filesystem::path& staticDataBase,
-    const std::function<void(const platform::XmlScanHandlers&)>& scan, std::string_view projectID,
-    std::string_view scaffoldID) {
+TAAScaffoldList::PartVisitor TAAScaffoldList::Keeper() {
+    PartVisitor keep;
+    keep.reset = [this] { Clear(); };
+    keep.part = [this](TAAScaffold& part) {
+        std::unique_ptr<TAAScaffold> item = NewItem();
+        item->ProjectID = part.ProjectID;
+        item->ScaffoldID = part.ScaffoldID;
+        item->Indent = std::move(part.Indent);
+        item->ManufactNo = part.ManufactNo;
+        item->SystemNo = part.SystemNo;
+        item->ServiceNo = part.ServiceNo;
+        item->SystemUI = part.SystemUI;
+        item->WallNo = part.WallNo;
+        item->ColumnNo = part.ColumnNo;
+        item->RowNo = part.RowNo;
+        item->Height = part.Height;
+        Add(std::move(item));
+    };
+    return keep;
+}
+
+void TAAScaffoldList::WalkScan(const std::filesystem::path& staticDataBase, const Scan& scan,
+                               std::string_view projectID, std::string_view scaffoldID,
+                               const PartVisitor& visit) {
     COMMON_TRACE_METHOD("TAAScaffoldList.LoadFromText");
     ProjectID = projectID;
     ScaffoldID = scaffoldID;
-    Clear();
+    visit.reset();
     // The export runs to tens of thousands of elements: it is read start tag
     // by start tag, never held as a document.  The XML layer's errors reach
     // callers as the business objects' own; a text that is not well-formed
-    // leaves the list empty whatever was read before the fault.
+    // hands on nothing, whatever was read before the fault.
     WalkState state;
+    // The part handed on, filled again for each.
+    std::unique_ptr<TAAScaffold> part = NewItem();
+    part->ProjectID = ProjectID;
+    part->ScaffoldID = ScaffoldID;
     // The depth of the innermost element the walk is in.
     int visited = 0;
     std::map<std::string, std::optional<std::pair<int32_t, int32_t>>, std::less<>> pollingPaths;
@@ -220,9 +257,6 @@ void TAAScaffoldList::LoadFromScan(
                 std::string indent = element.Attribute("name").value_or("");
                 // Parts the export could not name carry "X._".
                 if (indent.starts_with("X._")) break;
-                std::unique_ptr<TAAScaffold> part = NewItem();
-                part->ProjectID = ProjectID;
-                part->ScaffoldID = ScaffoldID;
                 part->Indent = std::move(indent);
                 part->ManufactNo = state.manufactNo;
                 part->SystemNo = state.systemNo;
@@ -232,7 +266,7 @@ void TAAScaffoldList::LoadFromScan(
                 part->ColumnNo = state.columnNo;
                 part->RowNo = state.rowNo;
                 part->Height = state.height;
-                Add(std::move(part));
+                visit.part(*part);
                 break;
             }
             default:
@@ -245,7 +279,7 @@ void TAAScaffoldList::LoadFromScan(
     try {
         scan(handlers);
     } catch (const platform::XmlError& e) {
-        Clear();
+        visit.reset();
         throw Exception(e.what());
     }
 }

@@ -66,6 +66,24 @@ public:
     void LoadFromText(const std::filesystem::path& staticDataBase, std::string_view text,
                       std::string_view projectID = {}, std::string_view scaffoldID = {});
 
+    // What ForEachPartInFile hands on instead of adding to the list.
+    struct PartVisitor {
+        // Forget the parts handed on so far: called before the first, when
+        // the file is read again from its start in another encoding, and
+        // before the error of a text that is not well-formed.
+        std::function<void()> reset;
+        // One part; the walk fills the same object again for the next.
+        std::function<void(TAAScaffold&)> part;
+    };
+    // Reads the file as LoadFromFile does, handing each part to the visitor
+    // instead of keeping it: an export of a large building holds hundreds of
+    // thousands of parts, and a caller that needs a few of their numbers
+    // need not hold them all as objects.  The list itself stays as it was,
+    // except for the last polling-path lookup.
+    void ForEachPartInFile(const std::filesystem::path& staticDataBase,
+                           const std::filesystem::path& fileName, std::string_view projectID,
+                           std::string_view scaffoldID, const PartVisitor& visit);
+
     // The first index above no whose part has these numbers, or -1; pass -1
     // to search from the start.
     int Find(int no, int32_t wallNo, int32_t columnNo, int32_t rowNo) const;
@@ -88,10 +106,13 @@ public:
                            int32_t& manufactNo, int32_t& systemNo);
 
 protected:
-    // LoadFromText's walk over the start tags that scan hands to its handlers.
-    void LoadFromScan(const std::filesystem::path& staticDataBase,
-                      const std::function<void(const platform::XmlScanHandlers&)>& scan,
-                      std::string_view projectID, std::string_view scaffoldID);
+    using Scan = std::function<void(const platform::XmlScanHandlers&)>;
+    // The walk over the start tags that scan hands to its handlers.
+    void WalkScan(const std::filesystem::path& staticDataBase, const Scan& scan,
+                  std::string_view projectID, std::string_view scaffoldID,
+                  const PartVisitor& visit);
+    // A visitor that keeps every part in the list.
+    PartVisitor Keeper();
     // The numbers of the last "PollingPath" row of the system identifier, or
     // nullopt without one; one database cycle.
     std::optional<std::pair<int32_t, int32_t>> QueryPollingPath(

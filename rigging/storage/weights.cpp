@@ -9,7 +9,9 @@
 #include "rigging/model/kernel_numbers.h"
 #include <filesystem>
 #include <map>
-#include <set>
+#include <unordered_map>
+#include <vector>
+#include <algorithm>
 #include <tuple>
 
 #include "common/debug_output.h"
@@ -39,10 +41,43 @@ std::string MessageOf(const std::exception_ptr& failure) {
 
 // "1,2,="L.XYZ"": manufacturer, system and the part identifier as a
 // formula text, so that spreadsheet programs keep it as text.
-std::string MissingArticleLine(const common::TAAScaffold& part) {
-    return platform::DelphiFormat("%d,%d,=", {part.ManufactNo, part.SystemNo}) +
-           common::CsvQuoted(part.Indent);
+std::string MissingArticleLine(int32_t manufactNo, int32_t systemNo, std::string_view indent) {
+    return platform::DelphiFormat("%d,%d,=", {manufactNo, systemNo}) + common::CsvQuoted(indent);
 }
+
+// A part of the export as the totals need it: its place, its article's key
+// and its service.  A large building's export holds hundreds of thousands of
+// parts, and only a few dozen part names.
+struct PlacedPart {
+    int32_t wallNo = 0;
+    int32_t columnNo = 0;
+    int32_t rowNo = 0;
+    int32_t manufactNo = 0;
+    int32_t systemNo = 0;
+    int32_t serviceNo = 0;
+    uint32_t indent = 0;  // into PartNames
+};
+
+auto PlaceOf(const PlacedPart& p) { return std::make_tuple(p.wallNo, p.columnNo, p.rowNo); }
+
+// The part names of the export, each held once.
+class PartNames {
+public:
+    uint32_t Id(const std::string& name) {
+        const auto [at, added] = ids_.try_emplace(name, uint32_t(names_.size()));
+        if (added) names_.push_back(&at->first);
+        return at->second;
+    }
+    const std::string& Name(uint32_t id) const { return *names_[id]; }
+    void Clear() {
+        ids_.clear();
+        names_.clear();
+    }
+
+private:
+    std::unordered_map<std::string, uint32_t> ids_;
+    std::vector<const std::string*> names_;
+};
 
 // The articles of the parts: every article is loaded once, and so is the
 // knowledge that a part has none.
@@ -51,12 +86,13 @@ public:
     PartArticles(common::TAAArticleList& list, fs::path database, std::string localTitle)
         : list_(list), database_(std::move(database)), localTitle_(std::move(localTitle)) {}
 
-    common::TAAArticle* Find(const common::TAAScaffold& part) {
-        const auto key = std::make_tuple(part.ManufactNo, part.SystemNo, part.Indent);
-        if (missing_.contains(key)) return nullptr;
-        common::TAAArticle* article =
-            list_.FindByPart(database_, localTitle_, part.ManufactNo, part.SystemNo, part.Indent);
-        if (article == nullptr) missing_.insert(key);
+    common::TAAArticle* Find(const PlacedPart& part, const PartNames& names) {
+        const auto key = std::make_tuple(part.manufactNo, part.systemNo, part.indent);
+        const auto known = found_.find(key);
+        if (known != found_.end()) return known->second;
+        common::TAAArticle* article = list_.FindByPart(database_, localTitle_, part.manufactNo,
+                                                       part.systemNo, names.Name(part.indent));
+        found_.emplace(key, article);
         return article;
     }
 
@@ -64,7 +100,9 @@ private:
     common::TAAArticleList& list_;
     fs::path database_;
     std::string localTitle_;
-    std::set<std::tuple<int32_t, int32_t, std::string>> missing_;
+    // The article of each part name of a system, or null for none.  The
+    // list's items stay where they are while it grows.
+    std::map<std::tuple<int32_t, int32_t, uint32_t>, common::TAAArticle*> found_;
 };
 
 }  // namespace
@@ -95,29 +133,46 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
     try {
         std::error_code ec;
         if (fs::is_regular_file(pollingFile, ec)) {
+            // The parts are kept as their numbers only, grouped by place
+            // in file order: what Find from -1 onward gives for a record,
+            // without a walk over all parts per record.
+            std::vector<PlacedPart> placed;
+            PartNames names;
+            common::TAAScaffoldList::PartVisitor keep;
+            keep.reset = [&] {
+                placed.clear();
+                names.Clear();
+            };
+            keep.part = [&](common::TAAScaffold& part) {
+                placed.push_back({part.WallNo, part.ColumnNo, part.RowNo, part.ManufactNo,
+                                  part.SystemNo, part.ServiceNo, names.Id(part.Indent)});
+            };
             // The two identifiers only label the parts.
-            parts.LoadFromFile(systemDatabaseName_, pollingFile, platform::NewGuidText(),
-                               platform::NewGuidText());
-            // The parts of each place, in file order (what Find from -1
-            // onward gives, without a walk over all parts per record).
-            std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<int>> byPlace;
-            for (int i = 0; i < parts.Count(); ++i) {
-                const common::TAAScaffold& p = parts.Items(i);
-                byPlace[{p.WallNo, p.ColumnNo, p.RowNo}].push_back(i);
-            }
+            parts.ForEachPartInFile(systemDatabaseName_, pollingFile, platform::NewGuidText(),
+                                    platform::NewGuidText(), keep);
+            std::stable_sort(placed.begin(), placed.end(),
+                             [](const PlacedPart& a, const PlacedPart& b) {
+                                 return PlaceOf(a) < PlaceOf(b);
+                             });
             PartArticles lookup(articles, systemDatabaseName_, std::move(localTitle));
             // Every record of every depth collects the parts of its place.
             Settle();
             for (const auto& record : items_) {
                 TFieldRecC& r = *record;
-                const auto hit = byPlace.find({r.StripeNo, r.ColumnNo, r.LevelNo});
-                if (hit == byPlace.end()) continue;
-                for (const int i : hit->second) {
-                    const common::TAAScaffold& part = parts.Items(i);
-                    if (isSchutz_.IsSchutz(part.ServiceNo)) r.IsSchutz = true;
-                    common::TAAArticle* a = lookup.Find(part);
+                PlacedPart place;
+                place.wallNo = r.StripeNo;
+                place.columnNo = r.ColumnNo;
+                place.rowNo = r.LevelNo;
+                const auto [first, last] = std::equal_range(
+                    placed.begin(), placed.end(), place,
+                    [](const PlacedPart& a, const PlacedPart& b) { return PlaceOf(a) < PlaceOf(b); });
+                for (auto it = first; it != last; ++it) {
+                    const PlacedPart& part = *it;
+                    if (isSchutz_.IsSchutz(part.serviceNo)) r.IsSchutz = true;
+                    common::TAAArticle* a = lookup.Find(part, names);
                     if (a == nullptr) {
-                        missing.push_back(MissingArticleLine(part));
+                        missing.push_back(MissingArticleLine(part.manufactNo, part.systemNo,
+                                                             names.Name(part.indent)));
                         continue;
                     }
                     ++a->Count;

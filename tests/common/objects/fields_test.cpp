@@ -395,7 +395,7 @@ TEST_F(ScaffoldExport, AnExportBrokenAfterItsPartsLeavesNoPart) {
 TEST_F(ScaffoldExport, TheExportFileGivesThePartsOfItsTextInEveryEncoding) {
     const std::string padding = "<!--" + std::string(200000, '.') + "-->";
     std::string late = kExport;
-    late.insert(late.rfind("</Tekrin>"), padding + "<!-- Gr\xFC\xDFe -->");
+    late.insert(late.rfind("</Tekrin>"), padding + "<!-- Gr\xFC\xDF" "e -->");
     std::string cp1252 = kExport;
     for (std::size_t at; (at = cp1252.find("\xC3\xBC")) != std::string::npos;)
         cp1252.replace(at, 2, "\xFC");
@@ -423,8 +423,9 @@ TEST_F(ScaffoldExport, TheExportFileGivesThePartsOfItsTextInEveryEncoding) {
         ASSERT_EQ(parts.Count(), 5) << what;
         EXPECT_EQ(parts.GetAsCSV(), expected.GetAsCSV()) << what;
         EXPECT_EQ(parts[0].SystemUI, expected[0].SystemUI) << what;
-        if (what != "not UTF-8 only at the end")
+        if (what != "not UTF-8 only at the end") {
             EXPECT_EQ(parts[0].SystemUI, "Stahl-Rahmengerüst 0,73 / 1,09 m") << what;
+        }
     }
     // A broken file leaves no part; a missing one says which.
     std::string broken = late;

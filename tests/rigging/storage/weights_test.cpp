@@ -90,6 +90,21 @@ TEST_F(StorageWeights, PartsAreTotalledOnTheirRecordsAndListedOnce) {
     EXPECT_EQ(Missing(), "");
 }
 
+// An export found not to be plain UTF-8 only after its parts (a Windows-1252
+// byte at the end) is read again from the start: each part still counts once.
+TEST_F(StorageWeights, AnExportReadAgainCountsEachPartOnce) {
+    std::string xml = storagetest::PollingXml(
+        {{1, 1, 0, "L.BST307"}, {1, 1, 0, "L.BST307"}, {1, 2, 0, "L.XYZ"}});
+    xml.insert(xml.rfind("</Tekrin>"),
+               "<!--" + std::string(300000, '.') + "--><!-- Gr\xFC\xDF" "e -->");
+    storagetest::WriteText(Import("polling.XML"), xml);
+    Update();
+    EXPECT_DOUBLE_EQ(Rec(0, 1, 0).Weight, 2 * 22.6);
+    EXPECT_EQ(Missing(), "1,2,=\"L.XYZ\"\r\n");
+    EXPECT_NE(Articles().find("\"BST307\",108.00,22.60,61.50,2\r\n"), std::string::npos)
+        << Articles();
+}
+
 TEST_F(StorageWeights, SumsStartFromWhatTheRecordsHold) {
     store_.GetItems(1).Weight = 1.0;
     Export({{1, 1, 0, "L.BST307"}});
