@@ -9,6 +9,15 @@
 namespace platform::catalogue {
 
 Database::~Database() {
+    for (auto& [sql, kept] : kept_) {
+        if (kept->inUse) {
+            kept->orphaned = true;
+        } else {
+            sqlite3_finalize(kept->stmt);
+            kept->stmt = nullptr;
+        }
+    }
+    // A statement still in use keeps the connection until it is finalized.
     sqlite3_close_v2(handle_);
 }
 
@@ -46,6 +55,23 @@ Statement Database::Prepare(const std::string& sql) {
     return Statement(handle_, sql);
 }
 
+Statement Database::PrepareKept(const std::string& sql) {
+    const auto found = kept_.find(sql);
+    if (found != kept_.end()) {
+        if (found->second->inUse) return Statement(handle_, sql);
+        return Statement(handle_, found->second);
+    }
+    if (kept_.size() >= kMaxKept) return Statement(handle_, sql);
+    auto kept = std::make_shared<Kept>();
+    if (sqlite3_prepare_v2(handle_, sql.c_str(), static_cast<int>(sql.size()), &kept->stmt,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(kept->stmt);
+        return Statement(handle_, sql);  // not valid either, as Prepare gives it
+    }
+    kept_.emplace(sql, kept);
+    return Statement(handle_, std::move(kept));
+}
+
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
         SQLITE_OK) {
@@ -54,12 +80,24 @@ Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
     }
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+Statement::Statement(sqlite3* db, std::shared_ptr<Database::Kept> kept)
+    : db_(db), stmt_(kept->stmt), kept_(std::move(kept)) {
+    kept_->inUse = true;
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), kept_(std::move(other.kept_)) {
     other.stmt_ = nullptr;
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (kept_ == nullptr || kept_->orphaned) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    kept_->inUse = false;
 }
 
 void Statement::Bind(int index, std::int64_t value) {

@@ -28,15 +28,33 @@ public:
     // Prepares `sql`; an empty statement (Valid() false) when it does not
     // compile, for example because a column is missing.
     Statement Prepare(const std::string& sql);
+    // As Prepare, but the compiled statement is kept with the database and
+    // handed out again, reset and with its values cleared, once the previous
+    // user is done with it: a rigging run reads the same few queries
+    // thousands of times.  While one is in use, the same text is prepared
+    // anew.  A text that does not compile is not kept.
+    Statement PrepareKept(const std::string& sql);
+
+    // One kept statement; shared with the Statement using it, so that the
+    // database may go first.
+    struct Kept {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+        bool orphaned = false;  // the database is gone: the user finalizes
+    };
 
 private:
     explicit Database(sqlite3* handle) : handle_(handle) {}
+    static constexpr std::size_t kMaxKept = 64;
     sqlite3* handle_;
+    std::map<std::string, std::shared_ptr<Kept>, std::less<>> kept_;
 };
 
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql);
+    // Uses a kept statement (see Database::PrepareKept).
+    Statement(sqlite3* db, std::shared_ptr<Database::Kept> kept);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
@@ -57,6 +75,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    std::shared_ptr<Database::Kept> kept_;
 };
 
 // The open files by path.  A file is reused as long as it is still the same

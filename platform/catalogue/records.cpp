@@ -206,7 +206,7 @@ std::vector<Rec> Select(Database& db, const std::string& table, const std::strin
         std::string("SELECT ") + Layout<Rec>::kColumns + " FROM " + QuoteIdentifier(table);
     if (!where.empty()) sql += " WHERE " + where;
     sql += " ORDER BY " + order;
-    Statement stmt = db.Prepare(sql);
+    Statement stmt = db.PrepareKept(sql);
     if (!stmt.Valid()) throw std::runtime_error("catalogue table cannot be read: " + table);
     if (bind) bind(stmt);
     std::vector<Rec> rows;

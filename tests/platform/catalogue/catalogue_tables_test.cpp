@@ -9,6 +9,7 @@
 
 #include "catalogue_fixture.h"
 #include "platform/catalogue/catalogue.h"
+#include "platform/catalogue/database.h"
 
 namespace catalogue_test {
 namespace {
@@ -109,6 +110,48 @@ TEST_F(CatalogueTables, FolderStandsForItsCatalogueFileAndBackslashesAreSeparato
     const std::string windows_style = relative.string() + "\\catalogue.db";
     ASSERT_EQ(DBServ_Init(windows_style.c_str(), "Serv_DE"), CAT_OK);
     EXPECT_EQ(DBServ_Done(), CAT_OK);
+}
+
+// The readers' queries are compiled once per database and handed out again:
+// each user starts from the first row with no values bound, a second user
+// while the first still reads gets a statement of its own, and a statement
+// in use outlives its database.
+TEST_F(CatalogueTables, KeptStatementsStartAfreshForEachUser) {
+    using platform::catalogue::Database;
+    using platform::catalogue::Statement;
+    Execute(db_, "CREATE TABLE T (a INTEGER); INSERT INTO T VALUES (1), (2), (3)");
+    std::unique_ptr<Database> db = Database::Open(db_);
+    ASSERT_NE(db, nullptr);
+    const std::string sql = "SELECT a FROM T WHERE a >= ?1 ORDER BY a";
+    {
+        Statement first = db->PrepareKept(sql);
+        first.Bind(1, 2);
+        ASSERT_TRUE(first.Step());
+        EXPECT_EQ(first.Int(0), 2);
+        Statement second = db->PrepareKept(sql);  // the first is still reading
+        second.Bind(1, 1);
+        ASSERT_TRUE(second.Step());
+        EXPECT_EQ(second.Int(0), 1);
+        ASSERT_TRUE(first.Step());
+        EXPECT_EQ(first.Int(0), 3);
+    }
+    // Each user leaves the statement with a row still to read.
+    for (const std::int64_t from : {2, 1}) {
+        {
+            Statement unbound = db->PrepareKept(sql);
+            EXPECT_FALSE(unbound.Step()) << "a value or a row left over";  // a >= NULL: none
+        }
+        Statement again = db->PrepareKept(sql);
+        again.Bind(1, from);
+        ASSERT_TRUE(again.Step());
+        EXPECT_EQ(again.Int(0), from) << "not from the first row";
+    }
+    EXPECT_FALSE(db->PrepareKept("SELECT b FROM T").Valid());
+    Statement left = db->PrepareKept(sql);
+    left.Bind(1, 2);
+    db.reset();
+    ASSERT_TRUE(left.Step());
+    EXPECT_EQ(left.Int(0), 2);
 }
 
 TEST_F(CatalogueTables, ReadersShareOpenTablesButKeepTheirOwnCursors) {
