@@ -6,6 +6,8 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
@@ -235,17 +237,27 @@ void CVELMDoc::BuildRelations() {
         AddRelation(w, n, 'E', 'B');
     }
 
-    // Stripe ends that run into a wall on another layer.
-    const double snap = SnapDistance();
+    // Stripe ends that run into a wall on another layer.  Only walls with a
+    // stripe that are no full circle take part; each pair of them on two
+    // layers is tried in wall order (a building of one layer has none, and
+    // a pass over every pair of its walls would grow with their square).
+    std::vector<int> candidates;
+    std::set<int> layers;
     for (int i = 1; i < size; ++i) {
-        for (int j = 1; j < size; ++j) {
+        c_Wall* w = m_Walls.GetAt(i);
+        if (w == nullptr || w->IsFullCircle() || GetStripe(w->m_number) == nullptr) continue;
+        candidates.push_back(i);
+        layers.insert(w->m_layer);
+    }
+    if (layers.size() < 2) return;
+    const double snap = SnapDistance();
+    for (const int i : candidates) {
+        for (const int j : candidates) {
             if (i == j) continue;
             c_Wall* a = m_Walls.GetAt(i);
             c_Wall* b = m_Walls.GetAt(j);
-            if (a == nullptr || b == nullptr || a->IsFullCircle() || b->IsFullCircle()) continue;
             if (a->m_layer == b->m_layer) continue;
             if (m_Relations.Lookup(a->m_number, b->m_number) != nullptr) continue;
-            if (GetStripe(a->m_number) == nullptr || GetStripe(b->m_number) == nullptr) continue;
 
             if (NearInPlan(a->m_planEnd, b->m_planStart, snap)) {
                 AddRelation(a, b, 'E', 'B');
