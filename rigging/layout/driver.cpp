@@ -190,6 +190,7 @@ bool RiggingDriver::PrepareStripe(int32_t index) {
     TRuestung& stripe = *ctx_.model.StripeList[static_cast<size_t>(index)];
     const common::TraceMethod trace("PrepareStripe");
     run.CurrentStripe = &stripe;
+    run.CurrentIndex = index;
     if (run.Selection == 0) {
         for (AIndex a = 1; a <= 4; ++a) stripe.Art(a).Bisher = run.RunBound;
     }

@@ -732,12 +732,10 @@ void PlanStripe(RunContext& ctx) {
     const LineFrame frame = ScaleToScaffoldLine(*wall, stripe, run);
     StripePlanner planner(ctx, frame);
     planner.Plan();
-    for (auto& [index, record] : run.Layout.Stripes) {
-        if (record.Stripe_No == stripe.Stripe_No &&
-            ctx.model.StripeList[static_cast<size_t>(index)].get() == &stripe) {
-            record.SearchCut = planner.Cut();
-        }
-    }
+    // The stripe's layout record, if its settings were checked.
+    const auto record = run.Layout.Stripes.find(ctx.IndexOf(&stripe));
+    if (record != run.Layout.Stripes.end() && record->second.Stripe_No == stripe.Stripe_No)
+        record->second.SearchCut = planner.Cut();
 }
 
 }  // namespace bravik

@@ -6,18 +6,6 @@
 
 namespace bravik {
 
-namespace {
-
-int32_t IndexOf(const RunContext& ctx, const TRuestung* stripe) {
-    const auto& list = ctx.model.StripeList;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].get() == stripe) return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
-}  // namespace
-
 bool LayoutSteps::CheckSettings(RunContext& ctx) {
     if (!CheckStripeSettings(ctx)) return false;
     const InputModel& model = ctx.model;
@@ -32,7 +20,7 @@ bool LayoutSteps::CheckSettings(RunContext& ctx) {
     record.U = model.LengthListU;
     record.K = model.LengthListK;
     record.A = model.LengthListA;
-    ctx.run.Layout.Stripes[IndexOf(ctx, run.CurrentStripe)] = std::move(record);
+    ctx.run.Layout.Stripes[ctx.IndexOf(run.CurrentStripe)] = std::move(record);
     return true;
 }
 

@@ -22,8 +22,10 @@ struct RunState {
     // The best total the layout search found so far.
     int32_t RunBest = 0;
 
-    // The stripe being prepared, its settings from the program and its wall.
+    // The stripe being prepared, its place in the model's stripe list, its
+    // settings from the program and its wall.
     TRuestung* CurrentStripe = nullptr;
+    int32_t CurrentIndex = -1;
     TStripeRec StripeRec{};
 
     // Per end ([kRight], [kLeft]): the relation to the neighbour stripe, the
