@@ -93,10 +93,19 @@ protected:
     void WhenUp(const std::string& shot, std::function<void()> answer) {
         drv::WhenModal([this, shot, answer] {
             drv::ProcessEvents();
+            const platform::Rect host = drv::ReadTopLevel(kHostTitle).frame;
+            // Under load the window system may still report a message box
+            // at its first size, 100 x 30, for a moment after it came up (the
+            // toolkit sizes its box while showing it): what the user sees is
+            // the box once it stands.  A box never placed still fails below.
+            drv::WaitUntil([&] {
+                const platform::Rect frame = drv::ReadActiveModal().frame;
+                return testhost::CentredOn(frame, host) || frame.Width() >= host.Width() ||
+                       frame.Height() >= host.Height();
+            });
             const auto modal = drv::ReadActiveModal();
             seen_ = modal.exists;
             EXPECT_EQ(modal.ownerTitle, kHostTitle) << shot;
-            const platform::Rect host = drv::ReadTopLevel(kHostTitle).frame;
             // A form larger than the host's window is kept on the screen.
             if (modal.frame.Width() < host.Width() && modal.frame.Height() < host.Height()) {
                 EXPECT_TRUE(testhost::CentredOn(modal.frame, host))
