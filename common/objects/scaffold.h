@@ -78,8 +78,8 @@ public:
     // Reads the file as LoadFromFile does, handing each part to the visitor
     // instead of keeping it: an export of a large building holds hundreds of
     // thousands of parts, and a caller that needs a few of their numbers
-    // need not hold them all as objects.  The list itself stays as it was,
-    // except for the last polling-path lookup.
+    // need not hold them all as objects.  The list keeps no part; it takes
+    // the two ids and the last polling-path lookup, as LoadFromFile does.
     void ForEachPartInFile(const std::filesystem::path& staticDataBase,
                            const std::filesystem::path& fileName, std::string_view projectID,
                            std::string_view scaffoldID, const PartVisitor& visit);

@@ -8,11 +8,11 @@
 #include <exception>
 #include "rigging/model/kernel_numbers.h"
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
-#include <algorithm>
-#include <tuple>
 
 #include "common/debug_output.h"
 #include "common/objects/article.h"
@@ -58,7 +58,9 @@ struct PlacedPart {
     uint32_t indent = 0;  // into PartNames
 };
 
-auto PlaceOf(const PlacedPart& p) { return std::make_tuple(p.wallNo, p.columnNo, p.rowNo); }
+bool BeforeInPlace(const PlacedPart& a, const PlacedPart& b) {
+    return std::tie(a.wallNo, a.columnNo, a.rowNo) < std::tie(b.wallNo, b.columnNo, b.rowNo);
+}
 
 // The part names of the export, each held once.
 class PartNames {
@@ -150,10 +152,7 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
             // The two identifiers only label the parts.
             parts.ForEachPartInFile(systemDatabaseName_, pollingFile, platform::NewGuidText(),
                                     platform::NewGuidText(), keep);
-            std::stable_sort(placed.begin(), placed.end(),
-                             [](const PlacedPart& a, const PlacedPart& b) {
-                                 return PlaceOf(a) < PlaceOf(b);
-                             });
+            std::stable_sort(placed.begin(), placed.end(), BeforeInPlace);
             PartArticles lookup(articles, systemDatabaseName_, std::move(localTitle));
             // Every record of every depth collects the parts of its place.
             Settle();
@@ -163,9 +162,8 @@ void TFieldRecStorage::UpdateWeightTimePrice(const fs::path& base, std::string l
                 place.wallNo = r.StripeNo;
                 place.columnNo = r.ColumnNo;
                 place.rowNo = r.LevelNo;
-                const auto [first, last] = std::equal_range(
-                    placed.begin(), placed.end(), place,
-                    [](const PlacedPart& a, const PlacedPart& b) { return PlaceOf(a) < PlaceOf(b); });
+                const auto [first, last] =
+                    std::equal_range(placed.begin(), placed.end(), place, BeforeInPlace);
                 for (auto it = first; it != last; ++it) {
                     const PlacedPart& part = *it;
                     if (isSchutz_.IsSchutz(part.serviceNo)) r.IsSchutz = true;
