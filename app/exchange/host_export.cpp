@@ -12,6 +12,7 @@
 #include "app/doc/messages.h"
 #include "app/model/circular_wall.h"
 #include "app/model/scaffold/article.h"
+#include "app/model/scaffold/component_placement.h"
 #include "app/model/scaffold/construction.h"
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
@@ -461,6 +462,23 @@ private:
         return -o;
     }
 
+    // Moves to the component's origin as the views place it
+    // (PlaceComponentOrigin); the export's own letters 'h' (with the toe
+    // boards, at the level's base) and 'e' (with the side protection, at its
+    // top), and the bridging ledgers of manufacturers 15 and 16 (without the
+    // depth offset), as the host reads them.
+    void PlaceOrigin(const TStripeSettings& s, const TColumn& column, const TLevel& level,
+                     const TLevel* below, const TComponent& comp, float bx, float by, float bz,
+                     float o) {
+        ComponentOrigin at = PlaceComponentOrigin(comp, column, level, below);
+        const char e = comp.Ext_Kind;
+        if (e == 'h') at = {-double(column.Length), -double(level.Height), true};
+        if (e == 'e') at = {-double(column.Length), 0.0, true};
+        if ((e == 'U' || e == 'u') && (s.Manufact_No == 15 || s.Manufact_No == 16))
+            at.across = false;
+        mv_.Translate(bx + float(at.along), by + float(at.up), bz + (at.across ? o : 0.0f));
+    }
+
     void Component(const TStripeSettings& s, const TScaffold& sc, const TColumn& column,
                    TLevel& level, const TLevel* below, const TComponent& comp, int k, int c, int l,
                    float x, float z, float h, float turn) {
@@ -479,65 +497,7 @@ private:
         const TDepth* depth = depthOf_;
         const float w = depth ? depth->Width : 0.0f;
         const float o = DepthOffset(level, comp, w);
-        const float L = column.Length;
-        const float H = level.Height;
-        switch (comp.Ext_Kind) {
-            case 'D':
-            case 'd':
-                // A diagonal rises through its level from the level's foot.
-                mv_.Translate(bx - L, by - H, bz + o);
-                break;
-            case 'B':
-            case 'H':
-            case 'h':
-            case 'E':
-            case 'G':
-            case 'e':
-            case 'g':
-                // Decks, toe boards and side protection at the level's
-                // working height, as the views draw them.
-                mv_.Translate(bx - L, by, bz + o);
-                break;
-            case 'U':
-            case 'u':
-                if (s.Manufact_No == 15 || s.Manufact_No == 16) {
-                    mv_.Translate(bx - L, by, bz);
-                } else {
-                    mv_.Translate(bx - L, by, bz + o);
-                }
-                break;
-            case 'L':
-            case 'M':
-            case 'l':
-            case 'm':
-                // Posts stand on their post line, as they are drawn: a
-                // base part (on an adjusting level or on the level right
-                // above one) at the adjusting level's foot.
-                if (level.H_Kind == 'A') {
-                    mv_.Translate(bx, by - level.Y_Rel, bz + o);
-                } else if (below != nullptr && below->H_Kind == 'A') {
-                    mv_.Translate(bx, by - level.Y_Rel - below->Y_Rel, bz + o);
-                } else {
-                    mv_.Translate(bx, by, bz);
-                }
-                break;
-            case 'V':
-                mv_.Translate(bx, by - H, bz + o);
-                break;
-            case 'Y':
-                // The base node's companion stands with it, as it is drawn.
-                if (level.H_Kind == 'A') {
-                    mv_.Translate(bx, by - level.Y_Rel, bz + o);
-                } else if (below != nullptr && below->H_Kind == 'A') {
-                    mv_.Translate(bx, by - level.Y_Rel - below->Y_Rel, bz + o);
-                } else {
-                    mv_.Translate(bx, by, bz + o);
-                }
-                break;
-            default:
-                mv_.Translate(bx, by, bz + o);
-                break;
-        }
+        PlaceOrigin(s, column, level, below, comp, bx, by, bz, o);
         const auto& m = mv_.Top();
         xml_ += CFormat(
             "<Component index=\"%i\" X=\"%.3f\" Y=\"%.3f\" Z=\"%.3f\" dZTurn=\"%.3f\" "
@@ -566,7 +526,9 @@ private:
                   TLevel& level, const TComponent& comp, const TArticlePosition& p, int c, int l,
                   float turn, bool optimised) {
         ArticleName name = ExportArticleName(p.Name, s.Manufact_No);
-        float dz = p.Y_Rel;
+        // The host's dZ is up: the catalogue's Z (its positions run X along,
+        // Y across, Z up).
+        float dz = p.Z_Rel;
         if (!optimised) {
             WriteArticle(s, sc, column, level, comp, p, name, dz, c, l, turn);
             return;
@@ -618,7 +580,7 @@ private:
         xml_ += CFormat(
             "   <Article name=\"%s\" dX=\"%.3f\" dY=\"%.3f\" dZ=\"%.3f\" dXTurn=\"%.3f\" "
             "dYTurn=\"%.3f\" dZTurn=\"%.3f\"/>\n",
-            X(full).c_str(), double(p.X_Rel), double(p.Z_Rel), double(dz), double(p.X_Turn_Rel),
+            X(full).c_str(), double(p.X_Rel), double(p.Y_Rel), double(dz), double(p.X_Turn_Rel),
             double(p.Z_Turn_Rel), double(p.Y_Turn_Rel));
 
         // The article CSV: absolute placement in the plan.
@@ -631,14 +593,14 @@ private:
                 if (p.X_Rel > 0.0f) sx = -column.Length;
             } else {
                 t0 = 180.0f;
-                sz0 = 2.0f * p.Z_Rel;
+                sz0 = 2.0f * p.Y_Rel;
             }
             mirror = 0;
         }
         const float theta = float((turn + sc.Y_Turn_Abs) * kExportPi / 180.0);
         const float quarter = float(90.0 * kExportPi / 180.0);
         const float a = p.X_Rel + sx;
-        const float b = sz * p.Z_Rel + sz0;
+        const float b = sz * p.Y_Rel + sz0;
         const float u = b * std::cos(theta + quarter) + a * std::cos(theta);
         const float v = b * std::sin(theta + quarter) + a * std::sin(theta);
         const auto& m = mv_.Top();

@@ -9,13 +9,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "app/doc/document/document.h"
 #include "app/doc/document/document_services.h"
 #include "app/model/gl_settings.h"
 #include "app/model/scaffold/article.h"
+#include "app/model/scaffold/component_placement.h"
 #include "app/model/scaffold/construction.h"
 #include "app/model/scaffold/scaffold_grid.h"
 #include "app/model/stripes/stripe.h"
@@ -160,97 +160,34 @@ void KeepDepthSide() {
     glScaled(1.0, 1.0, -1.0);
 }
 
-// The height below a level's position where a post part's foot stands:
-// on an adjusting level its base; on the level right above one (where the
-// rigging reports the base node of a post line) the adjusting level's
-// base too, so base jacks stand on their post line under the lowest frame;
-// nothing for any other level.
-std::optional<double> PostFootDrop(const TLevel& level, const TLevel* below) {
-    if (level.H_Kind == 'A') return double(level.Y_Rel);
-    if (below != nullptr && below->H_Kind == 'A') return double(level.Y_Rel) + below->Y_Rel;
-    return std::nullopt;
-}
-
-// Moves to a component's origin by its extension kind; (x, y, z) is the
-// level's position where it is kept as an offset (0 when the matrix is
-// already there).  `below` is the column's level under `level` (null for
-// the lowest).
+// Moves to a component's origin (PlaceComponentOrigin, shared with the
+// export); (x, y, z) is the level's position where it is kept as an offset
+// (0 when the matrix is already there), d the depth offset.  A mirrored
+// diagonal, access deck or side protection is turned about the vertical to
+// run the other way along its bay, at the same height.
 void PlaceComponent(const TComponent& c, const TColumn& column, const TLevel& level,
                     const TLevel* below, double x, double y, double z, double d) {
-    const double L = column.Length;
-    const double H = level.Height;
-    const bool mirror = c.LeftRightMirror;
-    switch (c.Ext_Kind) {
-        case 'B':
-        case 'H':
-            // Decks and toe boards lie at the level's position, its working
-            // height, where the level's side protection stands (the
-            // catalogue measures both from deck level).
-            glTranslated(x - L, y, z + d);
-            break;
-        case 'D':
-        case 'd':
-            if (mirror) {
+    const ComponentOrigin at = PlaceComponentOrigin(c, column, level, below);
+    const double up = y + at.up;
+    if (c.LeftRightMirror) {
+        switch (c.Ext_Kind) {
+            case 'D':
+            case 'd':
+            case 'G':
+            case 'g':
                 glRotated(180.0, 0.0, 1.0, 0.0);
-                glTranslated(-x, y - H, -z - d);
+                glTranslated(-x, up, -z - d);
                 KeepDepthSide();
-            } else {
-                glTranslated(x - L, y - H, z + d);
-            }
-            break;
-        case 'E':
-            // An access deck lies at the working height like the decks.
-            if (mirror) {
+                return;
+            case 'E':
                 glRotated(180.0, 0.0, 1.0, 0.0);
-                glTranslated(-x, y, std::fabs(double(level.Width)) - z + 0.04 - d);
-            } else {
-                glTranslated(x - L, y, z + d);
-            }
-            break;
-        case 'G':
-        case 'g':
-            if (mirror) {
-                glRotated(180.0, 0.0, 1.0, 0.0);
-                glTranslated(-x, y, -z - d);
-                KeepDepthSide();
-            } else {
-                glTranslated(x - L, y, z + d);
-            }
-            break;
-        case 'L':
-        case 'M':
-        case 'l':
-        case 'm':
-            // Posts stand on their post line: a base part at the foot of
-            // the adjusting level, any other (a guard-rail post) at the
-            // level's position (where the matrix already is when the
-            // column turns).
-            if (const auto drop = PostFootDrop(level, below)) {
-                glTranslated(x, y - *drop, z + d);
-            } else {
-                glTranslated(x, y, z);
-            }
-            break;
-        case 'U':
-        case 'u':
-            glTranslated(x - L, y, z + d);
-            break;
-        case 'V':
-            glTranslated(x, y - H, z + d);
-            break;
-        case 'Y':
-            // The base node's companion (the base collars) stands with it at
-            // the adjusting level's foot; elsewhere at the level's position.
-            if (const auto drop = PostFootDrop(level, below)) {
-                glTranslated(x, y - *drop, z + d);
-            } else {
-                glTranslated(x, y, z + d);
-            }
-            break;
-        default:
-            glTranslated(x, y, z + d);
-            break;
+                glTranslated(-x, up, std::fabs(double(level.Width)) - z + 0.04 - d);
+                return;
+            default:
+                break;
+        }
     }
+    glTranslated(x + at.along, up, z + (at.across ? d : 0.0));
 }
 
 }  // namespace
@@ -561,10 +498,25 @@ void PartColour(const std::array<float, 3>& c) {
     glColor3f(c[0], c[1], c[2]);
 }
 
+// The catalogue's end node at a free end of the top level: a guard-rail
+// post on each standard, reported as 'N' or as a frame ('R') of this type.
+constexpr int32_t kEndGuardPostType = 521;
+// A guard-rail post reaches the hand rail, 1 m above the deck it stands on.
+constexpr double kGuardPostHeight = 1.0;
+
+bool EndGuardPost(const TConstruction& c) {
+    return c.Ext_Kind == 'N' || (c.Ext_Kind == 'R' && c.Ext_Typ == kEndGuardPostType);
+}
+
 void ArticleShape(const TConstruction& c) {
     const double L = std::max(double(c.Length), 0.0);
     const double W = std::max(double(c.Width), 0.0);
     const double H = c.Height > 0.0f ? double(c.Height) : 2.0;
+    if (EndGuardPost(c)) {
+        PartColour(kTubeColour);
+        Line(0.0, 0.0, 0.0, 0.0, 0.0, kGuardPostHeight);
+        return;
+    }
     switch (c.Ext_Kind) {
         case 'B':
         case 'E':

@@ -3,9 +3,14 @@
 -- length, width, height).  Key columns holding '*' or 0 fit any value; of
 -- several stored keys that fit, readers get the most specific one.
 --
--- Positions are metres from the component's origin: the start of its field
--- part (or its post line) on the wall side at deck level; X runs along the
--- scaffold, Y away from the wall, Z up.  Turns are degrees.
+-- Positions are metres from the component's origin, where the scaffold
+-- places it (app/model/scaffold/component_placement.h): the start of its
+-- field part (or its post line) on the wall side, at its level's base (the
+-- deck) for decks, toe boards, diagonals and anchors, at its level's top for
+-- side protection, end guards, frames and the top level's guard-rail posts.
+-- X runs along the scaffold, Y away from the wall, Z up.  A part placed at
+-- its level's top that stands on the deck has one construction per level
+-- height, its heights less the level's height.  Turns are degrees.
 --
 -- Neighbour_Kind 'b' marks a deck that an access deck beside it replaces
 -- (the deck that comes with an access deck is reported with neighbour 'B').
@@ -29,6 +34,12 @@ INSERT INTO cat_part_width VALUES (362, 1), (732, 2), (1088, 3);
 
 CREATE TEMP TABLE cat_height (Height INTEGER, Code TEXT);
 INSERT INTO cat_height VALUES (2000, '200'), (1500, '150'), (1000, '100'), (660, '066');
+
+-- Level heights of the parts placed at their level's top; 0 (any other
+-- height) counts as a level without height, whose top is its deck.
+CREATE TEMP TABLE cat_level_height (Height INTEGER);
+INSERT INTO cat_level_height SELECT Height FROM cat_height;
+INSERT INTO cat_level_height VALUES (0);
 
 CREATE TEMP TABLE cat_seq (n INTEGER);
 INSERT INTO cat_seq VALUES (0), (1), (2);
@@ -72,12 +83,13 @@ SELECT 1, s.System_No, 'E', 411, 'E', '*', '*', b.Length, 0, 0, 1, 1, 'DST' || b
 FROM cat_system s, cat_bay b
 WHERE b.Length >= 2072;
 
--- Side protection: hand rail, knee rail and toe board on the outer edge.
+-- Side protection: hand rail, knee rail and toe board on the outer edge,
+-- 1.0, 0.5 and 0 m above the deck, placed at the level's top.
 INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
                       Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel, Z_Rel)
-SELECT 1, s.System_No, 'G', t.Ext_Typ, '*', '*', '*', b.Length, p.Width, 0, r.Rec_No, 1,
-       r.Prefix || b.Code, p.Width / 1000.0, r.Z
-FROM cat_system s, cat_type t, cat_bay b, cat_part_width p,
+SELECT 1, s.System_No, 'G', t.Ext_Typ, '*', '*', '*', b.Length, p.Width, h.Height, r.Rec_No, 1,
+       r.Prefix || b.Code, p.Width / 1000.0, r.Z - h.Height / 1000.0
+FROM cat_system s, cat_type t, cat_bay b, cat_part_width p, cat_level_height h,
      (SELECT 1 AS Rec_No, 'GEL' AS Prefix, 1.0 AS Z UNION ALL
       SELECT 2, 'GEL', 0.5 UNION ALL
       SELECT 3, 'BRD', 0.0) r
@@ -86,9 +98,9 @@ WHERE t.Ext_Kind = 'G';
 -- Double guard rail without toe board.
 INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
                       Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel, Z_Rel)
-SELECT 1, s.System_No, 'G', 252, '*', '*', '*', b.Length, p.Width, 0, r.Rec_No, 1,
-       'GEL' || b.Code, p.Width / 1000.0, r.Z
-FROM cat_system s, cat_bay b, cat_part_width p,
+SELECT 1, s.System_No, 'G', 252, '*', '*', '*', b.Length, p.Width, h.Height, r.Rec_No, 1,
+       'GEL' || b.Code, p.Width / 1000.0, r.Z - h.Height / 1000.0
+FROM cat_system s, cat_bay b, cat_part_width p, cat_level_height h,
      (SELECT 1 AS Rec_No, 1.0 AS Z UNION ALL SELECT 2, 0.5) r;
 
 -- Toe boards on their own.
@@ -107,11 +119,13 @@ SELECT 1, s.System_No, 'D', t.Ext_Typ, '*', '*', '*', b.Length, 0, 2000, 1, 1, '
 FROM cat_system s, cat_type t, cat_bay b
 WHERE t.Ext_Kind = 'D' AND b.Length >= 1572;
 
--- End guard frame across the field at a post line.
+-- End guard frame across the field at a post line, at hand-rail height
+-- (1.0 m above the deck), placed at the level's top.
 INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
-                      Width, Height, Rec_No, Art_Manufact_No, Article_ID, Z_Turn_Rel)
-SELECT 1, s.System_No, 'S', 271, '*', '*', '*', 0, w.Width, 0, 1, 1, 'SGR' || w.Code, 90.0
-FROM cat_system s, cat_width w;
+                      Width, Height, Rec_No, Art_Manufact_No, Article_ID, Z_Rel, Z_Turn_Rel)
+SELECT 1, s.System_No, 'S', 271, '*', '*', '*', 0, w.Width, h.Height, 1, 1, 'SGR' || w.Code,
+       1.0 - h.Height / 1000.0, 90.0
+FROM cat_system s, cat_width w, cat_level_height h;
 
 -- Base node of a post line, reported on the level above the adjusting level
 -- and placed at the adjusting level's foot: a base jack under each standard.
@@ -126,14 +140,15 @@ FROM cat_system s, cat_type t, cat_width w,
 WHERE t.Ext_Kind IN ('M', 'Y');
 
 -- Top end node: at a free end of the top level a guard-rail post stands on
--- each standard (the end guard frame goes across them).  The kernel reports
--- this node as a frame ('R'), so the construction is there under both
--- letters.
+-- each standard (the end guard frame goes across them), on the level's
+-- deck, placed at the level's top.  The kernel reports this node as a frame
+-- ('R'), so the construction is there under both letters.
 INSERT INTO Construc (Manufact_No, System_No, Ext_Kind, Ext_Typ, L_Kind, W_Kind, H_Kind, Length,
-                      Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel)
-SELECT 1, s.System_No, k.Kind, 521, '*', '*', '*', 0, w.Width, 0, r.Rec_No, 1, 'GPF100',
-       r.Outer * w.Width / 1000.0
-FROM cat_system s, cat_width w, (SELECT 'N' AS Kind UNION ALL SELECT 'R') k,
+                      Width, Height, Rec_No, Art_Manufact_No, Article_ID, Y_Rel, Z_Rel)
+SELECT 1, s.System_No, k.Kind, 521, '*', '*', '*', 0, w.Width, h.Height, r.Rec_No, 1, 'GPF100',
+       r.Outer * w.Width / 1000.0, -h.Height / 1000.0
+FROM cat_system s, cat_width w, cat_level_height h,
+     (SELECT 'N' AS Kind UNION ALL SELECT 'R') k,
      (SELECT 1 AS Rec_No, 0 AS Outer UNION ALL SELECT 2, 1) r;
 
 -- Anchor: wall tie, coupler (by wrench size) and eye bolt in the wall.
@@ -205,5 +220,6 @@ DROP TABLE cat_bay;
 DROP TABLE cat_width;
 DROP TABLE cat_part_width;
 DROP TABLE cat_height;
+DROP TABLE cat_level_height;
 DROP TABLE cat_seq;
 DROP TABLE cat_type;

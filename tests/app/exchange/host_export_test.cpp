@@ -165,13 +165,13 @@ TEST_F(HostExportTest, WritesTheThreeFilesEscapedWithCrLf) {
     EXPECT_EQ(xml.find("dh="), std::string::npos);
 
     // The CSV quotes the system text and the position's second text; the
-    // deck's article stands at the working level's height (2.0) plus its
-    // position's offset (0.2).
+    // deck's article stands on its level's base (2.0 - 2.0) plus its
+    // position's height (Z 0.3), 0.2 across (Y) beyond the deck's 0.4.
     const std::vector<std::string> lines = LinesOf(csv);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(
         lines[0],
-        "\"Stahl & <Alu>, \"\"0,73\"\"\",1,1,2,HB,33,L.2607.250,1.100,2.700,2.200,0.000,-0.000,"
+        "\"Stahl & <Alu>, \"\"0,73\"\"\",1,1,2,HB,33,L.2607.250,1.100,2.600,0.300,0.000,-0.000,"
         "0.000,-1.000,0,\"key, \"\"1\"\"\"");
 
     // YAML: the wall name with a colon is quoted.
@@ -187,15 +187,18 @@ TEST_F(HostExportTest, GridPlacementsAndTheColLevEntries) {
     EXPECT_NE(xml.find("<Column index=\"2\" length=\"0.200\" length_kind=\"A\">"),
               std::string::npos);
     // Deck 'B' of field kind 'H' on a level of width -0.3 in a depth of
-    // 0.7: moved back by the bay's length, 0.4 across, at the working
-    // level's height (0.5 + 0.5 + 1.0), where the views draw it.
+    // 0.7: moved back by the bay's length, 0.4 across, down from the
+    // level's top (0.5 + 0.5 + 1.0) by its height (2.0) to its base, where
+    // the views draw it.
     EXPECT_NE(
-        xml.find("<Component index=\"0\" X=\"1.000\" Y=\"2.400\" Z=\"2.000\" dZTurn=\"0.000\" "
+        xml.find("<Component index=\"0\" X=\"1.000\" Y=\"2.400\" Z=\"0.000\" dZTurn=\"0.000\" "
                  "Ext_Kind=\"B\" Ext_Type=\"411\""),
         std::string::npos)
         << xml;
     EXPECT_EQ(xml.find("Ext_Kind=\"Q\""), std::string::npos) << "no construction, no element";
-    EXPECT_NE(xml.find("<Article name=\"L.2607.250\" dX=\"0.100\" dY=\"0.300\" dZ=\"0.200\""),
+    // The article's offsets in the host's axes: the catalogue's Y across,
+    // its Z up.
+    EXPECT_NE(xml.find("<Article name=\"L.2607.250\" dX=\"0.100\" dY=\"0.200\" dZ=\"0.300\""),
               std::string::npos);
 
     const std::string yaml = ReadText("outColLev.yaml");
@@ -254,7 +257,7 @@ TEST_F(HostExportTest, ATurnedScaffoldTurnsItsComponents) {
     // The 0.4 across now runs along -x; the turn of the depth and column
     // stays 0.
     EXPECT_NE(
-        xml.find("<Component index=\"0\" X=\"0.600\" Y=\"2.000\" Z=\"2.000\" dZTurn=\"0.000\""),
+        xml.find("<Component index=\"0\" X=\"0.600\" Y=\"2.000\" Z=\"0.000\" dZTurn=\"0.000\""),
         std::string::npos)
         << xml;
 }
@@ -276,7 +279,7 @@ TEST_F(HostExportTest, OptimisedPostsAreReplacedAndBracesMirrored) {
     TComponent* brace =
         work->Components.Add(std::make_unique<TComponent>('H', 'S', 'D', ' ', 6, 1, 66, true));
     TConstruction* d = doc->m_Constructions.FindOrInsert(MakeConstructionKey(*bay, *work, *brace));
-    d->ArticlePosition.Add(Position("1.2620.250", 0.3f, 0.0f, 0.7f, 270.0f));
+    d->ArticlePosition.Add(Position("1.2620.250", 0.3f, 0.7f, 0.0f, 270.0f));
 
     ASSERT_TRUE(exchange::ExportForHost(*doc, "opt.xml").Complete());
     const std::string xml = ReadText("opt.xml");

@@ -160,15 +160,15 @@ TEST_F(Components, ADeckLiesOnItsBayAwayFromTheWall) {
         // One board (feedback gives a quad as two triangles).
         EXPECT_NEAR(viewtest::Area(drawn), 3.07 * 0.3, 1e-4) << lists;
         // In scaffold space (the read-back undoes the view's turn): the deck
-        // spans the bay at the level's position (its top, 2.0), the working
-        // height where the level's side protection stands.  The
-        // component stands at the field's outer edge (z 0 here); the deck
-        // lies 0.02 to 0.32 out from the field's wall side, 0.73 further in.
+        // spans the bay on its level's base (the level's top, 2.0, less its
+        // height).  The component stands at the field's outer edge (z 0
+        // here); the deck lies 0.02 to 0.32 out from the field's wall side,
+        // 0.73 further in.
         const auto box = Extent(drawn);
         EXPECT_NEAR(box.min[0], 0.0, 1e-4);
         EXPECT_NEAR(box.max[0], 3.07, 1e-4);
-        EXPECT_NEAR(box.min[1], 2.0, 1e-4);
-        EXPECT_NEAR(box.max[1], 2.0, 1e-4);
+        EXPECT_NEAR(box.min[1], 0.0, 1e-4);
+        EXPECT_NEAR(box.max[1], 0.0, 1e-4);
         EXPECT_NEAR(box.min[2], -0.73 + 0.02, 1e-4);
         EXPECT_NEAR(box.max[2], -0.73 + 0.32, 1e-4);
         for (int i = 0; i < 3; ++i)
