@@ -235,6 +235,54 @@ TEST_F(Components, APostStandsOnItsPostLine) {
     }
 }
 
+// Each part kind at its height on a level of 2.0 (top 2.0, base 0), plain
+// and mirrored: decks, access decks, toe boards, diagonals and anchors from
+// the level's base; side protection at its top; a frame hangs from its top
+// through the level; the top level's guard-rail post, measured from the
+// level's top by its construction, stands 1 m high on the deck.
+TEST_F(Components, EachPartStandsOnItsLevelsBaseOrAtItsTop) {
+    struct Row {
+        char kind;
+        int32_t type;
+        bool mirror;
+        float z;  // the article position's height
+        double low, high;
+    };
+    const Row rows[] = {
+        {'B', 411, false, 0.0f, 0.0, 0.0},  {'H', 101, false, 0.0f, 0.0, 0.0},
+        {'E', 411, false, 0.0f, 0.0, 0.0},  {'E', 411, true, 0.0f, 0.0, 0.0},
+        {'D', 6, false, 0.0f, 0.0, 2.0},    {'D', 6, true, 0.0f, 0.0, 2.0},
+        {'V', 6, false, 0.0f, 0.0, 0.3},    {'G', 251, false, 0.0f, 2.0, 2.0},
+        {'G', 251, true, 0.0f, 2.0, 2.0},   {'R', 501, false, 0.0f, 0.0, 2.0},
+        {'R', 521, false, -2.0f, 0.0, 1.0},
+    };
+    g_GLSettings.m_common.modeUseDrawLists = 1;
+    gltest::OrthoView(256, 256, -1, 4, -1, 4, -10, 10);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(1, row.kind) + std::to_string(row.type) +
+                     (row.mirror ? " mirrored" : ""));
+        auto grid = Grid({3.07f}, 1);
+        TColumn& bay = *grid->Depths[0]->Columns[1];
+        TLevel& level = *bay.Levels[0];
+        const TComponent* part = level.Components.Add(
+            std::make_unique<TComponent>('H', 'S', row.kind, ' ', row.type, 1, 0, row.mirror));
+        TConstructionList list;
+        TConstruction* made = list.FindOrInsert(MakeConstructionKey(bay, level, *part));
+        TArticlePosition position = construction->ArticlePosition[0];
+        position.Y_Rel = 0.0f;
+        position.Z_Rel = row.z;
+        made->ArticlePosition.Add(position);
+        made->DisplayList = scaffolddraw::CompileConstructionList(*made, articles);
+        const auto drawn =
+            Feed([&] { scaffolddraw::DrawScaffoldComponents(*grid, list, articles); });
+        ASSERT_FALSE(drawn.empty());
+        const auto box = Extent(drawn);
+        EXPECT_NEAR(box.min[1], row.low, 1e-4);
+        EXPECT_NEAR(box.max[1], row.high, 1e-4);
+        glDeleteLists(made->DisplayList, 1);
+    }
+}
+
 TEST_F(Components, DiagonalsBothWaysStayInTheScaffoldPlaneInTheTubeColour) {
     // The bay's level gets a diagonal and its mirror image instead of the deck.
     TLevel& level = *scaffold->Depths[0]->Columns[1]->Levels[0];
