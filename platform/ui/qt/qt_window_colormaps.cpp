@@ -12,6 +12,8 @@
 // it is read with the root window, as the screen shows it.  A window of
 // another visual (the GL main window) gets a colormap of its own, so no
 // window is ever read through another one.
+#include <QtGui/qguiapplication_platform.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -19,7 +21,6 @@
 #include <QObject>
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
 #include <memory>
@@ -82,8 +83,7 @@ private:
             xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
         Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(c, geometryCookie, nullptr));
-        if (!attributes || !geometry || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
-            return;
+        if (!attributes || !geometry || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) return;
         const xcb_screen_t* screen = ScreenOfRoot(c, geometry->root);
         if (screen == nullptr) return;
         xcb_colormap_t colormap = screen->default_colormap;

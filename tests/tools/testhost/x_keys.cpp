@@ -44,7 +44,7 @@ platform::Image ImageOfXwd(std::string_view dump) {
         (bitsPerPixel != 24 && bitsPerPixel != 32) || bytesPerLine < width * bytesPerPixel ||
         dump.size() < start + size_t(bytesPerLine) * height)
         return {};
-    // Each mask's lowest bit and its colour scaled to 8 bits.
+    // The colour a mask selects from a pixel, scaled to 8 bits.
     const auto channel = [](uint32_t pixel, uint32_t mask) -> uint32_t {
         if (mask == 0) return 0;
         const uint32_t value = (pixel & mask) / (mask & ~(mask - 1));
@@ -64,8 +64,7 @@ platform::Image ImageOfXwd(std::string_view dump) {
                 const size_t shift = byteOrder == 0 ? k : bytesPerPixel - 1 - k;  // 0: LSB first
                 pixel |= uint32_t(p[k]) << (8 * shift);
             }
-            image.argb[size_t(y) * width + x] = 0xFF000000u |
-                                                channel(pixel, masks[0]) << 16 |
+            image.argb[size_t(y) * width + x] = 0xFF000000u | channel(pixel, masks[0]) << 16 |
                                                 channel(pixel, masks[1]) << 8 |
                                                 channel(pixel, masks[2]);
         }
