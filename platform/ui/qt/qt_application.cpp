@@ -134,6 +134,7 @@ bool EnsureQtApplication() {
     QCoreApplication::setAttribute(Qt::AA_DontCheckOpenGLContextThreadAffinity);
     qtapp_detail::g_app =
         new qtapp_detail::GuardedApplication(qtapp_detail::g_argc, qtapp_detail::g_argv);
+    InstallWindowColormaps(*qtapp_detail::g_app);
     // Qt sets the process locale from the environment; the program's own
     // number texts (files, SQL, JSON) must keep the C conventions.  The
     // widgets take the user's locale from QLocale, not from this.

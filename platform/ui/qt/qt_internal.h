@@ -17,6 +17,8 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
 
+class QCoreApplication;
+
 namespace platform::qt {
 
 QString ToQ(std::string_view utf8);
@@ -36,6 +38,12 @@ unsigned VirtualKeyOf(int qtKey);
 unsigned MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // The cursor for an IDC_* value or a registered cursor resource.
 QCursor CursorOf(int cursor);
+
+// Gives each X window the program makes a colormap that lets capture
+// tools reading through the server see it as painted (the screen's own
+// for windows of its visual); called once, right after the application
+// is made.
+void InstallWindowColormaps(QCoreApplication& app);
 
 // For the test drivers: focuses `widget`, selects what it holds and types
 // `text` over it key by key, as a user would.

@@ -773,6 +773,30 @@ int ComboVisibleItems(const Window& control) {
     return combo != nullptr ? combo->maxVisibleItems() : 0;
 }
 
+Rect ActivePopupArea() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == nullptr || !popup->isVisible()) return {};
+    return FromQ(QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size()));
+}
+
+Image GrabActivePopup() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup != nullptr ? FromQImage(popup->grab().toImage()) : Image{};
+}
+
+bool EscapeActivePopup() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == nullptr) return false;
+    // Keys go to the pop-up's focus widget (a combo box's list view).
+    QWidget* target = popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+    Flush();
+    return true;
+}
+
 bool CloseActiveModal() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) return false;

@@ -160,6 +160,14 @@ Rect AvailableScreen();
 bool ShowsWholeText(const Window& control);
 // The number of items the drop-down list of a combo box shows at once.
 int ComboVisibleItems(const Window& control);
+// The screen area of the open pop-up window (a combo box's dropped-down
+// list, a menu) and the pop-up as it paints itself; empty when none is
+// open.
+Rect ActivePopupArea();
+Image GrabActivePopup();
+// Presses Escape in the open pop-up window, which closes it; false when
+// none is open.
+bool EscapeActivePopup();
 // A report list's column: its width in pixels and how many of its cells'
 // texts do not fit it.
 struct ListColumnState {

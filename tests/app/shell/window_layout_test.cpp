@@ -4,13 +4,16 @@
 // size and the window menu lists the editors; the framework's messages and
 // file dialogs are German; a damaged project opens with what was read; the
 // costing dialogs show their combo boxes closed at their own height, and a
-// dialog opened from a dialog paints, as does a box over it.  Screenshots
-// are read back from the display and kept in the test's output.  Skipped
-// without a display.
+// dialog opened from a dialog paints, as does a box over it, also as a
+// capture tool in another process reads the screen (`xwd -root`), and so
+// does the costing dialog's open section list.  Screenshots are read back
+// from the display and kept in the test's output.  Skipped without a
+// display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -524,6 +527,48 @@ double LightShare(const platform::Image& image) {
     return all > 0 ? double(light) / all : 0.0;
 }
 
+// The part of a screen image that a window covers (empty outside).
+platform::Image Crop(const platform::Image& screen, const Rect& area) {
+    platform::Image part;
+    if (area.IsEmpty() || area.left < 0 || area.top < 0 || area.right > screen.width ||
+        area.bottom > screen.height)
+        return part;
+    part.width = area.Width();
+    part.height = area.Height();
+    part.argb.reserve(static_cast<size_t>(part.width) * part.height);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) part.argb.push_back(screen.Pixel(x, y));
+    return part;
+}
+
+// Painted as a box or a list paints itself: mostly its light background,
+// with text on it (a few dozen dark pixels at least).
+bool ShowsTextOnLight(const platform::Image& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const auto c = ColourAt(image, x, y);
+            dark += (c.r + c.g + c.b) / 3 < 100 ? 1 : 0;
+        }
+    return LightShare(image) > 0.6 && dark >= 40;
+}
+
+// The share of the pixels of what the screen shows that are those the
+// window painted (each colour within 24); 0 when the sizes differ.
+double PaintedShare(const platform::Image& shown, const platform::Image& painted) {
+    if (shown.IsEmpty() || shown.width != painted.width || shown.height != painted.height)
+        return 0.0;
+    size_t same = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const auto a = ColourAt(shown, x, y);
+            const auto b = ColourAt(painted, x, y);
+            same += std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 &&
+                    std::abs(a.b - b.b) <= 24;
+        }
+    return double(same) / (double(shown.width) * shown.height);
+}
+
 // A bad field in the section settings opened from the costing dialog: the
 // question about all erection sections, then the warning about the bad
 // field, each a painted box over the nested dialog with its text and its
@@ -548,6 +593,8 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
     platform::Image warningOwn;
     platform::Image warningAtOnce;
     platform::Image warningById;
+    platform::Image screenByTool;
+    platform::Image warningByTool;
     std::string distanceAfter;
     bool settingsSeen = false;
     drv::WhenModal([&] {
@@ -583,6 +630,14 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
                     const unsigned box = user.WaitForWindow("Warnung!", std::chrono::seconds(5));
                     EXPECT_NE(box, 0u);
                     warningById = user.GrabWindow(box);
+                    // The whole screen as a capture tool in a process of
+                    // its own reads it through the server.
+                    const Rect area = user.FrameOf(box);
+                    drv::WaitUntil([&] {
+                        screenByTool = testhost::GrabScreenWithXwd();
+                        warningByTool = Crop(screenByTool, area);
+                        return PaintedShare(warningByTool, warningOwn) > 0.95;
+                    });
                     EXPECT_TRUE(drv::ClickModalButton("OK"));
                 });
                 EXPECT_TRUE(drv::ClickModalButton("&Ja"));
@@ -606,7 +661,11 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
     KeepScreenshot(warningOwn, "section-settings-warning-own.png");
     KeepScreenshot(warningAtOnce, "section-settings-warning-at-once.png");
     KeepScreenshot(warningById, "section-settings-warning-by-window-id.png");
+    KeepScreenshot(screenByTool, "section-settings-warning-xwd-root.png");
+    KeepScreenshot(warningByTool, "section-settings-warning-xwd.png");
     ASSERT_FALSE(warningById.IsEmpty());
+    ASSERT_FALSE(screenByTool.IsEmpty()) << "xwd -root gave no screen (package x11-apps)";
+    EXPECT_GT(PaintedShare(warningByTool, warningOwn), 0.95) << "the box as xwd -root reads it";
     EXPECT_EQ(warningTitle, "Warnung!");
     const auto has = [&](const std::string& t) {
         return std::find(warningTexts.begin(), warningTexts.end(), t) != warningTexts.end();
@@ -622,6 +681,52 @@ TEST_F(CostingWindows, TheWarningOverTheNestedSettingsDialogPaintsItsTextAndButt
         EXPECT_LT(light, 1.0) << "nothing drawn on the box";
     }
     EXPECT_EQ(distanceAfter, "abc");
+}
+
+// The costing dialog's section list dropped down with the mouse: a capture
+// tool in a process of its own reads the list through the server as it is
+// painted, its entries on its background.
+TEST_F(CostingWindows, TheOpenSectionListReadsBackFromOutsideAsPainted) {
+    ASSERT_NO_FATAL_FAILURE(RigWith(SHIPPED_CATALOGUE_DIR));
+    if (HasFatalFailure()) return;
+    bool dialogSeen = false;
+    Rect list;
+    platform::Image painted;
+    platform::Image screen;
+    drv::WhenModal([&] {
+        auto* costing = dynamic_cast<platform::Dialog*>(drv::ActiveModalWindow());
+        const platform::Control* sections =
+            costing != nullptr ? costing->GetDlgItem(costing_ids::kSelector) : nullptr;
+        if (sections != nullptr) {
+            dialogSeen = true;
+            const Rect r = drv::ReadWidget(*sections).geometry;
+            const platform::Point middle{r.Width() / 2, r.Height() / 2};
+            drv::Mouse(*sections, drv::MouseAction::Press, middle);
+            drv::Mouse(*sections, drv::MouseAction::Release, middle);
+            drv::WaitUntil([&] {
+                list = drv::ActivePopupArea();
+                return !list.IsEmpty();
+            });
+            painted = drv::GrabActivePopup();
+            if (!list.IsEmpty())
+                drv::WaitUntil([&] {
+                    screen = testhost::GrabScreenWithXwd();
+                    return PaintedShare(Crop(screen, list), painted) > 0.95;
+                });
+            EXPECT_TRUE(drv::EscapeActivePopup());
+        }
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::kCosting));
+    ASSERT_TRUE(dialogSeen);
+    KeepScreenshot(screen, "costing-section-list-xwd-root.png");
+    ASSERT_FALSE(list.IsEmpty()) << "the section list did not drop down";
+    ASSERT_FALSE(screen.IsEmpty()) << "xwd -root gave no screen (package x11-apps)";
+    const platform::Image shown = Crop(screen, list);
+    KeepScreenshot(shown, "costing-section-list-xwd.png");
+    KeepScreenshot(painted, "costing-section-list-own.png");
+    EXPECT_TRUE(ShowsTextOnLight(painted));
+    EXPECT_GT(PaintedShare(shown, painted), 0.95);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace testhost {
@@ -20,7 +22,67 @@ struct FreeReply {
 template <class T>
 using Reply = std::unique_ptr<T, FreeReply<T>>;
 
+// The pixels of a dump in X's window dump format: a header of big-endian
+// 32-bit fields, the colour entries, then the rows (24 or 32 bits a
+// pixel in the dump's byte order, colours by mask).  Empty when the dump
+// is none of that kind.
+platform::Image ImageOfXwd(std::string_view dump) {
+    const auto field = [&](size_t i) -> uint32_t {
+        if (dump.size() < (i + 1) * 4) return 0;
+        const auto* b = reinterpret_cast<const unsigned char*>(dump.data()) + i * 4;
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    };
+    constexpr size_t kHeaderFields = 25;
+    const uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5),
+                   byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                   colourEntries = field(19);
+    const uint32_t masks[3] = {field(14), field(15), field(16)};
+    constexpr uint32_t kZPixmap = 2;
+    const size_t bytesPerPixel = bitsPerPixel / 8;
+    const size_t start = size_t(headerSize) + size_t(colourEntries) * 12;
+    if (dump.size() < kHeaderFields * 4 || format != kZPixmap || width == 0 || height == 0 ||
+        (bitsPerPixel != 24 && bitsPerPixel != 32) || bytesPerLine < width * bytesPerPixel ||
+        dump.size() < start + size_t(bytesPerLine) * height)
+        return {};
+    // The colour a mask selects from a pixel, scaled to 8 bits.
+    const auto channel = [](uint32_t pixel, uint32_t mask) -> uint32_t {
+        if (mask == 0) return 0;
+        const uint32_t value = (pixel & mask) / (mask & ~(mask - 1));
+        const uint32_t top = mask / (mask & ~(mask - 1));
+        return value * 255 / top;
+    };
+    platform::Image image;
+    image.width = int(width);
+    image.height = int(height);
+    image.argb.resize(size_t(width) * height);
+    const auto* data = reinterpret_cast<const unsigned char*>(dump.data()) + start;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = data + size_t(y) * bytesPerLine + x * bytesPerPixel;
+            uint32_t pixel = 0;
+            for (size_t k = 0; k < bytesPerPixel; ++k) {
+                const size_t shift = byteOrder == 0 ? k : bytesPerPixel - 1 - k;  // 0: LSB first
+                pixel |= uint32_t(p[k]) << (8 * shift);
+            }
+            image.argb[size_t(y) * width + x] = 0xFF000000u | channel(pixel, masks[0]) << 16 |
+                                                channel(pixel, masks[1]) << 8 |
+                                                channel(pixel, masks[2]);
+        }
+    return image;
+}
+
 }  // namespace
+
+platform::Image GrabScreenWithXwd() {
+    FILE* pipe = popen("xwd -root -silent 2>/dev/null", "r");
+    if (pipe == nullptr) return {};
+    std::string dump;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) dump.append(buffer, n);
+    if (pclose(pipe) != 0) return {};
+    return ImageOfXwd(dump);
+}
 
 XUser::XUser() {
     int screenNumber = 0;
@@ -49,7 +111,7 @@ std::string XUser::Title(unsigned window) {
             connection_,
             xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr));
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
     for (const xcb_atom_t property : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
         if (property == XCB_ATOM_NONE) continue;

@@ -56,6 +56,12 @@ private:
     unsigned KeycodeOf(unsigned keysym);
 };
 
+// The whole screen as a capture tool in a process of its own reads it
+// through the server: `xwd -root` (package x11-apps), which reads windows
+// of different visuals or colormaps each by itself.  Empty when xwd cannot
+// run or its dump cannot be read.
+platform::Image GrabScreenWithXwd();
+
 inline constexpr unsigned kKeyReturn = 0xff0d;
 inline constexpr unsigned kKeyTab = 0xff09;
 inline constexpr unsigned kKeyEscape = 0xff1b;
