@@ -346,6 +346,14 @@ TEST(Relation, NearlyStraightJoinsKeepEndsAndSnapPointsNearTheJoint) {
             }
         }
     }
+    // Within reach the exact crossing stays: 100 mm beside 270 mm at 5
+    // degrees the inner edges cross 1.96 m back from the joint (worked out
+    // by hand), and both ends meet there.
+    const std::vector<MeetingEnd> near = MeetingEnds(kJoins[1], 5.0);
+    for (const MeetingEnd& e : near) {
+        EXPECT_NEAR(e.end.x, -1939, 1);
+        EXPECT_NEAR(e.end.y, -270, 1);
+    }
 }
 
 // As the turn grows from -10 to 10 degrees the points move without a jump
