@@ -101,6 +101,20 @@ Crossing Cross(const EdgeLine& a, const EdgeLine& b, double reach) {
     return out;
 }
 
+// Keeps a side's shortest and farthest positions on either side of its
+// meeting point along the stripe (outward: the unit vector past the end).
+// Exact crossings are in that order; but the crossing of a shortest position
+// may already slide back to the corner while the meeting point is still
+// exact, and would then lie beyond it.
+void KeepOrder(t_Point& shortest, const t_Point& meeting, t_Point& farthest, double ox, double oy) {
+    const auto beyond = [&](const t_Point& q) {
+        return (q.x - meeting.x) * ox + (q.y - meeting.y) * oy;
+    };
+    constexpr double kSlack = 1e-6;  // metres: rounding of exactly ordered points
+    if (beyond(shortest) > kSlack) shortest = meeting;
+    if (beyond(farthest) < -kSlack) farthest = meeting;
+}
+
 // The corner angle in degrees, computed in single precision as the stored
 // angle always has been.
 float CornerAngleOf(double primaryAngle, double secondaryAngle) {
@@ -179,6 +193,9 @@ TRelation::TRelation(c_Wall* primary, c_Wall* secondary, char primaryKind, char 
         calcIntersection(i.second + dP, ss.angle + kHalfPiF, ss.inner, ss.angle, sMin);
         sInt = o.second - dS, sMax = i.second;
     }
+    // The primary's end lies ahead along its wall, the secondary's behind.
+    KeepOrder(pMin, pInt, pMax, std::cos(sp.angle + kHalfPiF), std::sin(sp.angle + kHalfPiF));
+    KeepOrder(sMin, sInt, sMax, -std::cos(ss.angle + kHalfPiF), -std::sin(ss.angle + kHalfPiF));
     PrimSnapMin = ToIntPoint(pMin), PrimSnapInt = ToIntPoint(pInt), PrimSnapMax = ToIntPoint(pMax);
     SecSnapMin = ToIntPoint(sMin), SecSnapInt = ToIntPoint(sInt), SecSnapMax = ToIntPoint(sMax);
     StripeTrace(SnapLine("snap1", PrimSnapMin, PrimSnapInt, PrimSnapMax));

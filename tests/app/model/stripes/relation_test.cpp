@@ -275,10 +275,12 @@ const JoinCase kJoins[] = {
     {"concave arc r 10", Join::Concave, 270, 10.0},
 };
 
-// What one meeting end has: its joint, end point and snap points.
+// What one meeting end has: its joint, end point and snap points, and the
+// direction past the end along its stripe.
 struct MeetingEnd {
     t_Point joint;
     t_IntPoint end, min, in, max;
+    t_Point outward;
 };
 
 std::vector<MeetingEnd> MeetingEnds(const JoinCase& c, double turnDegrees) {
@@ -315,9 +317,14 @@ std::vector<MeetingEnd> MeetingEnds(const JoinCase& c, double turnDegrees) {
         for (const auto& [stripe, side] :
              {std::pair{&p, StripeSide::Right}, {&s, StripeSide::Left}}) {
             const c_Wall& w = *stripe->Wall;
-            ends.push_back({side == StripeSide::Right ? w.m_planEnd : w.m_planStart,
-                            stripe->EndPoint(side), stripe->SnapMin(side), stripe->SnapInt(side),
-                            stripe->SnapMax(side)});
+            const bool right = side == StripeSide::Right;
+            const double along = stripe->EndAngle(side) + kPi / 2 + (right ? 0.0 : kPi);
+            ends.push_back({right ? w.m_planEnd : w.m_planStart,
+                            stripe->EndPoint(side),
+                            stripe->SnapMin(side),
+                            stripe->SnapInt(side),
+                            stripe->SnapMax(side),
+                            {std::cos(along), std::sin(along), 0.0}});
         }
     }
     return ends;
@@ -327,10 +334,18 @@ double FromJoint(const t_IntPoint& p, const t_Point& joint) {
     return p.Metres().PlanDistance(joint);
 }
 
+// How far q lies past the meeting point of e along its stripe, metres.
+double PastMeeting(const MeetingEnd& e, const t_IntPoint& q) {
+    const t_Point d = q.Metres() - e.in.Metres();
+    return d.x * e.outward.x + d.y * e.outward.y;
+}
+
 // However nearly straight a join is, the ends and the intersection snap
 // points stay within 3 m of their joint, the shortest and farthest
 // positions within 10 m: crossings of nearly parallel edge lines, which lie
-// hundreds of metres away, give way to the stripes' own corners.
+// hundreds of metres away, give way to the stripes' own corners.  The
+// shortest position never lies past the meeting point, the farthest never
+// short of it.
 TEST(Relation, NearlyStraightJoinsKeepEndsAndSnapPointsNearTheJoint) {
     const double turns[] = {0, 0.06, -0.06, 0.1, -0.1, 0.5, -0.5, 1, -1, 2, -2, 5, -5, 10, -10};
     for (const JoinCase& c : kJoins) {
@@ -343,6 +358,8 @@ TEST(Relation, NearlyStraightJoinsKeepEndsAndSnapPointsNearTheJoint) {
                 EXPECT_LE(FromJoint(e.in, e.joint), 3.0) << e.in.x << ", " << e.in.y;
                 EXPECT_LE(FromJoint(e.min, e.joint), 10.0) << e.min.x << ", " << e.min.y;
                 EXPECT_LE(FromJoint(e.max, e.joint), 10.0) << e.max.x << ", " << e.max.y;
+                EXPECT_LE(PastMeeting(e, e.min), 0.001) << e.min.x << ", " << e.min.y;
+                EXPECT_GE(PastMeeting(e, e.max), -0.001) << e.max.x << ", " << e.max.y;
             }
         }
     }
