@@ -193,9 +193,14 @@ TRelation::TRelation(c_Wall* primary, c_Wall* secondary, char primaryKind, char 
         calcIntersection(i.second + dP, ss.angle + kHalfPiF, ss.inner, ss.angle, sMin);
         sInt = o.second - dS, sMax = i.second;
     }
-    // The primary's end lies ahead along its wall, the secondary's behind.
-    KeepOrder(pMin, pInt, pMax, std::cos(sp.angle + kHalfPiF), std::sin(sp.angle + kHalfPiF));
-    KeepOrder(sMin, sInt, sMax, -std::cos(ss.angle + kHalfPiF), -std::sin(ss.angle + kHalfPiF));
+    // The primary's end lies ahead along its wall, the secondary's behind; a
+    // side meeting inside its wall has no end there to order around.
+    if (pMeets) {
+        KeepOrder(pMin, pInt, pMax, std::cos(sp.angle + kHalfPiF), std::sin(sp.angle + kHalfPiF));
+    }
+    if (sMeets) {
+        KeepOrder(sMin, sInt, sMax, -std::cos(ss.angle + kHalfPiF), -std::sin(ss.angle + kHalfPiF));
+    }
     PrimSnapMin = ToIntPoint(pMin), PrimSnapInt = ToIntPoint(pInt), PrimSnapMax = ToIntPoint(pMax);
     SecSnapMin = ToIntPoint(sMin), SecSnapInt = ToIntPoint(sInt), SecSnapMax = ToIntPoint(sMax);
     StripeTrace(SnapLine("snap1", PrimSnapMin, PrimSnapInt, PrimSnapMax));
