@@ -17,8 +17,9 @@
 //   --extent MARGIN   check that every stripe placed lies within the walls'
 //                     plan extent widened by MARGIN mm: the stripe record's
 //                     reference point and, for a straight wall, the far post
-//                     line reached by adding up its bays, each bay longer
-//                     than 0; exits with 1 when one does not
+//                     line reached by walking its columns as the program
+//                     places the levels, each bay of a length above 0;
+//                     exits with 1 when one does not
 //   --trace           trace the linked kernel on stderr (the library traces
 //                     as its registry value IsSilent_Bravik says)
 #include <unistd.h>
@@ -233,10 +234,18 @@ void PrintPlacements(const rigtest::TestHost& host) {
 
 // Whether every stripe placed lies within the plan extent of the fixture's
 // walls widened by margin (mm): prints one line per stripe outside it, or
-// one line saying all lie within.
+// one line saying all lie within.  A straight wall's far post line is found
+// as the program walks the column records when it places the levels: from
+// the stripe record's reference point along the wall, each column a width
+// back when its offset is negative (an end bay turned into a corner, moved
+// by its width and deck shifts) and then its length on.
 bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host, int32_t margin) {
     double minX = 1e300, minZ = 1e300, maxX = -1e300, maxZ = -1e300;
-    std::map<int32_t, bool> curved;
+    struct Wall {
+        bool curved = false;
+        double direction = 0;  // radians, begin to end
+    };
+    std::map<int32_t, Wall> walls;
     for (const rigtest::WallEntry& w : fixture.walls) {
         for (const TRecPoint& p : {w.rec.Wall_Begin, w.rec.Wall_End}) {
             minX = std::min(minX, double(p.X));
@@ -244,17 +253,20 @@ bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host,
             minZ = std::min(minZ, double(p.Y));
             maxZ = std::max(maxZ, double(p.Y));
         }
-        curved[w.rec.Wall_No] =
-            w.rec.Wall_Centre.X != w.rec.Wall_Begin.X || w.rec.Wall_Centre.Y != w.rec.Wall_Begin.Y;
+        const TRecPoint b = w.rec.Wall_Begin, e = w.rec.Wall_End, c = w.rec.Wall_Centre;
+        walls[w.rec.Wall_No] = {c.X != b.X || c.Y != b.Y,
+                                std::atan2(double(e.Y) - b.Y, double(e.X) - b.X)};
     }
     const auto within = [&](double x, double z) {
         return x >= minX - margin && x <= maxX + margin && z >= minZ - margin && z <= maxZ + margin;
     };
+    struct Column {
+        double offset = 0, width = 0, length = 0;  // mm
+    };
     struct Placed {
         bool started = false;
-        double x = 0, z = 0, turn = 0;  // reference point (mm) and direction (degrees)
-        double along = 0;               // the bays added up (mm)
-        int bays = 0, emptyBays = 0;
+        double x = 0, z = 0;                // reference point (mm)
+        std::map<int32_t, Column> columns;  // the first record of each column
     };
     std::map<int32_t, Placed> stripes;
     for (const rigtest::CallbackEvent& e : host.Events()) {
@@ -265,27 +277,36 @@ bool CheckExtent(const rigtest::Fixture& fixture, const rigtest::TestHost& host,
             s.started = true;
             s.x = double(f.X_Pos) * 1000.0;
             s.z = double(f.Z_Pos) * 1000.0;
-            s.turn = f.Y_Turn;
-        } else if (f.DepthNo == 0 && f.ColumnNo >= 0 && f.LevelNo < 0 && f.ColumnNo % 2 == 1) {
-            ++s.bays;
-            s.along += double(f.X_Pos) * 1000.0;
-            if (!(f.X_Pos > 0.0f)) ++s.emptyBays;
+        } else if (f.DepthNo == 0 && f.ColumnNo >= 0 && f.LevelNo < 0) {
+            s.columns.try_emplace(f.ColumnNo,
+                                  Column{double(f.X_Pos) * 1000.0, double(f.Width) * 1000.0,
+                                         double(f.Length) * 1000.0});
         }
     }
     bool all = true;
     for (const auto& [no, s] : stripes) {
         if (!s.started) continue;
-        const bool straight = !curved[no];
-        const double a = s.turn * 3.14159265358979323846 / 180.0;
-        const double endX = s.x + std::cos(a) * s.along;
-        const double endZ = s.z + std::sin(a) * s.along;
-        const bool ok = within(s.x, s.z) && (!straight || (within(endX, endZ) && s.emptyBays == 0));
+        const Wall& wall = walls[no];
+        double along = 0;
+        int bays = 0, emptyBays = 0;
+        for (const auto& [column, c] : s.columns) {
+            if (c.offset < 0) along -= c.width;
+            along += c.length;
+            if (column % 2 == 1) {
+                ++bays;
+                if (!(c.length > 0)) ++emptyBays;
+            }
+        }
+        const double endX = s.x + std::cos(wall.direction) * along;
+        const double endZ = s.z + std::sin(wall.direction) * along;
+        const bool straight = !wall.curved;
+        const bool ok = within(s.x, s.z) && (!straight || (within(endX, endZ) && emptyBays == 0));
         if (ok) continue;
         all = false;
         std::printf("extent: stripe %d outside: reference %.0f, %.0f", no, s.x, s.z);
         if (straight)
             std::printf(", far post line %.0f, %.0f, %d of %d bays without length", endX, endZ,
-                        s.emptyBays, s.bays);
+                        emptyBays, bays);
         std::printf("\n");
     }
     if (all)

@@ -1,5 +1,6 @@
 #include "app/model/stripes/relation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/model/stripes/stripe.h"
@@ -42,25 +43,76 @@ Side SecondarySide(const TStripe* s) {
     return out;
 }
 
-// Below this sine of the angle between two edge lines the corner takes p,
-// the first line's own corner, as for parallel lines.  Edge lines through
-// corners at one shared wall end that are less than 1e-3 rad (0.057 degrees)
-// apart cross within a fraction of a millimetre of it when both stripes
-// keep the same distance from their walls; when they do not (a concave
-// wall's band beside a straight wall, two walls folded back on each other)
-// they cross tens of metres to kilometres away, and that point would become
-// the stripes' snap points.
-constexpr double kNearlyParallelSine = 1e-3;
+// How far along its own edge line, from the stripe's corner at the joint, a
+// crossing of two edge lines is taken as it is.  Beyond the reach the point
+// slides back toward the corner and reaches it at twice the reach: a bevel,
+// as a stroke's miter limit makes one.  Lines nearly parallel cross far away
+// (a concave wall's band beside a straight wall, two stripes at different
+// distances, a stripe's inner edge against its neighbour's outer edge), and
+// that point would become the stripes' snap points and ends.  The fade keeps
+// every point moving continuously as the turn between the walls grows.
+// Where the ends meet (inner with inner, outer with outer edge):
+constexpr double kMeetingReach = 2.5;
+// The shortest and farthest positions (an inner edge against an outer edge):
+constexpr double kRangeReach = 5.0;
 
-t_Point Intersection(const t_Point& p, double a1, const t_Point& q, double a2) {
-    t_Point out;
-    if (std::fabs(std::sin(a2 - a1)) < kNearlyParallelSine) {
-        out.x = p.x;
-        out.y = p.y;
-        return out;
-    }
-    calcIntersection(p, a1, q, a2, out);
+// The station a crossing at station t along a line keeps under the reach.
+double WithinReach(double t, double reach) {
+    const double d = std::fabs(t);
+    if (d <= reach) return t;
+    return std::copysign(std::max(0.0, 2.0 * reach - d), t);
+}
+
+// One edge line of a stripe at the joint: through its corner, along the
+// stripe (the normal angle plus pi/2, as `calcIntersection` takes it).
+struct EdgeLine {
+    t_Point corner;
+    double angle = 0.0;
+    bool meets = true;  // the stripe meets with this end ('E' or 'B'), not 'I'
+};
+
+// A crossing of two edge lines as each stripe takes it: the exact crossing
+// where it lies within reach along that stripe's line, else the point
+// `WithinReach` leaves on that line.  A side that meets the other inside
+// its wall ('I') has no corner at the joint and takes the other side's point.
+struct Crossing {
+    t_Point first;   // for the stripe of the first line
+    t_Point second;  // for the stripe of the second line
+};
+
+t_Point OnOwnLine(const t_Point& x, const EdgeLine& line, double reach) {
+    const double ux = std::cos(line.angle + kHalfPiF);
+    const double uy = std::sin(line.angle + kHalfPiF);
+    const double t = (x.x - line.corner.x) * ux + (x.y - line.corner.y) * uy;
+    if (std::fabs(t) <= reach) return x;
+    const double kept = WithinReach(t, reach);
+    return {line.corner.x + kept * ux, line.corner.y + kept * uy, 0.0};
+}
+
+Crossing Cross(const EdgeLine& a, const EdgeLine& b, double reach) {
+    // Parallel lines give the first line's corner; it lies beside the second
+    // line's corner, within reach, so both stripes take it.
+    t_Point x;
+    calcIntersection(a.corner, a.angle, b.corner, b.angle, x);
+    Crossing out{OnOwnLine(x, a, reach), OnOwnLine(x, b, reach)};
+    if (!a.meets && b.meets) out.first = out.second;
+    if (a.meets && !b.meets) out.second = out.first;
+    if (!a.meets && !b.meets) out = {x, x};
     return out;
+}
+
+// Keeps a side's shortest and farthest positions on either side of its
+// meeting point along the stripe (outward: the unit vector past the end).
+// Exact crossings are in that order; but the crossing of a shortest position
+// may already slide back to the corner while the meeting point is still
+// exact, and would then lie beyond it.
+void KeepOrder(t_Point& shortest, const t_Point& meeting, t_Point& farthest, double ox, double oy) {
+    const auto beyond = [&](const t_Point& q) {
+        return (q.x - meeting.x) * ox + (q.y - meeting.y) * oy;
+    };
+    constexpr double kSlack = 1e-6;  // metres: rounding of exactly ordered points
+    if (beyond(shortest) > kSlack) shortest = meeting;
+    if (beyond(farthest) < -kSlack) farthest = meeting;
 }
 
 // The corner angle in degrees, computed in single precision as the stored
@@ -103,37 +155,51 @@ TRelation::TRelation(c_Wall* primary, c_Wall* secondary, char primaryKind, char 
                                   primary != nullptr ? primary->GetNormalAngle(1.0) : 0.0,
                                   secondary != nullptr ? secondary->GetNormalAngle(0.0) : 0.0));
 
-    const t_Point i = Intersection(sp.inner, sp.angle, ss.inner, ss.angle);
-    const t_Point o = Intersection(sp.outer, sp.angle, ss.outer, ss.angle);
-    const t_Point l = Intersection(sp.outer, sp.angle, ss.inner, ss.angle);
-    const t_Point r = Intersection(sp.inner, sp.angle, ss.outer, ss.angle);
-    Inner_Int = ToIntPoint(i);
-    Outer_Int = ToIntPoint(o);
+    const bool pMeets = Prim_Connect_Kind == 'E';
+    const bool sMeets = Sec_Connect_Kind == 'B';
+    const EdgeLine pInner{sp.inner, sp.angle, pMeets}, pOuter{sp.outer, sp.angle, pMeets};
+    const EdgeLine sInner{ss.inner, ss.angle, sMeets}, sOuter{ss.outer, ss.angle, sMeets};
+    const Crossing i = Cross(pInner, sInner, kMeetingReach);
+    const Crossing o = Cross(pOuter, sOuter, kMeetingReach);
+    const Crossing l = Cross(pOuter, sInner, kRangeReach);
+    const Crossing r = Cross(pInner, sOuter, kRangeReach);
+    Inner_Int = ToIntPoint(i.first);
+    Outer_Int = ToIntPoint(o.first);
     StripeTrace(platform::CFormat(
-        "   Intersect: i(%5.2f, %5.2f), o(%5.2f, %5.2f), l(%5.2f, %5.2f), r(%5.2f, %5.2f)", i.x,
-        i.y, o.x, o.y, l.x, l.y, r.x, r.y));
+        "   Intersect: i(%5.2f, %5.2f), o(%5.2f, %5.2f), l(%5.2f, %5.2f), r(%5.2f, %5.2f)",
+        i.first.x, i.first.y, o.first.x, o.first.y, l.first.x, l.first.y, r.first.x, r.first.y));
 
-    // Across each stripe, outward, over its full width.
+    // Across each stripe, outward, over its full width.  Every snap point of
+    // a side lies on that side's inner edge line and takes the crossings as
+    // that side sees them.
     const t_Point dP{sp.width * std::cos(sp.angle), sp.width * std::sin(sp.angle), 0.0};
     const t_Point dS{ss.width * std::cos(ss.angle), ss.width * std::sin(ss.angle), 0.0};
     const float a = CornerAngle;
     t_Point pMin, pInt, pMax, sMin, sInt, sMax;
     if (a <= 90.0f) {
-        pMin = l - dP, pInt = i, pMax = r;
-        sMin = r - dS, sInt = i, sMax = l;
+        pMin = l.first - dP, pInt = i.first, pMax = r.first;
+        sMin = r.second - dS, sInt = i.second, sMax = l.second;
     } else if (a <= 180.0f) {
-        pMin = i, pInt = i, pMax = r;
-        sMin = i, sInt = i, sMax = l;
+        pMin = i.first, pInt = i.first, pMax = r.first;
+        sMin = i.second, sInt = i.second, sMax = l.second;
     } else if (a <= 270.0f) {
-        pMin = o - dP, pInt = o - dP, pMax = l - dP;
-        sMin = o - dS, sInt = o - dS, sMax = r - dS;
+        pMin = o.first - dP, pInt = o.first - dP, pMax = l.first - dP;
+        sMin = o.second - dS, sInt = o.second - dS, sMax = r.second - dS;
     } else {
         // Reflex corner: each end may shrink to where the other stripe's
         // inner edge, moved out by its width, crosses its own inner edge.
-        pMin = Intersection(i + dS, sp.angle + kHalfPiF, sp.inner, sp.angle);
-        pInt = o - dP, pMax = i;
-        sMin = Intersection(i + dP, ss.angle + kHalfPiF, ss.inner, ss.angle);
-        sInt = o - dS, sMax = i;
+        calcIntersection(i.first + dS, sp.angle + kHalfPiF, sp.inner, sp.angle, pMin);
+        pInt = o.first - dP, pMax = i.first;
+        calcIntersection(i.second + dP, ss.angle + kHalfPiF, ss.inner, ss.angle, sMin);
+        sInt = o.second - dS, sMax = i.second;
+    }
+    // The primary's end lies ahead along its wall, the secondary's behind; a
+    // side meeting inside its wall has no end there to order around.
+    if (pMeets) {
+        KeepOrder(pMin, pInt, pMax, std::cos(sp.angle + kHalfPiF), std::sin(sp.angle + kHalfPiF));
+    }
+    if (sMeets) {
+        KeepOrder(sMin, sInt, sMax, -std::cos(ss.angle + kHalfPiF), -std::sin(ss.angle + kHalfPiF));
     }
     PrimSnapMin = ToIntPoint(pMin), PrimSnapInt = ToIntPoint(pInt), PrimSnapMax = ToIntPoint(pMax);
     SecSnapMin = ToIntPoint(sMin), SecSnapInt = ToIntPoint(sInt), SecSnapMax = ToIntPoint(sMax);

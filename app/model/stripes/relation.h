@@ -3,7 +3,9 @@
 // either side may instead be 'I', the other stripe's end meeting a point
 // inside that wall's contour.  The relation holds the corner angle, the
 // intersections of the two stripes' edges and, for each meeting end, the
-// three snap points between which the planner may move that end.
+// three snap points between which the planner may move that end.  Edge
+// lines that cross far from the joint (nearly parallel ones) give way to
+// each stripe's own corner there, as a bevel.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +43,11 @@ public:
     char Prim_Connect_Kind = 'E';
     char Sec_Connect_Kind = 'B';
     char Rel_Kind = 'D';
-    t_IntPoint Inner_Int;  // intersection of the two inner edge lines, mm
-    t_IntPoint Outer_Int;  // intersection of the two outer edge lines, mm
+    // Where the two inner (outer) edge lines cross, as the primary stripe
+    // takes the crossing: a crossing far out along its line slides back to
+    // its corner at the joint.  Millimetres.
+    t_IntPoint Inner_Int;
+    t_IntPoint Outer_Int;
     float CornerAngle =
         0.0f;  // degrees in [0, 360): primary's end angle to secondary's start angle
     t_IntPoint PrimSnapMin, PrimSnapInt, PrimSnapMax;  // primary stripe's right end

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "stripe_test_model.h"
 
@@ -247,3 +249,156 @@ TEST_F(RelationEdit, ModifyPullsTheOtherEndBack) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- nearly straight joins
+
+// A join a turn off the straight (or off the arc's tangent), with the
+// shipped presettings' distances: stripes 270 mm from straight walls, 100 mm
+// from concave ones.  Wall 1 runs into the joint at the origin; a straight
+// wall 2 leaves it, or an arc 2 runs on into a straight wall 3, both
+// joints turned by the same angle.
+enum class Join { Straight, Convex, Concave };
+
+struct JoinCase {
+    const char* name;
+    Join kind;
+    int32_t secondDistance;  // wall distance of a straight wall 2, mm
+    double radius;           // of an arc
+};
+
+const JoinCase kJoins[] = {
+    {"straight, equal distances", Join::Straight, 270, 0.0},
+    {"straight, 100 beside 270", Join::Straight, 100, 0.0},
+    {"straight, 500 beside 270", Join::Straight, 500, 0.0},
+    {"convex arc r 5", Join::Convex, 270, 5.0},
+    {"concave arc r 2.5", Join::Concave, 270, 2.5},
+    {"concave arc r 10", Join::Concave, 270, 10.0},
+};
+
+// What one meeting end has: its joint, end point and snap points, and the
+// direction past the end along its stripe.
+struct MeetingEnd {
+    t_Point joint;
+    t_IntPoint end, min, in, max;
+    t_Point outward;
+};
+
+std::vector<MeetingEnd> MeetingEnds(const JoinCase& c, double turnDegrees) {
+    const double t = turnDegrees * kPi / 180.0;
+    TestModel m;
+    if (c.kind == Join::Straight) {
+        m.AddStraight(1, {-6, 0, 6}, {0, 0, 6});
+        m.AddStraight(2, {0, 0, 6}, {6 * std::cos(t), 6 * std::sin(t), 6});
+        m.Chain({1, 2}, false);
+        m.Settings(2).Wall_Distance = c.secondDistance;
+    } else {
+        // The arc's travel tangent at angle a: counter-clockwise on a
+        // convex wall, clockwise on a concave one.
+        const bool convex = c.kind == Join::Convex;
+        const double from = convex ? -kPi / 6 : 2 * kPi / 3, to = convex ? kPi / 6 : kPi / 3;
+        c_CircWall& arc = convex ? m.AddConvexCircle(2, {0, 0, 0}, c.radius, from, to, 6)
+                                 : m.AddConcaveCircle(2, {0, 0, 0}, c.radius, from, to, 6);
+        const auto tangent = [convex](double a) {
+            return convex ? std::atan2(std::cos(a), -std::sin(a))
+                          : std::atan2(-std::cos(a), std::sin(a));
+        };
+        const double in = tangent(from) - t, out = tangent(to) + t;
+        const t_Point p0 = arc.m_planStart, p1 = arc.m_planEnd;
+        m.AddStraight(1, {p0.x - 6 * std::cos(in), p0.y - 6 * std::sin(in), 6}, p0);
+        m.AddStraight(3, p1, {p1.x + 6 * std::cos(out), p1.y + 6 * std::sin(out), 6});
+        m.Chain({1, 2, 3}, false);
+        m.Settings(2).Circle_Distance = 100;
+    }
+    m.Rebuild();
+    std::vector<MeetingEnd> ends;
+    for (const auto& rel : m.relations) {
+        TStripe& p = m.Stripe(rel->Prim_Stripe_No);
+        TStripe& s = m.Stripe(rel->Sec_Stripe_No);
+        for (const auto& [stripe, side] :
+             {std::pair{&p, StripeSide::Right}, {&s, StripeSide::Left}}) {
+            const c_Wall& w = *stripe->Wall;
+            const bool right = side == StripeSide::Right;
+            const double along = stripe->EndAngle(side) + kPi / 2 + (right ? 0.0 : kPi);
+            ends.push_back({right ? w.m_planEnd : w.m_planStart,
+                            stripe->EndPoint(side),
+                            stripe->SnapMin(side),
+                            stripe->SnapInt(side),
+                            stripe->SnapMax(side),
+                            {std::cos(along), std::sin(along), 0.0}});
+        }
+    }
+    return ends;
+}
+
+double FromJoint(const t_IntPoint& p, const t_Point& joint) {
+    return p.Metres().PlanDistance(joint);
+}
+
+// How far q lies past the meeting point of e along its stripe, metres.
+double PastMeeting(const MeetingEnd& e, const t_IntPoint& q) {
+    const t_Point d = q.Metres() - e.in.Metres();
+    return d.x * e.outward.x + d.y * e.outward.y;
+}
+
+// However nearly straight a join is, the ends and the intersection snap
+// points stay within 3 m of their joint, the shortest and farthest
+// positions within 10 m: crossings of nearly parallel edge lines, which lie
+// hundreds of metres away, give way to the stripes' own corners.  The
+// shortest position never lies past the meeting point, the farthest never
+// short of it.
+TEST(Relation, NearlyStraightJoinsKeepEndsAndSnapPointsNearTheJoint) {
+    const double turns[] = {0, 0.06, -0.06, 0.1, -0.1, 0.5, -0.5, 1, -1, 2, -2, 5, -5, 10, -10};
+    for (const JoinCase& c : kJoins) {
+        for (const double turn : turns) {
+            SCOPED_TRACE(testing::Message() << c.name << ", turn " << turn);
+            const std::vector<MeetingEnd> ends = MeetingEnds(c, turn);
+            ASSERT_EQ(ends.size(), c.kind == Join::Straight ? 2u : 4u);
+            for (const MeetingEnd& e : ends) {
+                EXPECT_LE(FromJoint(e.end, e.joint), 3.0) << e.end.x << ", " << e.end.y;
+                EXPECT_LE(FromJoint(e.in, e.joint), 3.0) << e.in.x << ", " << e.in.y;
+                EXPECT_LE(FromJoint(e.min, e.joint), 10.0) << e.min.x << ", " << e.min.y;
+                EXPECT_LE(FromJoint(e.max, e.joint), 10.0) << e.max.x << ", " << e.max.y;
+                EXPECT_LE(PastMeeting(e, e.min), 0.001) << e.min.x << ", " << e.min.y;
+                EXPECT_GE(PastMeeting(e, e.max), -0.001) << e.max.x << ", " << e.max.y;
+            }
+        }
+    }
+    // Within reach the exact crossing stays: 100 mm beside 270 mm at 5
+    // degrees the inner edges cross 1.96 m back from the joint (worked out
+    // by hand), and both ends meet there.
+    const std::vector<MeetingEnd> near = MeetingEnds(kJoins[1], 5.0);
+    for (const MeetingEnd& e : near) {
+        EXPECT_NEAR(e.end.x, -1939, 1);
+        EXPECT_NEAR(e.end.y, -270, 1);
+    }
+}
+
+// As the turn grows from -10 to 10 degrees the points move without a jump
+// (the exactly straight join, where parallel lines give the first line's
+// corner, left aside): where a crossing runs out of reach it slides back
+// to the corner rather than snapping there.
+TEST(Relation, NearlyStraightJoinsMoveTheirPointsContinuously) {
+    constexpr double kStep = 0.02;    // degrees
+    constexpr double kLargest = 0.1;  // metres one step may move a point
+    for (const JoinCase& c : kJoins) {
+        std::vector<MeetingEnd> before;
+        for (int k = -500; k <= 500; ++k) {
+            if (k == 0) {
+                before.clear();
+                continue;
+            }
+            const double turn = k * kStep;
+            std::vector<MeetingEnd> now = MeetingEnds(c, turn);
+            for (std::size_t n = 0; n < before.size() && n < now.size(); ++n) {
+                SCOPED_TRACE(testing::Message() << c.name << ", turn " << turn << ", end " << n);
+                const MeetingEnd& a = before[n];
+                const MeetingEnd& b = now[n];
+                for (const auto& [p, q] : {std::pair{a.min, b.min}, {a.in, b.in}, {a.max, b.max}}) {
+                    ASSERT_LE(PointDistance(p, q) / 1000.0, kLargest)
+                        << p.x << ", " << p.y << " to " << q.x << ", " << q.y;
+                }
+            }
+            before = std::move(now);
+        }
+    }
+}
