@@ -1,11 +1,13 @@
 #include "tests/tools/testhost/x_keys.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace testhost {
 
@@ -49,7 +51,7 @@ std::string XUser::Title(unsigned window) {
             connection_,
             xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr));
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     };
     for (const xcb_atom_t property : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
         if (property == XCB_ATOM_NONE) continue;
@@ -159,6 +161,49 @@ bool XUser::PressKey(unsigned window, unsigned keysym) {
     }
     xcb_flush(connection_);
     return true;
+}
+
+void XUser::Sync() {
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool XUser::FakeInput(uint8_t type, uint8_t detail, int x, int y) {
+    const xcb_void_cookie_t cookie =
+        xcb_test_fake_input_checked(connection_, type, detail, XCB_CURRENT_TIME, root_,
+                                    static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+    std::unique_ptr<xcb_generic_error_t, FreeReply<xcb_generic_error_t>> error(
+        xcb_request_check(connection_, cookie));
+    return error == nullptr;
+}
+
+bool XUser::PressKeys(unsigned window, std::initializer_list<unsigned> keysyms) {
+    if (!Connected() || !IsMapped(window)) return false;
+    std::vector<uint8_t> codes;
+    for (const unsigned keysym : keysyms) {
+        const unsigned code = KeycodeOf(keysym);
+        if (code == 0) return false;
+        codes.push_back(static_cast<uint8_t>(code));
+    }
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+    bool sent = true;
+    for (const uint8_t code : codes) sent = FakeInput(XCB_KEY_PRESS, code) && sent;
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        sent = FakeInput(XCB_KEY_RELEASE, *it) && sent;
+    Sync();
+    return sent;
+}
+
+bool XUser::Click(platform::Point screen, int button) {
+    if (!Connected()) return false;
+    const auto detail = static_cast<uint8_t>(button);
+    bool sent = FakeInput(XCB_MOTION_NOTIFY, 0, screen.x, screen.y);
+    Sync();
+    sent = FakeInput(XCB_BUTTON_PRESS, detail) && sent;
+    sent = FakeInput(XCB_BUTTON_RELEASE, detail) && sent;
+    Sync();
+    return sent;
 }
 
 platform::Image XUser::GrabScreen() {
