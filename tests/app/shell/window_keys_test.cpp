@@ -178,8 +178,8 @@ TEST_F(PlannersWindows, EveryMenuOpensByItsAltLetterWhateverEditorIsActive) {
 }
 
 // A right click on the grid button of the main tool bar opens the grid
-// settings of the active plan or facade editor at the pointer, as does the
-// one on the facade editor's own tool bar; the grid stays as it was.
+// settings of the active plan or facade editor at the pointer; the grid
+// stays as it was.  (The editors' own tool bars have no grid button.)
 TEST_F(PlannersWindows, TheRightButtonOnTheGridButtonOpensTheGridSettings) {
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
     ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_WINDOW_TILE_VERT));
@@ -194,7 +194,6 @@ TEST_F(PlannersWindows, TheRightButtonOnTheGridButtonOpensTheGridSettings) {
     const Case cases[] = {
         {plan->GetParentFrame(), &g_MainFrame->m_wndToggleBar, "grid-settings-main-bar-plan.png"},
         {side->m_frame, &g_MainFrame->m_wndToggleBar, "grid-settings-main-bar-facade.png"},
-        {side->m_frame, &side->m_frame->m_wndToolBar, "grid-settings-facade-bar.png"},
     };
     const int gridShown = g_GLSettings.m_grid.modeShowGrid;
     for (const Case& c : cases) {
@@ -220,7 +219,8 @@ TEST_F(PlannersWindows, TheRightButtonOnTheGridButtonOpensTheGridSettings) {
     }
 }
 
-// Keyboard wall entry in a new project (F4, then dx and dy with Return):
+// Keyboard wall entry in a new project (F4, the start point, then dx and
+// dy with Return):
 // after Ctrl+Z took the second wall away, the start point and the next
 // wall continue from the end of the first; after undoing every wall the
 // bar shows the origin.  Every coordinate field shows the user's decimal
@@ -253,6 +253,8 @@ TEST_F(PlannersWindows, KeyboardWallEntryAfterAnUndoGoesOnFromTheLastWall) {
     ASSERT_NO_FATAL_FAILURE(Activate(*frame));
     Keys({testhost::kKeyF4});
     ASSERT_TRUE(drv::WaitUntil([&] { return form->m_mode == c_CoordForm::kNewWall; }));
+    // The start point (the focus is on its x), then two walls.
+    wall(0, 0);
     wall(10, 0);
     wall(0, 8);
     ASSERT_TRUE(drv::WaitUntil([&] { return doc->GetWall(2) != nullptr; }));
