@@ -144,12 +144,21 @@ TEST_F(PlannersWindows, TiledEditorsKeepTheirTilesWhenClickedInto) {
             EXPECT_EQ(Places(editors), tiles) << what << " after a click into "
                                               << editor->GetWindowText();
         }
-        if (sideBySide)
-            KeepScreenshot(user_.GrabScreen(), "tiled-editors-after-a-click-into-each.png");
+        KeepScreenshot(user_.GrabScreen(), sideBySide ? "tiled-side-by-side-after-clicks.png"
+                                                      : "tiled-one-above-the-other-after-clicks.png");
         ASSERT_TRUE(drv::ChooseMenuItem(sideBySide ? platform::ID_WINDOW_TILE_VERT
                                                    : platform::ID_WINDOW_TILE_HORZ));
         EXPECT_EQ(Places(editors), tiles) << what << " tiled again";
     }
+    // A new project's plan editor opens inside the area.
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_NEW));
+    drv::ProcessEvents(300);
+    ASSERT_EQ(frame.GetChildren().size(), 4u);
+    const Rect added = drv::ReadWidget(*frame.GetChildren().back()).geometry;
+    EXPECT_GE(added.left, 0);
+    EXPECT_GE(added.top, 0);
+    EXPECT_LE(added.right, area.Width());
+    EXPECT_LE(added.bottom, area.Height());
 }
 
 // Alt and a menu's letter open that menu with the plan, the 3-D view or a
