@@ -70,8 +70,7 @@ bool OpenMenuByLetter(const QKeyEvent& key, QWidget* main) {
     if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
     auto* window = qobject_cast<QMainWindow*>(main);
     QMenuBar* bar = window != nullptr ? window->menuBar() : nullptr;
-    if (bar == nullptr || key.key() < Qt::Key_Space || key.key() > Qt::Key_ydiaeresis)
-        return false;
+    if (bar == nullptr || key.key() < Qt::Key_Space || key.key() > Qt::Key_ydiaeresis) return false;
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key.key())));
     for (QAction* action : bar->actions()) {
         if (action->menu() == nullptr || !action->isEnabled() || !action->isVisible()) continue;

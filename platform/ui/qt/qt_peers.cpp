@@ -1059,9 +1059,8 @@ void QtToolBarPeer::Rebuild() {
                         return true;
                     }
                     auto* widget = qobject_cast<QWidget*>(object);
-                    const bool onButton =
-                        pressed_ && widget != nullptr &&
-                        widget->rect().contains(mouse->position().toPoint());
+                    const bool onButton = pressed_ && widget != nullptr &&
+                                          widget->rect().contains(mouse->position().toPoint());
                     pressed_ = false;
                     if (!onButton) return true;
                     const QPoint g = mouse->globalPosition().toPoint();

@@ -53,9 +53,7 @@ protected:
         platform::GetDataExchangeTexts().decimalSeparator = savedSeparator_;
     }
 
-    unsigned MainWindow() const {
-        return static_cast<unsigned>(drv::NativeWindowId(*g_MainFrame));
-    }
+    unsigned MainWindow() const { return static_cast<unsigned>(drv::NativeWindowId(*g_MainFrame)); }
     // A left click into the middle of a window, as the mouse gives it.
     void ClickInto(const platform::Window& window) {
         const Rect client = window.GetClientRect();
@@ -141,11 +139,12 @@ TEST_F(PlannersWindows, TiledEditorsKeepTheirTilesWhenClickedInto) {
         ExpectTiles(tiles, area, what);
         for (platform::Frame* editor : editors) {
             ASSERT_NO_FATAL_FAILURE(Activate(*editor));
-            EXPECT_EQ(Places(editors), tiles) << what << " after a click into "
-                                              << editor->GetWindowText();
+            EXPECT_EQ(Places(editors), tiles)
+                << what << " after a click into " << editor->GetWindowText();
         }
-        KeepScreenshot(user_.GrabScreen(), sideBySide ? "tiled-side-by-side-after-clicks.png"
-                                                      : "tiled-one-above-the-other-after-clicks.png");
+        KeepScreenshot(user_.GrabScreen(), sideBySide
+                                               ? "tiled-side-by-side-after-clicks.png"
+                                               : "tiled-one-above-the-other-after-clicks.png");
         ASSERT_TRUE(drv::ChooseMenuItem(sideBySide ? platform::ID_WINDOW_TILE_VERT
                                                    : platform::ID_WINDOW_TILE_HORZ));
         EXPECT_EQ(Places(editors), tiles) << what << " tiled again";
@@ -171,8 +170,11 @@ TEST_F(PlannersWindows, EveryMenuOpensByItsAltLetterWhateverEditorIsActive) {
         unsigned letter;
         const char* title;
     };
-    const Menu menus[] = {{'d', "&Datei"}, {'b', "&Bearbeiten"}, {'a', "&Ansicht"},
-                          {'p', "&Projekt"}, {'f', "&Fenster"}};
+    const Menu menus[] = {{'d', "&Datei"},
+                          {'b', "&Bearbeiten"},
+                          {'a', "&Ansicht"},
+                          {'p', "&Projekt"},
+                          {'f', "&Fenster"}};
     for (platform::Frame* editor : editors) {
         ASSERT_NO_FATAL_FAILURE(Activate(*editor));
         for (const Menu& menu : menus) {
@@ -219,8 +221,8 @@ TEST_F(PlannersWindows, TheRightButtonOnTheGridButtonOpensTheGridSettings) {
                 drv::CloseActiveModal();
             },
             10000);
-        ASSERT_TRUE(user_.Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2},
-                                3));
+        ASSERT_TRUE(
+            user_.Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, 3));
         EXPECT_TRUE(drv::WaitUntil([&] { return !title.empty(); }, 10000)) << c.shot;
         EXPECT_EQ(title, "Raster Einstellungen") << c.shot;
         if (!screen.IsEmpty()) KeepScreenshot(screen, c.shot);
@@ -291,9 +293,9 @@ TEST_F(PlannersWindows, KeyboardWallEntryAfterAnUndoGoesOnFromTheLastWall) {
     // once Return took it.
     enter("12.5");
     EXPECT_EQ(field(c_CoordForm::kEndX), number(12.5));
-    for (const int id : {c_CoordForm::kStartH, c_CoordForm::kStartH0, c_CoordForm::kStartX,
-                         c_CoordForm::kStartY, c_CoordForm::kEndH, c_CoordForm::kEndH0,
-                         c_CoordForm::kEndX, c_CoordForm::kEndY})
+    for (const int id :
+         {c_CoordForm::kStartH, c_CoordForm::kStartH0, c_CoordForm::kStartX, c_CoordForm::kStartY,
+          c_CoordForm::kEndH, c_CoordForm::kEndH0, c_CoordForm::kEndX, c_CoordForm::kEndY})
         EXPECT_EQ(field(id).find('.'), std::string::npos) << id << " " << field(id);
 
     // Every wall undone: the bar shows the origin, not the last wall's end.

@@ -245,8 +245,8 @@ TEST_F(WindowArrangement, SideBySidePutsThePlanAndAFacadeEditorSideBySide) {
     EXPECT_LT(first.left, second.left);
     EXPECT_LT(first.right, second.right);
     EXPECT_LE(first.right, second.left);
-    const bool fit = children[0]->GetMinTrackSize().x + children[1]->GetMinTrackSize().x <=
-                     area.Width();
+    const bool fit =
+        children[0]->GetMinTrackSize().x + children[1]->GetMinTrackSize().x <= area.Width();
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Rect r = drv::ReadWidget(*children[i]).geometry;
         EXPECT_EQ(r.top, 0) << i;
