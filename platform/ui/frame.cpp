@@ -1,6 +1,7 @@
 #include "platform/ui/frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,99 @@ Rect DefaultChildRect(const MainFrame& main) {
     const int w = std::max(area.Width() * 3 / 4, 100);
     const int h = std::max(area.Height() * 3 / 4, 100);
     return Rect{step, step, step + w, step + h};
+}
+
+// The plain grid of an area of `width` x `height`, as tiling arranges
+// frames that do not fit at their minima: side by side (vertical) about the
+// square root of n columns of frames one above the other, the last column
+// taking the frames left over; one above the other the same with rows.
+std::vector<Rect> PlainGrid(int width, int height, int n, bool vertical) {
+    int perLane = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(n))));
+    while (perLane * perLane > n) --perLane;
+    const int lanes = n / perLane;
+    const int along = vertical ? width : height;
+    const int cross = vertical ? height : width;
+    std::vector<Rect> tiles;
+    int placed = 0;
+    for (int lane = 0; lane < lanes; ++lane) {
+        const int here = lane == lanes - 1 ? n - placed : perLane;
+        const int a0 = along * lane / lanes;
+        const int a1 = along * (lane + 1) / lanes;
+        for (int k = 0; k < here; ++k) {
+            const int c0 = cross * k / here;
+            const int c1 = cross * (k + 1) / here;
+            tiles.push_back(vertical ? Rect{a0, c0, a1, c1} : Rect{c0, a0, c1, a1});
+        }
+        placed += here;
+    }
+    return tiles;
+}
+
+// The tiles of frames with the given minimum sizes in an area of `width` x
+// `height` (MainFrame::MDITile).
+std::vector<Rect> TileRects(int width, int height, const std::vector<Point>& minima,
+                            bool vertical) {
+    const int n = static_cast<int>(minima.size());
+    Point need{0, 0};
+    int needAlong = 0;  // the minimum lengths of all frames along the chosen direction
+    for (const Point& m : minima) {
+        need.x = std::max(need.x, m.x);
+        need.y = std::max(need.y, m.y);
+        needAlong += vertical ? m.x : m.y;
+    }
+    // Side by side: as many columns as fit, the rest in rows below (one
+    // above the other: rows and columns swapped).  The grid with the most
+    // lanes along the chosen direction that still fits wins; two frames or
+    // more keep at least two lanes, so side by side never turns into one
+    // above the other.
+    const int fewestLanes = n >= 2 ? 2 : 1;
+    for (int lanes = n; lanes >= fewestLanes; --lanes) {
+        const int others = (n + lanes - 1) / lanes;
+        const int across = vertical ? lanes : others;
+        const int down = vertical ? others : lanes;
+        if (width / across >= need.x && height / down >= need.y) {
+            // Frames fill the grid row by row (column by column one above
+            // the other); the last row (column) shares its width among
+            // fewer frames.
+            std::vector<Rect> tiles;
+            for (int i = 0; i < n; ++i) {
+                const int lane = vertical ? i / across : i / down;
+                const int at = vertical ? i % across : i % down;
+                const int inLane = vertical ? std::min(across, n - lane * across)
+                                            : std::min(down, n - lane * down);
+                if (vertical) {
+                    tiles.push_back({width * at / inLane, height * lane / down,
+                                     width * (at + 1) / inLane, height * (lane + 1) / down});
+                } else {
+                    tiles.push_back({width * lane / across, height * at / inLane,
+                                     width * (lane + 1) / across, height * (at + 1) / inLane});
+                }
+            }
+            return tiles;
+        }
+        if (lanes == n && n >= 2 && needAlong <= (vertical ? width : height) &&
+            (vertical ? need.y <= height : need.x <= width)) {
+            // Equal shares would cut a frame below its minimum, its own
+            // minimum each does not: one lane, every frame its minimum and an
+            // equal part of the rest.
+            const int length = vertical ? width : height;
+            const int extra = length - needAlong;
+            std::vector<Rect> tiles;
+            int at = 0;
+            for (int i = 0; i < n; ++i) {
+                const int own = vertical ? minima[i].x : minima[i].y;
+                const int next = at + own + (extra * (i + 1) / n - extra * i / n);
+                const int end = i == n - 1 ? length : next;
+                tiles.push_back(vertical ? Rect{at, 0, end, height} : Rect{0, at, width, end});
+                at = end;
+            }
+            return tiles;
+        }
+    }
+    // The frames do not fit at their minima in any arrangement of the
+    // chosen direction: they take the plain grid and hold their tiles below
+    // their minima rather than overlap.
+    return PlainGrid(width, height, n, vertical);
 }
 
 // The route of a command that starts at a frame.
@@ -566,97 +660,22 @@ void MainFrame::MDITile(bool vertical) {
         if (c->IsCreated() && c->IsShown() && !c->IsIconic()) frames.push_back(c.get());
     }
     if (frames.empty()) return;
+    std::vector<Point> minima;
+    for (Frame* f : frames) minima.push_back(f->GetMinTrackSize());
     const Rect area = GetMdiClientRect();
-    const int width = area.Width();
-    const int height = area.Height();
-    const int n = static_cast<int>(frames.size());
-    Point need{0, 0};
-    int needAlong = 0;  // the minimum lengths of all frames along the chosen direction
-    for (Frame* f : frames) {
-        const Point m = f->GetMinTrackSize();
-        need.x = std::max(need.x, m.x);
-        need.y = std::max(need.y, m.y);
-        needAlong += vertical ? m.x : m.y;
-    }
-    // Side by side: as many columns as fit, the rest in rows below (one
-    // above the other: rows and columns swapped).  The grid with the most
-    // lanes along the chosen direction that still fits wins; two frames or
-    // more keep at least two lanes, so side by side never turns into one
-    // above the other.
-    int across = 1;
-    int down = n;
-    bool fits = false;
-    const int fewestLanes = n >= 2 ? 2 : 1;
-    for (int lanes = n; lanes >= fewestLanes && !fits; --lanes) {
-        const int others = (n + lanes - 1) / lanes;
-        const int cols = vertical ? lanes : others;
-        const int rows = vertical ? others : lanes;
-        if (width / cols >= need.x && height / rows >= need.y) {
-            across = cols;
-            down = rows;
-            fits = true;
-        }
-        if (!fits && lanes == n && n >= 2 && needAlong <= (vertical ? width : height) &&
-            (vertical ? need.y <= height : need.x <= width)) {
-            // Equal shares would cut a frame below its minimum, its own
-            // minimum each does not: one lane, every frame its minimum and an
-            // equal part of the rest.
-            const int length = vertical ? width : height;
-            const int extra = length - needAlong;
-            int at = 0;
-            for (int i = 0; i < n; ++i) {
-                const Point m = frames[i]->GetMinTrackSize();
-                const int own = vertical ? m.x : m.y;
-                const int next = at + own + (extra * (i + 1) / n - extra * i / n);
-                const int end = i == n - 1 ? length : next;
-                frames[i]->MoveWindow(vertical ? Rect{at, 0, end, height}
-                                               : Rect{0, at, width, end});
-                at = end;
-            }
-            return;
-        }
-    }
-    if (!fits) {
-        // Not even two lanes fit: each frame keeps its minimum size, stepped
-        // along the chosen direction over the area (overlapping), so every
-        // title stays in reach and the order stays side by side (one above
-        // the other).
-        const int w = vertical ? need.x : std::max(need.x, width);
-        const int h = vertical ? std::max(need.y, height) : need.y;
-        const int spanX = vertical ? std::max(0, width - w) : 0;
-        const int spanY = vertical ? 0 : std::max(0, height - h);
-        for (int i = 0; i < n; ++i) {
-            const int x = n > 1 ? spanX * i / (n - 1) : 0;
-            const int y = n > 1 ? spanY * i / (n - 1) : 0;
-            frames[i]->MoveWindow(Rect{x, y, x + w, y + h});
-        }
-        return;
-    }
-    // Frames fill the grid row by row (column by column one above the
-    // other); the last row (column) shares its width among fewer frames.
-    for (int i = 0; i < n; ++i) {
-        const int lane = vertical ? i / across : i / down;
-        const int at = vertical ? i % across : i % down;
-        const int inLane = vertical ? std::min(across, n - lane * across)
-                                    : std::min(down, n - lane * down);
-        Rect r;
-        if (vertical) {
-            r.top = height * lane / down;
-            r.bottom = height * (lane + 1) / down;
-            r.left = width * at / inLane;
-            r.right = width * (at + 1) / inLane;
-        } else {
-            r.left = width * lane / across;
-            r.right = width * (lane + 1) / across;
-            r.top = height * at / inLane;
-            r.bottom = height * (at + 1) / inLane;
-        }
-        frames[i]->MoveWindow(r);
+    const std::vector<Rect> tiles = TileRects(area.Width(), area.Height(), minima, vertical);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // A frame maximised on its own (not through this frame) comes back
+        // to its normal state too.
+        if (frames[i]->IsZoomed()) frames[i]->SetShowState(ShowState::Normal);
+        frames[i]->MoveWindow(tiles[i]);
+        frames[i]->tile_ = tiles[i];
     }
 }
 
 void MainFrame::MDICascade() {
     if (maximized_) MDIRestore(maximized_);
+    for (const auto& c : children_) c->tile_.reset();
     const Rect area = GetMdiClientRect();
     const int w = std::max(area.Width() * 3 / 4, 100);
     const int h = std::max(area.Height() * 3 / 4, 100);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     // Sets the title from the document (FWS_ADDTOTITLE).  A child frame
     // shows "title" or "title:n" when the document has several frames.
     virtual void OnUpdateFrameTitle(bool addToTitle);
+    // Whether the frame stands where the last tiling put it: a tiled frame
+    // keeps its tile, also one smaller than its minimum tracking size, until
+    // it is moved or sized (or the frames are cascaded).
+    bool HoldsTile() const { return tile_ && *tile_ == GetWindowRect(); }
     // The number shown after the title when a document has several frames;
     // 0 when it has one.
     int GetWindowNumber() const { return windowNumber_; }
@@ -163,6 +168,8 @@ private:
     std::vector<Accelerator> accelerators_;
     int windowNumber_ = 0;
     int nextDockRow_ = 1;
+    // The tile the main frame gave the frame last (MDITile).
+    std::optional<Rect> tile_;
 };
 
 // The top-level window with its child frames.
@@ -182,12 +189,14 @@ public:
     void MDIRestore(Frame* child);
     // Arranges the child frames that are not minimised: side by side in
     // columns (vertical), one above the other (horizontal), or cascaded.
-    // Tiling never makes a frame smaller than its minimum tracking size:
+    // The tiles cover the area without overlapping.  Where the frames' minimum
+    // tracking sizes allow it no tile is smaller than its frame's minimum:
     // when n columns (rows) do not fit, the frames go into a grid of fewer
-    // columns (rows); when not even one does, they keep their minimum and
-    // are stepped within the area.  Maximised children are restored first.
-    // Commands ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ and
-    // ID_WINDOW_CASCADE.
+    // columns (rows), or share one row (column) by their minima.  When no
+    // such arrangement fits, the tiles are the plain grid of the area and
+    // the frames hold them below their minimum (see Frame::HoldsTile).
+    // Maximised children are restored first.  Commands ID_WINDOW_TILE_VERT,
+    // ID_WINDOW_TILE_HORZ and ID_WINDOW_CASCADE.
     void MDITile(bool vertical);
     void MDICascade();
     bool IsChildMaximized(const Frame& child) const { return maximized_ == &child; }

@@ -475,7 +475,10 @@ void c_SideView::DrawRulers() {
             glPopMatrix();
         };
         for (const double x : xs) label(x, x - ox, top, true);
-        for (const double y : ys) label(y, left + 0.2 * h, y - oy, false);
+        // A left label hangs below its line; one that would reach into the
+        // top edge's labels (a low view) is left out, as in the plan.
+        for (const double y : ys)
+            if (y - oy <= top - h) label(y, left + 0.2 * h, y - oy, false);
     }
     glPopMatrix();
     glEnable(GL_LIGHTING);

@@ -308,6 +308,9 @@ private:
     void MiddlePress(unsigned flags, platform::Point p);
     void TrackNewWall(unsigned flags, platform::Point p);
     void ChainFromKeyboard(int previousWall);
+    // Keyboard entry after an undo or redo: the next wall continues from
+    // the walls the document now has.
+    void ChainAfterUndo();
     // The stripe end actions of a right or middle press: true when a stripe
     // was hit (handled or not).
     bool StripeEndPress(platform::Point p, bool middle);

@@ -446,6 +446,26 @@ void c_TopView::ChainFromKeyboard(int previousWall) {
     Notify(hint::kEndMoved);
 }
 
+void c_TopView::ChainAfterUndo() {
+    CVELMDoc* doc = GetDoc();
+    // The wall created last when the undo left it, else the wall with the
+    // highest number; the record of the wall being entered may name one
+    // the undo took away.
+    int from = doc->GetWall(doc->m_nEditorWall) != nullptr ? doc->m_nEditorWall : 0;
+    for (int n = doc->m_Walls.GetSize() - 1; from == 0 && n >= 1; --n)
+        if (doc->GetWall(n) != nullptr) from = n;
+    doc->m_nEditorWall = from >= 1 ? from : -1;
+    m_mode = kModeWallFirstPoint;
+    ChainFromKeyboard(from);
+    if (from >= 1) return;
+    // A plan without walls: the next wall starts at the origin, and the
+    // end edge shown is the start edge, not the end of a wall now gone.
+    auto& p = doc->m_NewWallPoints;
+    p[2] = p[0];
+    p[3] = p[1];
+    Notify(hint::kEndMoved);
+}
+
 void c_TopView::StartNewWall(unsigned flags, const Point* point) {
     CVELMDoc* doc = GetDoc();
     if (doc == nullptr) return;
@@ -570,6 +590,9 @@ void c_TopView::OnUpdate(platform::View* /*sender*/, long hintNumber, void* /*hi
                 m_currentWall = doc->GetCurrentStripe();
                 m_pickedStripe = 0;
                 m_snapTarget.reset();
+                if ((m_mode == kModeWallFirstPoint || m_mode == kModeWallRubberBand) &&
+                    doc->m_bNewWallKeyboard)
+                    ChainAfterUndo();
                 break;
             default:
                 break;

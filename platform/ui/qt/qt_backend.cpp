@@ -9,7 +9,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QScreen>
 #include <QThread>
@@ -59,6 +62,25 @@ unsigned AcceleratorModifiers(Qt::KeyboardModifiers m) {
     return mods;
 }
 
+// Alt and a letter that reached a widget of the main window as a key (no
+// shortcut took them: a widget claimed the key first) open the menu bar's
+// menu of that letter, as the menu bar's own shortcut does: every menu
+// opens by its letter whatever view has the focus.
+bool OpenMenuByLetter(const QKeyEvent& key, QWidget* main) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
+    auto* window = qobject_cast<QMainWindow*>(main);
+    QMenuBar* bar = window != nullptr ? window->menuBar() : nullptr;
+    if (bar == nullptr || key.key() < Qt::Key_Space || key.key() > Qt::Key_ydiaeresis) return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key.key())));
+    for (QAction* action : bar->actions()) {
+        if (action->menu() == nullptr || !action->isEnabled() || !action->isVisible()) continue;
+        if (QKeySequence::mnemonic(action->text()) != wanted) continue;
+        bar->setActiveAction(action);
+        return true;
+    }
+    return false;
+}
+
 // Watches every event of the application: keys the program asks for,
 // accelerators of the main frame (before the focused widget sees the key,
 // as the old message loop translated them), and input that starts the
@@ -90,7 +112,7 @@ public:
         Guarded("accelerator", [&] {
             used = main->TranslateAccelerator(vk, AcceleratorModifiers(key->modifiers()));
         });
-        return used;
+        return used || OpenMenuByLetter(*key, mainWidget);
     }
 
 private:

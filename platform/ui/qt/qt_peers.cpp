@@ -571,7 +571,7 @@ void QtMainFramePeer::Sync() {
             mdi_->setActiveSubWindow(peer->SubWindow());
         reporting_ = false;
         if (maximized && !peer->SubWindow()->isMaximized()) peer->SubWindow()->showMaximized();
-        if (!maximized && peer->SubWindow()->isMaximized()) peer->SubWindow()->showNormal();
+        if (!maximized && peer->SubWindow()->isMaximized()) peer->LeaveMaximized();
     }
 }
 
@@ -840,8 +840,29 @@ void QtChildFramePeer::Sync() {
     ArrangeBars();
     const QString title = ToQ(window_.GetWindowText());
     if (sub->windowTitle() != title) sub->setWindowTitle(title);
+    // A frame the program restored (tiling, cascading) leaves the maximised
+    // state also when it is not the active one.
+    if (sub->isMaximized() && window_.GetShowState() == Window::ShowState::Normal) {
+        const MainFrame* main = frame_.GetMainFrame();
+        if (main == nullptr || !main->IsChildMaximized(frame_)) LeaveMaximized();
+    }
     const Point content = MinimumSize();
-    ApplyMinTrackSize(*sub, window_, QSize(content.x, content.y));
+    // A frame that holds its tile keeps it also where the tile is smaller
+    // than the frame needs: its bars are cut off at the tile's edge rather
+    // than the frame growing over its neighbours.
+    const bool tiled = window_.IsCreated() && frame_.HoldsTile();
+    if (inner_ != nullptr && tiled != holdsTile_) {
+        // Tiled, the bars' host may be smaller than its layout asks for;
+        // else its layout sets its minimum again.
+        inner_->setMinimumSize(tiled ? QSize(1, 1) : QSize(0, 0));
+        if (!tiled && inner_->layout() != nullptr) {
+            inner_->layout()->invalidate();
+            inner_->layout()->activate();
+        }
+    }
+    holdsTile_ = tiled;
+    ApplyMinTrackSize(*sub, window_, QSize(content.x, content.y),
+                      tiled ? ToQ(asked).size() : QSize());
     QtPeer::Sync();
     // Qt keeps a window at least as large as its minimum.  Where that made
     // the frame larger than the program placed it (its bars measured before
@@ -854,10 +875,33 @@ void QtChildFramePeer::Sync() {
     if (asked_ && (sub->isMaximized() || sub->isMinimized())) asked_.reset();
     if (asked_ && window_.IsCreated()) {
         const QRect want = ToQ(*asked_);
-        const QRect back(want.topLeft(), want.size().expandedTo(sub->minimumSize()));
+        QRect back(want.topLeft(), want.size().expandedTo(sub->minimumSize()));
+        // The frame lies in the area: one that would reach past its right or
+        // bottom edge (widened to its minimum, or placed there) moves left
+        // or up as far as the area allows.
+        if (const MainFrame* main = frame_.GetMainFrame()) {
+            const Rect area = main->GetMdiClientRect();
+            back.moveLeft(std::max(0, std::min(back.left(), area.Width() - back.width())));
+            back.moveTop(std::max(0, std::min(back.top(), area.Height() - back.height())));
+        }
         if (sub->geometry() != back) sub->setGeometry(back);
     }
     sub->syncing = false;
+}
+
+void QtChildFramePeer::LeaveMaximized() {
+    QMdiSubWindow* sub = SubWindow();
+    if (sub == nullptr || !sub->isMaximized()) return;
+    // A place the program gave the frame meanwhile (a tile) is kept; else
+    // the frame is where Qt restores it.
+    const bool placed = window_.IsCreated() && window_.GetWindowRect() != told_;
+    reporting_ = true;
+    sub->showNormal();
+    reporting_ = false;
+    if (placed)
+        StateChanged();
+    else
+        ReportGeometry();
 }
 
 void QtChildFramePeer::OnQtResized() {
@@ -993,16 +1037,32 @@ void QtToolBarPeer::Rebuild() {
         QObject::connect(action, &QAction::triggered, Context(),
                          [this, i] { Guarded("tool bar", [&] { bar_.UserClickButton(i); }); });
         actions_.push_back(action);
-        // The right button on a button calls the bar's button callback.
+        // The right button on a button calls the bar's button callback: a
+        // press and a release on the same button.  The button keeps both
+        // events (the toolkit would open the window's tool-bar menu on the
+        // press and the release would never reach the button).
         if (QWidget* button = tb->widgetForAction(action)) {
             class RightClick final : public QObject {
             public:
                 RightClick(QtToolBarPeer& peer, int index, QObject* parent)
                     : QObject(parent), peer_(peer), index_(index) {}
-                bool eventFilter(QObject*, QEvent* event) override {
-                    if (event->type() != QEvent::MouseButtonRelease) return false;
+                bool eventFilter(QObject* object, QEvent* event) override {
+                    const QEvent::Type type = event->type();
+                    if (type == QEvent::ContextMenu) return true;
+                    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+                        type != QEvent::MouseButtonRelease)
+                        return false;
                     auto* mouse = static_cast<QMouseEvent*>(event);
                     if (mouse->button() != Qt::RightButton) return false;
+                    if (type != QEvent::MouseButtonRelease) {
+                        pressed_ = true;
+                        return true;
+                    }
+                    auto* widget = qobject_cast<QWidget*>(object);
+                    const bool onButton = pressed_ && widget != nullptr &&
+                                          widget->rect().contains(mouse->position().toPoint());
+                    pressed_ = false;
+                    if (!onButton) return true;
                     const QPoint g = mouse->globalPosition().toPoint();
                     Guarded("tool bar", [&] {
                         peer_.bar_.UserRightClickButton(index_, {g.x(), g.y()});
@@ -1013,7 +1073,9 @@ void QtToolBarPeer::Rebuild() {
             private:
                 QtToolBarPeer& peer_;
                 int index_;
+                bool pressed_ = false;
             };
+            button->setContextMenuPolicy(Qt::PreventContextMenu);
             button->installEventFilter(new RightClick(*this, i, Context()));
         }
     }

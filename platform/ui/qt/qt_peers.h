@@ -181,6 +181,9 @@ public:
     QMdiSubWindow* SubWindow() const;
     // What the sub-window's bars and forms need, with its frame.
     Point MinimumSize() const override;
+    // Shows a maximised frame normal again, at the place the program gave
+    // it meanwhile if it did.
+    void LeaveMaximized();
 
 protected:
     bool PushesGeometry() const override { return true; }
@@ -195,6 +198,8 @@ private:
     // allows again; empty once the user or the area changed the frame's
     // size, or the frame was maximised or minimised.
     std::optional<Rect> asked_;
+    // Whether the frame held its tile at the last synchronisation.
+    bool holdsTile_ = false;
     // The sub-window's border and title around its content.
     QSize Decoration() const;
     QPointer<QMainWindow> inner_;

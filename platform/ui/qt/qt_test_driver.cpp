@@ -505,6 +505,21 @@ bool ClickToolButton(const ToolBar& bar, unsigned id, bool right) {
     return false;
 }
 
+Rect ToolButtonOnScreen(const ToolBar& bar, unsigned id) {
+    Flush();
+    auto* peer = dynamic_cast<QtToolBarPeer*>(QtBackend::PeerOf(&bar));
+    if (peer == nullptr || peer->Bar() == nullptr) return {};
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        QAction* action = peer->ActionAt(i);
+        if (action == nullptr || action->data().toUInt() != id) continue;
+        QWidget* button = peer->Bar()->widgetForAction(action);
+        if (button == nullptr || !button->isVisible()) return {};
+        const QPoint at = button->mapToGlobal(QPoint(0, 0));
+        return {at.x(), at.y(), at.x() + button->width(), at.y() + button->height()};
+    }
+    return {};
+}
+
 unsigned ToolBarColour(const ToolBar& bar, SysColor role) {
     Flush();
     auto* peer = dynamic_cast<QtToolBarPeer*>(QtBackend::PeerOf(&bar));
@@ -592,6 +607,25 @@ void WhenModal(std::function<void()> action, int timeoutMs) {
     pending.since.start();
     qtdriver_detail::Modals().push_back(std::move(pending));
     qtdriver_detail::StartModalTimer();
+}
+
+unsigned long NativeWindowId(const Window& window) {
+    Flush();
+    QWidget* widget = QtBackend::WidgetOf(&window);
+    if (widget == nullptr || !widget->isVisible()) return 0;
+    return static_cast<unsigned long>(widget->window()->winId());
+}
+
+std::string OpenMenuBarMenu() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (popup == nullptr) return {};
+    // A submenu's parent is a menu; the menu bar's menus are the bar's.
+    for (QWidget* w = popup; w != nullptr; w = w->parentWidget()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (menu != nullptr && qobject_cast<QMenuBar*>(menu->parentWidget()) != nullptr)
+            return FromQ(menu->title());
+    }
+    return {};
 }
 
 std::string ActiveModalTitle() {

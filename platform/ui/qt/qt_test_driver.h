@@ -111,6 +111,9 @@ std::vector<ToolButtonState> ToolButtons(const ToolBar& bar);
 // Clicks the button of `id` (right: the right button); false when there is
 // no such button.
 bool ClickToolButton(const ToolBar& bar, unsigned id, bool right = false);
+// Where the button of `id` is on the screen, for a click the display
+// delivers (empty when there is no such button shown).
+Rect ToolButtonOnScreen(const ToolBar& bar, unsigned id);
 // The colour (0x00BBGGRR) a tool bar's widget paints a system colour role
 // in.
 unsigned ToolBarColour(const ToolBar& bar, SysColor role);
@@ -151,6 +154,12 @@ Image GrabGlFrame(const Window& view);
 // is, not as it would paint.
 Image ScreenOf(const Window& window);
 Image ScreenOfActiveModal();
+// The display's id of the top-level window that shows `window` (0 when it
+// is not shown), for input the display delivers.
+unsigned long NativeWindowId(const Window& window);
+// The title of the menu bar's menu that is open now ("&Datei"); empty when
+// none is.
+std::string OpenMenuBarMenu();
 // The screen's area less what the desktop keeps for itself, in pixels.
 Rect AvailableScreen();
 // Whether a control is large enough to show what it holds: edit lines as

@@ -12,12 +12,13 @@
 
 namespace platform::qt {
 
-void ApplyMinTrackSize(QWidget& widget, Window& window, QSize content) {
+void ApplyMinTrackSize(QWidget& widget, Window& window, QSize content, QSize cap) {
     MinMaxInfo info;
     if (!Guarded("size limits", [&] { window.OnGetMinMaxInfo(info); })) return;
     const QSize needed = widget.minimumSizeHint().expandedTo(content);
-    const QSize minimum(std::max(info.minTrackSize.x, needed.width()),
-                        std::max(info.minTrackSize.y, needed.height()));
+    QSize minimum(std::max(info.minTrackSize.x, needed.width()),
+                  std::max(info.minTrackSize.y, needed.height()));
+    if (cap.isValid()) minimum = minimum.boundedTo(cap);
     if (widget.minimumSize() != minimum) widget.setMinimumSize(minimum);
 }
 

@@ -16,7 +16,8 @@ namespace platform::qt {
 // minimum size, raised to what the widget's own layout needs, so that a
 // frame is never made narrower than the bars and forms it holds (a form
 // bar's controls keep their template places and would be cut off), and to
-// `content`, what the widget will need once it is shown.
-void ApplyMinTrackSize(QWidget& widget, Window& window, QSize content = {});
+// `content`, what the widget will need once it is shown.  A valid `cap`
+// bounds the minimum: a tiled frame holds a tile smaller than it needs.
+void ApplyMinTrackSize(QWidget& widget, Window& window, QSize content = {}, QSize cap = {});
 
 }  // namespace platform::qt

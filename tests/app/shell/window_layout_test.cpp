@@ -231,8 +231,8 @@ TEST_F(WindowArrangement, TheQuitQuestionAndQtsOwnDialogsAreGerman) {
 }
 
 // "Nebeneinander" puts the plan editor and a facade editor side by side,
-// also where two equal halves would be narrower than the facade editor's
-// bars: left to right, each at least its minimum, over the full height.
+// left to right over the full height without overlapping, each at least its
+// minimum where both minima fit, else in two equal halves.
 TEST_F(WindowArrangement, SideBySidePutsThePlanAndAFacadeEditorSideBySide) {
     CMainFrame& frame = *g_MainFrame;
     ASSERT_TRUE(drv::ChooseMenuItem(cmd::kFacadeWallFirst + 1));
@@ -247,11 +247,17 @@ TEST_F(WindowArrangement, SideBySidePutsThePlanAndAFacadeEditorSideBySide) {
     const Rect second = drv::ReadWidget(*children[1]).geometry;
     EXPECT_LT(first.left, second.left);
     EXPECT_LT(first.right, second.right);
+    EXPECT_LE(first.right, second.left);
+    const bool fit =
+        children[0]->GetMinTrackSize().x + children[1]->GetMinTrackSize().x <= area.Width();
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Rect r = drv::ReadWidget(*children[i]).geometry;
         EXPECT_EQ(r.top, 0) << i;
         EXPECT_GE(r.Height(), area.Height() - 1) << i;
-        EXPECT_GE(r.Width(), children[i]->GetMinTrackSize().x) << i;
+        if (fit)
+            EXPECT_GE(r.Width(), children[i]->GetMinTrackSize().x) << i;
+        else
+            EXPECT_NEAR(r.Width(), area.Width() / 2, 1) << i;
         EXPECT_LE(r.right, area.Width() + 1) << i;
     }
 }

@@ -465,24 +465,39 @@ TEST_F(MdiArrangement, TilingFallsBackToAGridInsteadOfCuttingBelowTheMinimum) {
         {5, false, {200, 150},
          {{0, 0, 500, 150}, {0, 150, 500, 300}, {0, 300, 500, 450}, {0, 450, 500, 600},
           {500, 0, 1000, 600}}},
-        // Not even one frame fits: each keeps its minimum.
-        {2, true, {1200, 700}, {{0, 0, 1200, 700}, {0, 0, 1200, 700}}},
+        // No arrangement fits at the minima: the plain grid, its tiles
+        // smaller than the frames' minimum, no frame over another.
+        {2, true, {1200, 700}, {{0, 0, 500, 600}, {500, 0, 1000, 600}}},
+        {3, true, {600, 150}, {{0, 0, 333, 600}, {333, 0, 666, 600}, {666, 0, 1000, 600}}},
+        {5, true, {600, 150},
+         {{0, 0, 500, 300}, {0, 300, 500, 600}, {500, 0, 1000, 200}, {500, 200, 1000, 400},
+          {500, 400, 1000, 600}}},
+        {3, false, {600, 250}, {{0, 0, 1000, 200}, {0, 200, 1000, 400}, {0, 400, 1000, 600}}},
     };
     for (const Case& c : cases) {
         for (Frame* f : app.mainFrame->GetChildren()) f->GetActiveDocument()->OnCloseDocument();
         app.RunUntilIdle();
         const std::vector<Frame*> frames = Open(c.frames, c.minimum);
         app.mainFrame->MDITile(c.vertical);
-        for (std::size_t i = 0; i < frames.size(); ++i)
+        for (std::size_t i = 0; i < frames.size(); ++i) {
             EXPECT_EQ(frames[i]->GetWindowRect(), c.expected[i])
                 << c.frames << (c.vertical ? " side by side, frame " : " one above, frame ") << i;
+            EXPECT_TRUE(frames[i]->HoldsTile()) << i;
+        }
     }
+    // A tile is held until the frame is moved or sized, or cascaded.
+    const std::vector<Frame*> frames = app.mainFrame->GetChildren();
+    frames[0]->MoveWindow({10, 10, 700, 500});
+    EXPECT_FALSE(frames[0]->HoldsTile());
+    EXPECT_TRUE(frames[1]->HoldsTile());
+    app.mainFrame->MDICascade();
+    EXPECT_FALSE(frames[1]->HoldsTile());
 }
 
 // Side by side stays side by side (and one above the other stays so): two
 // frames whose own minima fit share the area by them; two that do not even
-// then overlap along the same direction, each at its minimum, instead of
-// turning into the other arrangement.
+// then take equal halves along the same direction, below their minimum,
+// instead of turning into the other arrangement or overlapping.
 TEST_F(MdiArrangement, TilingKeepsItsDirectionWhenTheFramesAreWide) {
     struct Case {
         bool vertical;
@@ -492,12 +507,12 @@ TEST_F(MdiArrangement, TilingKeepsItsDirectionWhenTheFramesAreWide) {
     const std::vector<Case> cases = {
         // 300 + 600 fit in 1000: each its minimum and half of the 100 left.
         {true, {{300, 150}, {600, 150}}, {{0, 0, 350, 600}, {350, 0, 1000, 600}}},
-        // 600 + 600 do not: full height, stepped from left to right.
-        {true, {{600, 150}, {600, 150}}, {{0, 0, 600, 600}, {400, 0, 1000, 600}}},
+        // 600 + 600 do not: two halves of the full height.
+        {true, {{600, 150}, {600, 150}}, {{0, 0, 500, 600}, {500, 0, 1000, 600}}},
         // One above the other: 200 + 350 fit in 600.
         {false, {{200, 200}, {200, 350}}, {{0, 0, 1000, 225}, {0, 225, 1000, 600}}},
-        // 400 + 400 do not: full width, stepped from top to bottom.
-        {false, {{200, 400}, {200, 400}}, {{0, 0, 1000, 400}, {0, 200, 1000, 600}}},
+        // 400 + 400 do not: two halves of the full width.
+        {false, {{200, 400}, {200, 400}}, {{0, 0, 1000, 300}, {0, 300, 1000, 600}}},
     };
     for (const Case& c : cases) {
         for (Frame* f : app.mainFrame->GetChildren()) f->GetActiveDocument()->OnCloseDocument();

@@ -1,6 +1,7 @@
 #include "tests/tools/testhost/x_keys.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testhost {
 
@@ -221,6 +223,49 @@ bool XUser::PressKey(unsigned window, unsigned keysym) {
     }
     xcb_flush(connection_);
     return true;
+}
+
+void XUser::Sync() {
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool XUser::FakeInput(uint8_t type, uint8_t detail, int x, int y) {
+    const xcb_void_cookie_t cookie =
+        xcb_test_fake_input_checked(connection_, type, detail, XCB_CURRENT_TIME, root_,
+                                    static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+    std::unique_ptr<xcb_generic_error_t, FreeReply<xcb_generic_error_t>> error(
+        xcb_request_check(connection_, cookie));
+    return error == nullptr;
+}
+
+bool XUser::PressKeys(unsigned window, std::initializer_list<unsigned> keysyms) {
+    if (!Connected() || !IsMapped(window)) return false;
+    std::vector<uint8_t> codes;
+    for (const unsigned keysym : keysyms) {
+        const unsigned code = KeycodeOf(keysym);
+        if (code == 0) return false;
+        codes.push_back(static_cast<uint8_t>(code));
+    }
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+    bool sent = true;
+    for (const uint8_t code : codes) sent = FakeInput(XCB_KEY_PRESS, code) && sent;
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        sent = FakeInput(XCB_KEY_RELEASE, *it) && sent;
+    Sync();
+    return sent;
+}
+
+bool XUser::Click(platform::Point screen, int button) {
+    if (!Connected()) return false;
+    const auto detail = static_cast<uint8_t>(button);
+    bool sent = FakeInput(XCB_MOTION_NOTIFY, 0, screen.x, screen.y);
+    Sync();
+    sent = FakeInput(XCB_BUTTON_PRESS, detail) && sent;
+    sent = FakeInput(XCB_BUTTON_RELEASE, detail) && sent;
+    Sync();
+    return sent;
 }
 
 platform::Image XUser::GrabScreen() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,14 @@ public:
     // Tab, 0xff1b Escape) in the window: key events as the keyboard sends
     // them, to the window's program.
     bool PressKey(unsigned window, unsigned keysym);
+    // Real input through the server's test extension, as the keyboard and
+    // the mouse give it: the keys of the keysyms pressed in order and
+    // released in reverse order (Alt+D: {kKeyAltLeft, 'd'}) with the
+    // keyboard's focus on `window` first; a click of a mouse button (1
+    // left, 3 right) at a point of the screen, the pointer moved there
+    // first.  False when the server lacks the extension or a key.
+    bool PressKeys(unsigned window, std::initializer_list<unsigned> keysyms);
+    bool Click(platform::Point screen, int button = 1);
     // The whole screen as it is now.
     platform::Image GrabScreen();
     // The window's own content as the server holds it, read by its id (as
@@ -54,6 +63,9 @@ private:
     // The pixels of a window or the root, 32-bit pixels of depth 24.
     platform::Image GrabDrawable(unsigned drawable);
     unsigned KeycodeOf(unsigned keysym);
+    bool FakeInput(uint8_t type, uint8_t detail, int x = 0, int y = 0);
+    // Waits until the server has carried out what was sent.
+    void Sync();
 };
 
 // The whole screen as a capture tool in a process of its own reads it
@@ -65,5 +77,8 @@ platform::Image GrabScreenWithXwd();
 inline constexpr unsigned kKeyReturn = 0xff0d;
 inline constexpr unsigned kKeyTab = 0xff09;
 inline constexpr unsigned kKeyEscape = 0xff1b;
+inline constexpr unsigned kKeyAltLeft = 0xffe9;
+inline constexpr unsigned kKeyControlLeft = 0xffe3;
+inline constexpr unsigned kKeyF4 = 0xffc1;
 
 }  // namespace testhost
