@@ -178,9 +178,11 @@ void CVELMApp::RegisterTemplates() {
     m_PlanTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
         kDocResource, kDocString, doc, frame(ProjectViewKind::Plan), view(ProjectViewKind::Plan)));
     m_FacadeTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame(ProjectViewKind::Facade), view(ProjectViewKind::Facade)));
+        kDocResource, kDocString, doc, frame(ProjectViewKind::Facade),
+        view(ProjectViewKind::Facade)));
     m_View3DTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame(ProjectViewKind::Scene3D), view(ProjectViewKind::Scene3D)));
+        kDocResource, kDocString, doc, frame(ProjectViewKind::Scene3D),
+        view(ProjectViewKind::Scene3D)));
 }
 
 void CVELMApp::StartPolling() {
@@ -214,6 +216,7 @@ static void TranslateFrameworkTexts() {
     doc.openTitle = TranslatedFormat(61704, "Open");
     doc.saveAsTitle = TranslatedFormat(61705, "Save As");
     doc.allFiles = TranslatedFormat(61706, "All Files (*.*)");
+    doc.failedToPrint = TranslatedFormat(61713, "Failed to print %1.\n%2");
     platform::DataExchangeTexts& typed = platform::GetDataExchangeTexts();
     typed.parseInt = TranslatedFormat(61707, "Please enter an integer.");
     typed.parseUInt = TranslatedFormat(61708, "Please enter a positive integer.");

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "app/doc/document/document.h"
 #include "app/doc/messages.h"
@@ -36,7 +37,6 @@ void PlanColor(uint32_t packed, int alpha = -1) {
                static_cast<GLubyte>((packed >> 16) & 0xFF),
                static_cast<GLubyte>(alpha >= 0 ? alpha : (packed >> 24) & 0xFF));
 }
-
 
 // The hatching of the walls' edge faces as a polygon stipple.
 const GLubyte* PlanHatchPattern() {
@@ -89,8 +89,6 @@ void PlanOutline(const c_Wall& wall, int which) {
             break;
     }
 }
-
-
 
 }  // namespace
 
@@ -221,6 +219,28 @@ void c_TopView::OnDraw() {
     }
     DrawRulers();
     glFlush();
+}
+
+bool c_TopView::DrawPrintPage(int width, int height, int dpi) {
+    if (!m_projected || GetDoc() == nullptr) return false;
+    // The window's state, kept for the screen and given back afterwards.
+    const auto state = [this] {
+        return std::tie(m_w, m_h, m_x0, m_y0, m_left, m_right, m_bottom, m_top, m_uppX, m_uppY,
+                        m_aspect, m_cx, m_cy, m_gridStep);
+    };
+    const auto screen = std::tuple(m_w, m_h, m_x0, m_y0, m_left, m_right, m_bottom, m_top, m_uppX,
+                                   m_uppY, m_aspect, m_cx, m_cy, m_gridStep);
+    m_x0 = m_left;
+    m_y0 = m_bottom;
+    m_w = m_right - m_left;
+    m_h = m_top - m_bottom;
+    FitWindow(width, height);
+    m_printing = true;
+    m_printerRes = dpi;
+    OnDraw();
+    m_printing = false;
+    state() = screen;
+    return true;
 }
 
 bool c_TopView::InCullBox(const c_Wall& wall) const {
@@ -422,7 +442,8 @@ void c_TopView::DrawScene(bool select) {
             flushEdges();
         };
         if (planbatch::PolygonStippleTexture::Usable()) {
-            const planbatch::PolygonStippleTexture hatch(m_textures, PlanHatchPattern(), 0.7f, 1.0f);
+            const planbatch::PolygonStippleTexture hatch(m_textures, PlanHatchPattern(), 0.7f,
+                                                         1.0f);
             edgeFaces(1.0f);
         } else {
             glEnable(GL_POLYGON_STIPPLE);
@@ -905,10 +926,10 @@ void c_TopView::DrawGrid() {
             points.clear();
             if (!image)
                 for (double x = std::floor(xl / sx) * sx; x <= xr; x += sx)
-                for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) {
-                    points.push_back(x);
-                    points.push_back(y);
-                }
+                    for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) {
+                        points.push_back(x);
+                        points.push_back(y);
+                    }
             if (!points.empty()) {
                 glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
                 glEnableClientState(GL_VERTEX_ARRAY);

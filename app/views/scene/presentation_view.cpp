@@ -171,6 +171,14 @@ void CPresentationView::SetProjection(int cx, int cy) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+bool CPresentationView::DrawPrintPage(int width, int height, int /*dpi*/) {
+    if (Doc() == nullptr) return false;
+    SetProjection(width, height);
+    renderer.Render(Doc());
+    // The window's projection is set again by its next paint.
+    return true;
+}
+
 void CPresentationView::InitScene() {
     renderer.SetSunTime(12);
 }
