@@ -69,6 +69,9 @@ void PaintJob(QPrinter& printer, QPainter& painter, const PrintJob& job) {
     const PageGeometry& was = job.info.page;
     const double sx = was.width > 0 ? static_cast<double>(now.width) / was.width : 1.0;
     const double sy = was.height > 0 ? static_cast<double>(now.height) / was.height : 1.0;
+    // A page is a line drawing: its pixels go to a file printer as they
+    // are, not as a JPEG that blurs thin lines and texts.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     bool first = true;
     for (const PrintedPage& page : job.pages) {
         if (!first) printer.newPage();
