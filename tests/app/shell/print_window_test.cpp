@@ -14,6 +14,7 @@
 #include "app/frame/main_frame.h"
 #include "app/views/facade/side_view.h"
 #include "app/views/plan/top_view.h"
+#include "app/views/scene/presentation_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/qt/qt_print_driver.h"
@@ -140,6 +141,32 @@ TEST_F(PrintWindows, ThePlanAndTheSouthFacadePrintWithWallsScaffoldAndLabelsOnWh
     EXPECT_GT(CountNear(facadePage, 77, 97, 128) + CountNear(facadePage, 133, 87, 41), 10000)
         << "the scaffold's tubes and decks";
     EXPECT_GT(CountNear(facadePage, 0, 100, 0, 20), 1000) << "the rulers' labels";
+}
+
+// The 3-D view prints too: "Seitenansicht" shows its page, the sky and the
+// house as the camera sees them, and prints nothing.
+TEST_F(PrintWindows, ThePreviewShowsTheThreeDViewsPage) {
+    ASSERT_TRUE(drv::ChooseMenuItem(cmd::k3DView));
+    CPresentationView* scene = FindView<CPresentationView>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(drv::WaitUntil([&] { return scene->Paints() > 0; }));
+    boxes_->Clear();
+    std::string title;
+    platform::Image preview;
+    drv::WhenModal([&] {
+        title = drv::ActiveModalTitle();
+        drv::ProcessEvents(500);
+        preview = drv::GrabActiveModal();
+        drv::CloseActiveModal();
+    });
+    ASSERT_TRUE(drv::ChooseMenuItem(platform::ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(title, "Seitenansicht");
+    EXPECT_TRUE(boxes_->Shown().empty());
+    KeepScreenshot(preview, "print-preview-3d.png");
+    const long sky = std::count_if(preview.argb.begin(), preview.argb.end(), [](uint32_t p) {
+        return int(p & 0xFF) > int((p >> 16) & 0xFF) + 60;
+    });
+    EXPECT_GT(sky, 5000) << "the sky of the page";
 }
 
 }  // namespace
