@@ -80,8 +80,8 @@ TEST_F(PrintWindows, TheFileMenuAndTheToolButtonPrintAndBothDialogsListThePrinte
     ASSERT_NE(print, buttons.end());
     EXPECT_TRUE(print->enabled);
 
-    // The set-up and the print dialog offer the same list: the system's
-    // printers, the file printer at least.
+    // The set-up and the print dialog offer the system's printers, the file
+    // printer at least.
     const std::vector<std::string> system = app_->Backend().PrinterNames();
     boxes_->Clear();
     std::vector<std::string> setUp, printing;
@@ -95,10 +95,18 @@ TEST_F(PrintWindows, TheFileMenuAndTheToolButtonPrintAndBothDialogsListThePrinte
         drv::CloseActiveModal();
     });
     ASSERT_TRUE(drv::ClickToolButton(g_MainFrame->m_wndToolBar, platform::ID_FILE_PRINT));
-    EXPECT_EQ(setUp, printing);
-    EXPECT_EQ(setUp.size(), system.size() + 1) << ::testing::PrintToString(setUp);
-    for (const std::string& name : system)
+    for (const std::string& name : system) {
         EXPECT_NE(std::find(setUp.begin(), setUp.end(), name), setUp.end()) << name;
+        EXPECT_NE(std::find(printing.begin(), printing.end(), name), printing.end()) << name;
+    }
+    // The print dialog adds the file printer; the set-up hides it unless
+    // there is no other printer.
+    EXPECT_EQ(printing.size(), system.size() + 1) << ::testing::PrintToString(printing);
+    if (system.empty()) {
+        EXPECT_EQ(setUp, printing);
+    } else {
+        EXPECT_EQ(setUp.size(), system.size());
+    }
     // Cancelled: nothing printed, nothing said.
     EXPECT_TRUE(boxes_->Shown().empty());
 }
