@@ -178,11 +178,9 @@ void CVELMApp::RegisterTemplates() {
     m_PlanTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
         kDocResource, kDocString, doc, frame(ProjectViewKind::Plan), view(ProjectViewKind::Plan)));
     m_FacadeTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame(ProjectViewKind::Facade),
-        view(ProjectViewKind::Facade)));
+        kDocResource, kDocString, doc, frame(ProjectViewKind::Facade), view(ProjectViewKind::Facade)));
     m_View3DTemplate = &AddDocTemplate(std::make_unique<platform::DocTemplate>(
-        kDocResource, kDocString, doc, frame(ProjectViewKind::Scene3D),
-        view(ProjectViewKind::Scene3D)));
+        kDocResource, kDocString, doc, frame(ProjectViewKind::Scene3D), view(ProjectViewKind::Scene3D)));
 }
 
 void CVELMApp::StartPolling() {

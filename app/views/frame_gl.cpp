@@ -100,8 +100,7 @@ void CFrameGl::TearDown() {
     for (const bool printing : {false, true}) {
         if (&scaffolddraw::OutlineGlyphMetrics(printing) == &GlyphMetricsOf(printing))
             scaffolddraw::SetOutlineGlyphMetrics(printing, nullptr);
-        if (scaffolddraw::OutlineGlyphShapes(printing) ==
-            &(printing ? printShapes_ : screenShapes_))
+        if (scaffolddraw::OutlineGlyphShapes(printing) == &(printing ? printShapes_ : screenShapes_))
             scaffolddraw::SetOutlineGlyphShapes(printing, nullptr);
     }
     OglEnvironment& env = GetOglEnvironment();

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/gl/gl_image.h"
-
 #include "app/doc/messages.h"
+#include "platform/gl/gl_image.h"
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 

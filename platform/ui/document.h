@@ -28,8 +28,8 @@ struct DocumentTexts {
     std::string failedToSave = "Failed to save document.";
     std::string askToSave = "Save changes to %1?";
     std::string untitled = "Untitled";
-    std::string openTitle = "Open";            // title of the file dialog of "open"
-    std::string saveAsTitle = "Save As";       // title of the file dialog of a save under a name
+    std::string openTitle = "Open";       // title of the file dialog of "open"
+    std::string saveAsTitle = "Save As";  // title of the file dialog of a save under a name
     std::string allFiles = "All Files (*.*)";  // the file dialogs' last filter
     // A print job that failed; "%2" is the reason.
     std::string failedToPrint = "Failed to print %1.\n%2";

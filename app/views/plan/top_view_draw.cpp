@@ -38,6 +38,7 @@ void PlanColor(uint32_t packed, int alpha = -1) {
                static_cast<GLubyte>(alpha >= 0 ? alpha : (packed >> 24) & 0xFF));
 }
 
+
 // The hatching of the walls' edge faces as a polygon stipple.
 const GLubyte* PlanHatchPattern() {
     static const std::array<GLubyte, 128> pattern = [] {
@@ -89,6 +90,8 @@ void PlanOutline(const c_Wall& wall, int which) {
             break;
     }
 }
+
+
 
 }  // namespace
 
@@ -442,8 +445,7 @@ void c_TopView::DrawScene(bool select) {
             flushEdges();
         };
         if (planbatch::PolygonStippleTexture::Usable()) {
-            const planbatch::PolygonStippleTexture hatch(m_textures, PlanHatchPattern(), 0.7f,
-                                                         1.0f);
+            const planbatch::PolygonStippleTexture hatch(m_textures, PlanHatchPattern(), 0.7f, 1.0f);
             edgeFaces(1.0f);
         } else {
             glEnable(GL_POLYGON_STIPPLE);
@@ -926,10 +928,10 @@ void c_TopView::DrawGrid() {
             points.clear();
             if (!image)
                 for (double x = std::floor(xl / sx) * sx; x <= xr; x += sx)
-                    for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) {
-                        points.push_back(x);
-                        points.push_back(y);
-                    }
+                for (double y = std::floor(yb / sy) * sy; y <= yt; y += sy) {
+                    points.push_back(x);
+                    points.push_back(y);
+                }
             if (!points.empty()) {
                 glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
                 glEnableClientState(GL_VERTEX_ARRAY);

@@ -172,7 +172,7 @@ TEST_F(PlanFrameTest, ASecondPlanEditorNumbersTheTitlesAndKeepsTheFirstsSize) {
     // Later plan frames keep half the width and two thirds of the height.
     EXPECT_EQ(second->GetWindowRect().Width(), 500);
     EXPECT_EQ(second->GetWindowRect().Height(), 400);
-    second->SendCommand(plancmd::kWall);           // each frame drives its own view
+    second->SendCommand(plancmd::kWall);  // each frame drives its own view
     EXPECT_EQ(plan->m_mode, kModeWallFirstPoint);  // the other view follows hint 1
 }
 
