@@ -95,6 +95,11 @@ void AddFileItems(Menu& file, bool project) {
         file.Add(platform::ID_FILE_SAVE_AS, "Speichern &unter...");
     }
     file.AddSeparator();
+    // A project's editor prints what it shows; the set-up stays for both.
+    if (project) {
+        file.Add(platform::ID_FILE_PRINT, "&Drucken...\tStrg+P");
+        file.Add(platform::ID_FILE_PRINT_PREVIEW, "Seiten&ansicht");
+    }
     file.Add(platform::ID_FILE_PRINT_SETUP, "Drucker&einrichtung...");
     file.AddSeparator();
     file.Add(platform::ID_APP_EXIT, "B&eenden");

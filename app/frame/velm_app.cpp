@@ -214,6 +214,7 @@ static void TranslateFrameworkTexts() {
     doc.openTitle = TranslatedFormat(61704, "Open");
     doc.saveAsTitle = TranslatedFormat(61705, "Save As");
     doc.allFiles = TranslatedFormat(61706, "All Files (*.*)");
+    doc.failedToPrint = TranslatedFormat(61713, "Failed to print %1.\n%2");
     platform::DataExchangeTexts& typed = platform::GetDataExchangeTexts();
     typed.parseInt = TranslatedFormat(61707, "Please enter an integer.");
     typed.parseUInt = TranslatedFormat(61708, "Please enter a positive integer.");

@@ -75,6 +75,9 @@ bool CFrameGl::SetUp() {
     if (glGetString(GL_VERSION) == nullptr)
         LogPrintf("OpenGL: die GL-Aufrufe erreichen den Kontext nicht (kein Mesa-GL?)");
     env.sharedContext = root_.get();
+    // A print job makes the printing glyph table and gives the screen's
+    // lists back afterwards.
+    env.makeOutlineFont = [this](bool printing) { CreateOutlineFont(printing); };
     CreateOutlineFont(false);
     LoadTextures();
     BuildGroundList();
@@ -101,7 +104,10 @@ void CFrameGl::TearDown() {
             scaffolddraw::SetOutlineGlyphShapes(printing, nullptr);
     }
     OglEnvironment& env = GetOglEnvironment();
-    if (env.sharedContext == root_.get()) env.sharedContext = nullptr;
+    if (env.sharedContext == root_.get()) {
+        env.sharedContext = nullptr;
+        env.makeOutlineFont = nullptr;
+    }
     root_.reset();
 }
 

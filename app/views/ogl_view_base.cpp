@@ -1,8 +1,11 @@
 #include "app/views/ogl_view_base.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 
 #include "app/doc/messages.h"
+#include "platform/gl/gl_image.h"
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 
@@ -38,6 +41,63 @@ OglEnvironment& GetOglEnvironment() {
 c_OglViewBase::c_OglViewBase() {
     MapCommand(kCmdToggleScaffold, [this] { OnToggleScaffold(); });
     MapUpdateUI(kCmdToggleScaffold, [this](platform::CmdUI& ui) { ui.SetCheck(m_showScaffold); });
+    MapCommand(platform::ID_FILE_PRINT, [this] { OnFilePrint(); });
+    MapCommand(platform::ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    MapCommand(platform::ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+}
+
+void c_OglViewBase::OnBeginPrinting(platform::PrintDC& /*dc*/, platform::PrintInfo& /*info*/) {
+    if (const auto& make = GetOglEnvironment().makeOutlineFont) make(true);
+}
+
+void c_OglViewBase::OnEndPrinting(platform::PrintDC& /*dc*/, platform::PrintInfo& /*info*/) {
+    if (const auto& make = GetOglEnvironment().makeOutlineFont) make(false);
+}
+
+namespace {
+
+// The page's pixels (RGBA from the bottom row) as a picture from the top;
+// opaque, whatever blending left in the alpha.
+platform::Image PictureOf(const platform::GlImageBuffer& page) {
+    platform::Image image;
+    image.width = page.Width();
+    image.height = page.Height();
+    image.argb.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
+    const uint8_t* data = page.Data();
+    std::size_t i = 0;
+    for (int y = image.height - 1; y >= 0; --y) {
+        const uint8_t* p =
+            data + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4;
+        for (int x = 0; x < image.width; ++x, p += 4)
+            image.argb[i++] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+    return image;
+}
+
+}  // namespace
+
+void c_OglViewBase::OnPrint(platform::PrintDC& dc, platform::PrintInfo& info) {
+    const platform::PageRaster raster = platform::RasterFor(dc.Page());
+    if (raster.width < 1 || raster.height < 1) {
+        info.error = "the page has no size";
+        return;
+    }
+    platform::GlImageBuffer page(raster.width, raster.height);
+    if (!MakeCurrentDC(&page)) {
+        info.error = "the page cannot be drawn off screen";
+        return;
+    }
+    const bool drawn =
+        g_b3DDrawingAllowed.load() && DrawPrintPage(raster.width, raster.height, raster.dpi);
+    glFinish();
+    // The page's pixels are complete once the context has let go of it.
+    ReleaseGLContext();
+    if (!drawn) {
+        info.error = "the view has nothing to print";
+        return;
+    }
+    dc.DrawImage(PictureOf(page), dc.PageRect());
 }
 
 c_OglViewBase::~c_OglViewBase() {

@@ -46,6 +46,9 @@ struct OglEnvironment {
     // Reads the switches of a document; without it (or when it answers
     // nothing) a view keeps its own defaults.
     std::function<std::optional<OglViewSwitches>(const platform::Document&)> switchesOf;
+    // Builds the outline font's lists and glyph table for a printing (true)
+    // or a screen (false) device; set while the main frame's GL stands.
+    std::function<void(bool printing)> makeOutlineFont;
 };
 OglEnvironment& GetOglEnvironment();
 
@@ -117,6 +120,20 @@ public:
 
 protected:
     void OnToggleScaffold();
+    // Printing.  The print commands (57607 print, 57608 print direct,
+    // 57609 preview) run the framework's print steps; each page is the
+    // view drawn off screen in its printing mode at the page's size, never
+    // a copy of the window.  The printing glyph table is made for the job, the screen's is back
+    // afterwards.
+    void OnBeginPrinting(platform::PrintDC& dc, platform::PrintInfo& info) override;
+    void OnPrint(platform::PrintDC& dc, platform::PrintInfo& info) override;
+    void OnEndPrinting(platform::PrintDC& dc, platform::PrintInfo& info) override;
+    // Draws what the view shows onto a page of `width` x `height` pixels
+    // at `dpi`, with the view's context current on the page: white
+    // background, the page's resolution in the label sizes, the printing
+    // glyph table, no buffer swap; the view's screen state is as before
+    // afterwards.  False when the view has nothing it can draw.
+    virtual bool DrawPrintPage(int /*width*/, int /*height*/, int /*dpi*/) { return false; }
 
 private:
     platform::GlSurfaceFormat m_pixelFormat;

@@ -4,26 +4,6 @@
 
 namespace platform {
 
-// ------------------------------------------------------------- OsMesaBuffer
-
-OsMesaBuffer::OsMesaBuffer(int width, int height) : width_(0), height_(0) {
-    if (!Resize(width, height)) Resize(1, 1);
-}
-
-bool OsMesaBuffer::Resize(int width, int height) {
-    if (width < 1 || height < 1) return false;
-    width_ = width;
-    height_ = height;
-    pixels_.assign(std::size_t(width) * std::size_t(height) * 4, 0);
-    return true;
-}
-
-std::array<uint8_t, 4> OsMesaBuffer::Pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-    const uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
-    return {p[0], p[1], p[2], p[3]};
-}
-
 // ------------------------------------------------------------ OsMesaContext
 
 OsMesaContext::OsMesaContext(void* handle, std::shared_ptr<GlShareGroup> group, int width,
@@ -36,7 +16,8 @@ OsMesaContext::~OsMesaContext() {
 }
 
 bool OsMesaContext::DoMakeCurrent(GlDrawable& target) {
-    auto* buffer = dynamic_cast<OsMesaBuffer*>(&target);
+    // Its own buffer or any other image in memory (a page being printed).
+    auto* buffer = dynamic_cast<GlImageBuffer*>(&target);
     if (buffer == nullptr) return false;
     return OSMesaMakeCurrent(static_cast<OSMesaContext>(handle_), buffer->Data(), GL_UNSIGNED_BYTE,
                              buffer->Width(), buffer->Height()) == GL_TRUE;

@@ -7,35 +7,17 @@
 // library's link interface puts OSMesa first).
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/gl/gl_context.h"
+#include "platform/gl/gl_image.h"
 
 namespace platform {
 
-// An RGBA image in memory, 8 bits a channel, rows from the bottom up (row 0
-// is the bottom row, as GL counts window coordinates).
-class OsMesaBuffer : public GlDrawable {
+// The context's own buffer: an image in memory like any other target.
+class OsMesaBuffer : public GlImageBuffer {
 public:
-    OsMesaBuffer(int width, int height);
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-
-    // Red, green, blue, alpha of the pixel at window coordinates (x, y);
-    // zeros outside the image.
-    std::array<uint8_t, 4> Pixel(int x, int y) const;
-    uint8_t* Data() { return pixels_.data(); }
-    const uint8_t* Data() const { return pixels_.data(); }
-    // False, and no change, for a size below 1.
-    bool Resize(int width, int height);
-
-private:
-    int width_;
-    int height_;
-    std::vector<uint8_t> pixels_;
+    using GlImageBuffer::GlImageBuffer;
 };
 
 class OsMesaContext : public GlContext {

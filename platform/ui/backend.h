@@ -26,6 +26,8 @@ class PropertySheet;
 class Window;
 struct FileDialogRequest;
 struct ColorDialogRequest;
+struct PrintInfo;
+struct PrintJob;
 
 // Mirrors one model window on screen.  The model calls these after its own
 // state changed; the peer never changes the model except through the
@@ -83,6 +85,18 @@ public:
 
     // The printer set-up dialog (PD_* flags); IDOK or IDCANCEL.
     virtual int RunPrintSetupDialog(unsigned flags) = 0;
+    // The printers the system offers, by name (none: only a file printer).
+    virtual std::vector<std::string> PrinterNames() const = 0;
+    // The print dialog on the backend's current printer: the user picks a
+    // printer or a file; the printer's name, the file and its page go into
+    // `info`.  False when cancelled.  With info.direct or info.preview no
+    // dialog is shown: the current printer's.
+    virtual bool RunPrintDialog(PrintInfo& info) = 0;
+    // A finished job onto the printer the dialog chose; false with the
+    // reason when it cannot be printed.
+    virtual bool PrintPages(const PrintJob& job, std::string* error) = 0;
+    // Shows a finished job page by page (the user may print it from there).
+    virtual void RunPrintPreview(const PrintJob& job) = 0;
 
     // Whether a key (VK_SHIFT, VK_CONTROL, ...) is held at this moment.
     virtual bool IsKeyDown(unsigned virtualKey) const = 0;

@@ -36,6 +36,7 @@ inline constexpr CommandId ID_FILE_SAVE_AS = 0xE104;
 inline constexpr CommandId ID_FILE_PAGE_SETUP = 0xE105;
 inline constexpr CommandId ID_FILE_PRINT_SETUP = 0xE106;
 inline constexpr CommandId ID_FILE_PRINT = 0xE107;
+inline constexpr CommandId ID_FILE_PRINT_DIRECT = 0xE108;
 inline constexpr CommandId ID_FILE_PRINT_PREVIEW = 0xE109;
 inline constexpr CommandId ID_FILE_MRU_FILE1 = 0xE110;
 inline constexpr CommandId ID_FILE_MRU_LAST = 0xE11F;  // sixteen entries at most

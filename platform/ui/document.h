@@ -31,6 +31,8 @@ struct DocumentTexts {
     std::string openTitle = "Open";       // title of the file dialog of "open"
     std::string saveAsTitle = "Save As";  // title of the file dialog of a save under a name
     std::string allFiles = "All Files (*.*)";  // the file dialogs' last filter
+    // A print job that failed; "%2" is the reason.
+    std::string failedToPrint = "Failed to print %1.\n%2";
 };
 DocumentTexts& GetDocumentTexts();
 

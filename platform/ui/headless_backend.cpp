@@ -1,5 +1,6 @@
 #include "platform/ui/headless_backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -60,6 +61,57 @@ unsigned HeadlessBackend::TrackPopupMenu(const Menu& menu, Point /*screen*/, Win
     const Menu::Item* item = menu.FindItem(answer);
     if (!item || (item->state & (MF_GRAYED | MF_DISABLED))) return 0;
     return answer;
+}
+
+void HeadlessBackend::QueuePrintAnswer(std::string printer, std::string outputFile) {
+    printAnswers_.push_back(PrintTarget{std::move(printer), std::move(outputFile)});
+}
+
+void HeadlessBackend::QueuePrintCancel() {
+    printAnswers_.push_back(std::nullopt);
+}
+
+void HeadlessBackend::SetCurrentPrinter(std::string printer, std::string outputFile) {
+    currentPrinter_ = {std::move(printer), std::move(outputFile)};
+}
+
+bool HeadlessBackend::RunPrintDialog(PrintInfo& info) {
+    if (!info.direct && !info.preview) {
+        ++shownPrintDialogs_;
+        if (printAnswers_.empty()) return false;
+        const std::optional<PrintTarget> answer = std::move(printAnswers_.front());
+        printAnswers_.pop_front();
+        if (!answer) return false;
+        currentPrinter_ = *answer;
+    }
+    info.printerName = currentPrinter_.printer;
+    info.outputFile = currentPrinter_.file;
+    info.page = printerPage_;
+    return true;
+}
+
+bool HeadlessBackend::PrintPages(const PrintJob& job, std::string* error) {
+    if (!job.info.printerName.empty()) {
+        const bool known =
+            std::find(printers_.begin(), printers_.end(), job.info.printerName) != printers_.end();
+        if (!known) {
+            if (error != nullptr) *error = "no printer \"" + job.info.printerName + "\"";
+            return false;
+        }
+        printedJobs_.push_back(job);
+        return true;
+    }
+    if (job.info.outputFile.empty()) {
+        if (error != nullptr) *error = "no file to print to";
+        return false;
+    }
+    if (!WritePdf(job.info.outputFile, job, error)) return false;
+    printedJobs_.push_back(job);
+    return true;
+}
+
+void HeadlessBackend::RunPrintPreview(const PrintJob& job) {
+    shownPreviews_.push_back(job);
 }
 
 int HeadlessBackend::RunPrintSetupDialog(unsigned flags) {

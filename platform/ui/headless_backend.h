@@ -18,6 +18,7 @@
 #include "platform/ui/color_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/print.h"
 
 namespace platform {
 
@@ -68,6 +69,25 @@ public:
     // Nobody chooses a printer: recorded, then cancelled.
     int RunPrintSetupDialog(unsigned flags) override;
     const std::vector<unsigned>& ShownPrintSetups() const { return shownPrintSetups_; }
+
+    // Printing.  The system's printers (none at first); the next print
+    // dialog chooses a printer by name, or a file ("" as printer), or is
+    // cancelled (also without an answer).  The chosen printer stays the
+    // current one, which printing direct and the preview use; a job for a
+    // file printer is written as PDF, a job for a named printer is kept.
+    void SetPrinters(std::vector<std::string> names) { printers_ = std::move(names); }
+    void QueuePrintAnswer(std::string printer, std::string outputFile = {});
+    void QueuePrintCancel();
+    void SetCurrentPrinter(std::string printer, std::string outputFile = {});
+    // The page every printer here prints on (A4 at 300 dpi unless set).
+    void SetPrinterPage(const PageGeometry& page) { printerPage_ = page; }
+    int ShownPrintDialogs() const { return shownPrintDialogs_; }
+    const std::vector<PrintJob>& PrintedJobs() const { return printedJobs_; }
+    const std::vector<PrintJob>& ShownPreviews() const { return shownPreviews_; }
+    std::vector<std::string> PrinterNames() const override { return printers_; }
+    bool RunPrintDialog(PrintInfo& info) override;
+    bool PrintPages(const PrintJob& job, std::string* error) override;
+    void RunPrintPreview(const PrintJob& job) override;
     std::vector<Rect> Monitors() const override { return monitors_; }
     void SetClipboardText(std::string_view text) override;
     std::optional<std::string> GetClipboardText() const override;
@@ -91,6 +111,17 @@ private:
     std::deque<std::optional<ColorRef>> colorAnswers_;
     std::deque<unsigned> popupAnswers_;
     std::vector<unsigned> shownPrintSetups_;
+    struct PrintTarget {
+        std::string printer;
+        std::string file;
+    };
+    std::vector<std::string> printers_;
+    std::deque<std::optional<PrintTarget>> printAnswers_;
+    PrintTarget currentPrinter_;
+    PageGeometry printerPage_ = A4Page(300);
+    int shownPrintDialogs_ = 0;
+    std::vector<PrintJob> printedJobs_;
+    std::vector<PrintJob> shownPreviews_;
     std::vector<Menu> shownMenus_;
     std::vector<Rect> monitors_{Rect{0, 0, 1920, 1080}};
     std::optional<std::string> clipboard_;

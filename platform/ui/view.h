@@ -2,6 +2,7 @@
 // the view first and then its document; update hints arrive in OnUpdate.
 #pragma once
 
+#include "platform/ui/print.h"
 #include "platform/ui/window.h"
 
 namespace platform {
@@ -28,10 +29,35 @@ public:
 
     // Own table, then the document's.
     bool OnCmdMsg(CmdMsg& msg) override;
+
+    // --- printing --------------------------------------------------------
+    // The framework's print commands; a view that prints maps
+    // ID_FILE_PRINT, ID_FILE_PRINT_DIRECT and ID_FILE_PRINT_PREVIEW to them.
+    // Each page is drawn by OnPrint; the job reaches the printer (or the
+    // preview) only when every page was drawn, else the user is told why.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+
+protected:
+    // Asks for the printer: the default shows the print dialog
+    // (DoPreparePrinting); false cancels the job.
+    virtual bool OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }
+    // The print dialog (none when printing direct or for the preview: the
+    // current printer then); fills the printer and the page into `info`.
+    bool DoPreparePrinting(PrintInfo& info);
+    virtual void OnBeginPrinting(PrintDC& /*dc*/, PrintInfo& /*info*/) {}
+    // Draws page info.currentPage onto the device; sets info.error when it
+    // cannot.
+    virtual void OnPrint(PrintDC& /*dc*/, PrintInfo& /*info*/) {}
+    virtual void OnEndPrinting(PrintDC& /*dc*/, PrintInfo& /*info*/) {}
+
+public:
     // Leaves the document (which closes itself when this was its last view).
     void OnDestroy() override;
 
 private:
+    struct PrintSteps;
     friend class Document;
     Document* document_ = nullptr;
 };

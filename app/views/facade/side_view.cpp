@@ -170,6 +170,12 @@ void c_SideView::SetProjection(int cx, int cy) {
     if (m_sceneW < 0.01) m_sceneW = 1.0;
     if (m_sceneH < 0.01) m_sceneH = 1.0;
     if (cx < 1 || cy < 1) return;
+    FitWindow(cx, cy);
+    if (platform::GlContextCurrent()) LoadProjection();
+    UpdateScrollBars();
+}
+
+void c_SideView::FitWindow(int cx, int cy) {
     m_aspect = static_cast<double>(cx) / cy;
     double left, right, bottom, top;
     if (m_aspect <= m_sceneW / m_sceneH) {
@@ -191,7 +197,12 @@ void c_SideView::SetProjection(int cx, int cy) {
     const auto& plan = g_GLSettings.m_plan;
     m_near = plan.sceneSizeMin[0];
     m_far = plan.sceneSizeMax[0];
-    if (platform::GlContextCurrent()) LoadProjection();
+}
+
+void c_SideView::UpdateScrollBars() {
+    const auto& plan = g_GLSettings.m_plan;
+    const int cx = m_cx, cy = m_cy;
+    const double left = m_window[0], bottom = m_window[3];
     const double uppX = m_window[2];
     const double uppY = m_window[5];
     m_hScroll.shown = uppX > 0.001;

@@ -109,6 +109,13 @@ public:
     void RebuildViewMatrices();
     void FitToWall();
     void SetProjection(int cx, int cy) override;
+    // The shown area of the scene window on a client of cx x cy pixels,
+    // without GL or scroll bars.
+    void FitWindow(int cx, int cy);
+    void UpdateScrollBars();
+    // A page shows the area the window shows, widened to the page's
+    // proportions.
+    bool DrawPrintPage(int width, int height, int dpi) override;
     void ZoomIn(double factor, int steps);
     void ZoomOut(double factor, int steps);
     // The steps of the zoom commands: the document's redraw-time step count
@@ -193,6 +200,10 @@ public:
     c_SideFrm* m_frame = nullptr;
     int m_cx = 0;
     int m_cy = 0;
+    // While a page is drawn: white background, the page's resolution in
+    // the label sizes, the printing glyph table.
+    bool m_printing = false;
+    int m_printerRes = 0;
     Matrix4d m_M;                                      // viewing matrix, OpenGL column order
     Matrix4d m_Minv;                                   // its inverse
     Matrix4d m_Rinv;                                   // the inverse without translation

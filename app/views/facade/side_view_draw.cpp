@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "app/doc/document/document.h"
@@ -93,7 +94,8 @@ void c_SideView::OnPaint() {
     }
     if (m_pickedWall) m_facadeOrigin = t_Point{0, 0, 0}.Transform(m_pickedWall->m_worldToFacade);
     const auto& sv = g_GLSettings.m_sv;
-    SetClearColor(sv.background_color);
+    // Printing clears to white; the screen to the facade's background.
+    SetClearColor(m_printing ? 0xFFFFFFFFu : sv.background_color);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     LoadProjection();
     glLoadIdentity();
@@ -127,6 +129,28 @@ void c_SideView::OnPaint() {
     }
     glFlush();
     if (made) ReleaseGLContext();
+}
+
+bool c_SideView::DrawPrintPage(int width, int height, int dpi) {
+    if (Doc() == nullptr || m_cx < 1 || m_cy < 1) return false;
+    // The window's state, kept for the screen and given back afterwards.
+    const auto state = [this] {
+        return std::tie(m_originX, m_originY, m_sceneW, m_sceneH, m_window, m_cx, m_cy, m_aspect,
+                        m_near, m_far);
+    };
+    const auto screen = std::tuple(m_originX, m_originY, m_sceneW, m_sceneH, m_window, m_cx, m_cy,
+                                   m_aspect, m_near, m_far);
+    m_originX = m_window[0];
+    m_originY = m_window[3];
+    m_sceneW = m_window[1] - m_window[0];
+    m_sceneH = m_window[4] - m_window[3];
+    FitWindow(width, height);
+    m_printing = true;
+    m_printerRes = dpi;
+    OnPaint();
+    m_printing = false;
+    state() = screen;
+    return true;
 }
 
 void c_SideView::DrawWalls() {
@@ -225,7 +249,8 @@ void c_SideView::DrawScaffold() {
             scaffolddraw::DrawScaffoldComponents(scaffold, doc->m_Constructions, doc->m_Articles);
         if (current && scaffoldModes) scaffolddraw::DrawScaffold(scaffolddraw::kRender, scaffold);
         if (current && doc->m_nFieldDimensions > 0)
-            scaffolddraw::DrawDimensions(scaffold, false, false, doc->m_nFieldDimensions, 0.8f);
+            scaffolddraw::DrawDimensions(scaffold, false, m_printing, doc->m_nFieldDimensions,
+                                         0.8f);
     }
     glPopMatrix();
 }
@@ -458,10 +483,13 @@ void c_SideView::DrawRulers() {
     glDisable(GL_LINE_STIPPLE);
     // The values with the outline font: at the top edge centred on the
     // vertical lines, at the left edge below the horizontal ones.
-    const auto& metrics = scaffolddraw::OutlineGlyphMetrics(false);
+    const auto& metrics = scaffolddraw::OutlineGlyphMetrics(m_printing);
     if (!metrics.empty() && xs.size() + ys.size() < 2000) {
         SideColor(SideMix(sv.axis_color, ~sv.background_color | 0xFF000000u));
-        const double h = 0.16 * 96.0 * m_window[5];
+        // About 4 mm high on the screen and on paper; a page's labels are
+        // held between 0.4 and 0.8 m.
+        double h = 0.16 * (m_printing && m_printerRes > 0 ? m_printerRes : 96.0) * m_window[5];
+        if (m_printing) h = std::clamp(h, 0.4, 0.8);
         const auto label = [&](double value, double x, double y, bool centred) {
             char text[32];
             std::snprintf(text, sizeof text, "%g", std::floor((value + 0.0005) * 100) / 100);

@@ -248,6 +248,13 @@ public:
 
     // Window, projection, navigation.
     void SetProjection(int cx, int cy) override;
+    // The shown area of the model window on a client of cx x cy pixels
+    // (bounds, units per pixel, grid step), without GL or scroll bars.
+    void FitWindow(int cx, int cy);
+    void UpdateScrollBars();
+    // A page shows the area the window shows, widened to the page's
+    // proportions.
+    bool DrawPrintPage(int width, int height, int dpi) override;
     void OnSize(unsigned type, int cx, int cy) override;
     // The window's scroll bars (SB_* codes); also sent by the view itself.
     void OnHScroll(unsigned code, int position) override;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "app/doc/document/document.h"
 #include "app/doc/messages.h"
@@ -221,6 +222,28 @@ void c_TopView::OnDraw() {
     }
     DrawRulers();
     glFlush();
+}
+
+bool c_TopView::DrawPrintPage(int width, int height, int dpi) {
+    if (!m_projected || GetDoc() == nullptr) return false;
+    // The window's state, kept for the screen and given back afterwards.
+    const auto state = [this] {
+        return std::tie(m_w, m_h, m_x0, m_y0, m_left, m_right, m_bottom, m_top, m_uppX, m_uppY,
+                        m_aspect, m_cx, m_cy, m_gridStep);
+    };
+    const auto screen = std::tuple(m_w, m_h, m_x0, m_y0, m_left, m_right, m_bottom, m_top, m_uppX,
+                                   m_uppY, m_aspect, m_cx, m_cy, m_gridStep);
+    m_x0 = m_left;
+    m_y0 = m_bottom;
+    m_w = m_right - m_left;
+    m_h = m_top - m_bottom;
+    FitWindow(width, height);
+    m_printing = true;
+    m_printerRes = dpi;
+    OnDraw();
+    m_printing = false;
+    state() = screen;
+    return true;
 }
 
 bool c_TopView::InCullBox(const c_Wall& wall) const {

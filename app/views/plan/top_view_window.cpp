@@ -166,6 +166,18 @@ void c_TopView::OnSize(unsigned type, int cx, int cy) {
 void c_TopView::SetProjection(int cx, int cy) {
     // No size yet: nothing to project onto.
     if (cx <= 0 || cy <= 0) return;
+    FitWindow(cx, cy);
+    if (platform::GlContextCurrent()) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(m_left, m_right, m_bottom, m_top, m_near, m_far);
+        glViewport(0, 0, cx, cy);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    UpdateScrollBars();
+}
+
+void c_TopView::FitWindow(int cx, int cy) {
     if (!(m_w >= 0.01) || !std::isfinite(m_w)) m_w = 1.0;
     if (!(m_h >= 0.01) || !std::isfinite(m_h)) m_h = 1.0;
     if (!std::isfinite(m_x0)) m_x0 = 0.0;
@@ -190,13 +202,10 @@ void c_TopView::SetProjection(int cx, int cy) {
     m_uppY = (m_top - m_bottom) / cy;
     m_projected = true;
     m_gridStep = static_cast<float>(GridStepForScale(std::min(m_uppX, m_uppY)));
-    if (platform::GlContextCurrent()) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(m_left, m_right, m_bottom, m_top, m_near, m_far);
-        glViewport(0, 0, cx, cy);
-        glMatrixMode(GL_MODELVIEW);
-    }
+}
+
+void c_TopView::UpdateScrollBars() {
+    const int cx = m_cx, cy = m_cy;
     auto toInt = [](double v) {
         if (!std::isfinite(v)) return 0;
         return static_cast<int>(

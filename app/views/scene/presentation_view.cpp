@@ -171,6 +171,28 @@ void CPresentationView::SetProjection(int cx, int cy) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+bool CPresentationView::DrawPrintPage(int width, int height, int /*dpi*/) {
+    if (Doc() == nullptr || width < 1 || height < 1) return false;
+    // A page narrower than the window keeps the window's field across and
+    // shows more above and below, so it holds at least what the window
+    // shows.
+    const double aspect = static_cast<double>(width) / height;
+    const double window =
+        sizeX_ >= 1 && sizeY_ >= 1 ? static_cast<double>(sizeX_) / sizeY_ : aspect;
+    constexpr double kPi = 3.14159265358979323846;
+    double fovY = 40.0;
+    if (aspect < window)
+        fovY = 2.0 * std::atan(std::tan(fovY * kPi / 360.0) * window / aspect) * 180.0 / kPi;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fovY, aspect, 0.2, 1000.0);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_MODELVIEW);
+    renderer.Render(Doc());
+    // The window's projection is set again by its next paint.
+    return true;
+}
+
 void CPresentationView::InitScene() {
     renderer.SetSunTime(12);
 }

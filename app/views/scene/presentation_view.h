@@ -82,6 +82,9 @@ public:
     void OnPaint() override;
     void SetProjection(int cx, int cy) override;
     void InitScene() override;
+    // A page shows the scene from the camera as the window does, in the
+    // page's proportions.
+    bool DrawPrintPage(int width, int height, int dpi) override;
 
     void OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
     void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;

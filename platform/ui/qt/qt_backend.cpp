@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QScreen>
 #include <QThread>
 
@@ -494,24 +493,6 @@ unsigned QtBackend::TrackPopupMenu(const Menu& menu, Point screen, Window& owner
         chosen = qmenu->exec(QPoint(screen.x, screen.y));
     }
     return chosen != nullptr ? chosen->data().toUInt() : 0u;
-}
-
-QPrinter& QtBackend::Printer() {
-    if (!printer_) printer_ = std::make_unique<QPrinter>();
-    return *printer_;
-}
-
-int QtBackend::RunPrintSetupDialog(unsigned flags) {
-    QPrintDialog dialog(&Printer(), ParentFor(0));
-    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
-    if (flags & PD_NOPAGENUMS) options &= ~QAbstractPrintDialog::PrintPageRange;
-    if (flags & PD_NOSELECTION) options &= ~QAbstractPrintDialog::PrintSelection;
-    if (flags & PD_HIDEPRINTTOFILE) options &= ~QAbstractPrintDialog::PrintToFile;
-    options &= ~QAbstractPrintDialog::PrintCurrentPage;
-    dialog.setOptions(options);
-    dialog.setWindowTitle(QStringLiteral("Druckereinrichtung"));
-    const NestedLoop nested;
-    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 // ------------------------------------------------------------ the desktop

@@ -44,6 +44,10 @@ public:
     void SetClipboardText(std::string_view text) override;
     std::optional<std::string> GetClipboardText() const override;
     int RunPrintSetupDialog(unsigned flags) override;
+    std::vector<std::string> PrinterNames() const override;
+    bool RunPrintDialog(PrintInfo& info) override;
+    bool PrintPages(const PrintJob& job, std::string* error) override;
+    void RunPrintPreview(const PrintJob& job) override;
     bool IsKeyDown(unsigned virtualKey) const override;
     Point CursorPos() const override;
     void SetCursorPos(Point screen) override;
@@ -91,7 +95,9 @@ public:
     // widget is made modal from the start).
     bool IsCreatingModal(const Window& window) const { return creatingModal_ == &window; }
 
-    // The printer the set-up dialog configures (for printing later).
+    // The printer the set-up and print dialogs configure and the jobs go
+    // to (qt_printing.cpp).  Without a printer of the system it is the
+    // file printer (PDF).
     QPrinter& Printer();
 
 private:

@@ -2,12 +2,14 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QPointer>
 #include <QSurfaceFormat>
 
 #include <memory>
 
+#include "platform/gl/gl_image.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_internal.h"
 #include "platform/ui/qt/qt_peers.h"
@@ -91,6 +93,8 @@ public:
 
     ~QtGlContext() override {
         DoneCurrent();
+        image_ = nullptr;
+        frame_.reset();
         if (widget_) widget_->onPaint = nullptr;
         if (own_ && QOpenGLContext::currentContext() == own_.get()) own_->doneCurrent();
         own_.reset();
@@ -125,6 +129,10 @@ public:
 
 protected:
     bool DoMakeCurrent(GlDrawable& target) override {
+        // A page still being drawn is finished before the context turns
+        // elsewhere (or starts it again).
+        FinishImage();
+        if (auto* image = dynamic_cast<GlImageBuffer*>(&target)) return StartImage(*image);
         if (&target != &surface_) return false;
         if (OnWidget()) {
             if (widget_->InPaint()) return true;
@@ -136,6 +144,11 @@ protected:
     }
 
     void DoRelease() override {
+        if (image_ != nullptr) {
+            FinishImage();
+            if (own_ && QOpenGLContext::currentContext() == own_.get()) own_->doneCurrent();
+            return;
+        }
         if (OnWidget()) {
             // Qt itself keeps the context current around paintGL.
             if (!widget_->InPaint() && QOpenGLContext::currentContext() == widget_->context())
@@ -170,6 +183,39 @@ private:
 
     bool OnWidget() const { return widget_ && widget_->isValid(); }
 
+    // An image in memory is drawn by the offscreen context into a frame
+    // buffer object of the image's size (the widget's context keeps its
+    // own state); its pixels are read back when the context lets go.
+    bool StartImage(GlImageBuffer& image) {
+        if (!MakeOwn() || !own_->makeCurrent(offscreen_.get())) return false;
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        auto frame =
+            std::make_unique<QOpenGLFramebufferObject>(image.Width(), image.Height(), format);
+        if (!frame->isValid() || !frame->bind()) {
+            own_->doneCurrent();
+            return false;
+        }
+        frame_ = std::move(frame);
+        image_ = &image;
+        own_->functions()->glViewport(0, 0, image.Width(), image.Height());
+        return true;
+    }
+
+    void FinishImage() {
+        if (image_ == nullptr) return;
+        if (own_ && QOpenGLContext::currentContext() == own_.get() && frame_) {
+            QOpenGLFunctions* f = own_->functions();
+            f->glFinish();
+            f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            f->glReadPixels(0, 0, image_->Width(), image_->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                            image_->Data());
+            frame_->release();
+        }
+        frame_.reset();
+        image_ = nullptr;
+    }
+
     // Qt made the widget's context current for paintGL: the layer's
     // tracking follows, and the view draws.
     void Paint() {
@@ -189,6 +235,9 @@ private:
     Surface surface_;
     std::unique_ptr<QOpenGLContext> own_;
     std::unique_ptr<QOffscreenSurface> offscreen_;
+    // The image being drawn and its frame buffer, while one is.
+    GlImageBuffer* image_ = nullptr;
+    std::unique_ptr<QOpenGLFramebufferObject> frame_;
 };
 
 std::shared_ptr<GlShareGroup>& QtGroup() {

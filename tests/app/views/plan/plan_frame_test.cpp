@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <tuple>
 
 #include "app/doc/messages.h"
 #include "app/doc/number_texts.h"
@@ -14,6 +16,7 @@
 #include "plan_fixture.h"
 #include "platform/ui/headless_backend.h"
 #include "tests/platform/ui/framework_fixture.h"
+#include "tests/platform/ui/pdf_raster.h"
 
 namespace plantest {
 namespace {
@@ -112,6 +115,51 @@ TEST_F(PlanFrameTest, TheFrameCarriesItsBarsTitleAndCommands) {
     EXPECT_FALSE(frame->m_wndCoordBar.IsShown());
     frame->ShowCoordinatesBar(true);
     EXPECT_TRUE(frame->m_wndCoordBar.IsShown());
+}
+
+// The print command reaches the plan through its frame; the page is drawn
+// off screen in the printing mode: the area the window shows, widened to
+// the page, on white whatever the screen's background, and the window is
+// left as it was.
+TEST_F(PlanFrameTest, PrintingDrawsTheShownAreaOnWhiteAndLeavesTheWindowAsItWas) {
+    wallbuild::BuildHouse(*pdoc, 2, 2, 6.0);
+    g_GLSettings.m_tv.background_color = 0xFF303030u;
+    const auto window = [&] {
+        return std::tuple(plan->m_left, plan->m_right, plan->m_bottom, plan->m_top, plan->m_cx,
+                          plan->m_cy, plan->m_hScroll.pos, plan->m_vScroll.pos, plan->m_printing);
+    };
+    const auto before = window();
+    const std::filesystem::path pdf = std::filesystem::current_path() / "plan-print.pdf";
+    std::filesystem::remove(pdf);
+    platform::Headless().SetPrinterPage(platform::A4Page(100));
+    platform::Headless().QueuePrintAnswer("", pdf.string());
+    platform::ScopedHeadlessMessageBoxes boxes;
+    frame->SendCommand(platform::ID_FILE_PRINT);
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(window(), before);
+
+    const auto pages = platform::testing::RasterisePdf(pdf, 100);
+    ASSERT_EQ(pages.size(), 1u);
+    const platform::Image& page = pages[0];
+    ASSERT_EQ(page.width, 827);
+    // The window's 20 m across fill the page's width; its height grows.
+    const double upp = (plan->m_right - plan->m_left) / page.width;
+    const double top = (plan->m_top + plan->m_bottom) / 2 + upp * page.height / 2;
+    const auto grey = [&](double x, double y, int reach) {
+        const int px = int((x - plan->m_left) / upp), py = int((top - y) / upp);
+        int darkest = 255;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const uint32_t c = page.Pixel(px + dx, py + dy);
+                darkest =
+                    std::min(darkest, int(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3);
+            }
+        return darkest;
+    };
+    EXPECT_EQ(grey(17.25, -2.75, 2), 255) << "white paper";
+    EXPECT_EQ(grey(7.25, 6.25, 2), 255) << "inside the house";
+    for (const auto& [x, y] : {std::pair{7.0, 2.0}, {12.0, 6.0}, {7.0, 10.0}, {2.0, 6.0}})
+        EXPECT_LT(grey(x, y, 4), 200) << "the wall at " << x << ", " << y;
 }
 
 TEST_F(PlanFrameTest, ASecondPlanEditorNumbersTheTitlesAndKeepsTheFirstsSize) {
