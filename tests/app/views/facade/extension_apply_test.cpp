@@ -1,10 +1,11 @@
 // Extensions put on one field of the rigged house's south wall through the
 // extensions panel: a new main-field width with and without the extension
-// at that width, end boards and decks replacing each other, outer consoles
-// of both width kinds, a wall-side level changing its width kind, and the
-// mirror of a field.  Each case checks the level's sizes and kinds, its
-// components with their service numbers, what the costing counts, and that
-// one undo gives the grid back.
+// at that width, access decks and decks replacing each other, outer
+// consoles of both width kinds, a wall-side level changing its width kind,
+// the mirror of a field, a bridging ledger, and kinds that do not fit the
+// field.  Each case checks the level's sizes and kinds, its components with
+// their service numbers, what the material list and the costing count, and
+// that one undo gives the grid back.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -20,8 +21,9 @@
 
 namespace {
 
-// A level's sizes and kinds, then its components: kind, type, service
-// number, field kind, and the console width of a console's part.
+// A level's width kind, height kind, width, height and outer console width,
+// then its components: kind, type/number, service number, field kind, 'm'
+// when mirrored, '@' and the special measure.
 std::string LevelText(const TLevel& l) {
     char head[96];
     std::snprintf(head, sizeof head, "%c%c %.3f %.3f A%.3f |", l.W_Kind, l.H_Kind, l.Width,
@@ -31,6 +33,7 @@ std::string LevelText(const TLevel& l) {
         out += std::string(" ") + p->Ext_Kind + std::to_string(p->Ext_Typ) + "/" +
                std::to_string(p->Ext_No) + "s" + std::to_string(p->Service_No) + p->Field_Kind +
                (p->LeftRightMirror ? "m" : "");
+        if (p->Special_Measure != 0) out += "@" + std::to_string(p->Special_Measure);
     }
     return out;
 }
@@ -70,6 +73,13 @@ protected:
                            c_ExtentionsBar::kOuter};
         bar->GetDlgItem(ids[part])->UserClick();
         ASSERT_EQ(bar->m_fieldPart, part);
+    }
+    void ChooseKind(char kind) {
+        platform::Control& kinds = *bar->GetDlgItem(c_ExtentionsBar::kKinds);
+        const std::string letter = std::string("(") + kind + ")";
+        for (int i = 0; i < kinds.GetCount(); ++i)
+            if (kinds.GetLBText(i).find(letter) != std::string::npos) kinds.UserSelect(i);
+        ASSERT_EQ(bar->CurrentKind()->Kind, kind);
     }
     void ChooseWidth(const std::string& text) {
         platform::Control& widths = *bar->GetDlgItem(c_ExtentionsBar::kWidths);
@@ -141,6 +151,7 @@ TEST_P(ExtensionCaseTest, LevelListsAndUndo) {
     TScaffold& grid = *side->CurrentScaffold();
     TLevel* l = &Select(c.column, c.level);
     if (c.part != 1) ChoosePart(c.part);
+    if (c.e.Ext_Kind != bar->CurrentKind()->Kind) ChooseKind(c.e.Ext_Kind);
     ChooseWidth(c.width);
     if (c.prepare) c.prepare(*bar, *doc, *l);
     const std::string before = GridText(grid);
@@ -167,130 +178,78 @@ TEST_P(ExtensionCaseTest, LevelListsAndUndo) {
 // protection, diagonal and deck, all of the 0.73 m width's service 116.
 constexpr int kBay = 1, kDeckLevel = 4;
 
-INSTANTIATE_TEST_SUITE_P(
-    SouthWall, ExtensionCaseTest,
-    ::testing::Values(
-        // The field takes the new width at once; the extension is not in the
-        // catalogue, so the field's own parts move to the width's service
-        // number, those the catalogue holds at that width: the deck takes a
-        // third board.
-        Case{"NewWidthWithoutTheExtension",
-             kBay,
-             kDeckLevel,
-             1,
-             "1.09",
-             {'B', 999, 1, 0},
-             "SS 1.088 2.000 A0.000 | G251/1s117H D6/1s117H B411/1s117H",
-             "BRD257 s116 8>7, BRD257 s117 0>1, BST257 s116 16>14, BST257 s117 0>3, "
-             "DIA257 s116 3>2, DIA257 s117 0>1, GEL257 s116 16>14, GEL257 s117 0>2, s117 0>2572"},
-        // The catalogue's aluminium deck at the new width replaces the deck.
-        Case{"NewWidthWithTheExtension",
-             kBay,
-             kDeckLevel,
-             1,
-             "1.09",
-             {'B', 411, 2, 0},
-             "SS 1.088 2.000 A0.000 | G251/1s117H D6/1s117H B411/2s117H",
-             "BAL257 s117 0>3, BRD257 s116 8>7, BRD257 s117 0>1, BST257 s116 16>14, "
-             "DIA257 s116 3>2, DIA257 s117 0>1, GEL257 s116 16>14, GEL257 s117 0>2, s117 0>2572"},
-        // An access deck replaces the main field's deck, and a deck the
-        // access deck.
-        Case{"AccessDeckOverDeck",
-             kBay,
-             kDeckLevel,
-             1,
-             "0.73",
-             {'E', 411, 1, 0},
-             "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H E411/1s116H",
-             "BST257 s116 16>14, DAL257L s116 0>1"},
-        Case{"DeckOverAccessDeck",
-             kBay,
-             kDeckLevel,
-             1,
-             "0.73",
-             {'B', 411, 1, 0},
-             "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H B411/1s116H",
-             "BST257 s116 14>16, DAL257L s116 1>0",
-             true,
-             [](c_ExtentionsBar& bar, CVELMDoc&, TLevel&) {
-                 const TExtension access('E', 411, 1, 0);
-                 bar.ApplyExtension(&access);
-             }},
-        // An outer console of a roof-catch bracket width ('T') takes the
-        // field's side protection away; one of a bracket width takes it
-        // over at its own width.
-        Case{"OuterConsoleOfWidthKindT",
-             kBay,
-             kDeckLevel,
-             2,
-             "0.73 (T)",
-             {'B', 411, 1, 0},
-             "SS 0.732 2.000 A0.732 | D6/1s116H B411/1s116H B411/1s231A",
-             "BRD257 s116 8>7, BST257 s231 0>2, GEL257 s116 16>14, s231 0>2572"},
-        Case{"OuterConsoleOfAnotherWidthKind",
-             kBay,
-             kDeckLevel,
-             2,
-             "0.36 (K)",
-             {'B', 411, 1, 0},
-             "SS 0.732 2.000 A0.362 | G251/1s116A D6/1s116H B411/1s116H B411/1s121A",
-             "BST257 s121 0>1, s121 0>2572"},
-        // A wall-side level of a scaffold whose wall-side fields are of
-        // width kind 'D' takes a main-field width of another kind with that
-        // kind's height (the 'Z' level's).  The catalogue has no 'D' fields:
-        // the level counted for nothing before and is a standard field now.
-        Case{"WallSideLevelChangesItsWidthKind",
-             kBay,
-             3,
-             1,
-             "1.09",
-             {'B', 411, 1, 0},
-             "SS 1.088 2.000 A0.000 | G251/1s117H D6/1s117Hm B411/1s117H",
-             "BRD257 s117 0>1, BST257 s117 0>3, DIA257 s117 0>1, GEL257 s117 0>2, "
-             "s116 30436>33008, s117 0>2572",
-             true,
-             [](c_ExtentionsBar&, CVELMDoc& doc, TLevel& level) {
-                 doc.GetStripeSettings(1)->FindLFKind('G', 'H')->W_Kind = 'D';
-                 level.W_Kind = 'D';
-                 level.H_Kind = 'P';
-                 level.Height = 1.5f;
-                 doc.SaveUndoState("D");
-             }},
-        // With Mirror on, a field narrower or wider than its depth mirrors:
-        // its width changes sign and its deck is mirrored.
-        Case{"MirrorOfAWideField",
-             kBay,
-             kDeckLevel,
-             1,
-             "1.09",
-             {'B', 411, 1, 0},
-             "SS -1.088 2.000 A0.000 | G251/1s117H D6/1s117H B411/1s117Hm",
-             "",
-             true,
-             [](c_ExtentionsBar& bar, CVELMDoc&, TLevel&) {
-                 const TExtension deck('B', 411, 1, 0);
-                 bar.ApplyExtension(&deck);
-                 bar.GetDlgItem(c_ExtentionsBar::kMirror)->UserClick();
-                 ASSERT_EQ(bar.m_mirror, 1);
-             }},
-        // A frame kind on a deck field and a deck kind on a frame field fit
-        // nothing.
-        Case{"FrameKindOnADeck",
-             kBay,
-             kDeckLevel,
-             1,
-             "0.73",
-             {'R', 501, 1, 0},
-             "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H B411/1s116H",
-             "",
-             false},
-        Case{"DeckKindOnAFrame",
-             2,
-             kDeckLevel,
-             1,
-             "0.73",
-             {'B', 411, 1, 0},
-             "SS 0.732 2.000 A0.000 | R501/1s116H V6/1s116H",
-             "",
-             false}),
+// The cases, one a paragraph.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(SouthWall, ExtensionCaseTest, ::testing::Values(
+    // The field takes the new width at once; the extension is not in the
+    // catalogue, so the field's own parts move to the width's service number,
+    // those the catalogue holds at that width: the deck takes a third board.
+    Case{"NewWidthWithoutTheExtension", kBay, kDeckLevel, 1, "1.09", {'B', 999, 1, 0},
+         "SS 1.088 2.000 A0.000 | G251/1s117H D6/1s117H B411/1s117H",
+         "BRD257 s116 8>7, BRD257 s117 0>1, BST257 s116 16>14, BST257 s117 0>3, "
+         "DIA257 s116 3>2, DIA257 s117 0>1, GEL257 s116 16>14, GEL257 s117 0>2, s117 0>2572"},
+    // The catalogue's aluminium deck at the new width replaces the deck.
+    Case{"NewWidthWithTheExtension", kBay, kDeckLevel, 1, "1.09", {'B', 411, 2, 0},
+         "SS 1.088 2.000 A0.000 | G251/1s117H D6/1s117H B411/2s117H",
+         "BAL257 s117 0>3, BRD257 s116 8>7, BRD257 s117 0>1, BST257 s116 16>14, "
+         "DIA257 s116 3>2, DIA257 s117 0>1, GEL257 s116 16>14, GEL257 s117 0>2, s117 0>2572"},
+    // An access deck replaces the main field's deck, and a deck the access
+    // deck.
+    Case{"AccessDeckOverDeck", kBay, kDeckLevel, 1, "0.73", {'E', 411, 1, 0},
+         "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H E411/1s116H",
+         "BST257 s116 16>14, DAL257L s116 0>1"},
+    Case{"DeckOverAccessDeck", kBay, kDeckLevel, 1, "0.73", {'B', 411, 1, 0},
+         "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H B411/1s116H",
+         "BST257 s116 14>16, DAL257L s116 1>0", true,
+         [](c_ExtentionsBar& bar, CVELMDoc&, TLevel&) {
+             const TExtension access('E', 411, 1, 0);
+             bar.ApplyExtension(&access);
+         }},
+    // An outer console of a roof-catch bracket width ('T') takes the field's
+    // side protection away; one of a bracket width takes it over at its own
+    // width.
+    Case{"OuterConsoleOfWidthKindT", kBay, kDeckLevel, 2, "0.73 (T)", {'B', 411, 1, 0},
+         "SS 0.732 2.000 A0.732 | D6/1s116H B411/1s116H B411/1s231A",
+         "BRD257 s116 8>7, BST257 s231 0>2, GEL257 s116 16>14, s231 0>2572"},
+    Case{"OuterConsoleOfAnotherWidthKind", kBay, kDeckLevel, 2, "0.36 (K)", {'B', 411, 1, 0},
+         "SS 0.732 2.000 A0.362 | G251/1s116A D6/1s116H B411/1s116H B411/1s121A",
+         "BST257 s121 0>1, s121 0>2572"},
+    // A wall-side level of a scaffold whose wall-side fields are of width
+    // kind 'D' takes a main-field width of another kind with that kind's
+    // height (the 'Z' level's).  The catalogue has no 'D' fields: the level
+    // counted for nothing before and is a standard field now.
+    Case{"WallSideLevelChangesItsWidthKind", kBay, 3, 1, "1.09", {'B', 411, 1, 0},
+         "SS 1.088 2.000 A0.000 | G251/1s117H D6/1s117Hm B411/1s117H",
+         "BRD257 s117 0>1, BST257 s117 0>3, DIA257 s117 0>1, GEL257 s117 0>2, "
+         "s116 30436>33008, s117 0>2572", true,
+         [](c_ExtentionsBar&, CVELMDoc& doc, TLevel& level) {
+             doc.GetStripeSettings(1)->FindLFKind('G', 'H')->W_Kind = 'D';
+             level.W_Kind = 'D';
+             level.H_Kind = 'P';
+             level.Height = 1.5f;
+             doc.SaveUndoState("D");
+         }},
+    // With Mirror on, a field narrower or wider than its depth mirrors: its
+    // width changes sign and its deck is mirrored.
+    Case{"MirrorOfAWideField", kBay, kDeckLevel, 1, "1.09", {'B', 411, 1, 0},
+         "SS -1.088 2.000 A0.000 | G251/1s117H D6/1s117H B411/1s117Hm", "", true,
+         [](c_ExtentionsBar& bar, CVELMDoc&, TLevel&) {
+             const TExtension deck('B', 411, 1, 0);
+             bar.ApplyExtension(&deck);
+             bar.GetDlgItem(c_ExtentionsBar::kMirror)->UserClick();
+             ASSERT_EQ(bar.m_mirror, 1);
+         }},
+    // A bridging ledger goes on in pairs: the ledger and its companion on the
+    // other side, both of the chosen length.
+    Case{"BridgingLedger", kBay, kDeckLevel, 1, "4.14", {'U', 6, 1, 0},
+         "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H B411/1s116H U6/1s141H@4144 "
+         "u6/1s141H@4144",
+         "UEB414 s141 0>2, s141 0>4144"},
+    // A frame kind on a deck field and a deck kind on a frame field fit
+    // nothing.
+    Case{"FrameKindOnADeck", kBay, kDeckLevel, 1, "0.73", {'R', 501, 1, 0},
+         "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H B411/1s116H", "", false},
+    Case{"DeckKindOnAFrame", 2, kDeckLevel, 1, "0.73", {'B', 411, 1, 0},
+         "SS 0.732 2.000 A0.000 | R501/1s116H V6/1s116H", "", false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// clang-format on
