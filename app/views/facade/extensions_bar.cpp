@@ -788,7 +788,11 @@ void c_ExtentionsBar::MigrateLevel(const LevelPlace& at, const LevelTarget& t,
     for (TCompRec r : own) {
         if (WidthBoundService(r.ServiceNo)) r.ServiceNo = t.service;
         if (l.W_Kind != t.wKind && r.W_Kind == l.W_Kind) r.W_Kind = t.wKind;
-        if (RecordFits(l, at.col, r, t, std::fabs(t.width))) list.push_back(r);
+        // A console's part stands at the console's width, which the main
+        // field's new width leaves as it is: checked at the main field's,
+        // every bracket would go.
+        const float width = r.FieldKind == 'H' ? std::fabs(t.width) : r.AI_Width / 1000.0f;
+        if (RecordFits(l, at.col, r, t, width)) list.push_back(r);
     }
     l.Components.Clear();
 }

@@ -245,6 +245,21 @@ INSTANTIATE_TEST_SUITE_P(SouthWall, ExtensionCaseTest, ::testing::Values(
          "SS 0.732 2.000 A0.000 | G251/1s116H D6/1s116H B411/1s116H U6/1s141H@4144 "
          "u6/1s141H@4144",
          "UEB414 s141 0>2, s141 0>4144"},
+    // A frame with an inner bracket takes a new main-field width without
+    // the extension: the bracket keeps its own width and stays.
+    Case{"NewFrameWidthKeepsTheBracket", 2, kDeckLevel, 1, "1.09", {'R', 999, 1, 0},
+         "SS 1.088 2.000 A0.000 | R501/1s117H V6/1s117H R501/1s121I",
+         "GHA095 s116 4>3, GHA095 s117 0>1, KUN019 s116 4>3, KUN019 s117 0>1, RSB012 s116 4>3, "
+         "RSB012 s117 0>1, RST200073 s116 14>13, RST200109 s117 0>1", true,
+         [](c_ExtentionsBar& bar, CVELMDoc&, TLevel&) {
+             platform::Control& widths = *bar.GetDlgItem(c_ExtentionsBar::kWidths);
+             bar.GetDlgItem(c_ExtentionsBar::kInner)->UserClick();
+             widths.UserSelect(widths.SelectString(-1, "0.36 (K)"));
+             const TExtension bracket('R', 501, 1, 0);
+             bar.ApplyExtension(&bracket);
+             bar.GetDlgItem(c_ExtentionsBar::kMain)->UserClick();
+             widths.UserSelect(widths.SelectString(-1, "1.09"));
+         }},
     // A frame kind on a deck field and a deck kind on a frame field fit
     // nothing.
     Case{"FrameKindOnADeck", kBay, kDeckLevel, 1, "0.73", {'R', 501, 1, 0},
