@@ -318,13 +318,24 @@ TEST_F(FacadeEditorTest, AnUnreadableCatalogueStopsTheExtensionWithOneMessage) {
     Click(CellAt(2, UsedLevel(2)));
     c_ExtentionsBar& bar = *frame->Extensions();
     ASSERT_NE(bar.CurrentExtension(), nullptr);
-    const std::string before = ProjectText(*doc);
     const TExtension e = *bar.CurrentExtension();
+    // A new main-field width, which the level would take at once.
+    platform::Control& widths = *bar.GetDlgItem(c_ExtentionsBar::kWidths);
+    ASSERT_GE(widths.SelectString(-1, "1.09"), 0);
+    widths.UserSelect(widths.GetCurSel());
+    const std::string before = ProjectText(*doc);
     boxes->Clear();
     SetRiggingCatalogueFolder(std::filesystem::current_path() / "no-catalogue");
     bar.ApplyExtension(&e);
     EXPECT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(ProjectText(*doc), before) << "no component deleted";
+    // Without a catalogue at all (switched off) every check fails as well:
+    // nothing is applied, without a message.
+    SetRiggingCatalogueFolder({});
+    boxes->Clear();
+    bar.ApplyExtension(&e);
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(ProjectText(*doc), before);
 }
 
 // A new main-field width is taken whatever the extension: with one the
