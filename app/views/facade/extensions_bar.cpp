@@ -649,8 +649,9 @@ bool c_ExtentionsBar::MainFieldWidth(TLevel& l, const TDepth& d, const TLF_Kind&
     const c_MeasurementE& w = *m_width;
     const float wm = static_cast<float>(w.Measurement / 1000.0);
     if (l.Level_Kind == 'G' && gh.W_Kind == 'D' && l.W_Kind != w.W_Kind) {
-        // A wall-side level of a 'D' scaffold takes the width kind's height
-        // with the width: that of the standard level or that of 'Z'.
+        // A level of the special height whose kind's fields are of width
+        // kind 'D' takes a width of another kind with that kind's height:
+        // the special one for 'D', else that of the 'Z' levels.
         t.width = wm;
         t.wKind = w.W_Kind;
         t.service = w.Service_No;

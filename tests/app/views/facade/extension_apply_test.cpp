@@ -1,11 +1,11 @@
 // Extensions put on one field of the rigged house's south wall through the
 // extensions panel: a new main-field width with and without the extension
 // at that width, access decks and decks replacing each other, outer
-// consoles of both width kinds, a wall-side level changing its width kind,
-// the mirror of a field, a bridging ledger, and kinds that do not fit the
-// field.  Each case checks the level's sizes and kinds, its components with
-// their service numbers, what the material list and the costing count, and
-// that one undo gives the grid back.
+// consoles of both width kinds, a level of the special height changing its
+// width kind, the mirror of a field, a bridging ledger, and kinds that do
+// not fit the field.  Each case checks the level's sizes and kinds, its
+// components with their service numbers, what the material list and the
+// costing count, and that one undo gives the grid back.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -214,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(SouthWall, ExtensionCaseTest, ::testing::Values(
     Case{"OuterConsoleOfAnotherWidthKind", kBay, kDeckLevel, 2, "0.36 (K)", {'B', 411, 1, 0},
          "SS 0.732 2.000 A0.362 | G251/1s116A D6/1s116H B411/1s116H B411/1s121A",
          "BST257 s121 0>1, s121 0>2572"},
-    // A wall-side level of a scaffold whose wall-side fields are of width
+    // A level of the special height ('G') whose kind's fields are of width
     // kind 'D' takes a main-field width of another kind with that kind's
-    // height (the 'Z' level's).  The catalogue has no 'D' fields: the level
+    // height (the 'Z' levels').  The catalogue has no 'D' fields: the level
     // counted for nothing before and is a standard field now.
-    Case{"WallSideLevelChangesItsWidthKind", kBay, 3, 1, "1.09", {'B', 411, 1, 0},
+    Case{"SpecialLevelChangesItsWidthKind", kBay, 3, 1, "1.09", {'B', 411, 1, 0},
          "SS 1.088 2.000 A0.000 | G251/1s117H D6/1s117Hm B411/1s117H",
          "BRD257 s117 0>1, BST257 s117 0>3, DIA257 s117 0>1, GEL257 s117 0>2, "
          "s116 30436>33008, s117 0>2572", true,
