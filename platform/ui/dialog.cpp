@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <utility>
 
@@ -527,6 +528,109 @@ void Control::UserClickColumn(int column) {
         return;
     clickedColumn_ = column;
     dialog_.OnControlNotify(GetDlgCtrlID(), LVN_COLUMNCLICK);
+}
+
+std::string Control::GetDateText() const {
+    return FormatPickerDate(format_.empty() ? std::string_view("dd.MM.yyyy") : format_, time_);
+}
+
+namespace {
+
+bool DateFieldLetter(char c) {
+    return c == 'd' || c == 'M' || c == 'y' || c == 'g' || c == 'h' || c == 'H' || c == 'm' ||
+           c == 's' || c == 't';
+}
+
+// Walks a display format: each run of one field letter goes to `field`
+// (letter, count), each literal character to `literal`.
+template <class Field, class Literal>
+void WalkDateFormat(std::string_view format, Field field, Literal literal) {
+    for (std::size_t i = 0; i < format.size();) {
+        const char c = format[i];
+        if (c == '\'') {
+            for (++i; i < format.size(); ++i) {
+                if (format[i] != '\'') {
+                    literal(format[i]);
+                } else if (i + 1 < format.size() && format[i + 1] == '\'') {
+                    literal('\'');
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            ++i;
+        } else if (DateFieldLetter(c)) {
+            std::size_t n = 1;
+            while (i + n < format.size() && format[i + n] == c) ++n;
+            field(c, n);
+            i += n;
+        } else {
+            literal(c);
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> DateFormatLiteral(std::string_view format) {
+    if (format.empty()) return std::nullopt;
+    bool fields = false;
+    std::string text;
+    WalkDateFormat(
+        format, [&](char, std::size_t) { fields = true; }, [&](char c) { text += c; });
+    if (fields) return std::nullopt;
+    return text;
+}
+
+std::string FormatPickerDate(std::string_view format, std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::string out;
+    const auto number = [&out](int value, std::size_t digits) {
+        std::string n = std::to_string(value);
+        if (n.size() < digits) n.insert(0, digits - n.size(), '0');
+        out += n;
+    };
+    WalkDateFormat(
+        format,
+        [&](char c, std::size_t n) {
+            const std::size_t pad = n >= 2 ? 2 : 1;
+            switch (c) {
+                case 'd':
+                    number(tm.tm_mday, pad);
+                    break;
+                case 'M':
+                    number(tm.tm_mon + 1, pad);
+                    break;
+                case 'y':
+                    if (n >= 3)
+                        number(tm.tm_year + 1900, 4);
+                    else
+                        number((tm.tm_year + 1900) % 100, pad);
+                    break;
+                case 'h':
+                    number(tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, pad);
+                    break;
+                case 'H':
+                    number(tm.tm_hour, pad);
+                    break;
+                case 'm':
+                    number(tm.tm_min, pad);
+                    break;
+                case 's':
+                    number(tm.tm_sec, pad);
+                    break;
+                case 't':
+                    out += tm.tm_hour < 12 ? (n >= 2 ? "AM" : "A") : (n >= 2 ? "PM" : "P");
+                    break;
+                default:
+                    break;  // the era: none
+            }
+        },
+        [&](char c) { out += c; });
+    return out;
 }
 
 void Control::UserSetTime(std::int64_t time) {

@@ -283,6 +283,10 @@ public:
         NotifyPeer();
     }
     const std::string& GetFormat() const { return format_; }
+    // What the picker shows: its date in its display format (the empty
+    // format is the short date "dd.MM.yyyy"), or the text of a format
+    // without fields.
+    std::string GetDateText() const;
 
     // --- what a user does (tests, toolkit backends) ---------------------------
     // Each changes the value as the user would and notifies the dialog;
@@ -359,6 +363,16 @@ private:
     // The content changed (version and peer).
     void ContentChanged();
 };
+
+// Date picker display formats, in the Windows notation: d, dd (day), M, MM
+// (month), yy, yyyy (year), h, hh, H, HH (hour), m, mm (minute), s, ss
+// (second), t, tt (A/P, AM/PM); text in single quotes ('' a quote) and any
+// other character stand for themselves.
+// The text of a format without any field (" " shows no date); none for a
+// format with a field and for the empty format.
+std::optional<std::string> DateFormatLiteral(std::string_view format);
+// Seconds since 1970, as local time, in a display format.
+std::string FormatPickerDate(std::string_view format, std::int64_t seconds);
 
 // Texts of data-exchange failures and the decimal separator numbers are
 // shown with; the program sets its own (translated texts, ',' in German).

@@ -595,6 +595,236 @@ int32_t c_ExtentionsBar::ServiceNoForWidth(char kind, float width) const {
 
 // ------------------------------------------------------------ operations
 
+namespace {
+
+// Service numbers that name a field width (the main-field widths' and the
+// roof-catch brackets'): a field's parts change them with its width.
+bool WidthBoundService(int32_t service) {
+    return (service >= 230 && service <= 260) || (service >= 116 && service <= 118);
+}
+
+template <class Pred>
+void RemoveRecords(std::vector<TCompRec>& list, Pred pred) {
+    list.erase(std::remove_if(list.begin(), list.end(), pred), list.end());
+}
+
+// What a record just added for the extension does to the records gathered
+// so far, those of levels visited earlier included: an access deck and a
+// deck of the main field exclude each other; an outer console takes the
+// side protection ('G') away (a roof-catch bracket, width kind 'T', brings
+// its own railing) or over to the console at the console's width.
+void ApplyReplacementRules(std::vector<TCompRec>& list, const TCompRec& added) {
+    const auto kindIn = [](char kind, char field) {
+        return
+            [kind, field](const TCompRec& x) { return x.ExtKind == kind && x.FieldKind == field; };
+    };
+    if (added.ExtKind == 'E' && added.FieldKind == 'H') {
+        RemoveRecords(list, kindIn('B', 'H'));
+    } else if (added.ExtKind == 'B' && added.FieldKind == 'H') {
+        RemoveRecords(list, kindIn('E', 'H'));
+    } else if (added.ExtKind != 'G' && added.FieldKind == 'A') {
+        if (added.W_Kind == 'T') {
+            RemoveRecords(list, [](const TCompRec& x) { return x.ExtKind == 'G'; });
+            return;
+        }
+        for (TCompRec& x : list)
+            if (x.ExtKind == 'G') {
+                x.FieldKind = 'A';
+                x.AI_Width = added.AI_Width;
+            }
+    }
+}
+
+}  // namespace
+
+bool c_ExtentionsBar::LevelFits(const TExtension& e, const TColumn& c, const TLevel& l) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(e.Ext_Kind)));
+    if (l.Height <= 0 && upper != 'D') return false;
+    if (c.Length < 0) return false;
+    return c.Length == 0 ? ExtKindIn(e.Ext_Kind, kFrameKinds) : ExtKindIn(e.Ext_Kind, kDeckKinds);
+}
+
+bool c_ExtentionsBar::MainFieldWidth(TLevel& l, const TDepth& d, const TLF_Kind& gh,
+                                     LevelTarget& t) const {
+    const c_MeasurementE& w = *m_width;
+    const float wm = static_cast<float>(w.Measurement / 1000.0);
+    if (l.Level_Kind == 'G' && gh.W_Kind == 'D' && l.W_Kind != w.W_Kind) {
+        // A level of the special height whose kind's fields are of width
+        // kind 'D' takes a width of another kind with that kind's height:
+        // the special one for 'D', else that of the 'Z' levels.
+        t.width = wm;
+        t.wKind = w.W_Kind;
+        t.service = w.Service_No;
+        if (l.H_Kind != 'A') {
+            const TLF_Kind* heights = w.W_Kind == 'D' ? &gh : Settings()->FindLFKind('Z', 'H');
+            if (heights) {
+                t.hKind = heights->H_Kind;
+                t.height = heights->Height / 1000.0f;
+            }
+        }
+    }
+    if (l.W_Kind != w.W_Kind) return false;
+    if (std::fabs(l.Width - wm) >= 0.001f) {
+        // The level takes the new width whatever the extension: parts the
+        // catalogue lacks at that width go (below), the others follow it.
+        l.Width = wm;
+        t.width = wm;
+        t.service = w.Service_No;
+        return true;
+    }
+    if (m_mirror && l.W_Kind == 'S' && std::fabs(l.Width - d.Width) > 0.001f) {
+        l.Width = -l.Width;  // a negative width marks a mirrored field
+        return true;
+    }
+    return false;
+}
+
+bool c_ExtentionsBar::RecordFits(const TLevel& l, const TColumn& c, const TCompRec& r,
+                                 const LevelTarget& t, float width) {
+    return ConstructionExists(l.Manufact_No, l.System_No, r.FExtTyp, r.ExtKind, c.L_Kind, r.W_Kind,
+                              t.hKind, c.Length, width, t.height);
+}
+
+void c_ExtentionsBar::RebuildLevel(const TExtension& e, const LevelPlace& at, const LevelTarget& t,
+                                   std::vector<TCompRec>& list) {
+    TLevel& l = at.level;
+    const c_MeasurementE* w = m_width;
+    const char editedPart = m_fieldPart == 0 ? 'I' : m_fieldPart == 2 ? 'A' : 'H';
+    bool found = false;
+    int nI = 0, nA = 0;
+    std::vector<TCompRec> own;
+    facade_edits::AppendLevelRecords(own, at.stripe, at.depth, at.column, at.index, l);
+    for (TCompRec r : own) {
+        if (r.FieldKind == 'I') ++nI;
+        if (r.FieldKind == 'A') ++nA;
+        if (r.FieldKind != editedPart) {
+            list.push_back(r);
+            continue;
+        }
+        bool remove = false;
+        if (r.ExtKind == e.Ext_Kind || (r.ExtKind == 'u' && e.Ext_Kind == 'U')) {
+            found = true;
+            if (r.FExtTyp == e.Ext_Typ && r.ExtNo == e.Ext_No) {
+                if (m_mirror && !r.LRMirror)
+                    r.LRMirror = 1;
+                else if (m_empty)
+                    remove = true;
+                else if (m_mirror)
+                    r.LRMirror = 0;
+            } else {
+                r.FExtTyp = e.Ext_Typ;
+                r.ExtNo = e.Ext_No;
+                r.LRMirror = 0;
+            }
+        }
+        if (t.service != 0 && WidthBoundService(r.ServiceNo)) r.ServiceNo = t.service;
+        if (!remove && l.W_Kind != t.wKind) {
+            if (r.W_Kind == l.W_Kind) r.W_Kind = t.wKind;
+            remove = !RecordFits(l, at.col, r, t, std::fabs(t.width));
+        }
+        if (!remove && r.FieldKind != 'H' && w && r.AI_Width != w->Measurement) {
+            r.AI_Width = w->Measurement;
+            remove = !RecordFits(l, at.col, r, t, w->Measurement / 1000.0f);
+        }
+        if (!remove) {
+            list.push_back(r);
+        } else if (r.FieldKind == 'I') {
+            --nI;
+        } else if (r.FieldKind == 'A') {
+            --nA;
+        }
+    }
+    if (l.Width_I != 0 && nI == 0) l.Width_I = 0;
+    if (l.Width_A != 0 && nA == 0) l.Width_A = 0;
+    if (!found) AddExtensionRecord(e, at, t, list);
+    l.Components.Clear();
+}
+
+void c_ExtentionsBar::AddExtensionRecord(const TExtension& e, const LevelPlace& at,
+                                         const LevelTarget& t, std::vector<TCompRec>& list) {
+    TLevel& l = at.level;
+    const c_MeasurementE* w = m_width;
+    TCompRec r{};
+    r.StripeNo = at.stripe;
+    r.DepthNo = at.depth;
+    r.ColumnNo = at.column;
+    r.LevelNo = at.index;
+    r.ServiceNo = e.Service_No != 0 ? e.Service_No : (w ? w->Service_No : 0);
+    r.FExtTyp = e.Ext_Typ;
+    r.ExtNo = e.Ext_No;
+    r.ExtKind = e.Ext_Kind;
+    r.W_Kind = t.wKind;
+    r.FieldKind = 'H';
+    r.Neighbour_Kind = ' ';
+    bool add = true;
+    if (m_fieldPart == 0 || m_fieldPart == 2) {
+        const bool inner = m_fieldPart == 0;
+        r.W_Kind = w->W_Kind;
+        r.FieldKind = inner ? 'I' : 'A';
+        r.Neighbour_Kind = inner ? 'N' : 'P';
+        r.ServiceNo = ServiceNoForWidth(r.ExtKind, std::fabs(l.Width));
+        float& width = inner ? l.Width_I : l.Width_A;
+        if (width == 0) width = w->Measurement / 1000.0f;
+        r.AI_Width = facade_edits::WidthToMm(width);
+        add = r.AI_Width != 0;
+    }
+    if (r.ExtKind == 'U' && w) {
+        // The special measure and its companion record, as a rigging run
+        // reports them: both carry the width as their measure.
+        r.AI_Width = w->Measurement;
+        r.W_Kind = 'U';
+        list.push_back(r);
+        r.ExtKind = 'u';
+    }
+    if (!add) return;
+    list.push_back(r);
+    ApplyReplacementRules(list, r);
+}
+
+void c_ExtentionsBar::MigrateLevel(const LevelPlace& at, const LevelTarget& t,
+                                   std::vector<TCompRec>& list) {
+    TLevel& l = at.level;
+    std::vector<TCompRec> own;
+    facade_edits::AppendLevelRecords(own, at.stripe, at.depth, at.column, at.index, l);
+    for (TCompRec r : own) {
+        if (WidthBoundService(r.ServiceNo)) r.ServiceNo = t.service;
+        if (l.W_Kind != t.wKind && r.W_Kind == l.W_Kind) r.W_Kind = t.wKind;
+        // A console's part stands at the console's width, which the main
+        // field's new width leaves as it is: checked at the main field's,
+        // every bracket would go.
+        const float width = r.FieldKind == 'H' ? std::fabs(t.width) : r.AI_Width / 1000.0f;
+        if (RecordFits(l, at.col, r, t, width)) list.push_back(r);
+    }
+    l.Components.Clear();
+}
+
+bool c_ExtentionsBar::ApplyToLevel(const TExtension& e, const LevelPlace& at, const TDepth& d,
+                                   const TLF_Kind& gh, std::vector<TCompRec>& list) {
+    TLevel& l = at.level;
+    LevelTarget t{l.H_Kind, l.W_Kind, l.Height, l.Width, 0};
+    bool changed = m_fieldPart == 1 && m_width && MainFieldWidth(l, d, gh, t);
+    const bool consoles = m_fieldPart != 1;
+    const float checkWidth =
+        consoles ? static_cast<float>(m_width->Measurement / 1000.0) : std::fabs(t.width);
+    const char checkKind = consoles ? m_width->W_Kind : t.wKind;
+    if (ConstructionExists(l.Manufact_No, l.System_No, e.Ext_Typ, e.Ext_Kind, at.col.L_Kind,
+                           checkKind, t.hKind, at.col.Length, checkWidth, t.height)) {
+        RebuildLevel(e, at, t, list);
+        changed = true;
+    } else if (t.service != 0) {
+        MigrateLevel(at, t, list);
+        changed = true;
+    }
+    if (l.W_Kind != t.wKind) {
+        l.Height = t.height;
+        l.H_Kind = t.hKind;
+        l.W_Kind = t.wKind;
+        l.Width = t.width;
+        changed = true;
+    }
+    return changed;
+}
+
 void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
     CVELMDoc* doc = Doc();
     const int stripe = StripeNo();
@@ -603,24 +833,22 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
     if (!e || !FacadeView() || stripe <= 0 || !doc || !settings || !scaffold) return;
     const TLF_Kind* gh = settings->FindLFKind('G', 'H');
     if (!gh) return;
-    const c_MeasurementE* w = m_width;
-    if (!w && m_fieldPart != 1) return;
+    if (!m_width && m_fieldPart != 1) return;
     m_constructionFailures = 0;
     m_constructionTableBad = false;
-    // An unreadable construction catalogue makes every check fail: the
-    // extension would be put nowhere and the levels' components dropped.
-    // The operation stops before it touches anything.
-    if (!CatalogueOff() && DBConstruc_Init(CataloguePath().c_str(), "Construc") != CAT_OK) {
+    // Without the construction catalogue (switched off or unreadable) every
+    // check fails: no extension could be put on, and a level taking a new
+    // width would lose every part.  The operation stops before it touches
+    // anything.
+    if (CatalogueOff()) return;
+    if (DBConstruc_Init(CataloguePath().c_str(), "Construc") != CAT_OK) {
         ++m_constructionFailures;
         TranslatedMessageBox(244, "DBConstruc_Init: table - 'Construc'");
         return;
     }
     DBConstruc_Done();
-    const char eUpper = static_cast<char>(std::toupper(static_cast<unsigned char>(e->Ext_Kind)));
-    const char editedPart = m_fieldPart == 0 ? 'I' : m_fieldPart == 2 ? 'A' : 'H';
     std::vector<TCompRec> list;
     bool changed = false;
-
     for (int di = scaffold->Depths.GetSize() - 1; di >= 0; --di) {
         TDepth* d = scaffold->Depths[di];
         if (!d) continue;
@@ -629,203 +857,9 @@ void c_ExtentionsBar::ApplyExtension(const TExtension* e) {
             if (!c) continue;
             for (int li = c->Levels.GetSize() - 1; li >= 0; --li) {
                 TLevel* l = c->Levels[li];
-                if (!l || !l->sel) continue;
-                if (l->Height <= 0 && eUpper != 'D') continue;
-                if (c->Length < 0) continue;
-                if (c->Length == 0 ? !ExtKindIn(e->Ext_Kind, kFrameKinds)
-                                   : !ExtKindIn(e->Ext_Kind, kDeckKinds))
-                    continue;
-                char nH = l->H_Kind, nW = l->W_Kind;
-                // A new main-field width (or its mirror) is taken over only
-                // when the catalogue holds the extension for the level.
-                float newWidth = l->Width;
-                float nHt = l->Height, nWd = l->Width;
-                int32_t svc = 0;
-                // The service number of a new width of the same width kind
-                // goes with that width: it is not taken when the width is not.
-                bool svcWithNewWidth = false;
-                if (m_fieldPart == 1 && w) {
-                    const float wm = static_cast<float>(w->Measurement / 1000.0);
-                    if (l->Level_Kind == 'G' && gh->W_Kind == 'D' && l->W_Kind != w->W_Kind) {
-                        nWd = wm;
-                        nW = w->W_Kind;
-                        svc = w->Service_No;
-                        if (l->H_Kind != 'A') {
-                            if (w->W_Kind == 'D') {
-                                nH = gh->H_Kind;
-                                nHt = gh->Height / 1000.0f;
-                            } else if (const TLF_Kind* zh = settings->FindLFKind('Z', 'H')) {
-                                nH = zh->H_Kind;
-                                nHt = zh->Height / 1000.0f;
-                            }
-                        }
-                    }
-                    if (l->W_Kind == w->W_Kind) {
-                        if (std::fabs(l->Width - wm) >= 0.001f) {
-                            newWidth = wm;
-                            nWd = wm;
-                            svc = w->Service_No;
-                            svcWithNewWidth = true;
-                        } else if (m_mirror && l->W_Kind == 'S' &&
-                                   std::fabs(l->Width - d->Width) > 0.001f) {
-                            newWidth = -l->Width;
-                        }
-                    }
-                }
-                const float checkWidth =
-                    m_fieldPart == 1 ? std::fabs(nWd) : static_cast<float>(w->Measurement / 1000.0);
-                const char checkKind = m_fieldPart == 1 ? nW : w->W_Kind;
-                const bool fits =
-                    ConstructionExists(l->Manufact_No, l->System_No, e->Ext_Typ, e->Ext_Kind,
-                                       c->L_Kind, checkKind, nH, c->Length, checkWidth, nHt);
-                if (fits && newWidth != l->Width) {
-                    l->Width = newWidth;
-                    changed = true;
-                }
-                // A level that keeps its width keeps its service numbers,
-                // which the material list and the costing count by.
-                if (!fits && svcWithNewWidth) svc = 0;
-                if (fits) {
-                    bool found = false;
-                    int nI = 0, nA = 0;
-                    std::vector<TCompRec> own;
-                    facade_edits::AppendLevelRecords(own, stripe, di, ci, li, *l);
-                    for (TCompRec r : own) {
-                        if (r.FieldKind == 'I') ++nI;
-                        if (r.FieldKind == 'A') ++nA;
-                        if (r.FieldKind != editedPart) {
-                            list.push_back(r);
-                            continue;
-                        }
-                        bool remove = false;
-                        if (r.ExtKind == e->Ext_Kind || (r.ExtKind == 'u' && e->Ext_Kind == 'U')) {
-                            found = true;
-                            if (r.FExtTyp == e->Ext_Typ && r.ExtNo == e->Ext_No) {
-                                if (m_mirror) {
-                                    if (!r.LRMirror)
-                                        r.LRMirror = 1;
-                                    else if (m_empty)
-                                        remove = true;
-                                    else
-                                        r.LRMirror = 0;
-                                } else if (m_empty) {
-                                    remove = true;
-                                }
-                            } else {
-                                r.FExtTyp = e->Ext_Typ;
-                                r.ExtNo = e->Ext_No;
-                                r.LRMirror = 0;
-                            }
-                        }
-                        if (svc != 0 && ((r.ServiceNo >= 230 && r.ServiceNo <= 260) ||
-                                         (r.ServiceNo >= 116 && r.ServiceNo <= 118)))
-                            r.ServiceNo = svc;
-                        if (!remove && l->W_Kind != nW) {
-                            if (r.W_Kind == l->W_Kind) r.W_Kind = nW;
-                            remove = !ConstructionExists(l->Manufact_No, l->System_No, r.FExtTyp,
-                                                         r.ExtKind, c->L_Kind, r.W_Kind, nH,
-                                                         c->Length, std::fabs(nWd), nHt);
-                        }
-                        if (!remove && r.FieldKind != 'H' && w && r.AI_Width != w->Measurement) {
-                            r.AI_Width = w->Measurement;
-                            remove = !ConstructionExists(l->Manufact_No, l->System_No, r.FExtTyp,
-                                                         r.ExtKind, c->L_Kind, r.W_Kind, nH,
-                                                         c->Length, w->Measurement / 1000.0f, nHt);
-                        }
-                        if (remove) {
-                            if (r.FieldKind == 'I') --nI;
-                            if (r.FieldKind == 'A') --nA;
-                        } else {
-                            list.push_back(r);
-                        }
-                    }
-                    if (l->Width_I != 0 && nI == 0) l->Width_I = 0;
-                    if (l->Width_A != 0 && nA == 0) l->Width_A = 0;
-                    if (!found) {
-                        TCompRec r{};
-                        r.StripeNo = stripe;
-                        r.DepthNo = di;
-                        r.ColumnNo = ci;
-                        r.LevelNo = li;
-                        r.ServiceNo = e->Service_No != 0 ? e->Service_No : (w ? w->Service_No : 0);
-                        r.FExtTyp = e->Ext_Typ;
-                        r.ExtNo = e->Ext_No;
-                        r.ExtKind = e->Ext_Kind;
-                        r.W_Kind = nW;
-                        r.FieldKind = 'H';
-                        r.Neighbour_Kind = ' ';
-                        bool add = true;
-                        if (m_fieldPart == 0 || m_fieldPart == 2) {
-                            const bool inner = m_fieldPart == 0;
-                            r.W_Kind = w->W_Kind;
-                            r.FieldKind = inner ? 'I' : 'A';
-                            r.Neighbour_Kind = inner ? 'N' : 'P';
-                            r.ServiceNo = ServiceNoForWidth(r.ExtKind, std::fabs(l->Width));
-                            float& width = inner ? l->Width_I : l->Width_A;
-                            if (width == 0) width = w->Measurement / 1000.0f;
-                            r.AI_Width = facade_edits::WidthToMm(width);
-                            add = r.AI_Width != 0;
-                        }
-                        if (r.ExtKind == 'U' && w) {
-                            TCompRec u = r;
-                            u.AI_Width = w->Measurement;
-                            u.W_Kind = 'U';
-                            list.push_back(u);
-                            r.ExtKind = 'u';
-                        }
-                        if (add) {
-                            list.push_back(r);
-                            const auto removeWhere = [&](auto pred) {
-                                for (size_t i = list.size(); i-- > 0;)
-                                    if (pred(list[i]))
-                                        list.erase(list.begin() + static_cast<long>(i));
-                            };
-                            if (r.ExtKind == 'E' && r.FieldKind == 'H') {
-                                removeWhere([](const TCompRec& x) {
-                                    return x.ExtKind == 'B' && x.FieldKind == 'H';
-                                });
-                            } else if (r.ExtKind == 'B' && r.FieldKind == 'H') {
-                                removeWhere([](const TCompRec& x) {
-                                    return x.ExtKind == 'E' && x.FieldKind == 'H';
-                                });
-                            } else if (r.ExtKind != 'G' && r.FieldKind == 'A') {
-                                if (r.W_Kind == 'T') {
-                                    removeWhere([](const TCompRec& x) { return x.ExtKind == 'G'; });
-                                } else {
-                                    for (size_t i = list.size(); i-- > 0;)
-                                        if (list[i].ExtKind == 'G') {
-                                            list[i].FieldKind = 'A';
-                                            list[i].AI_Width = r.AI_Width;
-                                        }
-                                }
-                            }
-                        }
-                    }
-                    l->Components.Clear();
-                    changed = true;
-                } else if (svc != 0) {
-                    std::vector<TCompRec> own;
-                    facade_edits::AppendLevelRecords(own, stripe, di, ci, li, *l);
-                    for (TCompRec r : own) {
-                        if ((r.ServiceNo >= 230 && r.ServiceNo <= 260) ||
-                            (r.ServiceNo >= 116 && r.ServiceNo <= 118))
-                            r.ServiceNo = svc;
-                        if (l->W_Kind != nW && r.W_Kind == l->W_Kind) r.W_Kind = nW;
-                        if (ConstructionExists(l->Manufact_No, l->System_No, r.FExtTyp, r.ExtKind,
-                                               c->L_Kind, r.W_Kind, nH, c->Length, std::fabs(nWd),
-                                               nHt))
-                            list.push_back(r);
-                    }
-                    l->Components.Clear();
-                    changed = true;
-                }
-                if (l->W_Kind != nW) {
-                    l->Height = nHt;
-                    l->H_Kind = nH;
-                    l->W_Kind = nW;
-                    l->Width = nWd;
-                    changed = true;
-                }
+                if (!l || !l->sel || !LevelFits(*e, *c, *l)) continue;
+                const LevelPlace at{stripe, di, ci, li, *c, *l};
+                if (ApplyToLevel(*e, at, *d, *gh, list)) changed = true;
             }
         }
     }

@@ -18,7 +18,10 @@
 
 class CExtensionKindCombo;
 class CVELMDoc;
+class TColumn;
+class TDepth;
 class TLevel;
+struct TCompRec;
 class TScaffold;
 class TStripeSettings;
 class c_SideView;
@@ -93,6 +96,46 @@ public:
     const CExtensionKindCombo* KindCombo() const { return m_kindCombo.get(); }
 
 private:
+    // A level of the scaffold grid with its indices.
+    struct LevelPlace {
+        int stripe;
+        int depth;
+        int column;
+        int index;
+        const TColumn& col;
+        TLevel& level;
+    };
+    // The working values of one level during ApplyExtension: its new height
+    // kind, width kind, height and width, and the service number of a new
+    // main-field width (0: none).
+    struct LevelTarget {
+        char hKind;
+        char wKind;
+        float height;
+        float width;
+        int32_t service;
+    };
+    // Whether the extension's kind fits a level of that column.
+    static bool LevelFits(const TExtension& e, const TColumn& c, const TLevel& l);
+    // The current width for the main field: the working values and what the
+    // level takes at once (a new width of its width kind, a mirror's sign);
+    // true when the level changed.
+    bool MainFieldWidth(TLevel& l, const TDepth& d, const TLF_Kind& gh, LevelTarget& t) const;
+    bool RecordFits(const TLevel& l, const TColumn& c, const TCompRec& r, const LevelTarget& t,
+                    float width);
+    bool ApplyToLevel(const TExtension& e, const LevelPlace& at, const TDepth& d,
+                      const TLF_Kind& gh, std::vector<TCompRec>& list);
+    // The level's components with the extension put on, changed or taken
+    // off, into `list`; the level's own components are deleted.
+    void RebuildLevel(const TExtension& e, const LevelPlace& at, const LevelTarget& t,
+                      std::vector<TCompRec>& list);
+    void AddExtensionRecord(const TExtension& e, const LevelPlace& at, const LevelTarget& t,
+                            std::vector<TCompRec>& list);
+    // A level whose construction the catalogue lacks at its new width: its
+    // components with the width's service number, those the catalogue holds
+    // at that width, into `list`; the level's own components are deleted.
+    void MigrateLevel(const LevelPlace& at, const LevelTarget& t, std::vector<TCompRec>& list);
+
     c_Resizer m_resizer;  // the base layout, taken at creation
     CVELMDoc* Doc() const;
     c_SideView* FacadeView() const;

@@ -40,6 +40,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -162,6 +164,37 @@ QString DateFormatOf(const std::string& format) {
     QString f = ToQ(format);
     f.replace(QStringLiteral("tt"), QStringLiteral("AP"));
     return f;
+}
+
+// A date picker shows the date in the program's language's short form, with
+// the whole year ("25.03.2024").
+QString DefaultDateFormat() {
+    QString format = ToolkitLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+// A picker's date in its display format.  A format of literal text only
+// (" " hides the date until there is one) is no format to the toolkit's
+// field, which would keep the last one: the field shows that text as the
+// special text of its lowest value, the date itself.
+void ShowDate(QDateTimeEdit& date, const std::string& format, std::int64_t seconds) {
+    const QDateTime t = ToDateTime(seconds);
+    const std::optional<std::string> literal = platform::DateFormatLiteral(format);
+    if (literal) {
+        const QString text = literal->empty() ? QStringLiteral(" ") : ToQ(*literal);
+        if (date.specialValueText() != text) date.setSpecialValueText(text);
+        date.setMinimumDateTime(t);
+    } else {
+        if (!date.specialValueText().isEmpty()) {
+            date.setSpecialValueText({});
+            date.clearMinimumDateTime();
+        }
+        const QString shown = format.empty() ? DefaultDateFormat() : DateFormatOf(format);
+        if (date.displayFormat() != shown) date.setDisplayFormat(shown);
+    }
+    if (date.dateTime() != t) date.setDateTime(t);
 }
 
 // The images of a tree's items from its image list: each item its image,
@@ -505,14 +538,8 @@ void QtControlPeer::Build() {
         case ControlKind::DateTimePicker: {
             auto* date = new QDateTimeEdit(parent);
             date->setCalendarPopup(true);
-            // A date picker shows the date in the program's language's
-            // short form, with the whole year ("25.03.2024").
-            const QLocale locale = ToolkitLocale();
-            QString format = locale.dateFormat(QLocale::ShortFormat);
-            if (!format.contains(QStringLiteral("yyyy")))
-                format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-            date->setLocale(locale);
-            date->setDisplayFormat(format);
+            date->setLocale(ToolkitLocale());
+            date->setDisplayFormat(qtdialogs_detail::DefaultDateFormat());
             widget = date;
             break;
         }
@@ -814,10 +841,7 @@ void QtControlPeer::Sync() {
                 }
             }
         } else if (auto* date = qobject_cast<QDateTimeEdit*>(w)) {
-            if (!c.GetFormat().empty())
-                date->setDisplayFormat(qtdialogs_detail::DateFormatOf(c.GetFormat()));
-            const QDateTime t = qtdialogs_detail::ToDateTime(c.GetTime());
-            if (date->dateTime() != t) date->setDateTime(t);
+            qtdialogs_detail::ShowDate(*date, c.GetFormat(), c.GetTime());
         }
     }
     w->setEnabled(c.IsWindowEnabled());

@@ -75,7 +75,8 @@ TEST_F(SectionDialogTest, OpensWithTheSectionsValues) {
     platform::Headless().QueueDialogScript([&shown](platform::Dialog& d) {
         shown = true;
         EXPECT_EQ(d.GetWindowText(), "Kalkulationsvorgaben (Erstaufbau-1)");
-        EXPECT_EQ(d.GetDlgItem(SDlg::kEndDate)->GetFormat(), " ") << "same dates: no completion";
+        EXPECT_EQ(d.GetDlgItem(SDlg::kBeginDate)->GetDateText(), "25.03.2024");
+        EXPECT_EQ(d.GetDlgItem(SDlg::kEndDate)->GetDateText(), " ") << "same dates: no completion";
         EXPECT_FALSE(d.GetDlgItem(SDlg::kEndDate)->IsWindowEnabled());
         EXPECT_EQ(FieldText(d, SDlg::kDistance), "0");
         EXPECT_EQ(FieldText(d, SDlg::kTravellingTime), "0:00");
@@ -93,6 +94,24 @@ TEST_F(SectionDialogTest, OpensWithTheSectionsValues) {
     });
     EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
     EXPECT_TRUE(shown);
+}
+
+// The completion date shows once the costing has worked one out, and goes
+// again when the dialog is opened on a section without one.
+TEST_F(SectionDialogTest, TheCompletionDateShowsOnlyWhenItDiffersFromTheBegin) {
+    const int64_t begin = First().Begin_Date;
+    for (const auto& [end, shown] :
+         {std::pair<int64_t, const char*>{begin + 2 * 86400, "27.03.2024"}, {begin, " "}}) {
+        First().End_Date = end;
+        SDlg dlg(nullptr, doc.get(), &First());
+        std::string text = "not shown";
+        platform::Headless().QueueDialogScript([&text](platform::Dialog& d) {
+            text = d.GetDlgItem(SDlg::kEndDate)->GetDateText();
+            d.ClickButton(platform::IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_EQ(text, shown);
+    }
 }
 
 TEST_F(SectionDialogTest, TypedValuesAreStoredOnOkAndSaved) {

@@ -495,6 +495,12 @@ TEST_F(CostingWindows, CombosAreClosedAndTheNestedSettingsDialogPaints) {
                     const std::string date = drv::ReadWidget(*begin).text;
                     EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d\d\.\d\d\.\d{4})")))
                         << date;
+                    // The house's sections end the day they begin: no
+                    // completion date until the costing works one out.
+                    const platform::Control* end =
+                        settingsDlg->GetDlgItem(SectionSettingsDlg::kEndDate);
+                    const std::string shown = drv::ReadWidget(*end).text;
+                    EXPECT_EQ(shown.find_first_not_of(' '), std::string::npos) << shown;
                 }
             drv::CloseActiveModal();
         });

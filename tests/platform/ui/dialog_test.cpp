@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -228,6 +230,35 @@ TEST(DialogTemplates, PixelTemplatesAreNotScaledAsDialogUnits) {
     inPixels.MapDialogRect(b);
     EXPECT_NE(a, (Rect{10, 20, 110, 60}));
     EXPECT_EQ(b, (Rect{10, 20, 110, 60}));
+}
+
+// Display formats of a date picker: fields, quoted text, and formats of
+// text only, which show that text instead of the date.
+TEST(DatePickerFormats, FieldsQuotesAndFormatsWithoutFields) {
+    std::tm tm{};
+    tm.tm_year = 2024 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 5;
+    tm.tm_hour = 14;
+    tm.tm_min = 7;
+    tm.tm_sec = 9;
+    tm.tm_isdst = -1;
+    const std::int64_t seconds = std::mktime(&tm);
+    const std::pair<const char*, const char*> shown[] = {{"dd.MM.yyyy", "05.03.2024"},
+                                                         {"d.M.yy", "5.3.24"},
+                                                         {"HH:mm:ss", "14:07:09"},
+                                                         {"h:mm tt", "2:07 PM"},
+                                                         {"'am' d'.'", "am 5."},
+                                                         {"'It''s' yyyy", "It's 2024"},
+                                                         {" ", " "},
+                                                         {"'offen'", "offen"}};
+    for (const auto& [format, text] : shown)
+        EXPECT_EQ(platform::FormatPickerDate(format, seconds), text) << format;
+    EXPECT_EQ(platform::DateFormatLiteral(" "), std::optional<std::string>(" "));
+    EXPECT_EQ(platform::DateFormatLiteral("'noch offen'"),
+              std::optional<std::string>("noch offen"));
+    EXPECT_EQ(platform::DateFormatLiteral(""), std::nullopt) << "the picker's own format";
+    EXPECT_EQ(platform::DateFormatLiteral("'am' dd"), std::nullopt);
 }
 
 TEST(ListViewRows, ColoursStayWithTheirRowsThroughInsertSortAndDelete) {

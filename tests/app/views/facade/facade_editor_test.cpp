@@ -318,40 +318,55 @@ TEST_F(FacadeEditorTest, AnUnreadableCatalogueStopsTheExtensionWithOneMessage) {
     Click(CellAt(2, UsedLevel(2)));
     c_ExtentionsBar& bar = *frame->Extensions();
     ASSERT_NE(bar.CurrentExtension(), nullptr);
-    const std::string before = ProjectText(*doc);
     const TExtension e = *bar.CurrentExtension();
+    // A new main-field width, which the level would take at once.
+    platform::Control& widths = *bar.GetDlgItem(c_ExtentionsBar::kWidths);
+    ASSERT_GE(widths.SelectString(-1, "1.09"), 0);
+    widths.UserSelect(widths.GetCurSel());
+    const std::string before = ProjectText(*doc);
     boxes->Clear();
     SetRiggingCatalogueFolder(std::filesystem::current_path() / "no-catalogue");
     bar.ApplyExtension(&e);
     EXPECT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(ProjectText(*doc), before) << "no component deleted";
+    // Without a catalogue at all (switched off) every check fails as well:
+    // nothing is applied, without a message.
+    SetRiggingCatalogueFolder({});
+    boxes->Clear();
+    bar.ApplyExtension(&e);
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(ProjectText(*doc), before);
 }
 
-// A new main-field width and the service numbers that depend on the width
-// (those the material list and the costing count by) change together: with
-// an extension the catalogue lacks for the new width the field keeps both
-// its width and its numbers; with one it holds, it takes both.
-TEST_F(FacadeEditorTest, AMainFieldKeepsOrChangesItsWidthTogetherWithItsServiceNumbers) {
+// A new main-field width is taken whatever the extension: with one the
+// construction catalogue lacks, the field's own parts move to the width's
+// service numbers (those the material list and the costing count by) and
+// the extension is not put on; with the catalogue's deck the deck is put on
+// too.
+TEST_F(FacadeEditorTest, AMainFieldTakesANewWidthWithItsServiceNumbers) {
     Rig();
     OpenEditor(1);
     ASSERT_TRUE(Send(c_SideView::kCmdManual));
     const int l = UsedLevel(1, 1);
     ASSERT_GE(l, 0);
     Click(CellAt(1, l));
-    const TLevel& level = *side->CurrentScaffold()->GetLevel(0, 1, l);
-    ASSERT_TRUE(level.sel);
+    const TLevel* level = side->CurrentScaffold()->GetLevel(0, 1, l);
+    ASSERT_TRUE(level->sel);
     // The width-bound services of the level, in component order.
     const auto services = [&] {
         std::string text;
-        for (const auto& c : level.Components)
+        for (const auto& c : side->CurrentScaffold()->GetLevel(0, 1, l)->Components)
             if (c->Service_No >= 116 && c->Service_No <= 118)
                 text += std::string(1, c->Ext_Kind) + std::to_string(c->Service_No) + " ";
         return text;
     };
-    ASSERT_NEAR(level.Width, 0.732f, 1e-4);
+    ASSERT_NEAR(level->Width, 0.732f, 1e-4);
     const std::string narrow = services();
     ASSERT_FALSE(narrow.empty());
     EXPECT_EQ(narrow.find("117"), std::string::npos) << narrow;
+    std::string wide = narrow;
+    for (size_t at = wide.find("116"); at != std::string::npos; at = wide.find("116"))
+        wide.replace(at, 3, "117");
 
     c_ExtentionsBar& bar = *frame->Extensions();
     ASSERT_EQ(bar.m_fieldPart, 1);
@@ -360,25 +375,28 @@ TEST_F(FacadeEditorTest, AMainFieldKeepsOrChangesItsWidthTogetherWithItsServiceN
     ASSERT_GE(widths.SelectString(-1, "1.09"), 0);
     widths.UserSelect(widths.GetCurSel());
     ASSERT_EQ(bar.CurrentWidth()->Service_No, 117);
-    const std::string before = ScaffoldText(*doc);
-    const std::string undo = doc->GetUndoDescription();
+    const int undo = doc->GetUndoCount();
 
     // A deck the construction catalogue does not know.
     const TExtension unknown('B', 999, 1, 0);
     bar.ApplyExtension(&unknown);
-    EXPECT_NEAR(level.Width, 0.732f, 1e-4);
-    EXPECT_EQ(services(), narrow);
-    EXPECT_EQ(ScaffoldText(*doc), before);
-    EXPECT_EQ(doc->GetUndoDescription(), undo);
-
-    // The catalogue's deck: the width and the service numbers move together.
-    ASSERT_NE(bar.CurrentExtension(), nullptr);
-    bar.GetDlgItem(c_ExtentionsBar::kSet)->UserClick();
-    EXPECT_NEAR(level.Width, 1.088f, 1e-4);
-    std::string wide = narrow;
-    for (size_t at = wide.find("116"); at != std::string::npos; at = wide.find("116"))
-        wide.replace(at, 3, "117");
+    level = side->CurrentScaffold()->GetLevel(0, 1, l);
+    EXPECT_NEAR(level->Width, 1.088f, 1e-4);
     EXPECT_EQ(services(), wide);
+    for (const auto& c : level->Components) EXPECT_NE(c->Ext_Typ, 999);
+    EXPECT_EQ(doc->GetUndoCount(), undo + 1);
+
+    // The catalogue's deck at that width goes on as well.
+    ASSERT_NE(bar.CurrentExtension(), nullptr);
+    const TExtension deck = *bar.CurrentExtension();
+    bar.GetDlgItem(c_ExtentionsBar::kSet)->UserClick();
+    level = side->CurrentScaffold()->GetLevel(0, 1, l);
+    EXPECT_NEAR(level->Width, 1.088f, 1e-4);
+    EXPECT_EQ(services(), wide);
+    int decks = 0;
+    for (const auto& c : level->Components)
+        decks += c->Ext_Kind == 'B' && c->Ext_Typ == deck.Ext_Typ && c->Ext_No == deck.Ext_No;
+    EXPECT_EQ(decks, 1);
 }
 
 TEST_F(FacadeEditorTest, AFieldLengthChangesAndALayerIsInsertedAndDeletedByRightClicks) {
