@@ -570,8 +570,11 @@ TEST_F(ExactRun, EveryColumnMarksItsFirstFrameLevelAsTheGroundLevel) {
         ASSERT_EQ(kept.size(), static_cast<size_t>(2 * p.PostLines() - 1));
         for (const auto& [column, levels] : kept) {
             SCOPED_TRACE(column);
-            if (column % 2 == 0) EXPECT_EQ(p.Levels(column, 'M'), (std::set<int32_t>{3}));
-            if (column % 2 == 1) EXPECT_TRUE(p.Levels(column, 'B').contains(3));
+            if (column % 2 == 0) {
+                EXPECT_EQ(p.Levels(column, 'M'), (std::set<int32_t>{3}));
+            } else {
+                EXPECT_TRUE(p.Levels(column, 'B').contains(3));
+            }
             int32_t floor = yAbs;
             for (const auto& [level, f] : levels) {
                 if (level == 3) {

@@ -519,8 +519,6 @@ TEST_F(RiggedHouse, RemovingOrRiggingAgainLeavesNoScaffoldListBehind) {
     EXPECT_EQ(LiveLists(), rigged);
 }
 
-}  // namespace
-
 // A polling request served while a view shows the project: the scaffolds
 // the first run compiles lists for make way for the host's field layouts,
 // and their lists go with them.  Each stripe keeps one list, of the layout
@@ -566,3 +564,5 @@ TEST_F(RiggedHouse, APollingRequestServedWithAViewOpenLeavesOneListPerStripe) {
         }
     }
 }
+
+}  // namespace

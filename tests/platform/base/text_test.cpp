@@ -61,7 +61,7 @@ TEST(Text, ValidUtf8IsRecognised) {
 // A text read in pieces: wherever the pieces are cut (inside a character
 // too), the check judges the whole text as IsValidUtf8 does.
 TEST(Text, Utf8CheckOfPiecesJudgesTheWholeText) {
-    for (const std::string text :
+    for (const std::string& text :
          {std::string("ab\xC3\xA4z\xF0\x9F\x98\x80.\xE2\x82\xAC"), std::string("x\xE2\x82"),
           std::string("\xC3"), std::string("ok\xC0\xAF"), std::string("\xED\xA0\x80 "),
           std::string("a\xF4\x90\x80\x80"), std::string("\x80tail"), std::string("end\xFF"),

@@ -240,8 +240,9 @@ TEST_F(CostingCommands, TheHourHeadingAndTheColumnsFitTheirPlaces) {
     EXPECT_EQ(h.right, hours.right);
     for (const Control* c : dlg.GetControls()) {
         const platform::Rect r = c->GetWindowRect();
-        if (c != heading && r.top < h.bottom && r.bottom > h.top)
+        if (c != heading && r.top < h.bottom && r.bottom > h.top) {
             EXPECT_LE(r.left, h.left) << c->GetDlgCtrlID() << " stands after the heading";
+        }
     }
     const Control& list = *dlg.GetDlgItem(ids::kList);
     int widths = 0;

@@ -402,8 +402,9 @@ TEST_F(SampleHouseTest, EveryLevelWithAFrameStandsOnTheGroundOrAboveIt) {
             for (int l = 0; l < column.Levels.GetSize(); ++l) {
                 const TLevel& level = *column.Levels[l];
                 top += level.Y_Rel;
-                if (level.Level_Kind != 'X' && level.H_Kind != 'X' && level.Height > 0.0f)
+                if (level.Level_Kind != 'X' && level.H_Kind != 'X' && level.Height > 0.0f) {
                     EXPECT_GE(top - level.Height, -1e-6) << "level " << l;
+                }
                 if (ground < 0 && level.Level_Kind == 'G' && level.Height > 0.0f) {
                     ground = l;
                     EXPECT_NEAR(top - level.Height, 0.7, 1e-6);
@@ -414,7 +415,9 @@ TEST_F(SampleHouseTest, EveryLevelWithAFrameStandsOnTheGroundOrAboveIt) {
             EXPECT_EQ(ground, 3);
             // A bay before the window of the south wall starts its decks
             // higher.
-            if (c % 2 == 1) EXPECT_GE(firstDeck, 3);
+            if (c % 2 == 1) {
+                EXPECT_GE(firstDeck, 3);
+            }
         }
     }
 }
@@ -511,7 +514,9 @@ TEST_F(TwoStoreyTest, EveryCornerClassOfAnUpperStripeStartingOnALowerWallIsPlace
         EXPECT_NE(start, std::numeric_limits<int32_t>::min());
         EXPECT_EQ(start > 0, c.taken) << start;
         const bool countedAsK = c.angle >= 90 && c.angle < 270;
-        if (!c.taken && countedAsK) EXPECT_EQ(start, -1);
+        if (!c.taken && countedAsK) {
+            EXPECT_EQ(start, -1);
+        }
 
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (int n = 1; n <= 2; ++n) {
