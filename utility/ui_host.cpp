@@ -6,6 +6,8 @@
 namespace fwutil {
 
 platform::Application& UiApplication() {
+    // Windows made on another thread than the toolkit's would hang the host.
+    common::RequireFormsThread("fw_utility");
     common::ShowForms();
     return common::FormsApplication();
 }

@@ -13,7 +13,8 @@ class Application;
 namespace fwutil {
 
 // The library's application object, with the window toolkit installed when a
-// display is reachable.
+// display is reachable.  Throws common::Exception on another thread than the
+// one the toolkit runs on.
 platform::Application& UiApplication();
 
 // Runs what the application has queued (the "handle pending messages" of a

@@ -368,6 +368,12 @@ void QtDialogPeer::Sync() {
             widget_->adjustSize();
             sized_ = true;
         }
+        // A place the model gave the window (a form placed by its code) is
+        // taken before the window shows: Qt would centre it on its parent.
+        if (dialog_.GetWindowRect().TopLeft() != told_.TopLeft()) {
+            told_ = dialog_.GetWindowRect();
+            widget_->move(told_.left, told_.top);
+        }
     }
     widget_->setEnabled(dialog_.IsWindowEnabled());
     // The tabs of a sheet show and hide its pages themselves.
