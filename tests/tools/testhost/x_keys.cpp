@@ -49,7 +49,7 @@ std::string XUser::Title(unsigned window) {
             connection_,
             xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr));
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
     for (const xcb_atom_t property : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
         if (property == XCB_ATOM_NONE) continue;
@@ -128,6 +128,15 @@ unsigned XUser::KeycodeOf(unsigned keysym) {
             if (syms[k * per + j] == keysym) return static_cast<unsigned>(first + k);
     }
     return 0;
+}
+
+bool XUser::MovePointer(platform::Point screen) {
+    if (!Connected()) return false;
+    xcb_warp_pointer(connection_, XCB_WINDOW_NONE, root_, 0, 0, 0, 0,
+                     static_cast<int16_t>(screen.x), static_cast<int16_t>(screen.y));
+    Reply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+    return reply && reply->root_x == screen.x && reply->root_y == screen.y;
 }
 
 bool XUser::PressKey(unsigned window, unsigned keysym) {

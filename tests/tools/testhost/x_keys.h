@@ -40,6 +40,9 @@ public:
     // Tab, 0xff1b Escape) in the window: key events as the keyboard sends
     // them, to the window's program.
     bool PressKey(unsigned window, unsigned keysym);
+    // Moves the mouse pointer to that point of the screen (as the user's
+    // hand does); true once the server reports it there.
+    bool MovePointer(platform::Point screen);
     // The whole screen as it is now.
     platform::Image GrabScreen();
     // The window's own content as the server holds it, read by its id (as
