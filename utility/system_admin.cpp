@@ -336,7 +336,7 @@ void TDlgSystemAdmin::OnButton7() {
 }
 
 std::string OpenSystemAdmin(TPutDataFunction put, TGetDataFunction get, std::string_view json) {
-    UiApplication();
+    UiApplication("OpenSystemAdmin");
     TDlgSystemAdmin dialog;
     dialog.SetPutDataFunction(put);
     dialog.SetGetDataFunction(get);
