@@ -300,12 +300,27 @@ TEST_F(KernelWindows, LongDialogsScrollToTheirLastField) {
         std::string lastValue;
     };
     const Case cases[] = {
-        {"kernel_system_dialog_long", "SystemDialogShow", "System", list, 0, {310, 72, 560, 51},
+        {"kernel_system_dialog_long",
+         "SystemDialogShow",
+         "System",
+         list,
+         0,
+         {310, 72, 560, 51},
          "M44\n- 44\n- 'Feld 44'\n- 'v44'\n"},
-        {"kernel_yaml_dialog_long", "YamlDialogShow", "Mitglieder", members, 0, {110, 72, 260, 51},
+        {"kernel_yaml_dialog_long",
+         "YamlDialogShow",
+         "Mitglieder",
+         members,
+         0,
+         {110, 72, 260, 51},
          "m44: v44\n"},
-        {"kernel_yaml_debug_dialog_long", "YamlDialogShow", "Pruefen", members, 1,
-         {114, 76, 264, 55}, "m44: v44\n"},
+        {"kernel_yaml_debug_dialog_long",
+         "YamlDialogShow",
+         "Pruefen",
+         members,
+         1,
+         {114, 76, 264, 55},
+         "m44: v44\n"},
     };
     for (const Case& c : cases) {
         platform::Rect lastBefore;
@@ -341,8 +356,7 @@ TEST_F(KernelWindows, LongDialogsScrollToTheirLastField) {
         EXPECT_EQ(lastAfter, last) << c.shot;
         // Every value goes back, the last one too.
         const int32_t length = lib_->Call("YamlDialogGetDataLen");
-        EXPECT_THAT(lib_->FetchWith("YamlDialogGetData", length), HasSubstr(c.lastValue))
-            << c.shot;
+        EXPECT_THAT(lib_->FetchWith("YamlDialogGetData", length), HasSubstr(c.lastValue)) << c.shot;
     }
 }
 

@@ -20,8 +20,8 @@
 // the display, with the endpoint by which a library finds its host's
 // window), so the library's forms appear over it; without a display it is
 // an error (status 2).  testhost_bare is the same program without any window
-// toolkit linked and without --window.  --exit-loaded ends the program with exit() while the library
-// is still loaded, as many hosts do, instead of unloading it first.
+// toolkit linked and without --window.  --exit-loaded ends the program with exit() while the
+// library is still loaded, as many hosts do, instead of unloading it first.
 // --wait FILE keeps the library loaded after the calls until FILE has been
 // written (exists with a modification time not before the first call), at
 // most S seconds (default 120): a host that polls the exchange folder for the
@@ -44,8 +44,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <ctime>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>

@@ -11,8 +11,8 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testhost::KeyAnswer;
+using ::testing::HasSubstr;
 
 fs::path Build() {
     const char* other = std::getenv("CORVANE_HOST_EXIT_BUILD");
@@ -51,9 +51,9 @@ struct Step {
     std::vector<std::string> call;
     KeyAnswer answer;
 };
-const Step kDialog{{"YamlDialogShow", "str:Geruest", "str:Bitte pruefen",
-                    "str:--- !ruby/object:Foo\na: 1\n", "0"},
-                   {"Geruest", testhost::kKeyReturn}};
+const Step kDialog{
+    {"YamlDialogShow", "str:Geruest", "str:Bitte pruefen", "str:--- !ruby/object:Foo\na: 1\n", "0"},
+    {"Geruest", testhost::kKeyReturn}};
 const Step kBox{{"MyBox", "0", "str:Weiter?", "str:Frage", "4"}, {"Frage ", testhost::kKeyReturn}};
 
 // The host's command line for `steps` and the answers the user gives.
@@ -191,16 +191,15 @@ TEST(ReloadingHost, ToolkitMadeAgainOnADisplayThatResets) {
     const MachineLoad load;
     const ResettingDisplay display;
     ASSERT_FALSE(display.Name().empty());
-    std::vector<std::string> command = {"/usr/bin/env", "DISPLAY=" + display.Name(), Host(),
-                                        "--fetch", "none", Kernel(), "PrintFormShow", "str:Vorschau",
-                                        "--and", "PrintFormHide"};
-    for (int i = 0; i < 20; ++i) {
-        command.insert(command.end(), {"--and", "@reload", "--and", "PrintFormShow",
-                                       "str:Vorschau", "--and", "PrintFormHide"});
+    std::vector<std::string> command = {
+        "/usr/bin/env", "DISPLAY=" + display.Name(), Host(), "--fetch", "none", Kernel()};
+    for (int i = 0; i <= 20; ++i) {
+        if (i > 0) command.insert(command.end(), {"@reload", "--and"});
+        command.insert(command.end(), {"PrintFormShow", "str:Vorschau", "--and", "PrintFormHide"});
+        if (i < 20) command.push_back("--and");
     }
     const fs::path out = fs::current_path() / "resetting_display.txt";
-    EXPECT_EQ(testhost::WaitForHost(testhost::SpawnHost(command, out.string())), 0)
-        << ReadAll(out);
+    EXPECT_EQ(testhost::WaitForHost(testhost::SpawnHost(command, out.string())), 0) << ReadAll(out);
 }
 
 TEST(SecondThreadCall, GetsAClearErrorOrTheSafeAnswer) {
@@ -214,13 +213,15 @@ TEST(SecondThreadCall, GetsAClearErrorOrTheSafeAnswer) {
         std::vector<Step> steps;
         std::vector<std::string> printed;  // what the host prints, in order
     };
-    const Step first{{"MyBox", "0", "str:Erst", "str:Frage", "0"}, {"Frage ", testhost::kKeyReturn}};
+    const Step first{{"MyBox", "0", "str:Erst", "str:Frage", "0"},
+                     {"Frage ", testhost::kKeyReturn}};
     std::vector<std::string> dialogThere = {"@thread"};
     dialogThere.insert(dialogThere.end(), kDialog.call.begin(), kDialog.call.end());
     std::vector<std::string> boxThere = {"@thread"};
     boxThere.insert(boxThere.end(), kBox.call.begin(), kBox.call.end());
-    const std::string refused = "called on another thread than the one that shows the library's "
-                                "windows, nothing is shown";
+    const std::string refused =
+        "called on another thread than the one that shows the library's "
+        "windows, nothing is shown";
     const Run runs[] = {
         {Kernel(),
          {first, {dialogThere, {}}, {boxThere, {}}},
