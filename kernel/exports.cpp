@@ -10,9 +10,10 @@
 
 #include "common/debug_output.h"
 #include "common/export_guard.h"
+#include "common/forms/library_forms.h"
 #include "common/forms/qt_toolkit.h"
-#include "common/result_exchange.h"
 #include "common/process/tekrin_tool.h"
+#include "common/result_exchange.h"
 #include "kernel/anker.h"
 #include "kernel/aufmass_dialog.h"
 #include "kernel/command_queue.h"
@@ -289,7 +290,10 @@ COMMON_EXPORT int32_t ModelessDialogShow(const char* captionToken) {
 
 COMMON_EXPORT int32_t ModelessDialogHide() {
     const AfterWindows after(Windows::Ended);
-    return GuardCode(-1, [] { return oskel::ModelessDialogHide(); });
+    return GuardCode(-1, [] {
+        common::RequireFormsThread("ModelessDialogHide");
+        return oskel::ModelessDialogHide();
+    });
 }
 
 COMMON_EXPORT int32_t PrintFormShow(const char* captionToken) {
@@ -300,7 +304,10 @@ COMMON_EXPORT int32_t PrintFormShow(const char* captionToken) {
 
 COMMON_EXPORT int32_t PrintFormHide() {
     const AfterWindows after(Windows::Ended);
-    return GuardCode(-1, [] { return oskel::PrintFormHide(); });
+    return GuardCode(-1, [] {
+        common::RequireFormsThread("PrintFormHide");
+        return oskel::PrintFormHide();
+    });
 }
 
 COMMON_EXPORT int32_t DPLOpen(int32_t count) {
@@ -318,7 +325,10 @@ COMMON_EXPORT int32_t DPLAddCircle(int32_t i, int32_t lineTypeNo, int32_t x, int
 
 COMMON_EXPORT int32_t DPLShow(int32_t i) {
     const AfterWindows after(Windows::Changed);
-    return GuardCode(-1, [&] { return oskel::DPLShow(i); });
+    return GuardCode(-1, [&] {
+        common::RequireFormsThread("DPLShow");
+        return oskel::DPLShow(i);
+    });
 }
 
 // --- measurement, material calculation, GAEB ---------------------------------

@@ -350,6 +350,11 @@ TFormYAMLDialog::Layout TFormYAMLDialog::MakeLayout(std::string_view yaml, bool 
                               {4, kYamlTopPanel + 28, size.cx - 4, size.cy - kYamlBottomPanel - 4},
                               platform::ES_MULTILINE | platform::ES_READONLY});
     }
+    // The panel of the fields is a scroll box: a form cut at the screen's
+    // height still reaches every field, and none covers the buttons.
+    t.scrollBox = {panelLeft, panelTop, size.cx - panelLeft,
+                   size.cy - kYamlBottomPanel - (isDebug ? 4 : 0)};
+    for (const platform::ControlSpec& spec : fieldControls) t.scrollBoxControls.push_back(spec.id);
     t.controls.insert(t.controls.end(), fieldControls.begin(), fieldControls.end());
     layout.placement = CentredOver(HostWindowRect(), size.cx, size.cy);
     return layout;

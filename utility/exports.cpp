@@ -246,6 +246,7 @@ COMMON_EXPORT int32_t SetTextToClipBord(const char* Text) {
 COMMON_EXPORT int32_t ProgressSimpleStart(const char* Caption, int32_t Size, int32_t Threshold) {
     const AfterWindows after;
     return common::GuardExport([&] {
+        common::RequireFormsThread("ProgressSimpleStart");
         fwutil::ProgressSimpleStart(common::ArgText(Caption), Size, Threshold);
         return std::string("OK");
     });
@@ -253,6 +254,7 @@ COMMON_EXPORT int32_t ProgressSimpleStart(const char* Caption, int32_t Size, int
 
 COMMON_EXPORT int32_t ProgressSimpleStep(int32_t Pos) {
     return common::GuardExport([&] {
+        common::RequireFormsThread("ProgressSimpleStep");
         fwutil::ProgressSimpleStep(Pos);
         return std::string("OK");
     });
@@ -261,6 +263,7 @@ COMMON_EXPORT int32_t ProgressSimpleStep(int32_t Pos) {
 COMMON_EXPORT int32_t ProgressSimpleStop() {
     const AfterWindows after;
     return common::GuardExport([&] {
+        common::RequireFormsThread("ProgressSimpleStop");
         fwutil::ProgressSimpleStop();
         return std::string("OK");
     });

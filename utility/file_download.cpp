@@ -192,7 +192,7 @@ void TFileDownload::Execute(std::string_view url, const std::vector<std::string>
         }
     } closer{dialog_};
     if (showDialog) {
-        platform::Application& app = UiApplication();
+        platform::Application& app = UiApplication("DownloadFiles");
         dialog_ = std::make_unique<TProgressDlg>();
         dialog_->CreateIndirect(nullptr);
         dialog_->SetWindowText(InfoText(infos, 0));

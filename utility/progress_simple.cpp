@@ -73,7 +73,7 @@ void ProgressSimpleStart(std::string_view caption, std::int32_t size, std::int32
         return;
     }
     if (!window) {
-        platform::Application& app = UiApplication();
+        platform::Application& app = UiApplication("ProgressSimpleStart");
         window = std::make_unique<TProgressSimpleDlg>();
         window->CreateIndirect(nullptr);
         // Centred on the host's main window, else on the primary screen.

@@ -39,29 +39,30 @@ std::vector<AdminControl> AdminControls() {
                          unsigned style = platform::WS_VISIBLE) {
         c.push_back({ControlSpec{kind, id, text, r, style}, page});
     };
-    add(ControlKind::ListBox, P::IDC_PAGES, "", {4, 4, 247, 76}, -1);
+    add(ControlKind::TabControl, P::IDC_PAGES, "", {4, 4, 247, 28}, -1,
+        platform::WS_VISIBLE | platform::WS_TABSTOP);
     // Admin
-    add(ControlKind::Static, platform::IDC_STATIC, "Sprache corvane", {8, 84, 243, 98}, P::kAdmin);
-    add(ControlKind::ComboBox, P::IDC_CORVANE_LANGUAGE, "", {8, 100, 243, 122}, P::kAdmin);
-    add(ControlKind::Static, platform::IDC_STATIC, "Gerüstsysteme", {8, 130, 243, 144}, P::kAdmin);
-    add(ControlKind::DropDownList, P::IDC_SYSTEM, "", {8, 146, 243, 168}, P::kAdmin);
+    add(ControlKind::Static, platform::IDC_STATIC, "Sprache corvane", {8, 36, 243, 50}, P::kAdmin);
+    add(ControlKind::ComboBox, P::IDC_CORVANE_LANGUAGE, "", {8, 52, 243, 74}, P::kAdmin);
+    add(ControlKind::Static, platform::IDC_STATIC, "Gerüstsysteme", {8, 82, 243, 96}, P::kAdmin);
+    add(ControlKind::DropDownList, P::IDC_SYSTEM, "", {8, 98, 243, 120}, P::kAdmin);
     add(ControlKind::Static, platform::IDC_STATIC, "Darstellungsart der Bauteile",
-        {8, 176, 243, 190}, P::kAdmin);
-    add(ControlKind::DropDownList, P::IDC_DETAIL, "", {8, 192, 243, 214}, P::kAdmin);
-    add(ControlKind::Static, platform::IDC_STATIC, "Sprach Gerüstsysteme", {8, 222, 243, 236},
+        {8, 128, 243, 142}, P::kAdmin);
+    add(ControlKind::DropDownList, P::IDC_DETAIL, "", {8, 144, 243, 166}, P::kAdmin);
+    add(ControlKind::Static, platform::IDC_STATIC, "Sprach Gerüstsysteme", {8, 174, 243, 188},
         P::kAdmin);
-    add(ControlKind::DropDownList, P::IDC_LANGUAGE, "", {8, 238, 243, 260}, P::kAdmin);
-    add(ControlKind::CheckBox, P::IDC_PROJECTS, "Project Verwaltung", {8, 270, 243, 286},
+    add(ControlKind::DropDownList, P::IDC_LANGUAGE, "", {8, 190, 243, 212}, P::kAdmin);
+    add(ControlKind::CheckBox, P::IDC_PROJECTS, "Project Verwaltung", {8, 222, 243, 238},
         P::kAdmin);
-    add(ControlKind::Static, platform::IDC_STATIC, "Anwender", {8, 294, 243, 308}, P::kAdmin);
-    add(ControlKind::ComboBox, P::IDC_USER, "", {8, 310, 243, 332}, P::kAdmin);
-    add(ControlKind::PushButton, P::IDC_BUTTON7, "", {8, 342, 243, 366}, P::kAdmin);
+    add(ControlKind::Static, platform::IDC_STATIC, "Anwender", {8, 246, 243, 260}, P::kAdmin);
+    add(ControlKind::ComboBox, P::IDC_USER, "", {8, 262, 243, 284}, P::kAdmin);
+    add(ControlKind::PushButton, P::IDC_BUTTON7, "", {8, 294, 243, 318}, P::kAdmin);
     // Parameter
     const char* checks[] = {
         "Anke im Report dartstellen",           "Stab Optimierung (Modulksysteme)",
         "Seitendarstellung in jedem System",    "corvane Printstiel",
         "Massketten nach Generierung anzeigen", "Artikelliste öffnet beim Start"};
-    int y = 84;
+    int y = 36;
     for (const char* text : checks) {
         add(ControlKind::CheckBox, inert++, text, {8, y, 243, y + 16}, P::kParameter);
         y += 22;
@@ -70,34 +71,34 @@ std::vector<AdminControl> AdminControls() {
         P::kParameter);
     add(ControlKind::ComboBox, inert++, "", {8, y + 16, 243, y + 38}, P::kParameter);
     // Download
-    add(ControlKind::CheckBox, inert++, "", {8, 84, 243, 100}, P::kDownload);
+    add(ControlKind::CheckBox, inert++, "", {8, 36, 243, 52}, P::kDownload);
     add(ControlKind::Static, platform::IDC_STATIC, "Gerüstsysteme Download/Update",
-        {8, 106, 243, 120}, P::kDownload);
-    add(ControlKind::DropDownList, P::IDC_DOWNLOAD_FILES, "", {8, 122, 243, 144}, P::kDownload);
-    add(ControlKind::PushButton, inert++, "Download/Update System", {8, 152, 243, 176},
+        {8, 58, 243, 72}, P::kDownload);
+    add(ControlKind::DropDownList, P::IDC_DOWNLOAD_FILES, "", {8, 74, 243, 96}, P::kDownload);
+    add(ControlKind::PushButton, inert++, "Download/Update System", {8, 104, 243, 128},
         P::kDownload);
-    add(ControlKind::PushButton, inert++, "Download corvane Update", {8, 182, 243, 206},
+    add(ControlKind::PushButton, inert++, "Download corvane Update", {8, 134, 243, 158},
         P::kDownload);
-    add(ControlKind::PushButton, inert++, "Download Anwender Daten", {8, 212, 243, 236},
+    add(ControlKind::PushButton, inert++, "Download Anwender Daten", {8, 164, 243, 188},
         P::kDownload);
     // Netzwerk
-    add(ControlKind::ComboBox, inert++, "", {8, 84, 243, 106}, P::kNetwork);
-    add(ControlKind::Static, platform::IDC_STATIC, "Netzwerk", {8, 112, 243, 126}, P::kNetwork);
-    add(ControlKind::Static, platform::IDC_STATIC, "Aktueller Mandant", {8, 132, 243, 146},
+    add(ControlKind::ComboBox, inert++, "", {8, 36, 243, 58}, P::kNetwork);
+    add(ControlKind::Static, platform::IDC_STATIC, "Netzwerk", {8, 64, 243, 78}, P::kNetwork);
+    add(ControlKind::Static, platform::IDC_STATIC, "Aktueller Mandant", {8, 84, 243, 98},
         P::kNetwork);
-    add(ControlKind::Edit, inert++, "", {8, 148, 243, 168}, P::kNetwork);
-    add(ControlKind::Static, platform::IDC_STATIC, "Anwenderkennung", {8, 174, 243, 188},
+    add(ControlKind::Edit, inert++, "", {8, 100, 243, 120}, P::kNetwork);
+    add(ControlKind::Static, platform::IDC_STATIC, "Anwenderkennung", {8, 126, 243, 140},
         P::kNetwork);
-    add(ControlKind::Edit, inert++, "", {8, 190, 243, 210}, P::kNetwork);
-    add(ControlKind::Static, platform::IDC_STATIC, "Passwort", {8, 216, 243, 230}, P::kNetwork);
-    add(ControlKind::Edit, inert++, "", {8, 232, 243, 252}, P::kNetwork,
+    add(ControlKind::Edit, inert++, "", {8, 142, 243, 162}, P::kNetwork);
+    add(ControlKind::Static, platform::IDC_STATIC, "Passwort", {8, 168, 243, 182}, P::kNetwork);
+    add(ControlKind::Edit, inert++, "", {8, 184, 243, 204}, P::kNetwork,
         platform::WS_VISIBLE | platform::ES_PASSWORD);
-    add(ControlKind::CheckBox, inert++, "Anmeldedaten speichern", {8, 260, 243, 276}, P::kNetwork);
+    add(ControlKind::CheckBox, inert++, "Anmeldedaten speichern", {8, 212, 243, 228}, P::kNetwork);
     add(ControlKind::Static, P::IDC_NETWORK_STATE, "Das Netzwerk ist abgemeldet.",
-        {8, 282, 243, 296}, P::kNetwork);
-    add(ControlKind::PushButton, inert++, "Anmelden", {8, 304, 243, 328}, P::kNetwork);
+        {8, 234, 243, 248}, P::kNetwork);
+    add(ControlKind::PushButton, inert++, "Anmelden", {8, 256, 243, 280}, P::kNetwork);
     // Systeminfo
-    add(ControlKind::Edit, P::IDC_SYSTEMINFO, "", {8, 84, 243, 500}, P::kSystemInfo,
+    add(ControlKind::Edit, P::IDC_SYSTEMINFO, "", {8, 36, 243, 500}, P::kSystemInfo,
         platform::WS_VISIBLE | platform::ES_MULTILINE);
     // The bottom panel.
     add(ControlKind::PushButton, P::IDC_ABORT, "Abbrechen", {8, 515, 122, 541}, -1);
@@ -186,7 +187,7 @@ TDlgSystemAdmin::TDlgSystemAdmin() : platform::Dialog(AdminTemplate()) {
     MapNotify(IDC_LANGUAGE, platform::CBN_SELCHANGE, [this] { OnLanguageChanged(); });
     MapNotify(IDC_BUTTON7, platform::BN_CLICKED, [this] { OnButton7(); });
     MapNotify(IDC_ABORT, platform::BN_CLICKED, [this] { EndDialog(kIdAbort); });
-    MapNotify(IDC_PAGES, platform::LBN_SELCHANGE, [this] {
+    MapNotify(IDC_PAGES, platform::TCN_SELCHANGE, [this] {
         const int index = GetDlgItem(IDC_PAGES)->GetCurSel();
         if (index >= 0) ShowPage(static_cast<Page>(index));
     });
@@ -335,7 +336,7 @@ void TDlgSystemAdmin::OnButton7() {
 }
 
 std::string OpenSystemAdmin(TPutDataFunction put, TGetDataFunction get, std::string_view json) {
-    UiApplication();
+    UiApplication("OpenSystemAdmin");
     TDlgSystemAdmin dialog;
     dialog.SetPutDataFunction(put);
     dialog.SetGetDataFunction(get);

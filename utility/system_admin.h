@@ -8,7 +8,7 @@
 // The dialog keeps its lists in the object and shows them in its controls
 // while it is open, so the values can be set before it opens and read after
 // it closed.  Its five pages ("Admin", "Parameter", "Download", "Netzwerk",
-// "Systeminfo") are chosen in the page list at the top; it opens on
+// "Systeminfo") are the tabs at the top; it opens on
 // "Systeminfo".
 #pragma once
 

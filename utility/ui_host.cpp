@@ -5,7 +5,9 @@
 
 namespace fwutil {
 
-platform::Application& UiApplication() {
+platform::Application& UiApplication(std::string_view what) {
+    // Windows made on another thread than the toolkit's would hang the host.
+    common::RequireFormsThread(what);
     common::ShowForms();
     return common::FormsApplication();
 }

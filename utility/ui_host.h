@@ -6,6 +6,8 @@
 // nothing is shown.
 #pragma once
 
+#include <string_view>
+
 namespace platform {
 class Application;
 }
@@ -13,8 +15,9 @@ class Application;
 namespace fwutil {
 
 // The library's application object, with the window toolkit installed when a
-// display is reachable.
-platform::Application& UiApplication();
+// display is reachable.  Throws common::Exception naming `what` (the export)
+// on another thread than the one the toolkit runs on.
+platform::Application& UiApplication(std::string_view what);
 
 // Runs what the application has queued (the "handle pending messages" of a
 // form that is updated during a long loop).

@@ -57,6 +57,16 @@ void EndFormsAtExit() {
     EndForms();
 }
 
+// The thread that installed the toolkit ends: the forms go with it.
+void EndFormsAtThreadEnd() {
+    EndForms();
+}
+
+bool OnOtherThread() {
+    const FormsToolkit* toolkit = State().toolkit;
+    return toolkit != nullptr && toolkit->onOtherThread != nullptr && toolkit->onOtherThread();
+}
+
 // The host window's title as its endpoint says now.
 std::string HostWindowTitle() {
     const WindowHandle window = State().hostWindow;
@@ -95,11 +105,12 @@ platform::Application& FormsApplication() {
 
 bool ShowForms() {
     FormsState& state = State();
-    if (state.shown) return true;
+    if (state.shown) return !OnOtherThread();
     if (state.toolkit == nullptr || state.toolkit->install == nullptr) return false;
     platform::Application& app = FormsApplication();
     if (!state.toolkit->install(app)) return false;
     state.shown = true;
+    if (state.toolkit->endWithThread) state.toolkit->endWithThread(&EndFormsAtThreadEnd);
     // At exit the toolkit goes before the statics made before it was
     // installed (the process's exit handlers run newest first); the
     // library's end would come too late, after the toolkit's own statics.
@@ -119,6 +130,11 @@ bool ShowFormsWithHostToolkit() {
 }
 
 std::string NoDisplayText(std::string_view what) {
+    if (OnOtherThread()) {
+        return std::string(what) +
+               ": called on another thread than the one that shows the library's windows, "
+               "nothing is shown";
+    }
     return std::string(what) + ": no display is reachable";
 }
 
@@ -129,6 +145,10 @@ void RequireForms(std::string_view what) {
     if (!ShowForms()) throw Exception(NoDisplayText(what));
 }
 
+void RequireFormsThread(std::string_view what) {
+    if (OnOtherThread()) throw Exception(NoDisplayText(what));
+}
+
 void SetFormsCloser(std::function<void()> closer) {
     State().closer = std::move(closer);
 }
@@ -136,6 +156,15 @@ void SetFormsCloser(std::function<void()> closer) {
 void EndForms() {
     FormsState& state = State();
     if (!state.shown) return;
+    if (OnOtherThread()) {
+        // A process that ends while the toolkit's thread still runs: its
+        // windows stay as they are rather than being pulled from under it.
+        try {
+            TheDebugOutput().SendMsg("forms not ended: the window toolkit runs on another thread");
+        } catch (...) {  // tracing never fails the end
+        }
+        return;
+    }
     state.shown = false;
     try {
         if (state.closer) state.closer();
@@ -223,9 +252,13 @@ void SetClipboardTyped(std::string_view mimeType, std::string_view text) {
 
 int32_t LibraryMessageBox(std::string_view text, std::string_view caption, unsigned flags,
                           WindowHandle owner) {
-    ShowForms();  // without a display the unasked boxes answer
-    const int32_t answer = platform::MessageBoxService::Show(
-        text, caption, flags, static_cast<platform::WindowHandle>(owner));
+    const auto handle = static_cast<platform::WindowHandle>(owner);
+    // Without a display the service's unasked boxes answer; on a thread
+    // that is not the toolkit's nobody can be asked either.
+    if (!ShowForms() && OnOtherThread()) {
+        return UnaskedBoxes().Show({std::string(text), std::string(caption), flags, handle});
+    }
+    const int32_t answer = platform::MessageBoxService::Show(text, caption, flags, handle);
     RenewFormsEndAtExit();
     return answer;
 }

@@ -7,7 +7,9 @@
 // tests stay toolkit-free); ShowForms installs it on first need, on the
 // calling thread.  Without a toolkit or a display nothing is shown: a form
 // export fails clearly (RequireForms) and a box answers as cancelled (or
-// "no"), tracing that nobody was asked.
+// "no"), tracing that nobody was asked.  The same holds for a call on
+// another thread than the one the toolkit runs on.  When the thread that
+// installed the toolkit ends, the forms and the toolkit end with it, on it.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,13 @@ struct FormsToolkit {
     bool (*install)(platform::Application& app) = nullptr;
     // Whether the process already has the toolkit running (the host's).
     bool (*running)() = nullptr;
+    // Whether the process's toolkit runs on another thread than the calling
+    // one: its windows cannot be shown or asked from here.
+    bool (*onOtherThread)() = nullptr;
+    // Has `end` run on the toolkit's thread when that thread ends, when
+    // install made the toolkit there (a host thread that finishes with the
+    // library still loaded); dropped by shutdown.
+    void (*endWithThread)(void (*end)()) = nullptr;
     // Ends what install made (after the forms are gone).
     void (*shutdown)() = nullptr;
     // Runs the pending events of the forms (paint, the user's input); with
@@ -58,14 +67,18 @@ void SetFormsToolkit(std::string_view libraryName, const FormsToolkit* toolkit);
 // headless until ShowForms installs the toolkit).
 platform::Application& FormsApplication();
 
-// Installs the toolkit on first need; true when forms appear on a display.
+// Installs the toolkit on first need; true when forms appear on a display
+// (false also on another thread than the toolkit's).
 bool ShowForms();
 // Installs it at once when the host already runs the toolkit (its windows
 // are there to be found); true then.
 bool ShowFormsWithHostToolkit();
-// ShowForms, else throws common::Exception naming `what`: "<what>: no
-// display, the window cannot be shown".
+// ShowForms, else throws common::Exception naming `what` and the reason
+// (no display, or a call on another thread than the toolkit's).
 void RequireForms(std::string_view what);
+// Throws common::Exception (NoDisplayText of `what`) when called on another
+// thread than the one the toolkit runs on; nothing otherwise.
+void RequireFormsThread(std::string_view what);
 // The text RequireForms throws (for exports that answer with codes).
 std::string NoDisplayText(std::string_view what);
 
@@ -74,8 +87,10 @@ std::string NoDisplayText(std::string_view what);
 void SetFormsCloser(std::function<void()> closer);
 // Closes the forms, takes the application off the toolkit and ends the
 // toolkit (the QApplication only when the library made it).  Runs once:
-// from the library's end, or at process exit when the toolkit was
-// installed (whichever comes first).
+// from the library's end, at the end of the thread that installed the
+// toolkit, or at process exit (whichever comes first).  Called on another
+// thread than the toolkit's it leaves everything as it is: windows and the
+// toolkit can only be ended on their own thread.
 void EndForms();
 // EndForms, then frees the application object the library made (its end).
 void ReleaseFormsApplication();

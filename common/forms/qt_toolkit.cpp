@@ -9,6 +9,8 @@ const FormsToolkit* QtFormsToolkit() {
         FormsToolkit t;
         t.install = &platform::qt::InstallLibraryBackend;
         t.running = &platform::qt::QtApplicationRunning;
+        t.onOtherThread = &platform::qt::QtApplicationOnOtherThread;
+        t.endWithThread = &platform::qt::EndWithQtThread;
         t.shutdown = &platform::qt::ShutdownLibraryBackend;
         t.processEvents = &platform::qt::ProcessLibraryEvents;
         t.adoptHostWindow = &platform::qt::AdoptHostWindow;

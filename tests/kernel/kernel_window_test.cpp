@@ -275,52 +275,89 @@ TEST_F(KernelWindows, DebugYamlDialogShowsTheRawYamlOnItsPage) {
     EXPECT_EQ(memoShown, memo);
 }
 
-TEST_F(KernelWindows, LongSystemDialogScrollsToItsLastField) {
-    // 45 members: the form is cut at the screen's height; the planner
+TEST_F(KernelWindows, LongDialogsScrollToTheirLastField) {
+    // 45 values: the form is cut at the screen's height; the planner
     // reaches the last field with the Tab key, the box scrolls to it, and
-    // the buttons stay below the box.
+    // the buttons stay below the box.  The system dialog (labels 300 wide,
+    // fields 250) and the member dialog (100 and 150; its "Values" page 4
+    // in and 4 above the foot when debugging).
     testhost::XUser user;
     ASSERT_TRUE(user.Connected());
-    std::string yaml = "---\n";
-    for (int i = 0; i < 45; ++i)
-        yaml += "M" + std::to_string(i) + "\n- " + std::to_string(i) + "\n- 'Feld " +
-                std::to_string(i) + "'\n- v" + std::to_string(i) + "\n- \n";
-    platform::Rect lastBefore;
-    platform::Rect lastAfter;
-    platform::Rect ok;
-    int w = 0;
-    int h = 0;
-    WhenUp("kernel_system_dialog_long.png", [&] {
-        const platform::Rect frame = drv::ReadActiveModal().frame;
-        w = frame.Width();
-        h = frame.Height();
-        ok = drv::ModalControlAt({w - 130, h - 20});
-        // Where the last field stands once the box shows its end.
-        const platform::Point lastRow{320, h - 60};
-        lastBefore = drv::ModalControlAt(lastRow);
-        EXPECT_TRUE(drv::TypeIntoModalEdit(0, "v0"));  // the first field has the focus
-        const unsigned window = user.WaitForWindow("System", std::chrono::seconds(5));
-        for (int i = 0; i < 44; ++i) {
-            user.PressKey(window, testhost::kKeyTab);
-            drv::ProcessEvents(20);
-        }
-        drv::ProcessEvents(200);
-        lastAfter = drv::ModalControlAt(lastRow);
-        platform::testing::KeepScreenshot(drv::GrabActiveModal(),
-                                          "kernel_system_dialog_long_scrolled.png");
-        EXPECT_TRUE(drv::ClickModalButton("OK"));
-    });
-    EXPECT_EQ(lib_->Call("SystemDialogShow", {"System", "Info", yaml, 0}), 1);
-    EXPECT_TRUE(seen_);
-    EXPECT_EQ(ok, (platform::Rect{w - 168, h - 33, w - 93, h - 8}));
-    // The last field's edit (labels 300 wide, fields 250) at the foot of
-    // the box, above the last label's lower edge and the margin below it.
-    const platform::Rect last{310, h - 72, 560, h - 51};
-    EXPECT_NE(lastBefore, last);
-    EXPECT_EQ(lastAfter, last);
-    // Every value goes back, the last one too.
-    const int32_t length = lib_->Call("YamlDialogGetDataLen");
-    EXPECT_THAT(lib_->FetchWith("YamlDialogGetData", length), HasSubstr("M44\n- 44\n- 'Feld 44'\n- 'v44'\n"));
+    std::string list = "---\n";
+    std::string members = "--- !ruby/object:Foo\n";
+    for (int i = 0; i < 45; ++i) {
+        const std::string n = std::to_string(i);
+        list += "M" + n + "\n- " + n + "\n- 'Feld " + n + "'\n- v" + n + "\n- \n";
+        members += "m" + n + ": v" + n + "\n";
+    }
+    struct Case {
+        std::string shot;
+        std::string show;
+        std::string caption;
+        std::string yaml;
+        int debug;
+        platform::Rect last;  // the last edit, right and bottom from the form's
+        std::string lastValue;
+    };
+    const Case cases[] = {
+        {"kernel_system_dialog_long",
+         "SystemDialogShow",
+         "System",
+         list,
+         0,
+         {310, 72, 560, 51},
+         "M44\n- 44\n- 'Feld 44'\n- 'v44'\n"},
+        {"kernel_yaml_dialog_long",
+         "YamlDialogShow",
+         "Mitglieder",
+         members,
+         0,
+         {110, 72, 260, 51},
+         "m44: v44\n"},
+        {"kernel_yaml_debug_dialog_long",
+         "YamlDialogShow",
+         "Pruefen",
+         members,
+         1,
+         {114, 76, 264, 55},
+         "m44: v44\n"},
+    };
+    for (const Case& c : cases) {
+        platform::Rect lastBefore;
+        platform::Rect lastAfter;
+        platform::Rect ok;
+        int w = 0;
+        int h = 0;
+        seen_ = false;
+        WhenUp(c.shot + ".png", [&] {
+            const platform::Rect frame = drv::ReadActiveModal().frame;
+            w = frame.Width();
+            h = frame.Height();
+            ok = drv::ModalControlAt({w - 130, h - 20});
+            // Where the last field stands once the box shows its end.
+            const platform::Point lastRow{c.last.left + 10, h - c.last.top + 12};
+            lastBefore = drv::ModalControlAt(lastRow);
+            EXPECT_TRUE(drv::TypeIntoModalEdit(0, "v0"));  // the first field has the focus
+            const unsigned window = user.WaitForWindow(c.caption, std::chrono::seconds(5));
+            for (int i = 0; i < 44; ++i) {
+                user.PressKey(window, testhost::kKeyTab);
+                drv::ProcessEvents(20);
+            }
+            drv::ProcessEvents(200);
+            lastAfter = drv::ModalControlAt(lastRow);
+            platform::testing::KeepScreenshot(drv::GrabActiveModal(), c.shot + "_scrolled.png");
+            EXPECT_TRUE(drv::ClickModalButton("OK"));
+        });
+        EXPECT_EQ(lib_->Call(c.show, {c.caption, "Info", c.yaml, c.debug}), 1) << c.shot;
+        EXPECT_TRUE(seen_) << c.shot;
+        EXPECT_EQ(ok, (platform::Rect{w - 168, h - 33, w - 93, h - 8})) << c.shot;
+        const platform::Rect last{c.last.left, h - c.last.top, c.last.right, h - c.last.bottom};
+        EXPECT_NE(lastBefore, last) << c.shot;
+        EXPECT_EQ(lastAfter, last) << c.shot;
+        // Every value goes back, the last one too.
+        const int32_t length = lib_->Call("YamlDialogGetDataLen");
+        EXPECT_THAT(lib_->FetchWith("YamlDialogGetData", length), HasSubstr(c.lastValue)) << c.shot;
+    }
 }
 
 TEST_F(KernelWindows, InvalidAnchorLineIsShownToThePlanner) {
@@ -513,78 +550,10 @@ TEST(KernelHostExit, TheLibraryEndsItsWindowsWithAHostThatExits) {
 
 namespace {
 
-// A host program run with its calls while this test is the user at the
-// display: each window titled as a step names is answered with the key the
-// step gives, in turn.  The exit status (-1: it did not end, or crashed).
-struct KeyAnswer {
-    std::string title;  // the start of the window's title
-    unsigned key;
-};
-// Starts a host program (its output dropped); its process id, 0 when it
-// cannot be started.
-pid_t SpawnHost(const std::vector<std::string>& command) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (!entry.starts_with("ASAN_OPTIONS=")) env.push_back(entry);
-    }
-    // The window system's libraries keep no frame pointers: what they keep
-    // at exit is named (and suppressed as theirs) only when leak stacks are
-    // unwound the slow way.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":fast_unwind_on_malloc=0");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words = command;
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
-}
-
-// Its exit status once it ended (-1: a signal ended it, or it did not end
-// within a minute and was killed).
-int WaitForHost(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 6000; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
-}
-
-int RunAnswering(const std::vector<std::string>& command, const std::vector<KeyAnswer>& answers,
-                 std::string* trail) {
-    const pid_t pid = SpawnHost(command);
-    if (pid == 0) return -1;
-    testhost::XUser user;
-    for (const KeyAnswer& answer : answers) {
-        const unsigned window = user.WaitForWindow(answer.title, std::chrono::seconds(60));
-        if (window == 0) {
-            *trail += "[" + answer.title + " never came]";
-            break;
-        }
-        // The program takes the keys once its window has the focus; a key
-        // that came too early is pressed again.
-        bool gone = false;
-        for (int attempt = 0; attempt < 10 && !gone; ++attempt) {
-            user.PressKey(window, answer.key);
-            gone = user.WaitUntilGone(window, std::chrono::seconds(3));
-        }
-        *trail += gone ? "[" + answer.title + " answered]" : "[" + answer.title + " stayed]";
-    }
-    return WaitForHost(pid);
-}
+using testhost::KeyAnswer;
+using testhost::RunAnswering;
+using testhost::SpawnHost;
+using testhost::WaitForHost;
 
 }  // namespace
 

@@ -7,16 +7,20 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "common/debug_output.h"
 #include "platform/base/files.h"
@@ -26,6 +30,7 @@
 #include "platform/ui/qt/qt_ui.h"
 #include "tests/platform/ui/gui_test_support.h"
 #include "tests/tools/testhost/gui_host.h"
+#include "tests/tools/testhost/x_keys.h"
 #include "tools/testhost/host_library.h"
 
 extern char** environ;
@@ -146,7 +151,7 @@ TEST_F(UtilityWindows, NetworkPageMasksThePasswordAndShowsTheStateInRed) {
     std::optional<unsigned> notice, label;
     drv::WhenModal([&] {
         drv::ProcessEvents();
-        seen = drv::ChooseModalListRow(3);  // the page "Netzwerk"
+        seen = drv::ChooseModalTab(3);  // the page "Netzwerk"
         // The network combo box's line, Mandant, Anwenderkennung, Passwort.
         if (seen && drv::ModalEditTexts().size() == 4) {
             drv::TypeIntoModalEdit(2, "planer");
@@ -194,6 +199,117 @@ TEST_F(UtilityWindows, AdministrationDialogIsShownAndClosedByTheUser) {
                                                  std::string(R"({"corvane_systems":["S1"]})")});
     EXPECT_TRUE(seen);
     EXPECT_EQ(result.text, "Abort");
+}
+
+// A server that takes connections and never answers: a download from it
+// stands still (its window stays up) until the server goes.
+class SilentServer {
+public:
+    SilentServer() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(socket_, 4) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socket_); }
+    int Port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+TEST(UtilityDownloadWindow, OpensBelowTheMousePointer) {
+    // The window's top 30 pixels below the pointer and its middle at the
+    // pointer, as the window system shows it: with the pointer at two
+    // places, in a host without a window and in one with its main window.
+    CORVANE_REQUIRE_DISPLAY();
+    testhost::XUser user;
+    ASSERT_TRUE(user.Connected());
+    const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
+    const fs::path dir = fs::current_path() / "download_window";
+    fs::create_directories(dir);
+    for (const bool window : {false, true}) {
+        for (const platform::Point pointer :
+             {platform::Point{1000, 700}, platform::Point{300, 150}}) {
+            std::optional<SilentServer> server(std::in_place);
+            ASSERT_NE(server->Port(), 0);
+            ASSERT_TRUE(user.MovePointer(pointer));
+            std::vector<std::string> command = {
+                (bin / (window ? "testhost" : "testhost_bare")).string(), "--fetch", "none"};
+            if (window) command.insert(command.end(), {"--window", kHostTitle});
+            command.insert(
+                command.end(),
+                {LibraryFile(), "DownloadFiles",
+                 "str:http://127.0.0.1:" + std::to_string(server->Port()) + "/dl/", "str:sys1.zip",
+                 "str:Daten~Laden~Entpacken", "str:" + (dir / "temp").string(),
+                 "str:" + (dir / "target").string(), "0", "1"});
+            const pid_t pid = testhost::SpawnHost(command);
+            ASSERT_NE(pid, 0);
+            const unsigned shown = user.WaitForWindow("Daten", std::chrono::seconds(60));
+            EXPECT_NE(shown, 0u);
+            // Whether the window painted the file's name (below the steps'
+            // bar) while the host waits in the download.
+            const auto painted = [&] {
+                const platform::Image own = user.GrabWindow(shown);
+                int dark = 0;
+                for (int y = 55; y < std::min(own.height, 80); ++y) {
+                    for (int x = 0; x < own.width; ++x) {
+                        const uint32_t p = own.Pixel(x, y);
+                        dark +=
+                            ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+                    }
+                }
+                return dark > 20;
+            };
+            // Only for the screenshot: on a busy machine the window system
+            // may expose the window after the host gave up waiting for it.
+            for (int i = 0; i < 200 && shown != 0 && !painted(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const platform::Rect frame = user.FrameOf(shown);
+            const std::string where = std::string(window ? "host window" : "bare host") + " at " +
+                                      std::to_string(pointer.x) + "," + std::to_string(pointer.y);
+            EXPECT_EQ(frame.top, pointer.y + 30) << where;
+            EXPECT_LE(std::abs((frame.left + frame.right) / 2 - pointer.x), 1) << where;
+            EXPECT_EQ(frame.GetSize(), (platform::Size{449, 112})) << where;
+            if (shown != 0 && pointer.x == 1000) {
+                // The window's content at its place on the screen (read by
+                // its id: a window of another depth is not in the screen's
+                // own image), and a red cross where the pointer is.
+                platform::Image screen = user.GrabScreen();
+                const platform::Image own = user.GrabWindow(shown);
+                for (int y = 0; y < own.height; ++y) {
+                    for (int x = 0; x < own.width; ++x) {
+                        const int sx = frame.left + x;
+                        const int sy = frame.top + y;
+                        if (sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height)
+                            screen.argb[static_cast<size_t>(sy * screen.width + sx)] =
+                                own.Pixel(x, y);
+                    }
+                }
+                for (int d = -8; d <= 8; ++d) {
+                    for (const platform::Point p : {platform::Point{pointer.x + d, pointer.y},
+                                                    platform::Point{pointer.x, pointer.y + d}}) {
+                        if (p.x >= 0 && p.y >= 0 && p.x < screen.width && p.y < screen.height)
+                            screen.argb[static_cast<size_t>(p.y * screen.width + p.x)] =
+                                0xFFFF0000u;
+                    }
+                }
+                platform::testing::KeepScreenshot(screen,
+                                                  window ? "utility_download_under_pointer_host.png"
+                                                         : "utility_download_under_pointer.png");
+            }
+            // The server goes: the download fails and its window with it.
+            server.reset();
+            EXPECT_EQ(testhost::WaitForHost(pid), 3) << where;
+        }
+    }
 }
 
 TEST_F(UtilityWindows, ClipboardGoesThroughTheDisplay) {

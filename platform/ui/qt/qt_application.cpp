@@ -8,10 +8,12 @@
 #include <QPixmap>
 #include <QSurfaceFormat>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <dlfcn.h>
 #include <xcb/xcb.h>
@@ -107,31 +109,65 @@ std::map<int, QCursor>& CursorCache() {
 
 }  // namespace qtapp_detail
 
+namespace qtapp_detail {
+
+// A connection to the display, held while the QApplication connects.  An X
+// server that loses its last client resets and refuses connections for a
+// moment: a probe closed just before Qt connects can make Qt's connection
+// fail, and Qt ends the process when it cannot connect.  Held open, the
+// probe keeps the server from resetting.  A refused probe is tried again
+// for a short while, as the client before it may just have left.
+class DisplayHold {
+public:
+    DisplayHold() {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') return;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            xcb_connection_t* connection = xcb_connect(display, nullptr);
+            if (xcb_connection_has_error(connection) == 0) {
+                connection_ = connection;
+                return;
+            }
+            xcb_disconnect(connection);
+        }
+    }
+    ~DisplayHold() {
+        if (connection_ != nullptr) xcb_disconnect(connection_);
+    }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+    bool Reachable() const { return connection_ != nullptr; }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+};
+
+}  // namespace qtapp_detail
+
 bool DisplayReachable() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') return false;
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool ok = connection != nullptr && xcb_connection_has_error(connection) == 0;
-    if (connection != nullptr) xcb_disconnect(connection);
-    return ok;
+    return qtapp_detail::DisplayHold().Reachable();
 }
 
-bool EnsureQtApplication() {
+bool EnsureQtApplication(bool withGl) {
     if (QApplication::instance() != nullptr) return true;
-    if (!DisplayReachable()) return false;
+    const qtapp_detail::DisplayHold display;
+    if (!display.Reachable()) return false;
     qtapp_detail::KeepLibrariesForLeakChecks();
-    // The GL of the views is the fixed-function kind: a compatibility
-    // profile, and every context shares lists with the others.
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QCoreApplication::setAttribute(Qt::AA_DontCheckOpenGLContextThreadAffinity);
+    if (withGl) {
+        // The GL of the views is the fixed-function kind: a compatibility
+        // profile, and every context shares lists with the others.
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGL);
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setVersion(2, 1);
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+        QSurfaceFormat::setDefaultFormat(format);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QCoreApplication::setAttribute(Qt::AA_DontCheckOpenGLContextThreadAffinity);
+    }
     qtapp_detail::g_app =
         new qtapp_detail::GuardedApplication(qtapp_detail::g_argc, qtapp_detail::g_argv);
     InstallWindowColormaps(*qtapp_detail::g_app);

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -400,6 +402,24 @@ void QtDialogPeer::Sync() {
         if (!sized_) {
             widget_->adjustSize();
             sized_ = true;
+        }
+        // A place the model gave the window (a form placed by its code) is
+        // taken before the window shows: Qt would centre it on its parent.
+        // Kept on the screen, as Qt's own placement does.
+        if (dialog_.GetWindowRect().TopLeft() != told_.TopLeft()) {
+            told_ = dialog_.GetWindowRect();
+            const QPoint centre = ToQ(told_).center();
+            const QScreen* screen = QGuiApplication::screenAt(centre);
+            if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+            QPoint at(told_.left, told_.top);
+            if (screen != nullptr) {
+                const QRect area = screen->availableGeometry();
+                at.setX(std::clamp(at.x(), area.left(),
+                                   std::max(area.left(), area.right() + 1 - widget_->width())));
+                at.setY(std::clamp(at.y(), area.top(),
+                                   std::max(area.top(), area.bottom() + 1 - widget_->height())));
+            }
+            widget_->move(at);
         }
     }
     widget_->setEnabled(dialog_.IsWindowEnabled());

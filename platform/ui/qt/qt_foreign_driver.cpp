@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -87,6 +88,15 @@ bool ChooseModalListRow(int row) {
     QListWidget* list = modal->findChild<QListWidget*>();
     if (list == nullptr || row < 0 || row >= list->count()) return false;
     list->setCurrentRow(row);  // as a click does: the row changed signal follows
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool ChooseModalTab(int index) {
+    QWidget* modal = QApplication::activeModalWidget();
+    QTabBar* tabs = modal != nullptr ? modal->findChild<QTabBar*>() : nullptr;
+    if (tabs == nullptr || index < 0 || index >= tabs->count()) return false;
+    tabs->setCurrentIndex(index);  // as a click does: the tab changed signal follows
     QCoreApplication::processEvents();
     return true;
 }

@@ -24,6 +24,9 @@ std::vector<std::string> ModalEditShownTexts();
 // Picks a row of the active modal window's first list as the user does;
 // false when there is no list or no such row.
 bool ChooseModalListRow(int row);
+// Picks a tab of the active modal window's first tab bar as the user does;
+// false when there is no tab bar or no such tab.
+bool ChooseModalTab(int index);
 // The text colour (0x00BBGGRR) of the active modal window's label with that
 // text; nullopt when there is none.
 std::optional<unsigned> ModalLabelColour(std::string_view text);

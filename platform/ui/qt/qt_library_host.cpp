@@ -33,6 +33,16 @@ QPointer<QWidget>& HostWidget() {
 
 // Whether this copy of the backend made the QApplication.
 bool g_madeApplication = false;
+// The end called when the QApplication's thread finishes (a plain pointer:
+// no destructor of its own runs at exit or unload).
+QMetaObject::Connection* g_threadEnd = nullptr;
+
+void DropThreadEnd() {
+    if (g_threadEnd == nullptr) return;
+    QObject::disconnect(*g_threadEnd);
+    delete g_threadEnd;
+    g_threadEnd = nullptr;
+}
 
 bool OnQtThread() {
     return qApp != nullptr && QThread::currentThread() == qApp->thread();
@@ -73,6 +83,9 @@ bool InstallLibraryBackend(Application& app) {
         TraceWrite("forms: called from another thread than the window toolkit's, not shown");
         return false;
     }
+    // The forms draw no GL: a QApplication made without any GL context can
+    // be ended on a host's worker thread before the process ends.
+    if (!existed && !EnsureQtApplication(false)) return false;
     if (!InstallQtBackend(app)) return false;
     if (!existed) qtlibhost_detail::g_madeApplication = true;
     return true;
@@ -80,6 +93,20 @@ bool InstallLibraryBackend(Application& app) {
 
 bool QtApplicationRunning() {
     return qtlibhost_detail::OnQtThread();
+}
+
+bool QtApplicationOnOtherThread() {
+    return qApp != nullptr && !qtlibhost_detail::OnQtThread();
+}
+
+void EndWithQtThread(void (*end)()) {
+    qtlibhost_detail::DropThreadEnd();
+    if (!qtlibhost_detail::g_madeApplication || !qtlibhost_detail::OnQtThread()) return;
+    // Qt tells a thread it did not start (the host's) that it finishes from
+    // the thread's own end, while the thread's Qt data still stands: the
+    // last moment the QApplication can be ended where it was made.
+    qtlibhost_detail::g_threadEnd = new QMetaObject::Connection(
+        QObject::connect(qApp->thread(), &QThread::finished, [end] { end(); }));
 }
 
 void ShutdownLibraryBackend() {
@@ -95,6 +122,7 @@ void ShutdownLibraryBackend() {
         }
     }
     ForgetHostWindow();
+    qtlibhost_detail::DropThreadEnd();
     if (!qtlibhost_detail::g_madeApplication) return;
     qtlibhost_detail::g_madeApplication = false;
     ShutdownQtApplication();

@@ -25,12 +25,23 @@ class Window;
 namespace platform::qt {
 
 // Installs the Qt backend (windows and boxes) on the library's application
-// object, making the QApplication when the process has none.  False (nothing
-// installed) when no display is reachable.
+// object, making the QApplication when the process has none (one without
+// GL: the forms draw none).  False (nothing installed) when no display is
+// reachable or the process's QApplication runs on another thread.
 bool InstallLibraryBackend(Application& app);
 
-// Whether the process has a QApplication (the host's, or one a library made).
+// Whether the process has a QApplication (the host's, or one a library made)
+// and the caller runs on its thread.
 bool QtApplicationRunning();
+// Whether the process has a QApplication on another thread than the
+// caller's (whose widgets cannot be used from here).
+bool QtApplicationOnOtherThread();
+
+// When this copy made the QApplication: has `end` called on its thread when
+// that thread ends (a host thread that finishes with the library loaded),
+// where the QApplication can still be ended.  Replaces an earlier `end`;
+// ShutdownLibraryBackend drops it.
+void EndWithQtThread(void (*end)());
 
 // Ends what InstallLibraryBackend made: the host window is forgotten and,
 // when this copy made the QApplication, it is deleted.  Call after the

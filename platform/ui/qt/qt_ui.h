@@ -19,15 +19,21 @@ class GlBackend;
 namespace platform::qt {
 
 // True when a window system display answers: DISPLAY is set and an X
-// server accepts a connection.  Cheap enough to ask at start-up.
+// server accepts a connection (a refused one is tried again for half a
+// second: a server resets when its last client leaves).  Cheap enough to
+// ask at start-up.
 bool DisplayReachable();
 
 // Makes the one QApplication of the process on first need, on the calling
 // thread, which becomes the UI thread: GL in a compatibility profile with
 // lists shared between all contexts, numbers in the user's locale for the
 // widgets and the C conventions for the process's own formatting.  Later
-// calls return at once.  False when no display can be reached.
-bool EnsureQtApplication();
+// calls return at once.  False when no display can be reached.  Without
+// `withGl` (windows that draw no GL, as a companion library's forms) no GL
+// context is made: such a QApplication may be made and ended on a thread
+// that ends before the process does (the GL driver's own end at exit breaks
+// after a context was made and destroyed on a thread that is gone).
+bool EnsureQtApplication(bool withGl = true);
 
 // The language of Qt's own texts (the buttons of message boxes, the file,
 // colour and printer dialogs, the context menus of edits): Qt's

@@ -194,6 +194,15 @@ unsigned XUser::KeycodeOf(unsigned keysym) {
     return 0;
 }
 
+bool XUser::MovePointer(platform::Point screen) {
+    if (!Connected()) return false;
+    xcb_warp_pointer(connection_, XCB_WINDOW_NONE, root_, 0, 0, 0, 0,
+                     static_cast<int16_t>(screen.x), static_cast<int16_t>(screen.y));
+    Reply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+    return reply && reply->root_x == screen.x && reply->root_y == screen.y;
+}
+
 bool XUser::PressKey(unsigned window, unsigned keysym) {
     if (!Connected() || !IsMapped(window)) return false;
     const unsigned keycode = KeycodeOf(keysym);

@@ -49,6 +49,9 @@ public:
     // first.  False when the server lacks the extension or a key.
     bool PressKeys(unsigned window, std::initializer_list<unsigned> keysyms);
     bool Click(platform::Point screen, int button = 1);
+    // Moves the mouse pointer to that point of the screen (as the user's
+    // hand does); true once the server reports it there.
+    bool MovePointer(platform::Point screen);
     // The whole screen as it is now.
     platform::Image GrabScreen();
     // The window's own content as the server holds it, read by its id (as
